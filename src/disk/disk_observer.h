@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace velmarine {
+
+// What the disk loader tells the window while it loads. Without a window the
+// default implementations do nothing and the listing is built the same way.
+class DiskObserver {
+ public:
+  virtual ~DiskObserver() = default;
+  // The hidden text of the disk's header block, for the hidden-text field.
+  virtual void HiddenTextChanged(const std::string& /*text*/) {}
+  // "Directory Structure - "<file name>"", for the caption of the listing view.
+  virtual void DiskTitleChanged(const std::string& /*title*/) {}
+  // Let the window repaint: fetch and discard the pending events.
+  virtual void PumpEvents() {}
+};
+
+// A shared observer that ignores everything.
+DiskObserver& NullDiskObserver();
+
+}  // namespace velmarine

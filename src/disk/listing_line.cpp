@@ -1,0 +1,29 @@
+#include "disk/listing_line.h"
+
+namespace velmarine {
+
+std::string ListingLine::Text() const {
+  std::string out;
+  out.reserve(size_ * 4);
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (i > 0) out.push_back('.');
+    const unsigned c = codes_[i];
+    out.push_back(static_cast<char>('0' + (c / 100) % 10));
+    out.push_back(static_cast<char>('0' + (c / 10) % 10));
+    out.push_back(static_cast<char>('0' + c % 10));
+  }
+  return out;
+}
+
+ListingLine ListingLine::FromText(std::string_view text) {
+  ListingLine line;
+  for (std::size_t pos = 0; pos < text.size(); pos += 4) {
+    unsigned value = 0;
+    for (std::size_t k = pos; k < text.size() && text[k] >= '0' && text[k] <= '9' && k < pos + 3; ++k)
+      value = value * 10 + static_cast<unsigned>(text[k] - '0');
+    line.push_back(static_cast<std::uint16_t>(value));
+  }
+  return line;
+}
+
+}  // namespace velmarine
