@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "disk/directory_listing.h"
+#include "disk/disk_loader.h"
+#include "disk/disk_observer.h"
+#include "render/view_settings.h"
+
+namespace velmarine {
+
+// The program's state, owned in one place and handed to every operation by
+// reference: the view options, the disk being shown, its listing and the
+// loader. The window (or the command-line tool) owns one Application.
+struct Application {
+  ViewSettings View;
+  std::string CurrentDiskPath;
+  DirectoryListing Listing;
+  DiskLoader Loader;
+  DiskObserver* DiskEvents = &NullDiskObserver();  // the window's, when there is one
+
+  // Loads the disk at CurrentDiskPath into Listing.
+  LoadOutcome LoadDisk() { return Loader.LoadDisk(CurrentDiskPath, Listing, *DiskEvents); }
+};
+
+}  // namespace velmarine
