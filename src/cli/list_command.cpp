@@ -1,0 +1,82 @@
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "disk/latin1_text.h"
+#include "export/application.h"
+#include "export/listing_text.h"
+#include "export/screen_code_text.h"
+
+namespace velmarine::cli {
+
+namespace {
+
+nlohmann::json LineJson(const ListingLine& line, LineRule rule, int charsetOffset) {
+  return {{"text", Latin1ToUtf8(ConvertListingLine(line, rule, charsetOffset))},
+          {"codes", std::vector<std::uint16_t>(line.begin(), line.end())}};
+}
+
+nlohmann::json ListingJson(const std::string& path, const DirectoryListing& listing, int charsetOffset) {
+  nlohmann::json entries = nlohmann::json::array();
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(k)];
+    entries.push_back({{"blocks", LineJson(e.BlocksColumn, LineRule::Body, charsetOffset)},
+                       {"name", LineJson(e.NameColumn, LineRule::Body, charsetOffset)},
+                       {"type", LineJson(e.TypeColumn, LineRule::Body, charsetOffset)}});
+  }
+  return {{"path", path},
+          {"header", LineJson(listing.HeaderLine, LineRule::Header, charsetOffset)},
+          {"entries", std::move(entries)},
+          {"footer", LineJson(listing.FooterLine, LineRule::Body, charsetOffset)},
+          {"lastEntry", listing.LastEntry},
+          {"noEntryRows", listing.NoEntryRows},
+          {"hiddenText", listing.HiddenText}};
+}
+
+struct ListOptions {
+  std::string charset = "upper";
+  bool json = false;
+  std::vector<std::string> disks;
+};
+
+int RunList(const ListOptions& options) {
+  Application app;
+  if (options.charset == "lower") app.View.UseLowerCaseSet();
+  int status = 0;
+  for (const std::string& disk : options.disks) {
+    app.CurrentDiskPath = disk;
+    const LoadOutcome outcome = app.LoadDisk();
+    if (outcome != LoadOutcome::Loaded) {
+      std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
+      status = 1;
+      continue;
+    }
+    if (options.json) {
+      // Paths need not be valid UTF-8 on Linux; replace what is not.
+      std::cout << ListingJson(disk, app.Listing, app.View.CharsetOffset)
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
+    } else {
+      for (const std::string& line : RegularTextBlock(disk, app.Listing, app.View.CharsetOffset))
+        std::cout << line << "\n";
+    }
+  }
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& app, int& exitStatus) {
+  auto options = std::make_shared<ListOptions>();
+  auto* cmd = app.add_subcommand("list", "Print the directory listing of each disk");
+  cmd->add_option("--charset", options->charset, "Character set: upper or lower")
+      ->check(CLI::IsMember({"upper", "lower"}));
+  cmd->add_flag("--json", options->json, "One JSON object per disk (JSON Lines)");
+  cmd->add_option("DISK", options->disks, "D64 disk image files")->required();
+  cmd->callback([options, &exitStatus] { exitStatus = RunList(*options); });
+}
+
+}  // namespace velmarine::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velmarine::d64 {
+
+// Byte offsets into a D64 image (1541 layout: tracks 1-17 hold 21 sectors of
+// 256 bytes, so track 18, the directory track, begins at 17 * 21 * 256).
+inline constexpr std::int64_t kTrack18 = 91392;
+inline constexpr std::int64_t kSectorSize = 256;
+inline constexpr std::int64_t kTrack19 = kTrack18 + 19 * kSectorSize;  // 96256
+
+inline constexpr std::int64_t kStartLink = kTrack18;              // BAM bytes 0, 1
+inline constexpr std::int64_t kFreeCounts = kTrack18 + 4;         // 4 bytes a track, from track 1
+inline constexpr int kFreeCountTracks = 35;
+inline constexpr int kDirectoryTrack = 18;
+inline constexpr std::int64_t kDiskName = kTrack18 + 0x90;        // 16 bytes
+inline constexpr std::int64_t kDiskId = kTrack18 + 0xA2;          // 5 bytes: ID, fill, DOS type
+inline constexpr std::int64_t kHiddenTextBegin = kTrack18 + 0xA7; // 91559
+inline constexpr std::int64_t kHiddenTextEnd = kTrack18 + 0x100;  // 91648, exclusive
+
+// The walk's cursor is the file-type byte of an entry: sector start + 32*k + 2.
+inline constexpr std::int64_t kFirstEntry = kTrack18 + kSectorSize + 2;      // 91650
+inline constexpr std::int64_t kSector2Entry = kTrack18 + 2 * kSectorSize + 2;  // 91906
+inline constexpr std::int64_t kSector14Entry = kTrack18 + 14 * kSectorSize + 2;  // 94978
+inline constexpr std::int64_t kSector18Start = 96000;  // beyond this the walk has reached sector 18
+
+// Everything a load reads lies in [kTrack18, kReadEnd): track 18 and the first
+// two bytes of track 19.
+inline constexpr std::int64_t kReadEnd = kTrack19 + 2;  // 96258
+
+// Smallest file taken as a disk image.
+inline constexpr std::int64_t kMinimumImageSize = 100000;
+
+}  // namespace velmarine::d64

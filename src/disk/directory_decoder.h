@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "disk/directory_listing.h"
+
+namespace velmarine {
+
+// The bytes a load reads: track 18 and the first two bytes of track 19
+// (image offsets d64::kTrack18 up to d64::kReadEnd).
+class Track18Bytes {
+ public:
+  explicit Track18Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  // The byte at an absolute image offset; offsets outside the region read as 0
+  // (the walk never asks for one, but a damaged image must not make it read out of bounds).
+  std::uint8_t At(std::int64_t offset) const;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Decodes the header line, the directory walk, the closing quotes, LastEntry
+// and the blocks-free footer into a listing that the caller has cleared.
+// The hidden text is decoded separately (it is shown before the walk).
+void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing);
+
+// The header block's spare bytes as text (ISO 8859-1, returned as UTF-8),
+// with 0x00, LF and CR shown as blanks and surrounding blanks trimmed.
+std::string DecodeHiddenText(const Track18Bytes& image);
+
+}  // namespace velmarine

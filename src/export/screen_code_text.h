@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "disk/latin1_text.h"
+#include "disk/listing_line.h"
+
+namespace velmarine {
+
+// How a listing line turns into text: the header keeps the drive number apart
+// and its reverse-video codes read as plain characters.
+enum class LineRule { Header, Body };
+
+// The text of table index 0-255 (0-127 upper-case/graphics set, 128-255
+// lower/upper-case set), in ISO 8859-1; empty outside the table and at 162.
+std::string_view ScreenCodeText(int index);
+
+// Converts a listing line to readable text for the character set chosen by
+// charsetOffset (0 upper case, 256 lower case). The result is ISO 8859-1, one
+// byte per character: the only character beyond ASCII is the pound sign 0xA3.
+std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset);
+
+}  // namespace velmarine

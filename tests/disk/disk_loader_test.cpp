@@ -1,0 +1,291 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "disk/disk_loader.h"
+#include "support/d64_builder.h"
+
+namespace velmarine {
+namespace {
+
+using test::D64Builder;
+using test::TempDir;
+
+std::string Codes(const ListingLine& line) { return line.Text(); }
+
+// Records what the loader tells the window.
+struct RecordingObserver : DiskObserver {
+  std::vector<std::string> events;
+  void HiddenTextChanged(const std::string& text) override { events.push_back("hidden:" + text); }
+  void DiskTitleChanged(const std::string& title) override { events.push_back("title:" + title); }
+  void PumpEvents() override { events.push_back("pump"); }
+};
+
+class DiskLoaderTest : public ::testing::Test {
+ protected:
+  TempDir dir{"disk-loader"};
+  DiskLoader loader;
+  DirectoryListing listing;
+
+  LoadOutcome Load(const D64Builder& image, const std::string& name = "disk.d64") {
+    return loader.LoadDisk(image.WriteTo(dir.File(name)), listing);
+  }
+};
+
+TEST_F(DiskLoaderTest, FreshlyFormattedDiskShowsOneAtSignEntryAnd664BlocksFree) {
+  ASSERT_EQ(Load(D64Builder()), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.LastEntry, 0);
+  EXPECT_FALSE(listing.NoEntryRows);
+  EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), "048.096.096");
+  EXPECT_EQ(Codes(listing.Entries[0].NameColumn),
+            "034.000.000.000.000.000.000.000.000.000.000.000.000.000.000.000.000.034");
+  EXPECT_EQ(Codes(listing.Entries[0].TypeColumn), "045.045.045.096");
+  EXPECT_EQ(Codes(listing.FooterLine), "054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
+}
+
+TEST_F(DiskLoaderTest, HeaderLineShowsNameIdAndDosTypeInReverseVideo) {
+  D64Builder image;
+  image.DiskName("TEST").DiskId("AB\xA0" "2A");
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  std::string expected = "048.032.162.148.133.147.148";
+  for (int i = 0; i < 12; ++i) expected += ".224";
+  expected += ".162.160.129.130.224.178.129";
+  EXPECT_EQ(Codes(listing.HeaderLine), expected);
+  EXPECT_EQ(listing.HeaderLine.size(), 26u);
+}
+
+TEST_F(DiskLoaderTest, PrgEntryGetsQuotesBlanksAndTypeLabel) {
+  D64Builder image;
+  image.Entry(1, 0, 0x82, "HELLO", 12);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  ASSERT_EQ(listing.LastEntry, 0);
+  EXPECT_EQ(Codes(listing.Entries[0].TypeColumn), "016.018.007.096");
+  EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), "049.050.096");
+  std::string name = "034.008.005.012.012.015.034";
+  for (int i = 0; i < 11; ++i) name += ".096";
+  EXPECT_EQ(Codes(listing.Entries[0].NameColumn), name);
+}
+
+struct BlocksCase {
+  std::uint16_t blocks;
+  const char* column;
+};
+
+class BlocksColumnTest : public DiskLoaderTest, public ::testing::WithParamInterface<BlocksCase> {};
+
+TEST_P(BlocksColumnTest, ShowsLowByteLeftAligned) {
+  D64Builder image;
+  image.Entry(1, 0, 0x82, "X", GetParam().blocks);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), GetParam().column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BlocksColumnTest,
+                         ::testing::Values(BlocksCase{0, "048.096.096"}, BlocksCase{7, "055.096.096"},
+                                           BlocksCase{42, "052.050.096"}, BlocksCase{105, "049.048.053"},
+                                           BlocksCase{255, "050.053.053"}, BlocksCase{300, "052.052.096"}));
+
+struct TypeCase {
+  std::uint8_t type;
+  const char* label;  // nullptr: the listing ends before this slot
+};
+
+class TypeColumnTest : public DiskLoaderTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(TypeColumnTest, LabelsKnownTypesAndEndsAtOthers) {
+  D64Builder image;
+  for (int k = 0; k < 5; ++k) image.Entry(1, k, 0x82, "F", 1);
+  image.Entry(1, 5, GetParam().type, "X", 1);
+  image.Entry(1, 6, 0x82, "AFTER", 1);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  if (GetParam().label == nullptr) {
+    EXPECT_EQ(listing.LastEntry, 4);
+  } else {
+    EXPECT_EQ(listing.LastEntry, 6);  // the unused slot 7 has an all-zero name, which ends the listing
+    EXPECT_EQ(Codes(listing.Entries[5].TypeColumn), GetParam().label);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TypeColumnTest,
+    ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
+                      TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
+                      TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
+                      TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC2, "016.018.007.060"},
+                      TypeCase{0x01, nullptr}, TypeCase{0xC1, nullptr}, TypeCase{0xC3, nullptr},
+                      TypeCase{0xC4, nullptr}, TypeCase{0x42, nullptr}));
+
+TEST_F(DiskLoaderTest, NameFillingAllSixteenBytesGetsClosingQuoteAppended) {
+  D64Builder image;
+  image.Entry(1, 0, 0x82, "ABCDEFGHIJKLMNOP", 1);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  const ListingLine& name = listing.Entries[0].NameColumn;
+  ASSERT_EQ(name.size(), 18u);
+  EXPECT_EQ(name[0], 34);
+  EXPECT_EQ(name[1], 1);
+  EXPECT_EQ(name[17], 34);
+}
+
+TEST_F(DiskLoaderTest, HeaderByte0x80ShowsAs320) {
+  D64Builder image;
+  image.DiskName("\x80");
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.HeaderLine[3], 320);
+}
+
+TEST_F(DiskLoaderTest, StartLinkZeroZeroGivesNoEntryRows) {
+  D64Builder image;
+  image.StartLink(0, 0).Entry(2, 0, 0x82, "IN SECTOR 2", 3);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.LastEntry, -1);
+  EXPECT_FALSE(listing.NoEntryRows);
+  EXPECT_FALSE(listing.Entries[1].NameColumn.empty());  // decoded, yet not shown
+}
+
+TEST_F(DiskLoaderTest, StartLinkTrack226IsTakenAsTrack18) {
+  D64Builder image;
+  image.StartLink(226, 1).Entry(1, 0, 0x82, "A", 1);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.LastEntry, 0);
+  image.StartLink(19, 1);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.LastEntry, -1);  // a start link off track 18 decodes nothing
+}
+
+struct ChainCase {
+  int files;
+  int shownEntries;
+};
+
+class DirectoryChainTest : public DiskLoaderTest, public ::testing::WithParamInterface<ChainCase> {};
+
+// In the usual chain the walk jumps 1, 4, 7, 10, 13, 16, then runs on into 17.
+TEST_P(DirectoryChainTest, ShowsTheEntriesTheWalkReaches) {
+  D64Builder image;
+  image.Files(GetParam().files);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.LastEntry + 1, GetParam().shownEntries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, DirectoryChainTest,
+                         ::testing::Values(ChainCase{1, 1}, ChainCase{8, 8}, ChainCase{9, 9},
+                                           ChainCase{48, 48}, ChainCase{49, 48}, ChainCase{88, 48},
+                                           ChainCase{89, 49}, ChainCase{96, 56}, ChainCase{144, 56}));
+
+TEST_F(DiskLoaderTest, SectorSeventeenFollowsSectorSixteenInTheListing) {
+  D64Builder image;
+  image.Files(96);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  // Entry 48 is the first of sector 17, which holds files 89 to 96.
+  const ListingLine& name = listing.Entries[48].NameColumn;
+  EXPECT_EQ(name.Text().substr(0, 27), "034.006.009.012.005.056.057");  // "FILE89
+}
+
+TEST_F(DiskLoaderTest, HiddenTextShowsControlBytesAsBlanksAndIsTrimmed) {
+  D64Builder image;
+  image.HiddenText(std::string("  HI\x0DTHERE\x00\xE9  ", 14));
+  for (int i = 14; i < 89; ++i) image.At(91559 + static_cast<std::size_t>(i)) = ' ';
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.HiddenText, "HI THERE \xC3\xA9");
+  image.HiddenText(std::string(89, '\0'));
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.HiddenText, "");
+}
+
+TEST_F(DiskLoaderTest, FreeCountLeavesOutTheDirectoryTrackAndShowsFirstThreeDigits) {
+  D64Builder image;
+  image.FreeCount(18, 0).FreeCount(35, 0);  // 664 - 17 on track 35
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.FooterLine.Text().substr(0, 11), "054.052.055");
+  image.FreeCount(18, 200);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.FooterLine.Text().substr(0, 11), "054.052.055");
+  for (int t = 1; t <= 35; ++t) image.FreeCount(t, 0);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.FooterLine.Text().substr(0, 8), "048.096.");  // "0 BLOCKS"
+  EXPECT_EQ(listing.FooterLine.size(), 16u);
+  image.FreeCount(1, 7);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.FooterLine.Text().substr(0, 8), "055.096.");
+  for (int t = 1; t <= 35; ++t) image.FreeCount(t, 255);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);  // 8670 shows as 867
+  EXPECT_EQ(listing.FooterLine.Text().substr(0, 12), "056.054.055.");
+}
+
+TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenTitleThenPump) {
+  D64Builder image;
+  image.HiddenText("SECRET");
+  RecordingObserver observer;
+  const std::string path = image.WriteTo(dir.File("game.d64"));
+  ASSERT_EQ(loader.LoadDisk(path, listing, observer), LoadOutcome::Loaded);
+  ASSERT_EQ(observer.events.size(), 3u);
+  EXPECT_EQ(observer.events[0], "hidden:SECRET");
+  EXPECT_EQ(observer.events[1], "title:Directory Structure - \"game.d64\"");
+  EXPECT_EQ(observer.events[2], "pump");
+}
+
+TEST_F(DiskLoaderTest, DeclinedLoadsLeaveTheListingAndTheWindowUntouched) {
+  D64Builder good;
+  good.Entry(1, 0, 0x82, "KEEP ME", 5).HiddenText("OLD");
+  ASSERT_EQ(Load(good), LoadOutcome::Loaded);
+  const std::string before = listing.Entries[0].NameColumn.Text();
+
+  D64Builder small;
+  small.Size(99999);
+  std::filesystem::create_directory(dir.File("folder.d64"));
+  struct Case {
+    std::string path;
+    LoadOutcome outcome;
+  } cases[] = {
+      {small.WriteTo(dir.File("small.d64")), LoadOutcome::TooSmall},
+      {dir.File("missing.d64"), LoadOutcome::NotFound},
+      {dir.File("folder.d64"), LoadOutcome::IsDirectory},
+      {"", LoadOutcome::BlankPath},
+      {"   ", LoadOutcome::BlankPath},
+  };
+  for (const Case& c : cases) {
+    RecordingObserver observer;
+    EXPECT_EQ(loader.LoadDisk(c.path, listing, observer), c.outcome) << c.path;
+    EXPECT_TRUE(observer.events.empty()) << c.path;
+    EXPECT_EQ(listing.Entries[0].NameColumn.Text(), before) << c.path;
+    EXPECT_EQ(listing.HiddenText, "OLD\xC2\xA0");  // the 0xA0 after it is no blank
+    EXPECT_EQ(listing.LastEntry, 0);
+  }
+}
+
+TEST_F(DiskLoaderTest, FileOfExactly100000BytesIsDecoded) {
+  D64Builder image;
+  image.Entry(1, 0, 0x81, "SHORT", 2).Size(100000);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.LastEntry, 0);
+}
+
+TEST_F(DiskLoaderTest, FortyTrackImageListsLikeItsThirtyFiveTrackTwin) {
+  D64Builder image;
+  image.Files(20).DiskName("TWINS");
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  const DirectoryListing thirtyFive = listing;
+  image.Size(196608);
+  ASSERT_EQ(Load(image, "forty.d64"), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.HeaderLine, thirtyFive.HeaderLine);
+  EXPECT_EQ(listing.FooterLine, thirtyFive.FooterLine);
+  ASSERT_EQ(listing.LastEntry, thirtyFive.LastEntry);
+  for (int k = 0; k <= listing.LastEntry; ++k)
+    EXPECT_EQ(listing.Entries[k].NameColumn, thirtyFive.Entries[k].NameColumn);
+}
+
+TEST_F(DiskLoaderTest, FifoIsDeclinedWithoutHanging) {
+  const std::string fifo = dir.File("pipe.d64");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(loader.LoadDisk(fifo, listing), LoadOutcome::TooSmall);
+}
+
+TEST(DiskTitle, NamesTheFilePartOfThePath) {
+  EXPECT_EQ(DiskTitleOf("/home/c64/games/elite.d64"), "Directory Structure - \"elite.d64\"");
+  EXPECT_EQ(DiskTitleOf("plain.d64"), "Directory Structure - \"plain.d64\"");
+}
+
+}  // namespace
+}  // namespace velmarine
