@@ -5,6 +5,10 @@
 #include "disk/directory_listing.h"
 #include "disk/disk_loader.h"
 #include "disk/disk_observer.h"
+#include "render/glyph_images.h"
+#include "render/listing_renderer.h"
+#include "render/picture.h"
+#include "render/view_observer.h"
 #include "render/view_settings.h"
 
 namespace velmarine {
@@ -18,9 +22,18 @@ struct Application {
   DirectoryListing Listing;
   DiskLoader Loader;
   DiskObserver* DiskEvents = &NullDiskObserver();  // the window's, when there is one
+  GlyphImages Glyphs = LoadGlyphImages();          // cut from the embedded sheets
+  Picture ListingBitmap;                           // the last rendering
+  ViewObserver* ViewEvents = &NullViewObserver();  // the window's listing view, when there is one
 
   // Loads the disk at CurrentDiskPath into Listing.
   LoadOutcome LoadDisk() { return Loader.LoadDisk(CurrentDiskPath, Listing, *DiskEvents); }
+
+  // Draws Listing into ListingBitmap with the current view options; does
+  // nothing (returns false) while CurrentDiskPath is empty.
+  bool RenderListing() {
+    return velmarine::RenderListing(CurrentDiskPath, Listing, View, Glyphs, ListingBitmap, *ViewEvents);
+  }
 };
 
 }  // namespace velmarine

@@ -1,0 +1,84 @@
+#include "render/listing_renderer.h"
+
+#include <algorithm>
+
+#include "render/listing_colours.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr std::size_t kHeaderCodes = 26;
+constexpr std::size_t kBlocksCodes = 3;
+constexpr std::size_t kNameCodes = 18;
+constexpr std::size_t kTypeCodes = 4;
+constexpr std::size_t kFooterCodes = 16;  // the trailing blanks of the footer fall away
+
+// The last entry slot to draw, kept within the listing's slots.
+int LastShownEntry(const DirectoryListing& listing) {
+  const int lastSlot = static_cast<int>(listing.Entries.size()) - 1;
+  return std::clamp(listing.LastEntry, -1, lastSlot);
+}
+
+// Draws codes 0..count-1 of a line from (x, y) on, one cell apart. Codes the
+// line does not hold, and glyph indexes without an image, leave their cell as
+// it is.
+void DrawCodes(const ListingLine& line, std::size_t count, int x, int y, int glyphOffset, const ListingGeometry& geometry,
+               const GlyphImages& glyphs, Picture& bitmap) {
+  const std::size_t n = std::min(count, line.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int index = line[i] + glyphOffset;
+    if (!GlyphImages::Exists(index)) continue;
+    bitmap.Draw(glyphs[index], x + static_cast<int>(i) * geometry.CellSize, y);
+  }
+}
+
+}  // namespace
+
+ListingGeometry ListingGeometryOf(const DirectoryListing& listing, const ViewSettings& view) {
+  const bool doubleSize = !view.PdfScaleLock && view.CellSize == 16 && view.ColumnDivisor == 1;
+  ListingGeometry g{};
+  g.CellSize = doubleSize ? 16 : 8;
+  g.ColumnDivisor = doubleSize ? 1 : 2;
+  g.Columns = 28;
+  g.Width = doubleSize ? 456 : 228;
+  g.Height = g.CellSize * LastShownEntry(listing) + (doubleSize ? 60 : 30);
+  if (listing.NoEntryRows) g.Height -= g.CellSize;
+  return g;
+}
+
+bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& listing, const ViewSettings& view,
+                   GlyphImages& glyphs, Picture& bitmap, ViewObserver& observer) {
+  if (currentDiskPath.empty()) return false;
+
+  const ListingGeometry geometry = ListingGeometryOf(listing, view);
+  const Rgb background = view.ColourScheme == 0 ? kBlackWhiteBackground : kC64Background;
+  bitmap = Picture(geometry.Width, geometry.Height, background);
+  observer.ViewResized(bitmap.Width(), bitmap.Height());
+  glyphs.RescaleTo(geometry.CellSize);
+
+  const int offset = view.CharsetOffset + view.SchemeOffset;
+  DrawCodes(listing.HeaderLine, kHeaderCodes, geometry.CellX(0), geometry.CellY(0), offset, geometry, glyphs, bitmap);
+
+  const int lastEntry = LastShownEntry(listing);
+  if (!listing.NoEntryRows) {
+    for (int slot = 0; slot <= lastEntry; ++slot) {
+      const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
+      const int y = geometry.CellY(slot + 1);
+      DrawCodes(entry.BlocksColumn, kBlocksCodes, geometry.CellX(0), y, offset, geometry, glyphs, bitmap);
+      DrawCodes(entry.NameColumn, kNameCodes, geometry.CellX(0) + geometry.NameOffset(), y, offset, geometry, glyphs,
+                bitmap);
+      DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset(), y, offset, geometry, glyphs,
+                bitmap);
+    }
+  }
+
+  const int footerRow = listing.NoEntryRows ? 1 : lastEntry + 2;
+  DrawCodes(listing.FooterLine, kFooterCodes, geometry.CellX(0), geometry.CellY(footerRow), offset, geometry, glyphs,
+            bitmap);
+
+  observer.BitmapReady(bitmap);
+  return true;
+}
+
+}  // namespace velmarine
