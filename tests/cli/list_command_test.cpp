@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/cli_runner.h"
+#include "support/d64_builder.h"
+
+namespace velmarine {
+namespace {
+
+class ListCommandTest : public ::testing::Test {
+ protected:
+  test::TempDir dir{"cli-list"};
+};
+
+TEST_F(ListCommandTest, PrintsTheTextBlockOfEachDisk) {
+  test::D64Builder image;
+  image.DiskName("DEMO").DiskId("XY\xA0" "2A").Entry(1, 0, 0x82, "HELLO", 12).Entry(1, 1, 0x00, "", 0);
+  // Slot 1: a scratched entry with an empty name; its quotes keep it in the upper-case text.
+  const std::string disk = image.WriteTo(dir.File("demo.d64"));
+  const test::CliResult r = test::RunCli("list " + disk);
+  EXPECT_EQ(r.status, 0);
+  const std::string expected = disk + ":\n" +
+                               "__________________________\n"
+                               "0   \"DEMO            \" XY 2A\n"
+                               "__________________________\n"
+                               "12  \"HELLO\"           PRG \n"
+                               "0   \"\"                --- \n"
+                               "664 BLOCKS FREE.  \n"
+                               "__________________________\n\n\n\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(ListCommandTest, LowerCaseSetDropsQuotesLowersLettersAndSkipsBlankNames) {
+  test::D64Builder image;
+  image.DiskName("DEMO").Entry(1, 0, 0x82, "HELLO", 12).Entry(1, 1, 0x00, "", 0);
+  const test::CliResult r = test::RunCli("list --charset lower " + image.WriteTo(dir.File("demo.d64")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\n0    demo            "), std::string::npos) << r.out;
+  // Without its quotes the scratched slot's name is 16 blanks, and is left out.
+  EXPECT_NE(r.out.find("\n12  hello             prg \n664 blocks free."), std::string::npos) << r.out;
+}
+
+TEST_F(ListCommandTest, JsonLinesCarryTextAndCodes) {
+  test::D64Builder image;
+  image.Entry(1, 0, 0x82, "\x5C" "1", 3).HiddenText("HIDDEN");  // 0x5C is the pound sign
+  const std::string disk = image.WriteTo(dir.File("json.d64"));
+  const test::CliResult r = test::RunCli("list --json " + disk + " " + disk);
+  ASSERT_EQ(r.status, 0);
+  std::istringstream lines(r.out);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(j["path"], disk);
+    EXPECT_EQ(j["lastEntry"], 0);
+    EXPECT_EQ(j["noEntryRows"], false);
+    EXPECT_EQ(j["hiddenText"], "HIDDEN");
+    EXPECT_EQ(j["header"]["codes"].size(), 26u);
+    EXPECT_EQ(j["entries"][0]["name"]["text"], "\"\xC2\xA3" "1\"              ");
+    EXPECT_EQ(j["entries"][0]["name"]["codes"][1], 28);
+    EXPECT_EQ(j["entries"][0]["blocks"]["text"], "3  ");
+    EXPECT_EQ(j["footer"]["text"], "664 BLOCKS FREE.  ");
+  }
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(ListCommandTest, DeclinedDisksAreNamedOnStderrAndExitOne) {
+  test::D64Builder small;
+  small.Size(1000);
+  test::D64Builder good;
+  const std::string smallPath = small.WriteTo(dir.File("small.d64"));
+  const std::string goodPath = good.WriteTo(dir.File("good.d64"));
+  const test::CliResult r = test::RunCli("list " + dir.File("missing.d64") + " " + smallPath + " " + dir.path() + " " + goodPath);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind(goodPath + ":\n", 0), 0u) << "only the good disk is listed";
+  const std::string& errors = r.err;
+  EXPECT_NE(errors.find("missing.d64: not found"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("small.d64: smaller than 100000 bytes"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(dir.path() + ": a directory"), std::string::npos) << errors;
+}
+
+TEST_F(ListCommandTest, UsageErrorsExitTwo) {
+  EXPECT_EQ(test::RunCli("list").status, 2);
+  EXPECT_EQ(test::RunCli("list --charset greek x.d64").status, 2);
+  EXPECT_EQ(test::RunCli("frobnicate").status, 2);
+}
+
+}  // namespace
+}  // namespace velmarine

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "export/screen_code_text.h"
+
+namespace velmarine {
+namespace {
+
+struct ConversionCase {
+  const char* line;
+  LineRule rule;
+  int charsetOffset;
+  const char* text;  // ISO 8859-1
+};
+
+class ConvertListingLineTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConvertListingLineTest, GivesTheText) {
+  const ConversionCase& c = GetParam();
+  EXPECT_EQ(ConvertListingLine(ListingLine::FromText(c.line), c.rule, c.charsetOffset), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConvertListingLineTest,
+    ::testing::Values(
+        // Header: drive number, quote kept in the upper-case set, dropped in the lower-case set.
+        ConversionCase{"048.032.162.135", LineRule::Header, 0, "0   \"G"},
+        ConversionCase{"048.032.162.135", LineRule::Header, 256, "0    g"},
+        ConversionCase{"048.032.162.193", LineRule::Header, 256, "0    A"},
+        // 320 (a header byte 0x80): a blank in the upper-case set, nothing in the lower-case set.
+        ConversionCase{"320.129", LineRule::Header, 0, " A"},
+        ConversionCase{"320.129", LineRule::Header, 256, "a"},
+        ConversionCase{"049.050.096", LineRule::Body, 0, "12 "},
+        ConversionCase{"049.050.096", LineRule::Body, 256, "12 "},
+        ConversionCase{"034.008.005.012.012.015.034.096", LineRule::Body, 0, "\"HELLO\" "},
+        ConversionCase{"034.008.005.012.012.015.034.096", LineRule::Body, 256, "hello "},
+        ConversionCase{"016.018.007.060", LineRule::Body, 0, "PRG<"},
+        ConversionCase{"045.045.045.096", LineRule::Body, 256, "--- "},
+        ConversionCase{"028", LineRule::Body, 0, "\xA3"},
+        ConversionCase{"028", LineRule::Body, 256, "\xA3"},
+        ConversionCase{"065.090", LineRule::Body, 256, "AZ"},
+        ConversionCase{"065.090", LineRule::Body, 0, "  "},
+        // Reverse codes in an entry have no text in the lower-case set.
+        ConversionCase{"129.001", LineRule::Body, 256, "a"},
+        ConversionCase{"", LineRule::Body, 0, ""},
+        ConversionCase{"001.002", LineRule::Body, 0, "AB"}));
+
+TEST(ScreenCodeTextTable, CoversBothSetsAndOnlyIndex162IsEmpty) {
+  int empty = 0;
+  for (int i = 0; i < 256; ++i) {
+    const std::string_view t = ScreenCodeText(i);
+    if (t.empty()) {
+      ++empty;
+      EXPECT_EQ(i, 162);
+    } else {
+      EXPECT_EQ(t.size(), 1u) << i;
+    }
+  }
+  EXPECT_EQ(empty, 1);
+  EXPECT_EQ(ScreenCodeText(-1), "");
+  EXPECT_EQ(ScreenCodeText(256), "");
+  EXPECT_EQ(ScreenCodeText(163), "#");
+  EXPECT_EQ(ScreenCodeText(191), "?");
+  EXPECT_EQ(ScreenCodeText(63), "?");
+  EXPECT_EQ(ScreenCodeText(64), " ");
+  EXPECT_EQ(ScreenCodeText(219), " ");
+}
+
+}  // namespace
+}  // namespace velmarine
