@@ -1,0 +1,340 @@
+#include "pdf/document.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "pdf/text_encoding.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr std::string_view kDefaultOrientation = "P";
+constexpr std::string_view kDefaultUnit = "mm";
+constexpr std::string_view kA4InPoints = "595.28,841.89";
+constexpr float kMarginPt = 28.35f;     // 1 cm
+constexpr float kLineWidthPt = 0.567f;  // 0.2 mm
+constexpr std::int32_t kDocumentBufferSize = 65536;
+constexpr std::int32_t kPageBufferSize = 2048;
+
+float UnitScale(std::string_view unit) {
+  if (unit == "pt") return 1.0f;
+  if (unit == "cm") return 72.0f / 2.54f;
+  if (unit == "in") return 72.0f;
+  return 72.0f / 25.4f;  // "mm" and anything unknown
+}
+
+// One field of a "width,height" format; a missing or unreadable field is 0.
+float FormatField(std::string_view field) {
+  field = TrimBlanks(field);
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  float value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0.0f;
+}
+
+std::pair<float, float> ParseFormat(std::string_view format) {
+  const std::size_t comma = format.find(',');
+  if (comma == std::string_view::npos) return {FormatField(format), 0.0f};
+  return {FormatField(format.substr(0, comma)), FormatField(format.substr(comma + 1))};
+}
+
+bool IsLandscape(std::string_view orientation) {
+  const std::string upper = ToUpperAscii(orientation);
+  return upper == "L" || upper == "LANDSCAPE";
+}
+
+// The decimal separator of the user's locale (from the environment, not the
+// process's current locale); empty when the locale cannot be read.
+std::string UserDecimalSeparator() {
+  locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return {};
+  std::string separator = nl_langinfo_l(RADIXCHAR, user);
+  freelocale(user);
+  return separator;
+}
+
+// "Z", or the local offset from universal time as "+hh'mm'" / "-hh'mm'".
+std::string LocalTimeZoneSuffix() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return "Z";
+  long offset = local.tm_gmtoff;  // seconds east of universal time
+  if (offset == 0) return "Z";
+  const char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  char text[48];
+  std::snprintf(text, sizeof text, "%c%02ld'%02ld'", sign, offset / 3600, (offset % 3600) / 60);
+  return text;
+}
+
+}  // namespace
+
+PdfDocument::PdfDocument() { initWriter(); }
+
+void PdfDocument::initWriter() {
+  clearDocumentLists();
+  endPageHooks_.clear();
+  catalogHooks_.clear();
+  resourceHooks_.clear();
+  documentEndHooks_.clear();
+  // Bookmarks, JavaScript and viewer preferences are not built, so only the
+  // rotation hook is registered; extensions add theirs to these lists.
+  endPageHooks_.push_back(&PdfDocument::closeRotation);
+}
+
+void PdfDocument::clearDocumentLists() {
+  pages_.clear();
+  objectOffsets_.clear();
+  fonts_.clear();
+  fontFiles_.clear();
+  images_.clear();
+  currentFont_ = -1;
+}
+
+std::int32_t PdfDocument::createDocument(std::string_view orientation, std::string_view unit,
+                                         std::string_view format) {
+  decimalSeparator_ = UserDecimalSeparator();
+  timeZoneSuffix_ = LocalTimeZoneSuffix();
+  headerProc_ = nullptr;
+  headerProcArg_ = 0;
+  footerProc_ = nullptr;
+  footerProcArg_ = 0;
+  acceptPageBreakProc_ = nullptr;
+  streamCompressor_ = nullptr;
+
+  // A document abandoned without saving must not leak its pages, fonts or
+  // object offsets into this one.
+  clearDocumentLists();
+  objectOffsets_.assign(2, 0);  // objects 1 (page tree) and 2 (resources)
+
+  if (!documentBuffer_.Allocate(kDocumentBufferSize)) {
+    failOutOfMemory();
+    state_ = 0;
+    return 0;
+  }
+
+  if (orientation.empty()) orientation = kDefaultOrientation;
+  if (unit.empty()) unit = kDefaultUnit;
+  if (format.empty()) format = kA4InPoints;
+
+  pageCount_ = 0;
+  objectCount_ = 2;
+  state_ = 0;
+  inFooter_ = 0;
+  lastCellHeight_ = 0;
+  fontFamily_.clear();
+  fontStyle_.clear();
+  fontSizePt_ = 12;
+  underline_ = 0;
+  wordSpacing_ = 0;
+  drawColor_ = "0 G";
+  fillColor_ = "0 g";
+  textColor_ = "0 g";
+  colorFlag_ = 0;
+  errorCode_ = 0;
+  pageNumberCounting_ = 0;
+  pageNumberCounter_ = 1;
+  rotationAngle_ = 0;
+
+  unitScale_ = UnitScale(unit);
+  fontSize_ = static_cast<float>(fontSizePt_) / unitScale_;
+  setFormat(format);
+  setOrientation(orientation);
+  currentOrientation_ = defaultOrientation_;
+
+  const float margin = kMarginPt / unitScale_;
+  setMargins(margin, margin, -1);
+  cellMargin_ = margin / 10.0f;
+  lineWidth_ = kLineWidthPt / unitScale_;
+  setAutoPageBreak(1, 2 * margin);
+  setDisplayMode(-2, "/OneColumn");
+
+  state_ = 1;
+  emitLine("%PDF-1.3");
+  return 1;
+}
+
+void PdfDocument::setFormat(std::string_view format) {
+  const auto [width, height] = ParseFormat(format);
+  formatWidthPt_ = width;
+  formatHeightPt_ = height;
+  formatWidth_ = formatWidthPt_ / unitScale_;
+  formatHeight_ = formatHeightPt_ / unitScale_;
+}
+
+void PdfDocument::setOrientation(std::string_view orientation) {
+  if (IsLandscape(orientation)) {
+    defaultOrientation_ = "L";
+    pageWidthPt_ = formatHeightPt_;
+    pageHeightPt_ = formatWidthPt_;
+  } else {
+    defaultOrientation_ = "P";
+    pageWidthPt_ = formatWidthPt_;
+    pageHeightPt_ = formatHeightPt_;
+  }
+  pageWidth_ = pageWidthPt_ / unitScale_;
+  pageHeight_ = pageHeightPt_ / unitScale_;
+}
+
+void PdfDocument::setMargins(float left, float top, float right) {
+  leftMargin_ = left;
+  topMargin_ = top;
+  rightMargin_ = right == -1 ? left : right;
+}
+
+void PdfDocument::setAutoPageBreak(std::int32_t flag, float margin) {
+  autoPageBreak_ = flag;
+  bottomMargin_ = margin;
+  pageBreakTrigger_ = pageHeight_ - margin;
+}
+
+void PdfDocument::setDisplayMode(std::int32_t zoom, std::string_view layout) {
+  zoomMode_ = zoom;
+  if (layout == "/SinglePage" || layout == "/OneColumn" || layout == "/TwoColumnLeft") {
+    layoutMode_ = layout;
+  } else {
+    layoutMode_ = "/OneColumn";
+  }
+}
+
+void PdfDocument::setHeaderProc(PageProc proc, std::int32_t arg) {
+  headerProc_ = std::move(proc);
+  headerProcArg_ = arg;
+}
+
+void PdfDocument::setFooterProc(PageProc proc, std::int32_t arg) {
+  footerProc_ = std::move(proc);
+  footerProcArg_ = arg;
+}
+
+std::int32_t PdfDocument::addPage(std::string_view orientation, std::string_view format) {
+  // A saved document is closed for good: a page after it starts a new one.
+  if (state_ == 0 || state_ == 3) {
+    if (!createDocument()) return 0;
+  }
+
+  const std::string family = fontFamily_;
+  const std::string style = fontStyle_ + (underline_ ? "U" : "");
+  const std::int32_t size = fontSizePt_;
+  const float lineWidth = lineWidth_;
+  const std::string drawColor = drawColor_;
+  const std::string fillColor = fillColor_;
+  const std::string textColor = textColor_;
+  const std::int32_t colorFlag = colorFlag_;
+
+  if (pageCount_ > 0) {
+    inFooter_ = 1;
+    if (footerProc_) footerProc_(*this, footerProcArg_);
+    inFooter_ = 0;
+    endPage();
+  }
+
+  if (!beginPage(orientation, format)) return 0;
+
+  emitLine("2 J");
+  lineWidth_ = lineWidth;
+  emitLine(formatNumber(lineWidth_ * unitScale_, 2) + " w");
+  const bool hasFont = !TrimBlanks(family).empty();
+  if (hasFont) setFont(family, style, size);
+  drawColor_ = drawColor;
+  if (drawColor_ != "0 G") emitLine(drawColor_);
+  fillColor_ = fillColor;
+  if (fillColor_ != "0 g") emitLine(fillColor_);
+  textColor_ = textColor;
+  colorFlag_ = colorFlag;
+
+  if (headerProc_) headerProc_(*this, headerProcArg_);
+
+  // Put back whatever the header changed.
+  if (lineWidth_ != lineWidth) {
+    lineWidth_ = lineWidth;
+    emitLine(formatNumber(lineWidth_ * unitScale_, 2) + " w");
+  }
+  if (hasFont) setFont(family, style, size);
+  if (drawColor_ != drawColor) {
+    drawColor_ = drawColor;
+    emitLine(drawColor_);
+  }
+  if (fillColor_ != fillColor) {
+    fillColor_ = fillColor;
+    emitLine(fillColor_);
+  }
+  textColor_ = textColor;
+  colorFlag_ = colorFlag;
+
+  if (pageNumberCounting_ == 1) ++pageNumberCounter_;
+  return 1;
+}
+
+bool PdfDocument::beginPage(std::string_view orientation, std::string_view format) {
+  PdfPage page;
+  if (!page.buffer.Allocate(kPageBufferSize)) {
+    failOutOfMemory();
+    return false;
+  }
+  pages_.push_back(std::move(page));
+  pageCount_ = static_cast<std::int32_t>(pages_.size());
+  PdfPage& current = pages_.back();
+  current.customSize = 0;
+  state_ = 2;
+  x_ = leftMargin_;
+  y_ = topMargin_;
+  fontFamily_.clear();  // so that the next font selection is written on this page
+
+  if (!TrimBlanks(format).empty()) {
+    setFormat(format);
+    current.customSize = 1;
+    setOrientation(orientation);
+    currentOrientation_ = defaultOrientation_;
+    pageBreakTrigger_ = pageHeight_ - bottomMargin_;  // the page height may have changed
+  }
+
+  const std::string_view trimmed = TrimBlanks(orientation);
+  const std::string pageOrientation = trimmed.empty() ? defaultOrientation_ : ToUpperAscii(trimmed.substr(0, 1));
+  if (pageOrientation != defaultOrientation_) current.customSize = 1;
+  if (pageOrientation != currentOrientation_) {
+    if (pageOrientation == "P") {
+      pageWidthPt_ = formatWidthPt_;
+      pageHeightPt_ = formatHeightPt_;
+      pageWidth_ = formatWidth_;
+      pageHeight_ = formatHeight_;
+    } else {
+      pageWidthPt_ = formatHeightPt_;
+      pageHeightPt_ = formatWidthPt_;
+      pageWidth_ = formatHeight_;
+      pageHeight_ = formatWidth_;
+    }
+    pageBreakTrigger_ = pageHeight_ - bottomMargin_;
+    currentOrientation_ = pageOrientation;
+  }
+
+  current.widthPt = pageWidthPt_;
+  current.heightPt = pageHeightPt_;
+  return true;
+}
+
+void PdfDocument::endPage() {
+  runHooks(endPageHooks_);
+  state_ = 1;
+}
+
+void PdfDocument::runHooks(const std::vector<Hook>& hooks) {
+  for (Hook hook : hooks) (this->*hook)();
+}
+
+void PdfDocument::closeRotation() {
+  if (rotationAngle_ != 0) {
+    emitLine("Q");
+    rotationAngle_ = 0;
+  }
+}
+
+}  // namespace velmarine

@@ -1,0 +1,190 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "pdf/document.h"
+#include "pdf/image_parsers.h"
+
+namespace velmarine {
+
+namespace {
+
+// Reads a whole regular file. Returns 0, or 8 when it cannot be opened or
+// sized, 9 when fewer bytes arrive than its size promised.
+std::int32_t ReadImageFile(const std::string& path, PdfBuffer& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return pdf_error::kOpeningImage;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > std::numeric_limits<std::int32_t>::max() ||
+      !bytes.Allocate(info.st_size)) {
+    ::close(fd);
+    return pdf_error::kOpeningImage;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, bytes.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.SetLength(static_cast<std::int32_t>(done));
+  return done < size ? pdf_error::kReadingImage : pdf_error::kNone;
+}
+
+}  // namespace
+
+bool PdfDocument::loadImage(PdfImage& image) {
+  PdfBuffer bytes;
+  if (image.sourceData != nullptr) {
+    if (image.sourceSize <= 0) {
+      errorCode_ = pdf_error::kOpeningImage;
+      return false;
+    }
+    if (!bytes.Append(image.sourceData, static_cast<std::size_t>(image.sourceSize))) {
+      failOutOfMemory();
+      return false;
+    }
+  } else {
+    const std::int32_t code = ReadImageFile(image.fileName, bytes);
+    if (code != pdf_error::kNone) {
+      errorCode_ = code;
+      return false;
+    }
+  }
+
+  ParsedImage parsed;
+  std::int32_t code = parseImageBytes(bytes.bytes(), parsed);
+  if (code == image_error::kJpegUnsupported) code = image_error::kNotJpeg;
+  // A bitmap without pixels cannot be drawn or described.
+  if (code == 0 && parsed.filter != "WMF" && (parsed.width <= 0 || parsed.height <= 0)) {
+    code = parsed.filter == "FlateDecode" ? image_error::kIncorrectPng : image_error::kUnknownImageType;
+  }
+  if (code != 0) {
+    errorCode_ = code;
+    return false;
+  }
+  image.filter = std::move(parsed.filter);
+  image.colorSpace = std::move(parsed.colorSpace);
+  image.decodeParms = std::move(parsed.decodeParms);
+  image.bitsPerComponent = parsed.bitsPerComponent;
+  image.width = parsed.width;
+  image.height = parsed.height;
+  image.originX = parsed.originX;
+  image.originY = parsed.originY;
+  image.palette = std::move(parsed.palette);
+  image.streamData = std::move(parsed.streamData);
+  return true;
+}
+
+void PdfDocument::placeImage(std::string_view fileName, float x, float y, float w, float h, std::int32_t link) {
+  (void)link;  // link areas are not built
+  auto found = std::find_if(images_.begin(), images_.end(), [&](const PdfImage& i) { return i.fileName == fileName; });
+  if (found == images_.end()) {
+    PdfImage image;
+    image.fileName = fileName;
+    image.index = static_cast<std::int32_t>(images_.size()) + 1;
+    if (!loadImage(image)) return;
+    images_.push_back(std::move(image));
+    found = images_.end() - 1;
+  }
+  const PdfImage& image = *found;
+  if (state_ != 2) return;  // registered, but there is no page to draw on
+
+  const float k = unitScale_;
+  if (image.filter != "WMF") {
+    const auto width = static_cast<float>(image.width);
+    const auto height = static_cast<float>(image.height);
+    if (w == 0 && h == 0) {
+      w = width / k;
+      h = height / k;
+    } else if (w == 0) {
+      w = h * width / height;
+    } else if (h == 0) {
+      h = w * height / width;
+    }
+    emitLine("q " + formatNumber(w * k, 2) + " 0 0 " + formatNumber(h * k, 2) + " " + formatNumber(x * k, 2) + " " +
+             formatNumber((pageHeight_ - (y + h)) * k, 2) + " cm /I" + std::to_string(image.index) + " Do Q");
+    return;
+  }
+
+  // A metafile form; its units are twentieths of a point.
+  if (image.width == 0 || image.height == 0) return;
+  const auto width = static_cast<float>(image.width);
+  const auto height = static_cast<float>(image.height);
+  if (w == 0 && h == 0) {
+    w = std::fabs(width / (20 * k));
+    h = std::fabs(height / (20 * k));
+  } else if (w == 0) {
+    w = std::fabs(h * width / height);
+  } else if (h == 0) {
+    h = std::fabs(w * height / width);
+  }
+  const float sx = w * k / width;
+  const float sy = -h * k / height;
+  emitLine("q " + formatNumber(sx, 6) + " 0 0 " + formatNumber(sy, 6) + " " +
+           formatNumber(x * k - sx * static_cast<float>(image.originX), 6) + " " +
+           formatNumber((pageHeight_ - y) * k - sy * static_cast<float>(image.originY), 6) + " cm /FO" +
+           std::to_string(image.index) + " Do Q");
+}
+
+void PdfDocument::writeImages() {
+  // Every registered image is written, whatever failed earlier: the pages and
+  // the resources name them all.
+  for (PdfImage& image : images_) writeImage(image);
+}
+
+void PdfDocument::writeImage(PdfImage& image) {
+  image.objectNumber = newObject();
+  emitLine("<</Type /XObject");
+  if (image.filter != "WMF") {
+    emitLine("/Subtype /Image");
+    emitLine("/Width " + std::to_string(image.width));
+    emitLine("/Height " + std::to_string(image.height));
+    const bool indexed = image.colorSpace == "Indexed";
+    if (indexed) {
+      const std::int32_t highest = std::max<std::int32_t>(0, image.palette.length() / 3 - 1);
+      emitLine("/ColorSpace [/Indexed /DeviceRGB " + std::to_string(highest) + " " +
+               std::to_string(objectCount_ + 1) + " 0 R]");
+    } else {
+      emitLine("/ColorSpace /" + image.colorSpace);
+      if (image.colorSpace == "DeviceCMYK") emitLine("/Decode [1 0 1 0 1 0 1 0]");
+    }
+    emitLine("/BitsPerComponent " + std::to_string(image.bitsPerComponent));
+    emitLine("/Filter /" + image.filter);
+    if (!image.decodeParms.empty()) emitLine(image.decodeParms);
+    emitLine("/Length " + std::to_string(image.streamData.length()) + ">>");
+    writeStream(image.streamData.bytes());
+    emitLine("endobj");
+    if (indexed) {
+      newObject();
+      emitLine("<</Length " + std::to_string(image.palette.length()) + ">>");
+      writeStream(image.palette.bytes());
+      emitLine("endobj");
+    }
+  } else {
+    emitLine("/Subtype /Form");
+    emitLine("/BBox [" + std::to_string(image.originX) + " " + std::to_string(image.originY) + " " +
+             std::to_string(image.originX + image.width) + " " + std::to_string(image.originY + image.height) + "]");
+    PdfBuffer compressed;
+    std::span<const std::uint8_t> data = image.streamData.bytes();
+    if (streamCompressor_ && streamCompressor_(data, compressed)) {
+      data = compressed.bytes();
+      emitLine("/Filter /FlateDecode");
+    }
+    emitLine("/Length " + std::to_string(data.size()) + ">>");
+    writeStream(data);
+    emitLine("endobj");
+  }
+  image.palette.Release();
+  image.streamData.Release();
+}
+
+}  // namespace velmarine

@@ -1,0 +1,432 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "pdf/document.h"
+#include "pdf/standard_fonts.h"
+#include "pdf/text_encoding.h"
+#include "pdf/truetype_font.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr std::int32_t kBoldFlag = 1;
+constexpr std::int32_t kItalicFlag = 2;
+constexpr std::int32_t kUnderlineFlag = 4;
+constexpr std::int32_t kMissingGlyphWidth = 1000;
+
+// The registry key: style right-aligned in three "_", "+", family; upper-cased.
+std::string FontKey(std::string_view style, std::string_view family) {
+  std::string key(style.size() < 3 ? 3 - style.size() : 0, '_');
+  key += style;
+  key += '+';
+  key += family;
+  return ToUpperAscii(key);
+}
+
+// A font name as a PDF name object: blanks become "#20", and so does every
+// other byte a name cannot hold as it is.
+std::string PdfName(std::string_view name) {
+  std::string out;
+  for (const char c : Utf8ToWindows1252(name)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || std::string_view("#()<>[]{}/%").find(c) != std::string_view::npos) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "#%02X", byte);
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::size_t CountBlanks(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')); }
+
+std::int32_t GlyphAdvance(const PdfFont& font, std::uint16_t glyph) {
+  if (font.glyphs.empty()) return kMissingGlyphWidth;
+  return glyph < font.glyphs.size() ? font.glyphs[glyph] : font.glyphs.back();
+}
+
+// Helvetica stands in for a TrueType family that cannot be found or read, so
+// that its text is still shown and measured.
+void UseHelveticaInstead(PdfFont& font) {
+  const StandardFont* helvetica = FindStandardFont("HELVETICA");
+  font.isTrueType = 0;
+  font.unicode = 0;
+  font.baseFontName = std::string(helvetica->baseFontName);
+  font.widths = *helvetica->widths;
+}
+
+}  // namespace
+
+void PdfDocument::setFont(std::string_view family, std::string_view style, std::int32_t size) {
+  std::string name(TrimBlanks(family));
+  if (name.empty()) name = fontFamily_;
+  if (name.empty()) return;  // no family given and none selected: nothing to select
+
+  std::string styleLetters = ToUpperAscii(TrimBlanks(style));
+  const std::string upperFamily = ToUpperAscii(family);
+  if (upperFamily == "ARIAL") {
+    name = "HELVETICA";
+  } else if (upperFamily == "SYMBOL" || upperFamily == "ZAPFDINGBATS") {
+    styleLetters.clear();
+  }
+  if (styleLetters.find('U') != std::string::npos) {
+    underline_ = 1;
+    std::erase(styleLetters, 'U');
+  } else {
+    underline_ = 0;
+  }
+  if (styleLetters == "IB") styleLetters = "BI";
+  if (size == 0) size = fontSizePt_;
+
+  if (ToUpperAscii(fontFamily_) == ToUpperAscii(name) && fontStyle_ == styleLetters && fontSizePt_ == size) return;
+
+  const std::string key = FontKey(styleLetters, name);
+  const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const PdfFont& f) { return f.key == key; });
+  if (found == fonts_.end()) {
+    addFont(name, styleLetters, key);
+    currentFont_ = static_cast<std::int32_t>(fonts_.size()) - 1;
+  } else {
+    currentFont_ = static_cast<std::int32_t>(found - fonts_.begin());
+  }
+
+  fontFamily_ = name;
+  fontStyle_ = styleLetters;
+  fontSizePt_ = size;
+  fontSize_ = static_cast<float>(size) / unitScale_;
+  if (pageCount_ > 0) {
+    emitLine("BT /F" + std::to_string(fonts_[currentFont_].index) + " " +
+             formatNumber(static_cast<float>(size), 2) + " Tf ET");
+  }
+}
+
+void PdfDocument::addFont(std::string_view family, std::string_view style, std::string_view key) {
+  PdfFont font;
+  font.index = static_cast<std::int32_t>(fonts_.size()) + 1;
+  font.key = key;
+  font.style = style;
+
+  if (const StandardFont* standard = FindStandardFont(ToUpperAscii(family) + std::string(style))) {
+    font.baseFontName = std::string(standard->baseFontName);
+    font.widths = *standard->widths;
+    fonts_.push_back(std::move(font));
+    return;
+  }
+
+  font.isTrueType = 1;
+  const bool bold = style.find('B') != std::string_view::npos;
+  const bool italic = style.find('I') != std::string_view::npos;
+  const std::int32_t flags = (bold ? kBoldFlag : 0) | (italic ? kItalicFlag : 0) | (underline_ ? kUnderlineFlag : 0);
+  std::optional<TrueTypeFont> loaded = LoadSystemTrueTypeFont(std::string(family), bold, italic);
+  if (!loaded || !loaded->metricsRead || loaded->program.empty()) {
+    UseHelveticaInstead(font);
+    fonts_.push_back(std::move(font));
+    return;
+  }
+
+  TrueTypeFont& source = *loaded;
+  font.baseFontName = source.faceName;
+  const auto file = std::find_if(fontFiles_.begin(), fontFiles_.end(), [&](const PdfFontFile& f) {
+    return f.faceName == source.faceName && f.styleFlags == flags;
+  });
+  if (file == fontFiles_.end()) {
+    PdfFontFile record;
+    record.program = std::move(source.program);
+    record.styleFlags = flags;
+    record.faceName = source.faceName;
+    fontFiles_.push_back(std::move(record));
+    font.fontFile = static_cast<std::int32_t>(fontFiles_.size()) - 1;
+  } else {
+    font.fontFile = static_cast<std::int32_t>(file - fontFiles_.begin());
+  }
+
+  font.glyphCount = source.glyphCount;
+  font.horizontalMetricCount = source.horizontalMetricCount;
+  font.unitsPerEm = source.unitsPerEm;
+  std::copy(std::begin(source.bbox), std::end(source.bbox), font.fontBox.begin());
+  font.ascent = source.ascent;
+  font.descent = source.descent;
+  font.capHeight = source.capHeight;
+  font.italicAngle = source.italicAngle;
+  font.stemWidth = source.stemV;
+  font.fontName = source.fullName;
+  font.glyphs = std::move(source.glyphAdvances);
+  if (source.hasCharacterMap && source.cidToGidMap.size() == 65536) {
+    font.cidToGidMap = std::move(source.cidToGidMap);
+    font.unicode = 1;
+  } else {
+    // Without a Unicode character map the codes cannot be tied to glyphs; every
+    // code gets the width of the missing glyph.
+    font.widths.fill(static_cast<std::int16_t>(GlyphAdvance(font, 0)));
+  }
+  fonts_.push_back(std::move(font));
+}
+
+float PdfDocument::getStringWidth(std::string_view text, std::int32_t scaled) const {
+  const PdfFont* font = currentFont();
+  if (font == nullptr) return 0;
+  std::int64_t sum = 0;
+  if (!font->cidToGidMap.empty()) {
+    for (const char16_t code : Utf8ToUtf16(text)) {
+      const std::uint16_t glyph = font->cidToGidMap[code];
+      sum += glyph != 0 ? GlyphAdvance(*font, glyph) : kMissingGlyphWidth;
+    }
+  } else {
+    // Measured as written: one Windows-1252 byte per character.
+    for (const char c : Utf8ToWindows1252(text)) sum += font->widths[static_cast<unsigned char>(c)];
+  }
+  if (scaled == 0) return static_cast<float>(sum);
+  return static_cast<float>(sum) * fontSize_ / 1000.0f;
+}
+
+bool PdfDocument::acceptPageBreak() {
+  if (acceptPageBreakProc_) return acceptPageBreakProc_(*this);
+  return autoPageBreak_ != 0;
+}
+
+void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t border, float ln,
+                       std::string_view align, std::int32_t fill, std::int32_t link) {
+  (void)link;  // link areas are not built
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+
+  const float k = unitScale_;
+  if (y_ + h > pageBreakTrigger_ && inFooter_ == 0 && acceptPageBreak()) {
+    const float x = x_;
+    const float spacing = wordSpacing_;
+    if (spacing > 0) {
+      wordSpacing_ = 0;
+      emitLine("0 Tw");
+    }
+    addPage(currentOrientation_, "");
+    x_ = x;
+    if (spacing > 0) {
+      wordSpacing_ = spacing;
+      emitLine(formatNumber(wordSpacing_ * k, 3) + " Tw");
+    }
+  }
+  if (w == 0) w = pageWidth_ - rightMargin_ - x_;
+
+  const float pageHeight = pageHeight_;
+  const auto X = [&](float v) { return formatNumber(v * k, 2); };
+  const auto Y = [&](float v) { return formatNumber((pageHeight - v) * k, 2); };
+  const auto point = [&](float px, float py) { return X(px) + " " + Y(py); };
+
+  std::string prefix;
+  if (fill == 1 || border == 1) {
+    const char* op = fill == 1 ? (border == 1 ? "B " : "f ") : "S ";
+    prefix = point(x_, y_) + " " + formatNumber(w * k, 2) + " " + formatNumber(-h * k, 2) + " re " + op;
+  }
+  if (border < 0) {
+    const std::int32_t sides = -border;
+    const float left = x_, top = y_, right = x_ + w, bottom = y_ + h;
+    if (sides & 1) prefix += point(left, top) + " m " + point(left, bottom) + " l S ";
+    if (sides & 2) prefix += point(left, top) + " m " + point(right, top) + " l S ";
+    if (sides & 4) prefix += point(right, top) + " m " + point(right, bottom) + " l S ";
+    if (sides & 8) prefix += point(left, bottom) + " m " + point(right, bottom) + " l S ";
+  }
+
+  std::string suffix;
+  if (!text.empty()) {
+    const float width = getStringWidth(text, 1);
+    float dx = cellMargin_;
+    if (align == "R") {
+      dx = w - cellMargin_ - width;
+    } else if (align == "C") {
+      dx = (w - width) / 2;
+    } else if (align == "FJ") {
+      const float usable = w - 2 * cellMargin_;
+      wordSpacing_ = usable - width;
+      const std::size_t blanks = CountBlanks(text);
+      if (blanks > 0) wordSpacing_ /= static_cast<float>(blanks);
+      if (state_ == 2) emitLine(formatNumber(wordSpacing_ * k, 3) + " Tw");
+    }
+    if (colorFlag_ == 1) prefix += "q " + textColor_ + " ";
+    const float baseline = y_ + 0.5f * h + 0.3f * fontSize_;
+    prefix += "BT " + point(x_ + dx, baseline) + " Td (";
+    suffix = ") Tj ET";
+    if (underline_ == 1) suffix += " " + underlineOps(x_ + dx, baseline, text);
+    if (colorFlag_ == 1) suffix += " Q";
+  }
+
+  // Drawing needs an open page; without one the position still moves.
+  if (state_ == 2) emitBytes(buildTextString(prefix, suffix, text, 0));
+
+  if (align == "FJ") {
+    if (state_ == 2) emitLine("0 Tw");
+    wordSpacing_ = 0;
+  }
+  lastCellHeight_ = h;
+  if (ln > 0) {
+    y_ += h;
+    if (ln == 1) x_ = leftMargin_;
+  } else {
+    x_ += w;
+  }
+}
+
+std::string PdfDocument::underlineOps(float x, float y, std::string_view text) const {
+  const float k = unitScale_;
+  float thickness = -0.05f * static_cast<float>(fontSizePt_);
+  if (fontStyle_.find('B') != std::string::npos) thickness *= 2;
+  const float width = getStringWidth(text, 1) + wordSpacing_ * static_cast<float>(CountBlanks(text));
+  return formatNumber(x * k, 2) + " " + formatNumber((pageHeight_ - (y + 0.1f * fontSize_)) * k, 2) + " " +
+         formatNumber(width * k, 2) + " " + formatNumber(thickness, 2) + " re f";
+}
+
+void PdfDocument::writeFonts() {
+  for (PdfFontFile& file : fontFiles_) {
+    file.objectNumber = newObject();
+    emitLine("<<");
+    PdfBuffer compressed;
+    std::vector<std::uint8_t> encoded;
+    std::span<const std::uint8_t> data;
+    if (streamCompressor_ && streamCompressor_(file.program, compressed)) {
+      data = compressed.bytes();
+      emitLine("/Filter /FlateDecode");
+    } else {
+      encoded = EncodeAscii85(file.program);
+      data = encoded;
+      emitLine("/Filter /ASCII85Decode");
+    }
+    emitLine("/Length " + std::to_string(data.size()));
+    emitLine("/Length1 " + std::to_string(file.program.size()));
+    emitLine(">>");
+    writeStream(data);
+    emitLine("endobj");
+    file.program = {};
+  }
+
+  for (PdfFont& font : fonts_) {
+    const std::string name = PdfName(font.baseFontName);
+    if (font.isTrueType == 0) {
+      writeStandardFont(font, name);
+    } else if (font.unicode != 0) {
+      writeUnicodeFont(font, name);
+    } else {
+      writeTrueTypeFont(font, name);
+    }
+    font.cidToGidMap = {};
+  }
+}
+
+void PdfDocument::writeStandardFont(PdfFont& font, const std::string& name) {
+  font.objectNumber = newObject();
+  emitLine("<</Type /Font");
+  emitLine("/BaseFont /" + name);
+  emitLine("/Subtype /Type1");
+  if (name != "Symbol" && name != "ZapfDingbats") emitLine("/Encoding /WinAnsiEncoding");
+  emitLine(">>");
+  emitLine("endobj");
+}
+
+void PdfDocument::writeTrueTypeFont(PdfFont& font, const std::string& name) {
+  font.objectNumber = newObject();
+  const std::int32_t n = font.objectNumber;
+  emitLine("<</Type /Font");
+  emitLine("/Subtype /TrueType");
+  emitLine("/Name /F" + std::to_string(font.index));
+  emitLine("/BaseFont /" + name);
+  emitLine("/Encoding /WinAnsiEncoding");
+  emitLine("/FirstChar 0");
+  emitLine("/LastChar 255");
+  emitLine("/Widths " + std::to_string(n + 1) + " 0 R");
+  emitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
+  emitLine(">>");
+  emitLine("endobj");
+
+  newObject();
+  std::string widths = "[";
+  for (std::size_t code = 0; code < font.widths.size(); ++code) {
+    if (code > 0) widths += ' ';
+    widths += std::to_string(font.widths[code]);
+  }
+  widths += ']';
+  emitLine(widths);
+  emitLine("endobj");
+  writeFontDescriptor(font, name, GlyphAdvance(font, 0));
+}
+
+void PdfDocument::writeUnicodeFont(PdfFont& font, const std::string& name) {
+  font.objectNumber = newObject();
+  const std::int32_t n = font.objectNumber;
+  emitLine("<</Type /Font");
+  emitLine("/Subtype /Type0");
+  emitLine("/BaseFont /" + name + "-UCS");
+  emitLine("/Encoding /Identity-H");
+  emitLine("/DescendantFonts [" + std::to_string(n + 1) + " 0 R]");
+  emitLine(">>");
+  emitLine("endobj");
+
+  newObject();
+  emitLine("<</Type /Font");
+  emitLine("/Subtype /CIDFontType2");
+  emitLine("/BaseFont /" + name);
+  emitLine("/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>>");
+  emitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
+  // Runs of consecutive character codes that have glyphs: "first [w w ...]".
+  emitLine("/W [");
+  const std::vector<std::uint16_t>& map = font.cidToGidMap;
+  for (std::size_t code = 0; code < map.size();) {
+    if (map[code] == 0) {
+      ++code;
+      continue;
+    }
+    std::string run = std::to_string(code) + " [";
+    bool first = true;
+    for (; code < map.size() && map[code] != 0; ++code) {
+      if (!first) run += ' ';
+      run += std::to_string(GlyphAdvance(font, map[code]));
+      first = false;
+    }
+    run += "] ";
+    emitLine(run);
+  }
+  emitLine("]");
+  emitLine("/CIDToGIDMap " + std::to_string(n + 3) + " 0 R");
+  emitLine(">>");
+  emitLine("endobj");
+
+  writeFontDescriptor(font, name, kMissingGlyphWidth);
+
+  std::vector<std::uint8_t> mapBytes;
+  mapBytes.reserve(map.size() * 2);
+  for (const std::uint16_t glyph : map) {
+    mapBytes.push_back(static_cast<std::uint8_t>(glyph >> 8));
+    mapBytes.push_back(static_cast<std::uint8_t>(glyph & 0xFF));
+  }
+  PdfBuffer compressed;
+  std::span<const std::uint8_t> data = mapBytes;
+  std::string filter;
+  if (streamCompressor_ && streamCompressor_(data, compressed)) {
+    data = compressed.bytes();
+    filter = "/Filter /FlateDecode ";
+  }
+  newObject();
+  emitLine("<<" + filter + "/Length " + std::to_string(data.size()) + ">>");
+  writeStream(data);
+  emitLine("endobj");
+}
+
+void PdfDocument::writeFontDescriptor(const PdfFont& font, const std::string& name, std::int32_t missingWidth) {
+  newObject();
+  emitLine("<</Type /FontDescriptor");
+  emitLine("/FontName /" + name);
+  emitLine("/Ascent " + std::to_string(font.ascent));
+  emitLine("/Descent " + std::to_string(font.descent));
+  emitLine("/CapHeight " + std::to_string(font.capHeight));
+  emitLine("/Flags 4");
+  emitLine("/FontBBox [" + std::to_string(font.fontBox[0]) + " " + std::to_string(font.fontBox[1]) + " " +
+           std::to_string(font.fontBox[2]) + " " + std::to_string(font.fontBox[3]) + "]");
+  emitLine("/ItalicAngle " + formatNumber(static_cast<float>(font.italicAngle), 2));
+  emitLine("/StemV " + std::to_string(font.stemWidth));
+  emitLine("/MissingWidth " + std::to_string(missingWidth));
+  emitLine("/FontFile2 " + std::to_string(fontFiles_[static_cast<std::size_t>(font.fontFile)].objectNumber) + " 0 R");
+  emitLine(">>");
+  emitLine("endobj");
+}
+
+}  // namespace velmarine

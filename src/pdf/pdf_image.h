@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/pdf_buffer.h"
+
+namespace velmarine {
+
+// An image placed in the document: registered under its file name at its
+// first placement, written as one image object (two for a palette image).
+struct PdfImage {
+  const std::uint8_t* sourceData = nullptr;  // a caller's image in memory, or null for a file
+  std::int32_t sourceSize = 0;
+  PdfBuffer palette;
+  PdfBuffer streamData;
+  std::int32_t objectNumber = 0;
+  std::int32_t index = 0;  // 1-based; the resource name is "I" + index ("FO" + index for a metafile)
+  std::int32_t bitsPerComponent = 0;
+  std::int32_t originX = 0;
+  std::int32_t originY = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::string fileName;
+  std::string colorSpace;
+  std::string decodeParms;
+  std::string filter;
+};
+
+}  // namespace velmarine

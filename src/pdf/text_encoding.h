@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmarine {
+
+// The program keeps text as UTF-8. The PDF file's single-byte text is
+// Windows-1252 (what WinAnsiEncoding reads), and its Unicode strings are UTF-16.
+
+// Decodes one UTF-8 sequence at text[pos], advancing pos; a malformed
+// sequence gives U+FFFD and skips one byte.
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
+
+// Windows-1252 byte of a code point, or '?' when the code page lacks it.
+std::uint8_t ToWindows1252(char32_t codePoint);
+
+// Converts UTF-8 text to Windows-1252, one byte per character ('?' for the unmappable).
+std::string Utf8ToWindows1252(std::string_view utf8);
+
+// Appends the UTF-16 code units of UTF-8 text (surrogate pairs beyond U+FFFF).
+void AppendUtf16(std::string_view utf8, std::u16string& out);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// The text without leading and trailing blanks (spaces, tabs, line ends).
+std::string_view TrimBlanks(std::string_view text);
+
+// Upper-cases the ASCII letters only, whatever the locale.
+std::string ToUpperAscii(std::string_view text);
+
+// True when every byte is below 0x80: such text is the same in UTF-8 and Windows-1252.
+bool IsAscii(std::string_view text);
+
+}  // namespace velmarine
