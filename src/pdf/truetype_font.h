@@ -11,6 +11,7 @@ namespace velmarine {
 // A TrueType font program found on the system and the metrics a PDF needs.
 struct TrueTypeFont {
   std::string faceName;              // the face name the font reports (name table)
+  std::string fullName;              // the font's full name (name table), e.g. "DejaVu Sans Bold"
   std::vector<std::uint8_t> program; // the whole font file
   bool metricsRead = false;          // false when a required table is missing or broken
   std::int32_t glyphCount = 0;
