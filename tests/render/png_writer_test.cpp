@@ -1,0 +1,95 @@
+#include "render/png_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/d64_builder.h"
+#include "support/png_file.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every pixel differs, so a shifted or swapped channel shows.
+Picture Pattern(int width, int height) {
+  Picture p(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      p.SetPixel(x, y, {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13), static_cast<std::uint8_t>(x ^ y)});
+  return p;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SavePng, LibpngReadsBackTheSamePixelsAsRgbWithoutAlpha) {
+  test::TempDir dir("png-writer-roundtrip");
+  for (const auto& size : {std::pair{228, 30}, std::pair{1, 1}, std::pair{456, 397}}) {
+    const Picture picture = Pattern(size.first, size.second);
+    const std::string path = dir.File("p.png");
+    const PngSaveResult saved = SavePng(picture, path);
+    ASSERT_TRUE(saved.Ok()) << saved.Error;
+    const test::PngFile read = test::ReadPngFile(path);
+    ASSERT_TRUE(read.Error.empty()) << read.Error;
+    EXPECT_EQ(read.ColourType, 2);  // PNG_COLOR_TYPE_RGB
+    EXPECT_EQ(read.BitDepth, 8);
+    EXPECT_FALSE(read.HasTransparency);
+    EXPECT_EQ(read.Image, picture);
+  }
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"p.png"});  // no temporary left over
+}
+
+TEST(SavePng, ReplacesAnExistingFile) {
+  test::TempDir dir("png-writer-replace");
+  const std::string path = dir.File("p.png");
+  std::ofstream(path) << "old contents";
+  ASSERT_TRUE(SavePng(Pattern(5, 5), path).Ok());
+  EXPECT_EQ(test::ReadPngFile(path).Image, Pattern(5, 5));
+}
+
+TEST(SavePng, ReportsFailuresWithTheirReason) {
+  test::TempDir dir("png-writer-failures");
+  const std::string missingDir = dir.File("no-such-dir/p.png");
+  PngSaveResult r = SavePng(Pattern(4, 4), missingDir);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_NE(r.Error.find(missingDir), std::string::npos) << r.Error;
+  EXPECT_NE(r.Error.find("No such file or directory"), std::string::npos) << r.Error;
+
+  // The target is a directory: nothing may be replaced, and nothing is left behind.
+  fs::create_directory(dir.File("taken.png"));
+  r = SavePng(Pattern(4, 4), dir.File("taken.png"));
+  EXPECT_FALSE(r.Ok());
+  EXPECT_TRUE(fs::is_directory(dir.File("taken.png")));
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"taken.png"});
+
+
+  // A path through a regular file fails even for root.
+  std::ofstream(dir.File("plain")) << "x";
+  r = SavePng(Pattern(4, 4), dir.File("plain/p.png"));
+  EXPECT_NE(r.Error.find("Not a directory"), std::string::npos) << r.Error;
+
+  EXPECT_FALSE(SavePng(Picture(), dir.File("empty.png")).Ok());
+  EXPECT_FALSE(SavePng(Pattern(2, 2), "").Ok());
+}
+
+TEST(SavePng, AFailedSaveKeepsTheEarlierFile) {
+  test::TempDir dir("png-writer-keep");
+  const std::string readOnly = dir.File("ro");
+  fs::create_directory(readOnly);
+  ASSERT_TRUE(SavePng(Pattern(3, 3), readOnly + "/p.png").Ok());
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  const PngSaveResult r = SavePng(Pattern(6, 6), readOnly + "/p.png");
+  fs::permissions(readOnly, fs::perms::owner_all);
+  if (r.Ok()) GTEST_SKIP() << "running with permission to write anywhere (root)";
+  EXPECT_EQ(test::ReadPngFile(readOnly + "/p.png").Image, Pattern(3, 3));
+}
+
+}  // namespace
+}  // namespace velmarine
