@@ -1,0 +1,93 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
+
+#include "export/process_queue.h"
+
+namespace velmarine {
+
+namespace {
+
+// Closes a directory listing on every way out.
+class DirectoryListingHandle {
+ public:
+  explicit DirectoryListingHandle(const std::string& path) : dir_(::opendir(path.c_str())) {}
+  ~DirectoryListingHandle() {
+    if (dir_ != nullptr) ::closedir(dir_);
+  }
+  DirectoryListingHandle(const DirectoryListingHandle&) = delete;
+  DirectoryListingHandle& operator=(const DirectoryListingHandle&) = delete;
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+class DirectoryScanner {
+ public:
+  DirectoryScanner(ProcessQueue& queue, QueueObserver& observer) : queue_(queue), observer_(observer) {}
+
+  // directory ends in a separator.
+  void Scan(const std::string& directory) {
+    struct stat self {};
+    if (::stat(directory.c_str(), &self) != 0) return;
+    // A folder met again (through a symbolic link) is not scanned twice, so links that loop end.
+    if (!visited_.insert({self.st_dev, self.st_ino}).second) return;
+
+    DirectoryListingHandle dir(directory);
+    if (dir.get() == nullptr) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      if (outcome_.refusedFull) return;
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string path = directory + name;
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0) continue;  // a dangling link or a vanished file
+      if (S_ISDIR(st.st_mode)) {
+        Scan(path + "/");
+        continue;
+      }
+      if (!S_ISREG(st.st_mode) || st.st_size <= 0 || !HasD64Extension(name)) continue;
+      if (queue_.Contains(path)) return;  // queued already: the rest of this folder is left alone
+      if (queue_.Full()) {
+        outcome_.refusedFull = true;
+        return;
+      }
+      observer_.TitleChanged(QueueTitle(queue_.Count()));
+      observer_.PumpEvents();
+      queue_.Add(path, name);
+      ++outcome_.added;
+    }
+  }
+
+  ScanOutcome Outcome() const { return outcome_; }
+
+ private:
+  ProcessQueue& queue_;
+  QueueObserver& observer_;
+  ScanOutcome outcome_;
+  std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+std::string CollapseSeparators(std::string path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, QueueObserver& observer) {
+  DirectoryScanner scanner(queue, observer);
+  scanner.Scan(CollapseSeparators(directory + "/"));
+  observer.TitleChanged(QueueTitle(queue.Count()));
+  return scanner.Outcome();
+}
+
+}  // namespace velmarine

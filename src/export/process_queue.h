@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace velmarine {
+
+// What the queue tells the window while it grows: the title of the queue's
+// frame, and a chance to repaint between files.
+class QueueObserver {
+ public:
+  virtual ~QueueObserver() = default;
+  virtual void TitleChanged(const std::string& /*title*/) {}
+  virtual void PumpEvents() {}
+};
+QueueObserver& NullQueueObserver();
+
+// The ordered list of disk paths every export works on, with the text of the
+// row that shows each one. Holds at most kCapacity paths; adding to a full
+// queue is refused. Storage grows with use.
+class ProcessQueue {
+ public:
+  static constexpr std::size_t kCapacity = 1000001;
+
+  std::size_t Count() const { return paths_.size(); }
+  bool Full() const { return paths_.size() >= kCapacity; }
+  const std::vector<std::string>& Paths() const { return paths_; }
+  const std::string& Path(std::size_t i) const { return paths_[i]; }
+  // The row text of path i: its file part, or the whole path after an import.
+  const std::string& Row(std::size_t i) const { return rows_[i]; }
+
+  // True when the exact (case-sensitive) path is queued.
+  bool Contains(std::string_view path) const;
+  // Appends a path shown by rowText; false when the queue is full.
+  bool Add(std::string path, std::string rowText);
+
+  // Removes path i and shows every remaining row by its file part; an index
+  // outside the queue changes nothing and gives false.
+  bool RemoveAt(std::ptrdiff_t index);
+  void RemoveAll();
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<std::string> rows_;
+  std::unordered_multiset<std::string> index_;  // for the duplicate test of large queues
+};
+
+// "D64 files in process queue (N)", or without the count for an empty title.
+std::string QueueTitle(std::size_t count);
+std::string QueueTitleWithoutCount();
+// "Current D64 files in process queue: N", shown while importing.
+std::string ImportQueueTitle(std::size_t count);
+
+// The extension test of the directory scan and the import: the characters
+// after the last point (up to a following quotation mark) are "d64" in any
+// letter case; no extension when a blank or path separator follows the point
+// or the point comes first.
+bool HasD64Extension(std::string_view name);
+
+// A name whose lower-cased form contains ".d64" anywhere.
+bool IsD64Name(std::string_view name);
+
+// Queues the file a user double-clicked (directory ends in a separator):
+// nothing happens when it is queued already. False when nothing was added.
+struct AddOutcome {
+  bool added = false;
+  bool refusedFull = false;  // the queue was full
+};
+AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
+                              QueueObserver& observer = NullQueueObserver());
+
+// Adds the D64 files of a directory tree: files named *.d64 (any case) of
+// more than 0 bytes, in the order the file system lists them, sub-folders
+// followed. A file queued already ends the scan of its directory (so adding
+// a directory twice adds nothing the second time). Unreadable folders are
+// skipped; a folder reached again through a link is not scanned twice.
+struct ScanOutcome {
+  std::size_t added = 0;
+  bool refusedFull = false;  // the queue filled up; the rest was not added
+};
+ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
+                         QueueObserver& observer = NullQueueObserver());
+
+// Replaces the queue with the paths of a list file: one path per line (CR LF,
+// LF or CR), read as UTF-8 when valid, else as Windows-1252; a line is taken
+// when it has the D64 extension and names a file of at least 100000 bytes.
+// Lines are not trimmed and not checked for duplicates; rows show whole lines.
+// A list that cannot be read leaves the queue as it was.
+struct ImportOutcome {
+  bool opened = false;
+  std::string error;      // why the list could not be read
+  std::size_t taken = 0;
+  std::size_t skipped = 0;
+  bool refusedFull = false;
+};
+ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
+                             QueueObserver& observer = NullQueueObserver());
+
+}  // namespace velmarine

@@ -1,0 +1,134 @@
+#include "export/text_export.h"
+
+#include "disk/latin1_text.h"
+#include "export/listing_text.h"
+#include "export/screen_code_text.h"
+#include "export/text_file_writer.h"
+
+namespace velmarine {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string Utf8(std::string_view latin1) { return Latin1ToUtf8(latin1); }
+
+std::string JoinFields(std::initializer_list<std::string> fields, char separator) {
+  std::string line;
+  bool first = true;
+  for (const std::string& f : fields) {
+    if (!first) line.push_back(separator);
+    line += CsvField(f, separator);
+    first = false;
+  }
+  return line;
+}
+
+ExportResult ExportText(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile,
+                        ExportMode mode, char separator) {
+  ExportResult result;
+  result.QueuedDisks = static_cast<int>(diskPaths.size());
+  TextFileWriter out;
+  if (!out.Open(outputFile)) {
+    result.Error = out.Error();
+    return result;
+  }
+  if (mode == ExportMode::Csv) out.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator));
+  for (const std::string& path : diskPaths) {
+    const std::string previous = app.CurrentDiskPath;
+    app.CurrentDiskPath = path;
+    const LoadOutcome outcome = app.LoadDisk();
+    if (outcome != LoadOutcome::Loaded) {
+      app.CurrentDiskPath = previous;  // the listing held is still that disk's
+      result.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
+      continue;
+    }
+    app.RenderListing();
+    ExportListingAsText(mode, separator, path, app.Listing, app.View.CharsetOffset, out);
+    result.WrittenDisks.push_back(path);
+  }
+  if (mode == ExportMode::Csv) {
+    out.WriteLine(CreatedByText() + ",,");
+  } else {
+    out.WriteLine(CreatedByText());
+  }
+  if (!out.Close()) result.Error = out.Error();
+  return result;
+}
+
+}  // namespace
+
+std::string CreatedByText() {
+  return "[ Created by VLMRN " + std::string(kProgramVersion) + " - Brindlecomb ]";
+}
+
+char SeparatorOfItem(int item) {
+  switch (item) {
+    case 1: return ',';
+    case 2: return '\t';
+    default: return ';';
+  }
+}
+
+std::string CsvField(std::string_view text, char separator) {
+  if (text.find_first_of(std::string{separator, '\r', '\n'}) == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted.push_back('"');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::vector<std::string> CsvBlock(std::string_view path, const DirectoryListing& listing, int charsetOffset,
+                                  char separator) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(listing.LastEntry + 1) + 4);
+  lines.push_back(JoinFields({"", std::string(path), ""}, separator));
+
+  const std::string h = ConvertListingLine(listing.HeaderLine, LineRule::Header, charsetOffset);
+  const std::string_view hv = h;
+  const std::string_view drive = Trim(hv.substr(0, 2));
+  const std::string_view name = h.size() > 6 ? Trim(hv.substr(1, h.size() - 6)) : std::string_view();
+  const std::string_view id = Trim(h.size() >= 5 ? hv.substr(h.size() - 5) : hv);
+  lines.push_back(JoinFields({Utf8(drive), Utf8(name), Utf8(id)}, separator));
+
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const EntryText e = ConvertEntry(listing.Entries[static_cast<std::size_t>(k)], charsetOffset);
+    if (IsBlankNameEntry(e)) continue;
+    lines.push_back(JoinFields({Utf8(Trim(e.blocks)), Utf8(Trim(e.name)), Utf8(Trim(e.type))}, separator));
+  }
+
+  const std::string f = ConvertListingLine(listing.FooterLine, LineRule::Body, charsetOffset);
+  if (const auto blank = f.find(' '); blank != std::string::npos) {
+    const std::string_view fv = f;
+    lines.push_back(JoinFields({Utf8(Trim(fv.substr(0, blank))), "", Utf8(Trim(fv.substr(blank + 1)))}, separator));
+  }
+  lines.push_back(std::string(3, separator));
+  return lines;
+}
+
+void ExportListingAsText(ExportMode mode, char separator, const std::string& path, const DirectoryListing& listing,
+                         int charsetOffset, TextFileWriter& out) {
+  const std::vector<std::string> lines = mode == ExportMode::Csv
+                                             ? CsvBlock(path, listing, charsetOffset, separator)
+                                             : RegularTextBlock(path, listing, charsetOffset);
+  for (const std::string& line : lines) out.WriteLine(line);
+}
+
+ExportResult ExportTxt(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile) {
+  return ExportText(app, diskPaths, outputFile, ExportMode::RegularText, ';');
+}
+
+ExportResult ExportCsv(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile,
+                       char separator) {
+  return ExportText(app, diskPaths, outputFile, ExportMode::Csv, separator);
+}
+
+}  // namespace velmarine
