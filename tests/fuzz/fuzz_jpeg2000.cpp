@@ -1,0 +1,17 @@
+// Feeds arbitrary bytes to parseJpeg2000 and to the type detection in front of it.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "fuzz_checks.h"
+#include "pdf/image_parsers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  velmarine::ParsedImage image;
+  velmarine::fuzz::CheckResult(velmarine::parseJpeg2000(bytes, image), image, bytes);
+  velmarine::ParsedImage detected;
+  velmarine::fuzz::CheckResult(velmarine::parseImageBytes(bytes, detected), detected, bytes);
+  return 0;
+}
