@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pdf_file_checks.h"
 
 namespace velmarine {
 namespace {
@@ -147,6 +154,104 @@ TEST(StandardFonts, SymbolAndDingbatsUseTheirBuiltInEncodings) {
   EXPECT_EQ(dingbats[160], 0);
   EXPECT_EQ(dingbats[254], 918);  // a191
   EXPECT_EQ(dingbats[255], 0);
+}
+
+// Poppler carries the Adobe metrics of the standard fonts itself. A page per
+// font shows every code followed by "!" on its own line; the end of each
+// line, as pdftotext measures it, gives the code's advance.
+std::string PdfShowingEveryCode(const std::vector<std::string_view>& baseFonts) {
+  std::vector<std::string> objects;  // object n is objects[n - 1]
+  const int pagesObject = 1;
+  objects.emplace_back();  // the page tree, filled in below
+  std::string kids;
+  for (std::string_view baseFont : baseFonts) {
+    const bool winAnsi = baseFont != "Symbol" && baseFont != "ZapfDingbats";
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(baseFont) +
+                      (winAnsi ? " /Encoding /WinAnsiEncoding" : "") + " >>");
+    const std::size_t fontObject = objects.size();
+    std::string content;
+    for (int code = 33; code < 256; ++code) {
+      content += "BT /F1 10 Tf 100 " + std::to_string(4600 - (code - 32) * 20) + " Td (";
+      if (code == '(' || code == ')' || code == '\\') content += '\\';
+      content += static_cast<char>(code);
+      content += "!) Tj ET\n";
+    }
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+    const std::size_t contentObject = objects.size();
+    objects.push_back("<< /Type /Page /Parent 1 0 R /MediaBox [0 0 300 4700] /Resources << /Font << /F1 " +
+                      std::to_string(fontObject) + " 0 R >> >> /Contents " + std::to_string(contentObject) +
+                      " 0 R >>");
+    kids += std::to_string(objects.size()) + " 0 R ";
+  }
+  objects[pagesObject - 1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(baseFonts.size()) + " >>";
+  objects.push_back("<< /Type /Catalog /Pages 1 0 R >>");
+
+  std::string pdf = "%PDF-1.3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + std::to_string(objects.size()) +
+         " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Per page, code -> advance in thousandths, from "pdftotext -bbox" output.
+std::vector<std::map<int, int>> MeasuredAdvances(const std::string& bbox, int exclamationWidth) {
+  std::vector<std::map<int, int>> pages;
+  std::size_t at = 0;
+  while ((at = bbox.find("<", at)) != std::string::npos) {
+    if (bbox.compare(at, 6, "<page ") == 0) pages.emplace_back();
+    double xMin, yMin, xMax, yMax;
+    if (bbox.compare(at, 6, "<word ") == 0 && !pages.empty() &&
+        std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &xMin, &yMin,
+                    &xMax, &yMax) == 4) {
+      const int code = 32 + static_cast<int>(std::lround((yMax - 102) / 20));
+      pages.back()[code] = static_cast<int>(std::lround((xMax - 100) * 100)) - exclamationWidth;
+    }
+    ++at;
+  }
+  return pages;
+}
+
+TEST(StandardFonts, WidthsAgreeWithPopplersBuiltInMetrics) {
+  if (pdftest::RunCommand("pdftotext -v").status != 0) GTEST_SKIP() << "pdftotext is missing (poppler-utils)";
+  const std::vector<std::pair<std::string_view, std::string_view>> fonts = {
+      {"HELVETICA", "Helvetica"},     {"HELVETICAB", "Helvetica-Bold"}, {"HELVETICAI", "Helvetica-Oblique"},
+      {"HELVETICABI", "Helvetica-BoldOblique"}, {"TIMES", "Times-Roman"}, {"TIMESB", "Times-Bold"},
+      {"TIMESI", "Times-Italic"},     {"TIMESBI", "Times-BoldItalic"},  {"SYMBOL", "Symbol"},
+      {"ZAPFDINGBATS", "ZapfDingbats"},
+  };
+  std::vector<std::string_view> baseFonts;
+  for (const auto& font : fonts) baseFonts.push_back(font.second);
+  const std::string path = pdftest::OutputPath("standard_font_widths.pdf");
+  std::ofstream(path, std::ios::binary) << PdfShowingEveryCode(baseFonts);
+
+  const pdftest::CommandResult bbox = pdftest::RunCommand("pdftotext -bbox " + pdftest::Quoted(path) + " -");
+  ASSERT_EQ(bbox.status, 0) << bbox.output;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const auto& widths = *FindStandardFont(fonts[i].first)->widths;
+    const auto pages = MeasuredAdvances(bbox.output, widths['!']);
+    ASSERT_EQ(pages.size(), fonts.size());
+    const bool builtIn = fonts[i].first == "SYMBOL" || fonts[i].first == "ZAPFDINGBATS";
+    for (int code = 33; code < 256; ++code) {
+      // Poppler's Symbol and ZapfDingbats metrics predate the Euro (Symbol 160)
+      // and the parenthesis ornaments (ZapfDingbats 128..141).
+      if (builtIn && code >= 127 && code <= 160) continue;
+      const auto measured = pages[i].find(code);
+      ASSERT_NE(measured, pages[i].end()) << fonts[i].second << " code " << code;
+      EXPECT_EQ(measured->second, widths[code]) << fonts[i].second << " code " << code;
+    }
+  }
 }
 
 }  // namespace
