@@ -1,0 +1,142 @@
+#include "export/png_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/d64_builder.h"
+#include "support/png_file.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Renders one disk on its own, as the view would show it.
+Picture RenderedAlone(const std::string& disk, const ViewSettings& view) {
+  Application app;
+  app.View = view;
+  app.CurrentDiskPath = disk;
+  EXPECT_EQ(app.LoadDisk(), LoadOutcome::Loaded) << disk;
+  app.RenderListing();
+  return app.ListingBitmap;
+}
+
+TEST(PngPathFor, JoinsDirectoryFileNameAndExtension) {
+  EXPECT_EQ(PngPathFor("/out", "/c64/game.d64"), "/out/game.d64.png");
+  EXPECT_EQ(PngPathFor("/out/", "/c64/game.d64"), "/out/game.d64.png");
+  EXPECT_EQ(PngPathFor("out", "game.D64"), "out/game.D64.png");
+}
+
+TEST(ExportPngImages, WritesEachDiskAsRendered) {
+  test::TempDir dir("png-export-basic");
+  const std::string one = test::D64Builder().DiskName("ONE").Files(1).WriteTo(dir.File("one.d64"));
+  const std::string many = test::D64Builder().DiskName("MANY").Files(30).WriteTo(dir.File("many.d64"));
+  fs::create_directory(dir.File("out"));
+
+  Application app;
+  app.View.UseBlackWhite();
+  app.View.UseScale2x();
+  const PngExportResult result = ExportPngImages(app, {one, many}, dir.File("out"));
+  ASSERT_TRUE(result.Complete());
+  ASSERT_EQ(result.WrittenFiles.size(), 2u);
+  EXPECT_EQ(result.WrittenFiles[0].PngPath, dir.File("out/one.d64.png"));
+  EXPECT_EQ(result.WrittenFiles[1].PngPath, dir.File("out/many.d64.png"));
+
+  const test::PngFile first = test::ReadPngFile(dir.File("out/one.d64.png"));
+  ASSERT_TRUE(first.Error.empty()) << first.Error;
+  EXPECT_EQ(first.Image.Width(), 456);  // one entry at 2X: 456 x 60, white background
+  EXPECT_EQ(first.Image.Height(), 60);
+  EXPECT_EQ(first.Image.Pixel(455, 59), (Rgb{255, 255, 255}));
+  EXPECT_EQ(first.Image, RenderedAlone(one, app.View));
+  EXPECT_EQ(test::ReadPngFile(dir.File("out/many.d64.png")).Image, RenderedAlone(many, app.View));
+
+  // The last disk is the current one, shown in the bitmap.
+  EXPECT_EQ(app.CurrentDiskPath, many);
+  EXPECT_EQ(app.ListingBitmap, RenderedAlone(many, app.View));
+}
+
+TEST(ExportPngImages, SkipsDeclinedDisksInsteadOfSavingThePreviousPicture) {
+  test::TempDir dir("png-export-skip");
+  const std::string good = test::D64Builder().DiskName("GOOD").Files(3).WriteTo(dir.File("good.d64"));
+  const std::string small = test::D64Builder().Size(99999).WriteTo(dir.File("small.d64"));
+  const std::string missing = dir.File("missing.d64");
+
+  Application app;
+  const PngExportResult result = ExportPngImages(app, {good, small, missing}, dir.path());
+  EXPECT_FALSE(result.Complete());
+  ASSERT_EQ(result.WrittenFiles.size(), 1u);
+  ASSERT_EQ(result.SkippedDisks.size(), 2u);
+  EXPECT_EQ(result.SkippedDisks[0].DiskPath, small);
+  EXPECT_EQ(result.SkippedDisks[1].DiskPath, missing);
+  EXPECT_FALSE(result.SkippedDisks[0].Reason.empty());
+  EXPECT_FALSE(fs::exists(dir.File("small.d64.png")));
+  EXPECT_FALSE(fs::exists(dir.File("missing.d64.png")));
+  // The current disk stays the one whose listing is held.
+  EXPECT_EQ(app.CurrentDiskPath, good);
+}
+
+TEST(ExportPngImages, ReportsFilesThatCannotBeWrittenAndGoesOn) {
+  test::TempDir dir("png-export-fail");
+  const std::string a = test::D64Builder().Files(1).WriteTo(dir.File("a.d64"));
+  const std::string b = test::D64Builder().Files(2).WriteTo(dir.File("b.d64"));
+  fs::create_directories(dir.File("out/a.d64.png"));  // a directory where the file should go
+
+  Application app;
+  const PngExportResult result = ExportPngImages(app, {a, b}, dir.File("out"));
+  ASSERT_EQ(result.FailedFiles.size(), 1u);
+  EXPECT_EQ(result.FailedFiles[0].DiskPath, a);
+  EXPECT_EQ(result.FailedFiles[0].PngPath, dir.File("out/a.d64.png"));
+  EXPECT_FALSE(result.FailedFiles[0].Reason.empty());
+  ASSERT_EQ(result.WrittenFiles.size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(dir.File("out/b.d64.png")));
+}
+
+TEST(ExportPngImages, SameFileNameTwiceKeepsTheLaterDisk) {
+  test::TempDir dir("png-export-same-name");
+  fs::create_directories(dir.File("x"));
+  fs::create_directories(dir.File("y"));
+  const std::string first = test::D64Builder().Files(1).WriteTo(dir.File("x/game.d64"));
+  const std::string second = test::D64Builder().Files(5).WriteTo(dir.File("y/game.d64"));
+  Application app;
+  const PngExportResult result = ExportPngImages(app, {first, second}, dir.path());
+  EXPECT_EQ(result.WrittenFiles.size(), 2u);
+  EXPECT_EQ(test::ReadPngFile(dir.File("game.d64.png")).Image, RenderedAlone(second, app.View));
+}
+
+TEST(ExportPngImages, NeedsAnExistingDirectory) {
+  test::TempDir dir("png-export-no-dir");
+  const std::string disk = test::D64Builder().WriteTo(dir.File("d.d64"));
+  Application app;
+  EXPECT_FALSE(ExportPngImages(app, {disk}, dir.File("nowhere")).Error.empty());
+  EXPECT_FALSE(ExportPngImages(app, {disk}, disk).Error.empty());  // a file, not a directory
+  EXPECT_FALSE(ExportPngImages(app, {disk}, "").Error.empty());
+  EXPECT_TRUE(app.CurrentDiskPath.empty());
+}
+
+TEST(ExportPngImages, EveryCorpusDiskInEveryViewSetting) {
+  const std::vector<std::string> disks = test::CorpusDisks();
+  if (disks.empty()) GTEST_SKIP() << "corpus not found in " VELMARINE_CORPUS_DIR;
+  test::TempDir dir("png-export-corpus");
+  for (int setting = 0; setting < 8; ++setting) {
+    Application app;
+    if (setting & 1) app.View.UseLowerCaseSet();
+    if (setting & 2) app.View.UseBlackWhite();
+    if (setting & 4) app.View.UseScale2x();
+    const std::string out = dir.File("s" + std::to_string(setting));
+    fs::create_directory(out);
+    const PngExportResult result = ExportPngImages(app, disks, out);
+    EXPECT_TRUE(result.Complete()) << "setting " << setting;
+    EXPECT_EQ(result.WrittenFiles.size(), disks.size());
+    // Spot-check one file per setting against a fresh rendering.
+    const std::string& disk = disks[static_cast<std::size_t>(setting) % disks.size()];
+    const test::PngFile png = test::ReadPngFile(PngPathFor(out, disk));
+    ASSERT_TRUE(png.Error.empty()) << png.Error;
+    EXPECT_EQ(png.Image, RenderedAlone(disk, app.View)) << disk;
+    EXPECT_EQ(png.Image.Width(), (setting & 4) ? 456 : 228);
+  }
+}
+
+}  // namespace
+}  // namespace velmarine
