@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "export/process_queue.h"
+#include "support/d64_builder.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const std::string& path, std::size_t size) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(size, '\0');
+}
+
+struct RecordingQueueObserver : QueueObserver {
+  std::vector<std::string> titles;
+  int pumps = 0;
+  void TitleChanged(const std::string& title) override { titles.push_back(title); }
+  void PumpEvents() override { ++pumps; }
+};
+
+class ProcessQueueTest : public ::testing::Test {
+ protected:
+  test::TempDir dir{"queue"};
+  ProcessQueue queue;
+};
+
+TEST(D64Names, ExtensionRuleAndNameRule) {
+  struct Case {
+    const char* name;
+    bool extension;
+    bool d64Name;
+  } cases[] = {
+      {"game.d64", true, true},        {"GAME.D64", true, true},      {"game.D64\"", true, true},
+      {"game.d64.bak", false, true},   {"old.d64s", false, true},     {".d64", false, true},
+      {"game.d6 4", false, false},     {"a.b/c", false, false},       {"game", false, false},
+      {"game.d64 ", false, true},      {"x.prg", false, false},       {"dir.d64/file", false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasD64Extension(c.name), c.extension) << c.name;
+    EXPECT_EQ(IsD64Name(c.name), c.d64Name) << c.name;
+  }
+}
+
+TEST_F(ProcessQueueTest, DoubleClickQueuesOnceAndCounts) {
+  RecordingQueueObserver observer;
+  EXPECT_TRUE(QueueByDoubleClick(queue, "/c64/", "a.d64", observer).added);
+  EXPECT_FALSE(QueueByDoubleClick(queue, "/c64/", "a.d64", observer).added);
+  EXPECT_TRUE(QueueByDoubleClick(queue, "/c64/", "b.d64", observer).added);
+  EXPECT_EQ(queue.Count(), 2u);
+  EXPECT_EQ(queue.Path(1), "/c64/b.d64");
+  EXPECT_EQ(queue.Row(1), "b.d64");
+  EXPECT_EQ(observer.titles.back(), "D64 files in process queue (2)");
+}
+
+TEST_F(ProcessQueueTest, DirectoryScanTakesNonEmptyD64FilesAndFollowsSubfolders) {
+  WriteBytes(dir.File("tree/a.d64"), 10);
+  WriteBytes(dir.File("tree/B.D64"), 10);
+  WriteBytes(dir.File("tree/empty.d64"), 0);
+  WriteBytes(dir.File("tree/c.d64.bak"), 10);
+  WriteBytes(dir.File("tree/notes.txt"), 10);
+  WriteBytes(dir.File("tree/sub/deep/d.d64"), 10);
+  RecordingQueueObserver observer;
+  const ScanOutcome r = AddDirectory(queue, dir.File("tree"), observer);
+  EXPECT_EQ(r.added, 3u);
+  std::vector<std::string> paths = queue.Paths();
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{dir.File("tree/B.D64"), dir.File("tree/a.d64"),
+                                             dir.File("tree/sub/deep/d.d64")}));
+  EXPECT_EQ(observer.pumps, 3);
+  EXPECT_EQ(observer.titles.back(), "D64 files in process queue (3)");
+  EXPECT_EQ(queue.Row(0), fs::path(queue.Path(0)).filename().string());
+}
+
+TEST_F(ProcessQueueTest, AddingTheSameDirectoryTwiceAddsNothingTheSecondTime) {
+  for (int i = 0; i < 5; ++i) WriteBytes(dir.File("tree/f" + std::to_string(i) + ".d64"), 10);
+  WriteBytes(dir.File("tree/sub/g.d64"), 10);
+  AddDirectory(queue, dir.File("tree"));
+  ASSERT_EQ(queue.Count(), 6u);
+  EXPECT_EQ(AddDirectory(queue, dir.File("tree") + "/").added, 0u);
+  EXPECT_EQ(queue.Count(), 6u);
+}
+
+TEST_F(ProcessQueueTest, AQueuedFileEndsTheScanOfItsDirectoryOnly) {
+  WriteBytes(dir.File("one/a.d64"), 10);
+  WriteBytes(dir.File("two/b.d64"), 10);
+  ASSERT_TRUE(QueueByDoubleClick(queue, dir.File("one/"), "a.d64").added);
+  AddDirectory(queue, dir.path());
+  EXPECT_EQ(queue.Count(), 2u);
+  EXPECT_TRUE(queue.Contains(dir.File("two/b.d64")));
+}
+
+TEST_F(ProcessQueueTest, SymbolicLinksThatLoopEndTheScan) {
+  WriteBytes(dir.File("loop/a.d64"), 10);
+  fs::create_directory_symlink(dir.File("loop"), dir.File("loop/again"));
+  fs::create_directory_symlink(dir.File("nowhere"), dir.File("loop/dangling"));
+  AddDirectory(queue, dir.File("loop"));
+  EXPECT_EQ(queue.Count(), 1u);
+}
+
+TEST_F(ProcessQueueTest, UnreadableDirectoryIsSkipped) {
+  EXPECT_EQ(AddDirectory(queue, dir.File("missing")).added, 0u);
+  EXPECT_EQ(queue.Count(), 0u);
+}
+
+TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
+  WriteBytes(dir.File("a.d64"), 100000);
+  WriteBytes(dir.File("small.d64"), 99999);
+  WriteBytes(dir.File("b.D64"), 174848);
+  WriteBytes(dir.File("c.d64"), 174848);
+  WriteBytes(dir.File("big.prg"), 174848);
+  QueueByDoubleClick(queue, "/old/", "x.d64");
+  // CR LF, LF and CR line ends; a trailing blank and quotes keep a line out; no duplicate test.
+  const std::string list = dir.File("a.d64") + "\r\n" + dir.File("small.d64") + "\n" + dir.File("b.D64") + "\r" +
+                           dir.File("c.d64") + " \n\"" + dir.File("c.d64") + "\"\n" + dir.File("big.prg") + "\n" +
+                           dir.File("a.d64") + "\n" + dir.File("missing.d64") + "\n";
+  std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
+  RecordingQueueObserver observer;
+  const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"), observer);
+  EXPECT_TRUE(r.opened);
+  EXPECT_EQ(r.taken, 3u);
+  EXPECT_EQ(queue.Paths(), (std::vector<std::string>{dir.File("a.d64"), dir.File("b.D64"), dir.File("a.d64")}));
+  EXPECT_EQ(queue.Row(0), dir.File("a.d64"));  // imported rows show whole paths
+  EXPECT_EQ(observer.titles.back(), "Current D64 files in process queue: 3");
+  EXPECT_EQ(observer.pumps, 3);
+
+  // Removing one shows the rest by their file parts.
+  ASSERT_TRUE(queue.RemoveAt(1));
+  EXPECT_EQ(queue.Count(), 2u);
+  EXPECT_EQ(queue.Row(0), "a.d64");
+  EXPECT_EQ(queue.Row(1), "a.d64");
+}
+
+TEST_F(ProcessQueueTest, ImportReadsWindows1252WhenTheListIsNotUtf8) {
+  const std::string name = "m\xC3\xBC" "de.d64";  // "müde.d64" in UTF-8
+  WriteBytes(dir.File(name), 174848);
+  std::ofstream(dir.File("latin.txt"), std::ios::binary) << dir.File("m\xFC" "de.d64") << "\r\n";
+  std::ofstream(dir.File("utf8.txt"), std::ios::binary) << dir.File(name) << "\r\n";
+  EXPECT_EQ(ImportPathList(queue, dir.File("latin.txt")).taken, 1u);
+  EXPECT_EQ(queue.Path(0), dir.File(name));
+  EXPECT_EQ(ImportPathList(queue, dir.File("utf8.txt")).taken, 1u);
+  EXPECT_EQ(queue.Path(0), dir.File(name));
+}
+
+TEST_F(ProcessQueueTest, UnreadableListLeavesTheQueueAsItWas) {
+  QueueByDoubleClick(queue, "/old/", "x.d64");
+  const ImportOutcome r = ImportPathList(queue, dir.File("missing.txt"));
+  EXPECT_FALSE(r.opened);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(queue.Count(), 1u);
+  EXPECT_FALSE(ImportPathList(queue, dir.path()).opened);
+  EXPECT_EQ(queue.Count(), 1u);
+}
+
+TEST_F(ProcessQueueTest, RemoveCurrentCompactsAndIgnoresBadIndexes) {
+  for (const char* n : {"a.d64", "b.d64", "c.d64"}) QueueByDoubleClick(queue, "/x/", n);
+  EXPECT_FALSE(queue.RemoveAt(-1));
+  EXPECT_FALSE(queue.RemoveAt(3));
+  EXPECT_EQ(queue.Count(), 3u);
+  ASSERT_TRUE(queue.RemoveAt(1));
+  EXPECT_EQ(queue.Paths(), (std::vector<std::string>{"/x/a.d64", "/x/c.d64"}));
+  EXPECT_FALSE(queue.Contains("/x/b.d64"));
+  EXPECT_TRUE(QueueByDoubleClick(queue, "/x/", "b.d64").added);  // may be queued again
+  queue.RemoveAll();
+  EXPECT_EQ(queue.Count(), 0u);
+  EXPECT_EQ(QueueTitleWithoutCount(), "D64 files in process queue");
+}
+
+}  // namespace
+}  // namespace velmarine

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export/text_export.h"
+#include "support/cli_runner.h"
+#include "support/d64_builder.h"
+
+namespace velmarine {
+namespace {
+
+using test::D64Builder;
+
+class TextExportTest : public ::testing::Test {
+ protected:
+  test::TempDir dir{"text-export"};
+  Application app;
+
+  std::string Disk(const D64Builder& image, const std::string& name) { return image.WriteTo(dir.File(name)); }
+  static D64Builder Demo() {
+    D64Builder image;
+    image.DiskName("DEMO").DiskId("XY\xA0" "2A").Entry(1, 0, 0x82, "HELLO", 12).Entry(1, 1, 0x00, "", 0);
+    image.Entry(1, 2, 0x81, "\x5C" "5 A;B", 300);  // pound sign and a semicolon
+    return image;
+  }
+};
+
+TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
+  const std::string disk = Disk(Demo(), "demo.d64");
+  const std::string out = dir.File("out.txt");
+  const ExportResult r = ExportTxt(app, {disk}, out);
+  ASSERT_TRUE(r.Complete()) << r.Error;
+  EXPECT_EQ(r.QueuedDisks, 1);
+  const std::string expected = disk + ":\r\n"
+      "__________________________\r\n"
+      "0   \"DEMO            \" XY 2A\r\n"
+      "__________________________\r\n"
+      "12  \"HELLO\"           PRG \r\n"
+      "0   \"\"                --- \r\n"
+      "44  \"\xA3" "5 A;B\"          SEQ \r\n"
+      "664 BLOCKS FREE.  \r\n"
+      "__________________________\r\n"
+      "\r\n\r\n\r\n"
+      "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]\r\n";
+  EXPECT_EQ(test::ReadFileBytes(out), expected);
+}
+
+TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
+  app.View.UseLowerCaseSet();
+  const std::string disk = Disk(Demo(), "demo.d64");
+  const std::string out = dir.File("out.txt");
+  ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
+  const std::string text = test::ReadFileBytes(out);
+  EXPECT_NE(text.find("\r\n0    demo             xy 2a\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n12  hello             prg \r\n44  \xA3" "5 a;b            seq \r\n664 blocks free."),
+            std::string::npos) << text;
+}
+
+TEST_F(TextExportTest, DiskWithoutEntryRowsGivesHeaderFooterAndRules) {
+  D64Builder image;
+  image.StartLink(0, 0);
+  const std::string disk = Disk(image, "empty.d64");
+  const std::string out = dir.File("out.txt");
+  ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
+  const std::string text = test::ReadFileBytes(out);
+  EXPECT_NE(text.find("\r\n__________________________\r\n664 BLOCKS FREE.  \r\n__________________________\r\n\r\n"),
+            std::string::npos) << text;
+}
+
+struct SeparatorCase {
+  char separator;
+  const char* name;
+};
+
+class CsvExportTest : public TextExportTest, public ::testing::WithParamInterface<SeparatorCase> {};
+
+TEST_P(CsvExportTest, WritesRowsWithTheSeparator) {
+  const char s = GetParam().separator;
+  const std::string S(1, s);
+  const std::string disk = Disk(Demo(), "demo.d64");
+  const std::string out = dir.File("out.csv");
+  ASSERT_TRUE(ExportCsv(app, {disk}, out, s).Complete());
+  // A name holding the separator is quoted so the columns stay in place.
+  const std::string name = s == ';' ? "\"\"\"\xA3" "5 A;B\"\"\"" : "\"\xA3" "5 A;B\"";
+  const std::string expected = "SizeID" + S + "NameID" + S + "ID\r\n" +
+      S + disk + S + "\r\n" +
+      "0" + S + "\"DEMO            \"" + S + "XY 2A\r\n" +
+      "12" + S + "\"HELLO\"" + S + "PRG\r\n" +
+      "0" + S + "\"\"" + S + "---\r\n" +
+      "44" + S + name + S + "SEQ\r\n" +
+      "664" + S + S + "BLOCKS FREE.\r\n" +
+      S + S + S + "\r\n" +
+      "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ],,\r\n";
+  EXPECT_EQ(test::ReadFileBytes(out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, CsvExportTest,
+                         ::testing::Values(SeparatorCase{';', "semicolon"}, SeparatorCase{',', "comma"},
+                                           SeparatorCase{'\t', "tab"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextExportTest, CsvLowerCaseHeaderRowKeepsItsParts) {
+  app.View.UseLowerCaseSet();
+  const std::string disk = Disk(Demo(), "demo.d64");
+  const std::string out = dir.File("out.csv");
+  ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
+  const std::string text = test::ReadFileBytes(out);
+  EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n44;\"\xA3" "5 a;b\";seq\r\n664;;blocks free.\r\n;;;\r\n"),
+            std::string::npos) << text;
+}
+
+TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePreviousListing) {
+  const std::string good = Disk(Demo(), "good.d64");
+  D64Builder small;
+  small.Size(99999);
+  const std::string tiny = Disk(small, "tiny.d64");
+  const std::string out = dir.File("out.txt");
+  const ExportResult r = ExportTxt(app, {good, tiny, dir.File("gone.d64")}, out);
+  EXPECT_TRUE(r.Error.empty());
+  EXPECT_EQ(r.QueuedDisks, 3);
+  EXPECT_EQ(r.WrittenDisks, std::vector<std::string>{good});
+  ASSERT_EQ(r.SkippedDisks.size(), 2u);
+  EXPECT_EQ(r.SkippedDisks[0].DiskPath, tiny);
+  EXPECT_EQ(r.SkippedDisks[0].Reason, "smaller than 100000 bytes");
+  EXPECT_EQ(r.SkippedDisks[1].Reason, "not found");
+  const std::string text = test::ReadFileBytes(out);
+  EXPECT_EQ(text.find(tiny), std::string::npos);
+  EXPECT_EQ(app.CurrentDiskPath, good);  // the listing held is still the good disk's
+}
+
+TEST_F(TextExportTest, OutputThatCannotBeCreatedIsAnError) {
+  const std::string disk = Disk(Demo(), "demo.d64");
+  const ExportResult r = ExportCsv(app, {disk}, dir.File("no/such/folder/out.csv"), ';');
+  EXPECT_FALSE(r.Error.empty());
+  EXPECT_FALSE(r.Complete());
+  const ExportResult full = ExportTxt(app, {disk}, "/dev/full");
+  EXPECT_FALSE(full.Error.empty()) << "a write that fails must not pass as success";
+}
+
+}  // namespace
+}  // namespace velmarine
