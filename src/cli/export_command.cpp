@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -6,8 +8,11 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "disk/disk_loader.h"
 #include "export/application.h"
 #include "export/png_export.h"
+#include "export/process_queue.h"
+#include "export/text_export.h"
 
 namespace velmarine::cli {
 
@@ -17,10 +22,13 @@ namespace {
 // at least one must be given.
 struct ExportOptions {
   std::string pngDirectory;
+  std::string txtFile;
+  std::string csvFile;
+  std::string separator = "semicolon";
   std::string charset = "upper";
   std::string colours = "c64";
   int scale = 1;
-  std::vector<std::string> disks;
+  std::vector<std::string> inputs;
 };
 
 void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
@@ -29,15 +37,89 @@ void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
   if (options.scale == 2) view.UseScale2x(); else view.UseScale1x();
 }
 
-// Writes the PNG pictures; returns false when anything was skipped or failed.
-bool RunPngExport(Application& app, const ExportOptions& options) {
+char SeparatorOf(const std::string& name) {
+  if (name == "comma") return SeparatorOfItem(1);
+  if (name == "tab") return SeparatorOfItem(2);
+  return SeparatorOfItem(0);
+}
+
+// Shows which disk an export is at, on a terminal only.
+class ProgressReporter : public DiskObserver {
+ public:
+  explicit ProgressReporter(bool enabled) : enabled_(enabled) {}
+  void Start(std::string what, std::size_t total) {
+    what_ = std::move(what);
+    total_ = total;
+    done_ = 0;
+  }
+  void DiskTitleChanged(const std::string&) override {
+    ++done_;
+    if (enabled_ && (done_ % 16 == 0 || done_ == total_))
+      std::cerr << "\r" << what_ << ": " << done_ << "/" << total_ << std::flush;
+  }
+  void Finish() {
+    if (enabled_ && done_ > 0) std::cerr << "\r\033[K" << std::flush;
+  }
+
+ private:
+  bool enabled_;
+  std::string what_;
+  std::size_t total_ = 0;
+  std::size_t done_ = 0;
+};
+
+void ReportSkipped(const std::vector<ExportResult::Skipped>& skipped) {
+  for (const auto& s : skipped) std::cerr << "skipped " << s.DiskPath << ": " << s.Reason << "\n";
+}
+
+// Builds the queue the window would build from the same inputs: a disk file as a
+// double click queues it, a directory as "Add Selected Dir to Queue" scans it,
+// @FILE as "Import paths/filenames (txt)" reads it (appended here, not replacing).
+bool BuildQueue(const std::vector<std::string>& inputs, ProcessQueue& queue) {
+  bool ok = true;
+  for (const std::string& input : inputs) {
+    if (input.size() > 1 && input[0] == '@') {
+      ProcessQueue imported;
+      const ImportOutcome r = ImportPathList(imported, input.substr(1));
+      if (!r.opened) {
+        std::cerr << "cannot read the path list " << r.error << "\n";
+        ok = false;
+        continue;
+      }
+      for (std::size_t i = 0; i < imported.Count(); ++i) {
+        if (!queue.Add(imported.Path(i), imported.Row(i))) {
+          std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
+          return false;
+        }
+      }
+    } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
+      if (AddDirectory(queue, input).refusedFull) {
+        std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
+        return false;
+      }
+    } else {
+      const std::string name(FileNamePart(input));
+      const std::string directory = input.substr(0, input.size() - name.size());
+      if (QueueByDoubleClick(queue, directory, name).refusedFull) {
+        std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
+        return false;
+      }
+    }
+  }
+  return ok;
+}
+
+bool RunPngExport(Application& app, ProgressReporter& progress, const ExportOptions& options,
+                  const std::vector<std::string>& disks) {
   std::error_code error;
   std::filesystem::create_directories(options.pngDirectory, error);
   if (error) {
     std::cerr << "cannot create " << options.pngDirectory << ": " << error.message() << "\n";
     return false;
   }
-  const PngExportResult result = ExportPngImages(app, options.disks, options.pngDirectory);
+  progress.Start("png", disks.size());
+  const PngExportResult result = ExportPngImages(app, disks, options.pngDirectory);
+  progress.Finish();
   if (!result.Error.empty()) {
     std::cerr << result.Error << "\n";
     return false;
@@ -51,13 +133,50 @@ bool RunPngExport(Application& app, const ExportOptions& options) {
   return result.Complete();
 }
 
+bool ReportTextExport(const ExportResult& result, const std::string& file, const char* kind) {
+  ReportSkipped(result.SkippedDisks);
+  if (!result.Error.empty()) {
+    std::cerr << "failed " << file << ": " << result.Error << "\n";
+    return false;
+  }
+  std::cout << result.WrittenDisks.size() << " of " << result.QueuedDisks << " disks written to " << file << " as "
+            << kind << " (" << result.SkippedDisks.size() << " skipped)\n";
+  return result.Complete();
+}
+
 int RunExport(const ExportOptions& options) {
+  ProcessQueue queue;
+  bool complete = BuildQueue(options.inputs, queue);
+  const std::vector<std::string>& disks = queue.Paths();
+
   Application app;
-  ApplyViewOptions(options, app.View);
-  bool complete = true;
-  if (!options.pngDirectory.empty()) complete = RunPngExport(app, options) && complete;
+  ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
+  app.DiskEvents = &progress;
+  // Each export starts from the requested view options (the PDF export leaves 1X behind).
+  if (!options.pngDirectory.empty()) {
+    ApplyViewOptions(options, app.View);
+    complete = RunPngExport(app, progress, options, disks) && complete;
+  }
+  if (!options.txtFile.empty()) {
+    ApplyViewOptions(options, app.View);
+    progress.Start("txt", disks.size());
+    const ExportResult r = ExportTxt(app, disks, options.txtFile);
+    progress.Finish();
+    complete = ReportTextExport(r, options.txtFile, "regular text") && complete;
+  }
+  if (!options.csvFile.empty()) {
+    ApplyViewOptions(options, app.View);
+    progress.Start("csv", disks.size());
+    const ExportResult r = ExportCsv(app, disks, options.csvFile, SeparatorOf(options.separator));
+    progress.Finish();
+    complete = ReportTextExport(r, options.csvFile, "CSV") && complete;
+  }
   std::cout.flush();
   return complete ? 0 : 1;
+}
+
+CLI::Option* NonEmpty(CLI::Option* option) {
+  return option->check([](const std::string& value) { return value.empty() ? std::string("empty name") : std::string(); });
 }
 
 }  // namespace
@@ -65,18 +184,27 @@ int RunExport(const ExportOptions& options) {
 void AddExportCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<ExportOptions>();
   auto* cmd = app.add_subcommand("export", "Export disks as pictures, text, CSV or PDF");
-  auto* png = cmd->add_option("--png", options->pngDirectory,
-                              "Write one PNG picture per disk into this directory (created when missing)")
-                 ->check([](const std::string& value) { return value.empty() ? std::string("empty directory name") : std::string(); });
+  auto* txt = NonEmpty(cmd->add_option("--txt", options->txtFile, "Write one regular text file of all listings"));
+  auto* csv = NonEmpty(cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings"));
+  cmd->add_option("--separator", options->separator, "CSV separator: semicolon, comma or tab")
+      ->check(CLI::IsMember({"semicolon", "comma", "tab"}));
+  auto* png = NonEmpty(cmd->add_option("--png", options->pngDirectory,
+                                       "Write one PNG picture per disk into this directory (created when missing)"));
   cmd->add_option("--charset", options->charset, "Character set: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_option("--colours", options->colours, "Colours: c64 (light blue on blue) or bw (black on white)")
       ->check(CLI::IsMember({"c64", "bw"}));
-  cmd->add_option("--scale", options->scale, "Scale of the pictures: 1 or 2")->check(CLI::IsMember({1, 2}));
-  cmd->add_option("DISK", options->disks, "D64 disk image files")->required();
+  cmd->add_option("--scale", options->scale, "Scale of the pictures: 1 or 2 (the PDF is always 1)")
+      ->check(CLI::IsMember({1, 2}));
+  cmd->add_option("INPUT", options->inputs,
+                  "A disk file, a directory (its *.d64 files, sub-folders included) or @FILE (a list of paths, "
+                  "one per line)")
+      ->required();
   // Each output option joins this group; at least one is needed.
   auto* outputs = cmd->add_option_group("outputs", "What to write");
   outputs->add_option(png);
+  outputs->add_option(txt);
+  outputs->add_option(csv);
   outputs->require_option(1, 0);
   cmd->callback([options, &exitStatus] { exitStatus = RunExport(*options); });
 }

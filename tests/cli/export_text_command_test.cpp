@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "export/application.h"
+#include "export/process_queue.h"
+#include "export/text_export.h"
+#include "support/cli_runner.h"
+#include "support/d64_builder.h"
+
+namespace velmarine {
+namespace {
+
+class ExportTextCommandTest : public ::testing::Test {
+ protected:
+  test::TempDir dir{"cli-export-text"};
+};
+
+// The tool's files are byte for byte what the exports write from the same queue.
+TEST_F(ExportTextCommandTest, WritesTxtAndCsvFromDisksDirectoriesAndPathLists) {
+  test::D64Builder a, b, c;
+  a.DiskName("ALPHA").Files(3);
+  b.DiskName("BRAVO").Files(10);
+  c.DiskName("CHARLIE").Files(1);
+  const std::string diskA = a.WriteTo(dir.File("a.d64"));
+  std::filesystem::create_directories(dir.File("folder/sub"));
+  b.WriteTo(dir.File("folder/sub/b.d64"));
+  const std::string diskC = c.WriteTo(dir.File("c.d64"));
+  std::ofstream(dir.File("list.txt"), std::ios::binary) << diskC << "\r\n" << diskA << "\r\n";
+
+  const test::CliResult r =
+      test::RunCli("export --txt " + dir.File("out.txt") + " --csv " + dir.File("out.csv") +
+                   " --separator comma --charset lower " + diskA + " " + diskA + " " + dir.File("folder") + " @" +
+                   dir.File("list.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  ProcessQueue queue;
+  QueueByDoubleClick(queue, dir.path() + "/", "a.d64");
+  AddDirectory(queue, dir.File("folder"));
+  queue.Add(diskC, diskC);
+  queue.Add(diskA, diskA);  // the list is not checked for duplicates
+  ASSERT_EQ(queue.Count(), 4u);
+  Application app;
+  app.View.UseLowerCaseSet();
+  ASSERT_TRUE(ExportTxt(app, queue.Paths(), dir.File("expected.txt")).Complete());
+  ASSERT_TRUE(ExportCsv(app, queue.Paths(), dir.File("expected.csv"), ',').Complete());
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")), test::ReadFileBytes(dir.File("expected.txt")));
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.csv")), test::ReadFileBytes(dir.File("expected.csv")));
+  EXPECT_NE(r.out.find("4 of 4 disks written to " + dir.File("out.txt")), std::string::npos) << r.out;
+}
+
+TEST_F(ExportTextCommandTest, SkippedDisksAndUnwritableOutputsExitOne) {
+  test::D64Builder a;
+  const std::string disk = a.WriteTo(dir.File("a.d64"));
+  test::CliResult r = test::RunCli("export --txt " + dir.File("out.txt") + " " + disk + " " + dir.File("gone.d64"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("skipped " + dir.File("gone.d64") + ": not found"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("1 of 2 disks"), std::string::npos) << r.out;
+
+  r = test::RunCli("export --csv " + dir.File("missing/out.csv") + " " + disk);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("failed " + dir.File("missing/out.csv")), std::string::npos) << r.err;
+
+  r = test::RunCli("export --txt " + dir.File("out.txt") + " @" + dir.File("no-list.txt"));
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(ExportTextCommandTest, UsageErrorsExitTwo) {
+  EXPECT_EQ(test::RunCli("export x.d64").status, 2);  // no output asked for
+  EXPECT_EQ(test::RunCli("export --csv out.csv --separator pipe x.d64").status, 2);
+  EXPECT_EQ(test::RunCli("export --txt out.txt").status, 2);  // no input
+}
+
+}  // namespace
+}  // namespace velmarine
