@@ -1,0 +1,82 @@
+// Collection exports of 10,000 disks and a directory scan of 10,000 disk files.
+// Targets: TXT and CSV at least 5,000 disks a second; the scan under a second.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "export/application.h"
+#include "export/process_queue.h"
+#include "export/text_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDisks = 10000;
+
+// A folder of 10,000 small but valid disk images (sparse files: only track 18 is written).
+const std::vector<std::string>& BenchQueue() {
+  static const std::vector<std::string> paths = [] {
+    const fs::path dir = fs::temp_directory_path() / "velmarine-bench-disks";
+    fs::create_directories(dir);
+    std::vector<char> track18(4866, 0);
+    track18[0] = 18;
+    track18[1] = 1;
+    for (int i = 0; i < 35; ++i) track18[4 + 4 * static_cast<std::size_t>(i)] = 17;
+    for (int k = 0; k < 8; ++k) {
+      const std::size_t e = 256 + 32 * static_cast<std::size_t>(k);
+      track18[e + 2] = static_cast<char>(0x82);
+      for (int c = 0; c < 16; ++c) track18[e + 5 + static_cast<std::size_t>(c)] = static_cast<char>(c < 8 ? 'A' + k : 0xA0);
+      track18[e + 30] = static_cast<char>(10 + k);
+    }
+    track18[256] = 0;
+    track18[257] = static_cast<char>(255);
+    std::vector<std::string> out;
+    for (int i = 0; i < kDisks; ++i) {
+      const fs::path p = dir / ("disk" + std::to_string(i) + ".d64");
+      if (!fs::exists(p) || fs::file_size(p) != 174848) {
+        std::ofstream f(p, std::ios::binary);
+        f.seekp(91392);
+        f.write(track18.data(), static_cast<std::streamsize>(track18.size()));
+        f.seekp(174847);
+        f.put('\0');
+      }
+      out.push_back(p.string());
+    }
+    return out;
+  }();
+  return paths;
+}
+
+void BM_ExportTxt(benchmark::State& state) {
+  const auto& paths = BenchQueue();
+  velmarine::Application app;
+  const std::string out = (fs::temp_directory_path() / "velmarine-bench.txt").string();
+  for (auto _ : state) benchmark::DoNotOptimize(velmarine::ExportTxt(app, paths, out));
+  state.SetItemsProcessed(state.iterations() * kDisks);
+}
+BENCHMARK(BM_ExportTxt)->Unit(benchmark::kMillisecond);
+
+void BM_ExportCsv(benchmark::State& state) {
+  const auto& paths = BenchQueue();
+  velmarine::Application app;
+  const std::string out = (fs::temp_directory_path() / "velmarine-bench.csv").string();
+  for (auto _ : state) benchmark::DoNotOptimize(velmarine::ExportCsv(app, paths, out, ';'));
+  state.SetItemsProcessed(state.iterations() * kDisks);
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ScanDirectory(benchmark::State& state) {
+  const auto& paths = BenchQueue();
+  const std::string dir = fs::path(paths.front()).parent_path().string();
+  for (auto _ : state) {
+    velmarine::ProcessQueue queue;
+    benchmark::DoNotOptimize(velmarine::AddDirectory(queue, dir));
+  }
+  state.SetItemsProcessed(state.iterations() * kDisks);
+}
+BENCHMARK(BM_ScanDirectory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
