@@ -51,6 +51,10 @@ bool Encode(const Picture& picture, std::FILE* file, EncoderState& state) {
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Listings are flat areas of a few colours: no filtering and a light
+  // compression level keep files small at a fraction of the default cost.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   for (int y = 0; y < picture.Height(); ++y) png_write_row(png, picture.Row(y));
   png_write_end(png, nullptr);
