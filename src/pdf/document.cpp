@@ -143,6 +143,7 @@ std::int32_t PdfDocument::createDocument(std::string_view orientation, std::stri
   pageNumberCounting_ = 0;
   pageNumberCounter_ = 1;
   rotationAngle_ = 0;
+  totalPagesAlias_.clear();
 
   unitScale_ = UnitScale(unit);
   fontSize_ = static_cast<float>(fontSizePt_) / unitScale_;

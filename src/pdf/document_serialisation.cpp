@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -35,6 +36,8 @@ bool IsValidFileNamePart(std::string_view name) {
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  struct stat info {};
+  const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   std::size_t written = 0;
   bool ok = true;
   while (written < bytes.size()) {
@@ -51,7 +54,7 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     written += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(path.c_str());
+  if (!ok && regularFile) ::unlink(path.c_str());  // never a device or pipe
   return ok;
 }
 
