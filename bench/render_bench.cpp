@@ -46,6 +46,15 @@ void RenderAt(benchmark::State& state, bool doubleSize) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Start-up cost: decoding the embedded sheets and cutting the glyph images.
+void BM_LoadGlyphImages(benchmark::State& state) {
+  for (auto _ : state) {
+    GlyphImages images = LoadGlyphImages();
+    benchmark::DoNotOptimize(images[1024].Data());
+  }
+}
+BENCHMARK(BM_LoadGlyphImages);
+
 void BM_RenderListing1X(benchmark::State& state) { RenderAt(state, false); }
 void BM_RenderListing2X(benchmark::State& state) { RenderAt(state, true); }
 BENCHMARK(BM_RenderListing1X);
