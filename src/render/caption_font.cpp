@@ -1,0 +1,256 @@
+#include "render/caption_font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <utility>
+
+namespace velmarine {
+
+namespace {
+
+// Windows asks for an 8-point font at 96 dpi as -MulDiv(8, 96, 72) = -11: an
+// em of 11 whole pixels.
+constexpr int kRegular8PixelEm = 11;
+
+// Where Debian's fonts-wine and fonts-dejavu-core put the two faces, for a
+// fontconfig that does not list them.
+constexpr const char* kWineTahomaPath = "/usr/share/wine/fonts/tahoma.ttf";
+constexpr const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool SameFamily(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The file fontconfig offers for a family: only a face that really carries
+// that family name (fontconfig always answers with something), or any face
+// at all when acceptAny is set.
+std::string FontconfigFile(const char* family, bool acceptAny) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return {};
+  std::string file;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern != nullptr) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    if (match != nullptr) {
+      bool familyFound = acceptAny;
+      FcChar8* name = nullptr;
+      for (int i = 0; !familyFound && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        familyFound = name != nullptr && SameFamily(reinterpret_cast<const char*>(name), family);
+      FcChar8* path = nullptr;
+      if (familyFound && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+        file = reinterpret_cast<const char*>(path);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  return file;
+}
+
+bool IsFile(const char* path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+int RoundedPixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
+
+}  // namespace
+
+struct CaptionFont::Face {
+  FT_Library Library = nullptr;
+  FT_Face Handle = nullptr;
+  ~Face() {
+    if (Handle != nullptr) FT_Done_Face(Handle);
+    if (Library != nullptr) FT_Done_FreeType(Library);
+  }
+};
+
+CaptionFont::CaptionFont(std::unique_ptr<Face> face) : face_(std::move(face)) {}
+CaptionFont::CaptionFont(CaptionFont&&) noexcept = default;
+CaptionFont& CaptionFont::operator=(CaptionFont&&) noexcept = default;
+CaptionFont::~CaptionFont() = default;
+
+std::optional<CaptionFont> CaptionFont::LoadRegular8(std::string* error) {
+  std::vector<std::string> candidates;
+  const auto add = [&](std::string path) {
+    if (!path.empty() && std::find(candidates.begin(), candidates.end(), path) == candidates.end())
+      candidates.push_back(std::move(path));
+  };
+  add(FontconfigFile("Tahoma", false));
+  if (IsFile(kWineTahomaPath)) add(kWineTahomaPath);
+  add(FontconfigFile("DejaVu Sans", false));
+  if (IsFile(kDejaVuSansPath)) add(kDejaVuSansPath);
+  add(FontconfigFile("sans-serif", true));
+
+  std::string lastError = "no font for captions found (install fonts-wine or fonts-dejavu-core)";
+  for (const std::string& path : candidates) {
+    std::optional<CaptionFont> font = LoadFile(path, kRegular8PixelEm, &lastError);
+    if (font) return font;
+  }
+  if (error != nullptr) *error = lastError;
+  return std::nullopt;
+}
+
+std::optional<CaptionFont> CaptionFont::LoadFile(const std::string& path, int pixelEm, std::string* error) {
+  const auto fail = [&](const std::string& why) -> std::optional<CaptionFont> {
+    if (error != nullptr) *error = "cannot use the font " + path + ": " + why;
+    return std::nullopt;
+  };
+  auto face = std::make_unique<Face>();
+  if (FT_Init_FreeType(&face->Library) != 0) return fail("FreeType did not start");
+  if (FT_New_Face(face->Library, path.c_str(), 0, &face->Handle) != 0) return fail("not a font file FreeType reads");
+  if (!FT_IS_SCALABLE(face->Handle)) return fail("not a scalable font");
+  if (FT_Set_Pixel_Sizes(face->Handle, 0, static_cast<FT_UInt>(std::max(1, pixelEm))) != 0)
+    return fail("the size cannot be set");
+
+  CaptionFont font(std::move(face));
+  const FT_Face handle = font.face_->Handle;
+  font.path_ = path;
+  font.family_ = handle->family_name != nullptr ? handle->family_name : "";
+
+  // The line box as Windows measures it: the OS/2 table's Windows ascent and
+  // descent, scaled to the em and rounded; else FreeType's own metrics.
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(handle, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF && handle->units_per_EM > 0 && os2->usWinAscent > 0) {
+    const double scale = static_cast<double>(pixelEm) / handle->units_per_EM;
+    font.ascent_ = static_cast<int>(std::lround(os2->usWinAscent * scale));
+    font.descent_ = static_cast<int>(std::lround(os2->usWinDescent * scale));
+  } else {
+    font.ascent_ = RoundedPixels(handle->size->metrics.ascender);
+    font.descent_ = -RoundedPixels(handle->size->metrics.descender);
+  }
+  return font;
+}
+
+const CaptionFont::Glyph& CaptionFont::GlyphOf(char32_t code) {
+  if (const auto found = glyphs_.find(code); found != glyphs_.end()) return found->second;
+  Glyph glyph;
+  const FT_Face handle = face_->Handle;
+  FT_UInt index = FT_Get_Char_Index(handle, code);
+  if (index == 0 && code != U'?') index = FT_Get_Char_Index(handle, U'?');  // a character the face lacks
+  // A face with a bitmap strike at this size (Wine's Tahoma has one at 11
+  // pixels) draws it as it is: crisp, as Windows shows Tahoma 8. Outline
+  // faces are drawn anti-aliased.
+  if (FT_Load_Glyph(handle, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0 &&
+      FT_Render_Glyph(handle->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    const FT_GlyphSlot slot = handle->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.Left = slot->bitmap_left;
+    glyph.Top = slot->bitmap_top;
+    glyph.Advance = RoundedPixels(slot->advance.x);
+    const bool grey = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256;
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if ((grey || mono) && bitmap.buffer != nullptr) {
+      glyph.Width = static_cast<int>(bitmap.width);
+      glyph.Rows = static_cast<int>(bitmap.rows);
+      glyph.Coverage.resize(static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyph.Rows));
+      for (int row = 0; row < glyph.Rows; ++row) {
+        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        std::uint8_t* target = glyph.Coverage.data() + static_cast<std::ptrdiff_t>(row) * glyph.Width;
+        for (int column = 0; column < glyph.Width; ++column) {
+          target[column] = grey ? source[column]
+                                : ((source[column / 8] >> (7 - column % 8)) & 1) != 0 ? 255 : 0;
+        }
+      }
+    }
+  }
+  return glyphs_.emplace(code, std::move(glyph)).first->second;
+}
+
+TextBox CaptionFont::Measure(std::string_view text) {
+  TextBox box{0, ascent_ + descent_, ascent_};
+  for (const char32_t code : DecodeUtf8Lenient(text)) box.Width += GlyphOf(code).Advance;
+  return box;
+}
+
+TextBox CaptionFont::Draw(Picture& picture, int x, int y, std::string_view text, Rgb ink, Rgb background) {
+  const std::u32string codes = DecodeUtf8Lenient(text);
+  const TextBox box = Measure(text);
+  picture.FillRect(x, y, box.Width, box.Height, background);
+
+  const int baseline = y + ascent_;
+  int pen = x;
+  for (const char32_t code : codes) {
+    const Glyph& glyph = GlyphOf(code);
+    for (int row = 0; row < glyph.Rows; ++row) {
+      const int py = baseline - glyph.Top + row;
+      if (py < 0 || py >= picture.Height()) continue;
+      std::uint8_t* target = picture.Row(py);
+      for (int column = 0; column < glyph.Width; ++column) {
+        const int px = pen + glyph.Left + column;
+        if (px < 0 || px >= picture.Width()) continue;
+        const int c = glyph.Coverage[static_cast<std::size_t>(row * glyph.Width + column)];
+        if (c == 0) continue;
+        std::uint8_t* pixel = target + 3 * px;
+        const auto blend = [c](std::uint8_t under, std::uint8_t over) {
+          return static_cast<std::uint8_t>((under * (255 - c) + over * c + 127) / 255);
+        };
+        pixel[0] = blend(pixel[0], ink.R);
+        pixel[1] = blend(pixel[1], ink.G);
+        pixel[2] = blend(pixel[2], ink.B);
+      }
+    }
+    pen += glyph.Advance;
+  }
+  return box;
+}
+
+std::u32string DecodeUtf8Lenient(std::string_view text) {
+  std::u32string codes;
+  codes.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    }
+    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      valid = (next & 0xC0u) == 0x80u;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (valid && ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+                  (code >= 0xD800 && code <= 0xDFFF)))
+      valid = false;
+    if (!valid) {
+      codes.push_back(lead);
+      ++i;
+      continue;
+    }
+    codes.push_back(code);
+    i += static_cast<std::size_t>(length);
+  }
+  return codes;
+}
+
+}  // namespace velmarine
