@@ -173,11 +173,11 @@ void PdfDocument::setFormat(std::string_view format) {
 
 void PdfDocument::setOrientation(std::string_view orientation) {
   if (IsLandscape(orientation)) {
-    defaultOrientation_ = "L";
+    defaultOrientation_.assign(1, 'L');
     pageWidthPt_ = formatHeightPt_;
     pageHeightPt_ = formatWidthPt_;
   } else {
-    defaultOrientation_ = "P";
+    defaultOrientation_.assign(1, 'P');
     pageWidthPt_ = formatWidthPt_;
     pageHeightPt_ = formatHeightPt_;
   }

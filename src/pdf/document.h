@@ -180,6 +180,7 @@ class PdfDocument {
   void closeDocument();
   void writeDocument();
   void writePages();
+  void reserveForResources();
   void writeResources();
   void writeInfo();
   void writeCatalog();

@@ -1,5 +1,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +41,17 @@ std::int32_t ReadImageFile(const std::string& path, PdfBuffer& bytes) {
   bytes.SetLength(static_cast<std::int32_t>(done));
   return done < size ? pdf_error::kReadingImage : pdf_error::kNone;
 }
+
+// Hands freed heap pages back to the system. The image data were freed in
+// small pieces between other allocations, where the allocator would keep
+// them resident while the file image grows to the same size.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+constexpr std::int64_t kTrimEvery = 8 << 20;
 
 }  // namespace
 
@@ -138,7 +152,16 @@ void PdfDocument::placeImage(std::string_view fileName, float x, float y, float 
 void PdfDocument::writeImages() {
   // Every registered image is written, whatever failed earlier: the pages and
   // the resources name them all.
-  for (PdfImage& image : images_) writeImage(image);
+  std::int64_t released = 0;
+  for (PdfImage& image : images_) {
+    released += image.streamData.capacity() + image.palette.capacity();
+    writeImage(image);
+    if (released >= kTrimEvery) {
+      ReturnFreedMemory();
+      released = 0;
+    }
+  }
+  if (released > 0) ReturnFreedMemory();
 }
 
 void PdfDocument::writeImage(PdfImage& image) {

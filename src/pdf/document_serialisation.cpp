@@ -209,6 +209,7 @@ void PdfDocument::closeDocument() {
 
 void PdfDocument::writeDocument() {
   writePages();
+  reserveForResources();
   writeFonts();
   writeImages();
   writeResources();
@@ -218,6 +219,24 @@ void PdfDocument::writeDocument() {
   state_ = 3;
   runHooks(documentEndHooks_);
   clearDocumentLists();
+}
+
+void PdfDocument::reserveForResources() {
+  // Grown once to (about) its final size, the file image is not copied again
+  // while the images are appended; pages are only touched as they are written.
+  constexpr std::int64_t kObjectOverhead = 512;
+  std::int64_t expected = 4096 + static_cast<std::int64_t>(objectCount_) * 20;
+  for (const PdfImage& image : images_) {
+    expected += image.streamData.length() + image.palette.length() + 2 * kObjectOverhead + 40;
+  }
+  for (const PdfFontFile& file : fontFiles_) {
+    expected += static_cast<std::int64_t>(file.program.size()) * 5 / 4 + kObjectOverhead + 20;
+  }
+  for (const PdfFont& font : fonts_) {
+    expected += 4 * kObjectOverhead + 40 + (font.cidToGidMap.empty() ? 1536 : 131072 + 65536 * 7);
+  }
+  // A failure here is not fatal: appending grows the buffer as it goes.
+  (void)documentBuffer_.Reserve(static_cast<std::int64_t>(documentBuffer_.length()) + expected);
 }
 
 void PdfDocument::writeStream(std::span<const std::uint8_t> bytes) {
