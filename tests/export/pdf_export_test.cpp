@@ -1,0 +1,490 @@
+#include "export/pdf_export.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "export/sheet_image.h"
+#include "support/d64_builder.h"
+#include "support/png_file.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+// ---- Reading back what the export wrote ----
+
+std::string OutputDir() {
+  const std::string dir = VELMARINE_TEST_OUTPUT_DIR "/pdf-export/";
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Quoted(const std::string& path) {
+  std::string out = "'";
+  for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct CommandResult {
+  int Status = -1;
+  std::string Output;
+};
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+::testing::AssertionResult PassesQpdfCheck(const std::string& pdf) {
+  const CommandResult r = RunCommand("qpdf --check " + Quoted(pdf));
+  if (r.Status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "qpdf --check " << pdf << " (" << r.Status << "):\n" << r.Output;
+}
+
+int PageCount(const std::string& pdf) {
+  const CommandResult r = RunCommand("qpdf --show-npages " + Quoted(pdf));
+  return r.Status == 0 ? std::stoi(r.Output) : -1;
+}
+
+std::string PageText(const std::string& pdf, int page) {
+  const std::string p = std::to_string(page);
+  return RunCommand("pdftotext -f " + p + " -l " + p + " " + Quoted(pdf) + " -").Output;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The sheets as they went into the PDF, read from the temporary PNGs while
+// they exist.
+struct SavedSheet {
+  int Number;
+  std::string Path;
+  Picture Image;
+};
+
+struct Recorder {
+  std::vector<SavedSheet> Sheets;
+  PdfExportProgress Progress() {
+    PdfExportProgress progress;
+    progress.SheetSaved = [this](int number, const std::string& path) {
+      const test::PngFile png = test::ReadPngFile(path);
+      EXPECT_TRUE(png.Error.empty()) << png.Error;
+      Sheets.push_back({number, path, png.Image});
+    };
+    return progress;
+  }
+};
+
+CaptionFont& Font() {
+  static std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
+  if (!font) ADD_FAILURE() << "no caption font installed";
+  return *font;
+}
+
+// Whether a framed listing of the given width starts at (x, y) on the sheet.
+bool ListingAt(const Picture& sheet, int x, int y, int width) {
+  return sheet.Pixel(x, y) == kBlack && sheet.Pixel(x + width - 1, y) == kBlack &&
+         sheet.Pixel(x, y + 20) == kBlack && sheet.Pixel(x + 5, y - 1) == kWhite;
+}
+
+bool HasDarkPixel(const Picture& picture, int x, int y, int width, int height) {
+  for (int j = y; j < y + height; ++j)
+    for (int i = x; i < x + width; ++i)
+      if (picture.Pixel(i, j).R < 128) return true;
+  return false;
+}
+
+// The height a disk's listing has at 1X.
+int ListingHeightOf(const std::string& disk) {
+  Application app;
+  app.CurrentDiskPath = disk;
+  EXPECT_EQ(app.LoadDisk(), LoadOutcome::Loaded);
+  app.RenderListing();
+  return app.ListingBitmap.Height();
+}
+
+class PdfExportTest : public ::testing::Test {
+ protected:
+  // Disks whose 1X listings come out between 341 and 567 pixels high, so the
+  // cut rule makes them exactly 340 high.
+  std::vector<std::string> TallDisks(int count) {
+    std::vector<std::string> disks;
+    for (int i = 0; i < count; ++i)
+      disks.push_back(test::D64Builder().DiskName("TALL " + std::to_string(i)).Files(41).WriteTo(
+          dir_.File("tall" + std::to_string(i) + ".d64")));
+    const int height = ListingHeightOf(disks.front());
+    EXPECT_GT(height, 340);
+    EXPECT_LT(height, 568);
+    return disks;
+  }
+
+  std::string ShortDisk(const std::string& name) {
+    return test::D64Builder().DiskName("SHORT").Files(3).WriteTo(dir_.File(name));
+  }
+
+  std::string OutDir() {
+    const std::string out = dir_.File("out");
+    fs::create_directories(out);
+    return out;
+  }
+
+  test::TempDir dir_{"pdf-export"};
+  Application app_;
+  PdfDocument pdf_;
+  Recorder recorder_;
+};
+
+TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
+  const std::string disk = ShortDisk("Short Disk.d64");
+  const std::string pdfPath = OutputDir() + "one-short-listing.pdf";
+  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), {disk}, pdfPath, 0, recorder_.Progress());
+
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  EXPECT_EQ(result.QueuedDisks, 1);
+  EXPECT_EQ(result.WrittenDisks, std::vector<std::string>{disk});
+  EXPECT_EQ(result.Pages, 1);
+  ASSERT_TRUE(PassesQpdfCheck(pdfPath));
+  EXPECT_EQ(PageCount(pdfPath), 1);
+
+  const std::string text = PageText(pdfPath, 1);
+  EXPECT_NE(text.find("A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]"), std::string::npos) << text;
+  const std::string info = RunCommand("pdfinfo " + Quoted(pdfPath)).Output;
+  EXPECT_NE(info.find("Creator:         Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb"), std::string::npos)
+      << info;
+
+  // The sheet at 12 / 18 mm, 270 mm high, its width from its proportions:
+  // 160.94 x 270 mm is 456.21 x 765.35 points, 9 mm (25.51 points) above the page's bottom.
+  const std::string bytes = ReadFile(pdfPath);
+  EXPECT_NE(bytes.find("q 456.21 0 0 765.35 34.02 25.51 cm /I1 Do Q"), std::string::npos);
+  EXPECT_NE(bytes.find("/PageLayout /SinglePage"), std::string::npos);
+
+  // The last (here the only) sheet passes through temp.png beside the PDF.
+  ASSERT_EQ(recorder_.Sheets.size(), 1u);
+  EXPECT_EQ(recorder_.Sheets[0].Path, OutputDir() + "temp.png");
+  const Picture& sheet = recorder_.Sheets[0].Image;
+  EXPECT_EQ(sheet.Width(), 456);
+  EXPECT_EQ(sheet.Height(), 765);
+  const int height = ListingHeightOf(disk);
+  EXPECT_TRUE(ListingAt(sheet, 0, 15, 228));
+  EXPECT_EQ(sheet.Pixel(0, 15 + height - 1), kBlack);
+  EXPECT_EQ(sheet.Pixel(10, 15 + height), kWhite);
+  EXPECT_EQ(sheet.Pixel(228, 20), kWhite);
+  EXPECT_TRUE(HasDarkPixel(sheet, 10, 1, 100, 14));  // the caption
+  EXPECT_FALSE(fs::exists(OutputDir() + "temp.png"));
+}
+
+TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
+  const std::vector<std::string> disks = TallDisks(5);
+  const std::string fourPath = OutputDir() + "four-tall-listings.pdf";
+  Recorder four;
+  const PdfExportResult fourResult =
+      ExportPdf(app_, pdf_, Font(), {disks.begin(), disks.begin() + 4}, fourPath, 0, four.Progress());
+  ASSERT_TRUE(fourResult.Complete()) << fourResult.Error;
+  EXPECT_EQ(fourResult.Pages, 1);
+  EXPECT_TRUE(PassesQpdfCheck(fourPath));
+  EXPECT_EQ(PageCount(fourPath), 1);
+  ASSERT_EQ(four.Sheets.size(), 1u);
+  const int width = 228 - (ListingHeightOf(disks[0]) - 340);
+  for (const auto& [x, y] : {std::pair{0, 15}, {0, 370}, {230, 15}, {230, 370}})
+    EXPECT_TRUE(ListingAt(four.Sheets[0].Image, x, y, width)) << x << "," << y;
+
+  const std::string fivePath = OutputDir() + "five-tall-listings.pdf";
+  const std::string out = fs::path(fivePath).parent_path().string();
+  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, fivePath, 0, recorder_.Progress());
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  EXPECT_EQ(result.WrittenDisks, disks);
+  EXPECT_EQ(result.Pages, 2);
+  ASSERT_TRUE(PassesQpdfCheck(fivePath));
+  EXPECT_EQ(PageCount(fivePath), 2);
+  EXPECT_NE(PageText(fivePath, 1).find("Please print this out"), std::string::npos);
+  EXPECT_EQ(PageText(fivePath, 2).find("Please print this out"), std::string::npos);
+
+  ASSERT_EQ(recorder_.Sheets.size(), 2u);
+  EXPECT_EQ(recorder_.Sheets[0].Path, out + "/temp0.png");
+  EXPECT_EQ(recorder_.Sheets[0].Image, four.Sheets[0].Image);
+  EXPECT_EQ(recorder_.Sheets[1].Path, out + "/temp.png");
+  EXPECT_TRUE(ListingAt(recorder_.Sheets[1].Image, 0, 15, width));
+  EXPECT_EQ(recorder_.Sheets[1].Image.Pixel(5, 15 + 340 + 20), kWhite);  // alone on its sheet
+  EXPECT_FALSE(fs::exists(out + "/temp0.png"));
+  EXPECT_FALSE(fs::exists(out + "/temp.png"));
+}
+
+TEST_F(PdfExportTest, TempNamesCountSheetsAndNoneRemains) {
+  // Nine tall listings: two full sheets (temp0, temp1) and the last (temp).
+  const std::vector<std::string> disks = TallDisks(9);
+  const std::string out = OutDir();
+  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/nine.pdf", 0, recorder_.Progress());
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  std::vector<std::string> names;
+  for (const SavedSheet& s : recorder_.Sheets) names.push_back(fs::path(s.Path).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"temp0.png", "temp1.png", "temp.png"}));
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"nine.pdf"});
+  EXPECT_TRUE(PassesQpdfCheck(out + "/nine.pdf"));
+  EXPECT_EQ(PageCount(out + "/nine.pdf"), 3);
+}
+
+TEST_F(PdfExportTest, UserFilesNamedLikeTemporarySheetsAreLeftAlone) {
+  const std::vector<std::string> disks = TallDisks(5);
+  const std::string out = OutDir();
+  for (const char* name : {"temp0.png", "temp.png"}) std::ofstream(out + "/" + name) << "the user's own " << name;
+  fs::create_directory(out + "/temp1.png");
+
+  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/sleeves.pdf", 0, recorder_.Progress());
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  EXPECT_EQ(ReadFile(out + "/temp0.png"), "the user's own temp0.png");
+  EXPECT_EQ(ReadFile(out + "/temp.png"), "the user's own temp.png");
+  ASSERT_EQ(recorder_.Sheets.size(), 2u);
+  for (const SavedSheet& s : recorder_.Sheets) {
+    EXPECT_EQ(fs::path(s.Path).parent_path(), fs::path(out));
+    EXPECT_NE(s.Path, out + "/temp0.png");
+    EXPECT_NE(s.Path, out + "/temp.png");
+  }
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"temp0.png", "temp.png", "temp1.png", "sleeves.pdf"}));
+  EXPECT_TRUE(PassesQpdfCheck(out + "/sleeves.pdf"));
+  EXPECT_EQ(PageCount(out + "/sleeves.pdf"), 2);
+}
+
+TEST_F(PdfExportTest, ListingsTallerThan567PixelsShrinkInProportion) {
+  // Sector 1, then (through the (0, 0) link of sector 4) sectors 2 to 13 in a
+  // row: 104 entries, a 1X listing of 854 pixels, which the cut rule would
+  // leave no width.
+  test::D64Builder builder;
+  builder.DiskName("WRAPPED");
+  for (int sector = 1, n = 1; sector <= 13; ++sector)
+    for (int k = 0; k < 8; ++k, ++n) builder.Entry(sector, k, 0x82, "FILE" + std::to_string(n), static_cast<std::uint16_t>(n));
+  builder.SectorLink(1, 18, 4).SectorLink(4, 0, 0);
+  const std::string full = builder.WriteTo(dir_.File("wrapped.d64"));
+  const int height = ListingHeightOf(full);
+  ASSERT_GT(height, 567);
+  const std::string pdfPath = OutputDir() + "taller-than-567.pdf";
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), {full, ShortDisk("after.d64")}, pdfPath, 0, recorder_.Progress());
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  ASSERT_EQ(recorder_.Sheets.size(), 1u);
+  const Picture& sheet = recorder_.Sheets[0].Image;
+  const int width = FittedListingSize(228, height).Width;
+  EXPECT_EQ(width, static_cast<int>(std::lround(228.0 * 340 / height)));
+  EXPECT_TRUE(ListingAt(sheet, 0, 15, width));
+  EXPECT_EQ(sheet.Pixel(width, 100), kWhite);
+  EXPECT_EQ(sheet.Pixel(0, 15 + 339), kBlack);
+  EXPECT_TRUE(ListingAt(sheet, 0, 15 + 340 + 15, 228));  // the next one below it
+  EXPECT_TRUE(PassesQpdfCheck(pdfPath));
+}
+
+TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredecessor) {
+  const std::string first = ShortDisk("first.d64");
+  const std::string missing = dir_.File("missing.d64");
+  const std::string tiny = dir_.File("tiny.d64");
+  std::ofstream(tiny) << "too small";
+  const std::string last = test::D64Builder().DiskName("LAST").Files(10).WriteTo(dir_.File("last.d64"));
+
+  const std::string pdfPath = OutputDir() + "declined-disks.pdf";
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), {first, missing, tiny, last}, pdfPath, 0, recorder_.Progress());
+  EXPECT_TRUE(result.Error.empty()) << result.Error;
+  EXPECT_FALSE(result.Complete());
+  EXPECT_EQ(result.QueuedDisks, 4);
+  EXPECT_EQ(result.WrittenDisks, (std::vector<std::string>{first, last}));
+  ASSERT_EQ(result.SkippedDisks.size(), 2u);
+  EXPECT_EQ(result.SkippedDisks[0].DiskPath, missing);
+  EXPECT_EQ(result.SkippedDisks[0].Reason, DescribeOutcome(LoadOutcome::NotFound));
+  EXPECT_EQ(result.SkippedDisks[1].DiskPath, tiny);
+  EXPECT_EQ(result.SkippedDisks[1].Reason, DescribeOutcome(LoadOutcome::TooSmall));
+  EXPECT_EQ(app_.CurrentDiskPath, last);
+
+  // Two listings on the sheet, one under the other, and nothing after them.
+  ASSERT_EQ(recorder_.Sheets.size(), 1u);
+  const Picture& sheet = recorder_.Sheets[0].Image;
+  const int secondY = 15 + ListingHeightOf(first) + 15;
+  EXPECT_TRUE(ListingAt(sheet, 0, 15, 228));
+  EXPECT_TRUE(ListingAt(sheet, 0, secondY, 228));
+  const int afterY = secondY + ListingHeightOf(last);
+  EXPECT_FALSE(HasDarkPixel(sheet, 0, afterY + 1, 456, 765 - afterY - 1));
+  EXPECT_FALSE(HasDarkPixel(sheet, 229, 0, 227, 765));
+  EXPECT_TRUE(PassesQpdfCheck(pdfPath));
+}
+
+TEST_F(PdfExportTest, AnExportOfOnlyDeclinedDisksStillWritesTheNotesPage) {
+  const std::string pdfPath = OutputDir() + "nothing-to-draw.pdf";
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), {dir_.File("gone.d64")}, pdfPath, 0, recorder_.Progress());
+  EXPECT_TRUE(result.Error.empty()) << result.Error;
+  EXPECT_EQ(result.SkippedDisks.size(), 1u);
+  EXPECT_TRUE(recorder_.Sheets.empty());
+  EXPECT_TRUE(PassesQpdfCheck(pdfPath));
+  EXPECT_EQ(PageCount(pdfPath), 1);
+  EXPECT_NE(PageText(pdfPath, 1).find("Created by VLMRN"), std::string::npos);
+}
+
+TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
+  app_.View.UseScale2x();
+  app_.View.UseBlackWhite();
+  bool lockedDuringExport = false;
+  PdfExportProgress progress = recorder_.Progress();
+  progress.BeforeDisk = [&](std::size_t, const std::string&) { lockedDuringExport = app_.View.PdfScaleLock; };
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"), 0, progress);
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  EXPECT_TRUE(lockedDuringExport);
+  EXPECT_FALSE(app_.View.PdfScaleLock);
+  EXPECT_EQ(app_.View.CellSize, 8);
+  EXPECT_EQ(app_.View.ColumnDivisor, 2);
+  ASSERT_EQ(recorder_.Sheets.size(), 1u);
+  EXPECT_TRUE(ListingAt(recorder_.Sheets[0].Image, 0, 15, 228));
+  EXPECT_EQ(recorder_.Sheets[0].Image.Pixel(228, 20), kWhite);
+  EXPECT_EQ(recorder_.Sheets[0].Image.Pixel(1, 16), kWhite);  // black-and-white background inside the frame
+}
+
+TEST_F(PdfExportTest, AnOutputFileThatCannotBeWrittenIsAFailureAndLeavesNoSheets) {
+  const std::string out = OutDir();
+  fs::create_directory(out + "/taken.pdf");  // a directory where the file should go
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf", 0, recorder_.Progress());
+  EXPECT_FALSE(result.Error.empty());
+  EXPECT_NE(result.Error.find("taken.pdf"), std::string::npos) << result.Error;
+  EXPECT_FALSE(result.Complete());
+  EXPECT_EQ(recorder_.Sheets.size(), 2u);  // the sheets were made and embedded...
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});  // ...and removed again
+  EXPECT_TRUE(fs::is_directory(out + "/taken.pdf"));
+}
+
+TEST_F(PdfExportTest, AMissingOutputDirectoryFailsBeforeAnyWork) {
+  bool started = false;
+  PdfExportProgress progress;
+  progress.BeforeDisk = [&](std::size_t, const std::string&) { started = true; };
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, dir_.File("no/such/dir/out.pdf"), 0, progress);
+  EXPECT_FALSE(result.Error.empty());
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(fs::exists(dir_.File("no")));
+  EXPECT_FALSE(app_.View.PdfScaleLock);
+  EXPECT_FALSE(ExportPdf(app_, pdf_, Font(), {}, "", 0).Error.empty());
+}
+
+TEST_F(PdfExportTest, SheetsThatCannotBeWrittenAreReportedWithTheirDisks) {
+  // The output folder disappears after the first four disks: no sheet can be
+  // written from then on, nor the PDF.
+  const std::vector<std::string> disks = TallDisks(5);
+  const std::string out = OutDir();
+  PdfExportProgress progress = recorder_.Progress();
+  progress.BeforeDisk = [&](std::size_t index, const std::string&) {
+    if (index == 4) fs::remove(out);
+  };
+  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/gone.pdf", 0, progress);
+  EXPECT_FALSE(result.Complete());
+  EXPECT_FALSE(result.Error.empty());
+  EXPECT_TRUE(result.WrittenDisks.empty());
+  ASSERT_EQ(result.FailedSheets.size(), 2u);
+  EXPECT_EQ(result.FailedSheets[0].SheetNumber, 0);
+  EXPECT_EQ(result.FailedSheets[0].DiskPaths, std::vector<std::string>(disks.begin(), disks.begin() + 4));
+  EXPECT_NE(result.FailedSheets[0].Reason.find("temp0.png"), std::string::npos) << result.FailedSheets[0].Reason;
+  EXPECT_EQ(result.FailedSheets[1].SheetNumber, 1);
+  EXPECT_EQ(result.FailedSheets[1].DiskPaths, std::vector<std::string>{disks[4]});
+  EXPECT_TRUE(recorder_.Sheets.empty());
+}
+
+TEST_F(PdfExportTest, ASheetTheWriterCannotEmbedIsReported) {
+  // The first sheet's file is spoilt between writing and embedding.
+  const std::vector<std::string> disks = TallDisks(5);
+  const std::string out = OutDir();
+  PdfExportProgress progress;
+  progress.SheetSaved = [](int number, const std::string& path) {
+    if (number == 0) std::ofstream(path, std::ios::trunc) << "not a picture";
+  };
+  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/spoilt.pdf", 0, progress);
+  EXPECT_FALSE(result.Complete());
+  ASSERT_EQ(result.FailedSheets.size(), 1u);
+  EXPECT_EQ(result.FailedSheets[0].SheetNumber, 0);
+  EXPECT_EQ(result.FailedSheets[0].DiskPaths.size(), 4u);
+  EXPECT_NE(result.FailedSheets[0].Reason.find("could not embed"), std::string::npos) << result.FailedSheets[0].Reason;
+  EXPECT_EQ(result.WrittenDisks, std::vector<std::string>{disks[4]});  // the second sheet made it
+  EXPECT_TRUE(result.Error.empty()) << result.Error;
+  EXPECT_TRUE(PassesQpdfCheck(out + "/spoilt.pdf"));
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"spoilt.pdf"});
+}
+
+TEST_F(PdfExportTest, AnExportCutShortRemovesItsSheetAndUnlocksTheScale) {
+  const std::vector<std::string> disks = TallDisks(5);
+  const std::string out = OutDir();
+  PdfExportProgress progress;
+  progress.SheetSaved = [](int, const std::string&) { throw std::runtime_error("stopped"); };
+  EXPECT_THROW(ExportPdf(app_, pdf_, Font(), disks, out + "/stopped.pdf", 0, progress), std::runtime_error);
+  EXPECT_TRUE(FilesIn(out).empty());
+  EXPECT_FALSE(app_.View.PdfScaleLock);
+}
+
+TEST_F(PdfExportTest, WaitsAfterEachSheetOnlyWhenAskedTo) {
+  const std::vector<std::string> disks = TallDisks(5);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ExportPdf(app_, pdf_, Font(), disks, dir_.File("paused.pdf"), 120).Complete());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(240));  // two sheets
+}
+
+TEST(PdfCompletionText, CountsQueuedFiles) {
+  EXPECT_EQ(PdfCompletionText(12, "/home/c64/D64CollectionContents.pdf"),
+            "12 entries was exported to /home/c64/D64CollectionContents.pdf as a single PDF file");
+}
+
+TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
+  const std::vector<std::string> disks = test::CorpusDisks();
+  if (disks.empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;
+  std::vector<std::string> sorted = disks;
+  std::sort(sorted.begin(), sorted.end());
+  Application app;
+  PdfDocument pdf;
+  Recorder recorder;
+  const std::string pdfPath = OutputDir() + "corpus.pdf";
+  const PdfExportResult result = ExportPdf(app, pdf, Font(), sorted, pdfPath, 0, recorder.Progress());
+  EXPECT_TRUE(result.Error.empty()) << result.Error;
+  EXPECT_TRUE(result.FailedSheets.empty());
+  EXPECT_EQ(result.WrittenDisks.size() + result.SkippedDisks.size(), sorted.size());
+  for (const auto& skipped : result.SkippedDisks) ADD_FAILURE() << skipped.DiskPath << ": " << skipped.Reason;
+  ASSERT_TRUE(PassesQpdfCheck(pdfPath));
+  EXPECT_EQ(PageCount(pdfPath), static_cast<int>(recorder.Sheets.size()));
+  EXPECT_EQ(result.Pages, static_cast<int>(recorder.Sheets.size()));
+  for (const SavedSheet& s : recorder.Sheets) EXPECT_FALSE(fs::exists(s.Path)) << s.Path << " was left behind";
+  // Pages for a person to look at.
+  const CommandResult rendered =
+      RunCommand("pdftoppm -r 50 -png " + Quoted(pdfPath) + " " + Quoted(OutputDir() + "corpus-page"));
+  EXPECT_EQ(rendered.Status, 0) << rendered.Output;
+}
+
+}  // namespace
+}  // namespace velmarine
