@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "pdf/document.h"
@@ -54,6 +56,28 @@ TEST(PdfDocument, DefaultsArePortraitA4InMillimetres) {
   EXPECT_EQ(pdf.documentBuffer().capacity(), 65536);
   EXPECT_EQ(DocumentBytes(pdf), "%PDF-1.3\n");
   EXPECT_TRUE(pdf.timeZoneSuffix() == "Z" || pdf.timeZoneSuffix().size() == 7) << pdf.timeZoneSuffix();
+}
+
+TEST(PdfDocument, TimeZoneSuffixFromTheLocalOffset) {
+  const char* old = std::getenv("TZ");
+  const std::string previous = old != nullptr ? old : "";
+  const struct {
+    const char* zone;  // POSIX zones without daylight saving, so the date does not matter
+    const char* suffix;
+  } cases[] = {{"UTC0", "Z"}, {"XXX-1", "+01'00'"}, {"YYY+5:30", "-05'30'"}, {"ZZZ-12:45", "+12'45'"}};
+  for (const auto& c : cases) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    PdfDocument pdf;
+    pdf.createDocument();
+    EXPECT_EQ(pdf.timeZoneSuffix(), c.suffix) << c.zone;
+  }
+  if (old != nullptr) {
+    ::setenv("TZ", previous.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(PdfDocument, UnitsOrientationsAndFormats) {

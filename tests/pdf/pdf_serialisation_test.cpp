@@ -206,6 +206,16 @@ TEST(PdfSerialisation, BuildTextStringEscapesEachByte) {
   }
 }
 
+TEST(PdfSerialisation, EmittedLinesAreSingleByteText) {
+  PdfDocument pdf;
+  pdf.createDocument();
+  pdf.emitLine("% Grüße € 漢");
+  pdf.emitBytes(std::string_view("\xFF\x00", 2));
+  const PdfBuffer& buffer = pdf.documentBuffer();
+  const std::string bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
+  EXPECT_EQ(bytes, std::string("%PDF-1.3\n% Gr\xFC\xDF" "e \x80 ?\n\xFF\x00\n", 24));
+}
+
 TEST(PdfSerialisation, RejectsBadFileNamesWithoutWritingAnything) {
   const std::string dir = OutputDir();
   const struct {
