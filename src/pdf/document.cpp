@@ -13,6 +13,8 @@
 
 namespace velmarine {
 
+using namespace pdf_text;
+
 namespace {
 
 constexpr std::string_view kDefaultOrientation = "P";

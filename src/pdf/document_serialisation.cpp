@@ -15,6 +15,8 @@
 
 namespace velmarine {
 
+using namespace pdf_text;
+
 namespace {
 
 constexpr std::string_view kProducer = "Velmarine PDF writer 1.0";

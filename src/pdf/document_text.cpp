@@ -9,6 +9,8 @@
 
 namespace velmarine {
 
+using namespace pdf_text;
+
 namespace {
 
 constexpr std::int32_t kBoldFlag = 1;

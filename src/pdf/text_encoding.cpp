@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace velmarine {
+namespace velmarine::pdf_text {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf_text

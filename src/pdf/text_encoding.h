@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::pdf_text {
 
-// The program keeps text as UTF-8. The PDF file's single-byte text is
+// The PDF writer's own text conversions (it depends on nothing outside the
+// writer). The program keeps text as UTF-8. The PDF file's single-byte text is
 // Windows-1252 (what WinAnsiEncoding reads), and its Unicode strings are UTF-16.
 
 // Decodes one UTF-8 sequence at text[pos], advancing pos; a malformed
@@ -32,4 +33,4 @@ std::string ToUpperAscii(std::string_view text);
 // True when every byte is below 0x80: such text is the same in UTF-8 and Windows-1252.
 bool IsAscii(std::string_view text);
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf_text
