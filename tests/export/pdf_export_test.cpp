@@ -82,6 +82,11 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+// Keeps a copy of a PDF under the test output for a person to look at.
+void Keep(const std::string& pdf, const std::string& name) {
+  fs::copy_file(pdf, OutputDir() + name, fs::copy_options::overwrite_existing);
+}
+
 std::set<std::string> FilesIn(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -170,8 +175,10 @@ class PdfExportTest : public ::testing::Test {
 
 TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
   const std::string disk = ShortDisk("Short Disk.d64");
-  const std::string pdfPath = OutputDir() + "one-short-listing.pdf";
+  const std::string out = OutDir();
+  const std::string pdfPath = out + "/one-short-listing.pdf";
   const PdfExportResult result = ExportPdf(app_, pdf_, Font(), {disk}, pdfPath, 0, recorder_.Progress());
+  Keep(pdfPath, "one-short-listing.pdf");
 
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(result.QueuedDisks, 1);
@@ -197,7 +204,7 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
 
   // The last (here the only) sheet passes through temp.png beside the PDF.
   ASSERT_EQ(recorder_.Sheets.size(), 1u);
-  EXPECT_EQ(recorder_.Sheets[0].Path, OutputDir() + "temp.png");
+  EXPECT_EQ(recorder_.Sheets[0].Path, out + "/temp.png");
   const Picture& sheet = recorder_.Sheets[0].Image;
   EXPECT_EQ(sheet.Width(), 456);
   EXPECT_EQ(sheet.Height(), 765);
@@ -207,12 +214,13 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
   EXPECT_EQ(sheet.Pixel(10, 15 + height), kWhite);
   EXPECT_EQ(sheet.Pixel(228, 20), kWhite);
   EXPECT_TRUE(HasDarkPixel(sheet, 10, 1, 100, 14));  // the caption
-  EXPECT_FALSE(fs::exists(OutputDir() + "temp.png"));
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"one-short-listing.pdf"});
 }
 
 TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   const std::vector<std::string> disks = TallDisks(5);
-  const std::string fourPath = OutputDir() + "four-tall-listings.pdf";
+  const std::string out = OutDir();
+  const std::string fourPath = out + "/four-tall-listings.pdf";
   Recorder four;
   const PdfExportResult fourResult =
       ExportPdf(app_, pdf_, Font(), {disks.begin(), disks.begin() + 4}, fourPath, 0, four.Progress());
@@ -225,9 +233,10 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   for (const auto& [x, y] : {std::pair{0, 15}, {0, 370}, {230, 15}, {230, 370}})
     EXPECT_TRUE(ListingAt(four.Sheets[0].Image, x, y, width)) << x << "," << y;
 
-  const std::string fivePath = OutputDir() + "five-tall-listings.pdf";
-  const std::string out = fs::path(fivePath).parent_path().string();
+  const std::string fivePath = out + "/five-tall-listings.pdf";
   const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, fivePath, 0, recorder_.Progress());
+  Keep(fourPath, "four-tall-listings.pdf");
+  Keep(fivePath, "five-tall-listings.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(result.WrittenDisks, disks);
   EXPECT_EQ(result.Pages, 2);
@@ -242,8 +251,7 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   EXPECT_EQ(recorder_.Sheets[1].Path, out + "/temp.png");
   EXPECT_TRUE(ListingAt(recorder_.Sheets[1].Image, 0, 15, width));
   EXPECT_EQ(recorder_.Sheets[1].Image.Pixel(5, 15 + 340 + 20), kWhite);  // alone on its sheet
-  EXPECT_FALSE(fs::exists(out + "/temp0.png"));
-  EXPECT_FALSE(fs::exists(out + "/temp.png"));
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"four-tall-listings.pdf", "five-tall-listings.pdf"}));
 }
 
 TEST_F(PdfExportTest, TempNamesCountSheetsAndNoneRemains) {
@@ -383,6 +391,17 @@ TEST_F(PdfExportTest, AnOutputFileThatCannotBeWrittenIsAFailureAndLeavesNoSheets
   EXPECT_EQ(recorder_.Sheets.size(), 2u);  // the sheets were made and embedded...
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});  // ...and removed again
   EXPECT_TRUE(fs::is_directory(out + "/taken.pdf"));
+}
+
+TEST_F(PdfExportTest, AFileNameTheWriterRejectsIsAFailure) {
+  const std::string out = OutDir();
+  const PdfExportResult result =
+      ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf", 0, recorder_.Progress());
+  EXPECT_NE(result.Error.find(std::string(PdfDocument::errorText(pdf_error::kFileNameNotCorrect))), std::string::npos)
+      << result.Error;
+  EXPECT_FALSE(result.Complete());
+  EXPECT_EQ(recorder_.Sheets.size(), 1u);
+  EXPECT_TRUE(FilesIn(out).empty());
 }
 
 TEST_F(PdfExportTest, AMissingOutputDirectoryFailsBeforeAnyWork) {
