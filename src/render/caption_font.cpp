@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 namespace velmarine {
@@ -87,19 +88,20 @@ CaptionFont& CaptionFont::operator=(CaptionFont&&) noexcept = default;
 CaptionFont::~CaptionFont() = default;
 
 std::optional<CaptionFont> CaptionFont::LoadRegular8(std::string* error) {
-  std::vector<std::string> candidates;
-  const auto add = [&](std::string path) {
-    if (!path.empty() && std::find(candidates.begin(), candidates.end(), path) == candidates.end())
-      candidates.push_back(std::move(path));
+  // In order of preference; each is looked up only when the ones before it failed.
+  const std::function<std::string()> candidates[] = {
+      [] { return FontconfigFile("Tahoma", false); },
+      [] { return IsFile(kWineTahomaPath) ? std::string(kWineTahomaPath) : std::string(); },
+      [] { return FontconfigFile("DejaVu Sans", false); },
+      [] { return IsFile(kDejaVuSansPath) ? std::string(kDejaVuSansPath) : std::string(); },
+      [] { return FontconfigFile("sans-serif", true); },
   };
-  add(FontconfigFile("Tahoma", false));
-  if (IsFile(kWineTahomaPath)) add(kWineTahomaPath);
-  add(FontconfigFile("DejaVu Sans", false));
-  if (IsFile(kDejaVuSansPath)) add(kDejaVuSansPath);
-  add(FontconfigFile("sans-serif", true));
-
   std::string lastError = "no font for captions found (install fonts-wine or fonts-dejavu-core)";
-  for (const std::string& path : candidates) {
+  std::vector<std::string> tried;
+  for (const auto& candidate : candidates) {
+    const std::string path = candidate();
+    if (path.empty() || std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
+    tried.push_back(path);
     std::optional<CaptionFont> font = LoadFile(path, kRegular8PixelEm, &lastError);
     if (font) return font;
   }

@@ -34,6 +34,17 @@ TEST(CaptionFont, Regular8IsTahomaAtAnElevenPixelEm) {
   EXPECT_EQ(box.Height, 13);
   EXPECT_GT(box.Width, 30);
   EXPECT_LT(box.Width, 60);
+  // Drawn from the face's own 11-pixel bitmaps: crisp, black or white only.
+  Picture picture(box.Width, box.Height, kRed);
+  font->Draw(picture, 0, 0, "temp.d64", kBlack, kWhite);
+  int black = 0;
+  for (int y = 0; y < box.Height; ++y)
+    for (int x = 0; x < box.Width; ++x) {
+      const Rgb p = picture.Pixel(x, y);
+      EXPECT_TRUE(p == kBlack || p == kWhite) << x << "," << y;
+      black += p == kBlack;
+    }
+  EXPECT_GT(black, 20);
 }
 
 TEST(CaptionFont, DrawsOnAnOpaqueBoxAndNowhereElse) {
@@ -65,6 +76,20 @@ TEST(CaptionFont, ClipsAtThePictureEdges) {
   font->Draw(picture, -5, -6, "A long caption that runs off.d64", kBlack, kWhite);
   font->Draw(picture, 15, 4, "\xFF\xFE odd bytes", kBlack, kWhite);
   EXPECT_EQ(picture.Width(), 20);
+}
+
+TEST(CaptionFont, OutlineFacesAreDrawnAntiAliased) {
+  const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(dejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  std::optional<CaptionFont> font = CaptionFont::LoadFile(dejaVu, 11);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->FamilyName(), "DejaVu Sans");
+  Picture picture(100, 20, kWhite);
+  font->Draw(picture, 0, 0, "Sphere.d64", kBlack, kWhite);
+  int greys = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 100; ++x) greys += picture.Pixel(x, y).R > 0 && picture.Pixel(x, y).R < 255;
+  EXPECT_GT(greys, 10);
 }
 
 TEST(CaptionFont, RejectsAFileThatIsNoFont) {
