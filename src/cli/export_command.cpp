@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "disk/disk_loader.h"
 #include "export/application.h"
+#include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/process_queue.h"
 #include "export/text_export.h"
@@ -24,6 +25,7 @@ struct ExportOptions {
   std::string pngDirectory;
   std::string txtFile;
   std::string csvFile;
+  std::string pdfFile;
   std::string separator = "semicolon";
   std::string charset = "upper";
   std::string colours = "c64";
@@ -171,6 +173,25 @@ int RunExport(const ExportOptions& options) {
     progress.Finish();
     complete = ReportTextExport(r, options.csvFile, "CSV") && complete;
   }
+  if (!options.pdfFile.empty()) {
+    ApplyViewOptions(options, app.View);
+    PdfDocument pdf;
+    progress.Start("pdf", disks.size());
+    const PdfExportResult r = ExportPdf(app, pdf, disks, options.pdfFile);
+    progress.Finish();
+    ReportSkipped(r.SkippedDisks);
+    for (const auto& sheet : r.FailedSheets)
+      std::cerr << "failed sheet " << sheet.SheetNumber + 1 << " (" << sheet.DiskPaths.size()
+                << " disks): " << sheet.Reason << "\n";
+    if (!r.Error.empty()) {
+      std::cerr << "failed " << options.pdfFile << ": " << r.Error << "\n";
+    } else {
+      std::cout << r.WrittenDisks.size() << " of " << r.QueuedDisks << " disks written to " << options.pdfFile
+                << " as PDF, " << r.Pages << " page" << (r.Pages == 1 ? "" : "s") << " ("
+                << r.SkippedDisks.size() << " skipped, " << r.FailedSheets.size() << " sheets failed)\n";
+    }
+    complete = r.Complete() && complete;
+  }
   std::cout.flush();
   return complete ? 0 : 1;
 }
@@ -188,6 +209,7 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   auto* csv = NonEmpty(cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings"));
   cmd->add_option("--separator", options->separator, "CSV separator: semicolon, comma or tab")
       ->check(CLI::IsMember({"semicolon", "comma", "tab"}));
+  auto* pdf = NonEmpty(cmd->add_option("--pdf", options->pdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
   auto* png = NonEmpty(cmd->add_option("--png", options->pngDirectory,
                                        "Write one PNG picture per disk into this directory (created when missing)"));
   cmd->add_option("--charset", options->charset, "Character set: upper or lower")
@@ -205,6 +227,7 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   outputs->add_option(png);
   outputs->add_option(txt);
   outputs->add_option(csv);
+  outputs->add_option(pdf);
   outputs->require_option(1, 0);
   cmd->callback([options, &exitStatus] { exitStatus = RunExport(*options); });
 }

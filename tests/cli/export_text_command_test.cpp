@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "export/application.h"
@@ -64,6 +65,21 @@ TEST_F(ExportTextCommandTest, SkippedDisksAndUnwritableOutputsExitOne) {
 
   r = test::RunCli("export --txt " + dir.File("out.txt") + " @" + dir.File("no-list.txt"));
   EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(ExportTextCommandTest, WritesAllFourOutputsInOneRun) {
+  test::D64Builder a;
+  a.Files(12);
+  const std::string disk = a.WriteTo(dir.File("a.d64"));
+  const test::CliResult r = test::RunCli("export --txt " + dir.File("o.txt") + " --csv " + dir.File("o.csv") +
+                                         " --pdf " + dir.File("o.pdf") + " --png " + dir.File("png") +
+                                         " --scale 2 " + disk + " " + disk);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1 of 1 disks written to " + dir.File("o.pdf") + " as PDF, 1 page"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("png/a.d64.png")));
+  EXPECT_EQ(std::system(("qpdf --check '" + dir.File("o.pdf") + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("temp.png")));
 }
 
 TEST_F(ExportTextCommandTest, UsageErrorsExitTwo) {
