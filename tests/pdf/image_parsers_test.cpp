@@ -581,5 +581,38 @@ INSTANTIATE_TEST_SUITE_P(
                      13}),
     CaseName);
 
+// ---------------------------------------------------------------- all kinds
+
+// Each prefix is copied into a buffer of exactly its size, so the sanitizer
+// catches any read past the end.
+TEST(ImageParsers, EveryTruncationIsHandled) {
+  const Bytes png = fixtures::EncodePng({.width = 6, .height = 4, .colourType = PNG_COLOR_TYPE_PALETTE});
+  const Bytes jpeg = fixtures::MakeJfif(0xFFC2, 3);
+  const Bytes j2k = fixtures::MakeJpeg2000(64, 48, 3);
+  const Bytes wmf = fixtures::WmfBuilder()
+                        .WindowExt(100, 100)
+                        .Pen(2, 1, 1, 2, 3)
+                        .Select(0)
+                        .PolyPolygon({{{0, 0}, {10, 0}, {10, 10}}})
+                        .ArcLike(0x081A, 0, 0, 50, 40, 60, 20, 0, 0)
+                        .Build();
+  for (const Bytes* file : {&png, &jpeg, &j2k, &wmf}) {
+    for (std::size_t n = 0; n < file->size(); ++n) {
+      const Bytes prefix(file->begin(), file->begin() + static_cast<long>(n));
+      ParsedImage image;
+      const int code = Parse(prefix, image);
+      if (code != 0) {
+        EXPECT_EQ(image.streamData.length(), 0);
+      } else {
+        EXPECT_LE(image.streamData.length(), file == &wmf ? 4096 : static_cast<std::int32_t>(n));
+      }
+      // A PNG is only whole with its end chunk.
+      if (file == &png) {
+        EXPECT_EQ(code, n == 0 ? 9 : n < 4 ? 14 : 12) << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmarine
