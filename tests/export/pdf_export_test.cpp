@@ -198,8 +198,14 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
 
   // The sheet at 12 / 18 mm, 270 mm high, its width from its proportions:
   // 160.94 x 270 mm is 456.21 x 765.35 points, 9 mm (25.51 points) above the page's bottom.
+  // The notes start 1 and 2 mm right of the 1 cm margin, their baselines 11.6 and 15.1 mm down.
   const std::string bytes = ReadFile(pdfPath);
-  EXPECT_NE(bytes.find("q 456.21 0 0 765.35 34.02 25.51 cm /I1 Do Q"), std::string::npos);
+  EXPECT_NE(bytes.find("BT /F1 10.00 Tf ET\n"
+                       "BT 31.19 809.12 Td ( A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT "
+                       "PAGE enabled) Tj ET\n"
+                       "BT 34.02 799.20 Td ([ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]) Tj ET\n"
+                       "q 456.21 0 0 765.35 34.02 25.51 cm /I1 Do Q\n"),
+            std::string::npos);
   EXPECT_NE(bytes.find("/PageLayout /SinglePage"), std::string::npos);
 
   // The last (here the only) sheet passes through temp.png beside the PDF.
