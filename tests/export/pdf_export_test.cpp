@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "export/sheet_image.h"
+#include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/png_file.h"
 
@@ -42,37 +43,23 @@ std::string Quoted(const std::string& path) {
   return out + "'";
 }
 
-struct CommandResult {
-  int Status = -1;
-  std::string Output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::CommandResult;
+using test::RunCommand;
 
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf) {
   const CommandResult r = RunCommand("qpdf --check " + Quoted(pdf));
-  if (r.Status == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "qpdf --check " << pdf << " (" << r.Status << "):\n" << r.Output;
+  if (r.status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "qpdf --check " << pdf << " (" << r.status << "):\n" << r.output;
 }
 
 int PageCount(const std::string& pdf) {
   const CommandResult r = RunCommand("qpdf --show-npages " + Quoted(pdf));
-  return r.Status == 0 ? std::stoi(r.Output) : -1;
+  return r.status == 0 ? std::stoi(r.output) : -1;
 }
 
 std::string PageText(const std::string& pdf, int page) {
   const std::string p = std::to_string(page);
-  return RunCommand("pdftotext -f " + p + " -l " + p + " " + Quoted(pdf) + " -").Output;
+  return RunCommand("pdftotext -f " + p + " -l " + p + " " + Quoted(pdf) + " -").output;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -192,7 +179,7 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]"), std::string::npos) << text;
-  const std::string info = RunCommand("pdfinfo " + Quoted(pdfPath)).Output;
+  const std::string info = RunCommand("pdfinfo " + Quoted(pdfPath)).output;
   EXPECT_NE(info.find("Creator:         Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb"), std::string::npos)
       << info;
 
@@ -508,7 +495,7 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   // Pages for a person to look at.
   const CommandResult rendered =
       RunCommand("pdftoppm -r 50 -png " + Quoted(pdfPath) + " " + Quoted(OutputDir() + "corpus-page"));
-  EXPECT_EQ(rendered.Status, 0) << rendered.Output;
+  EXPECT_EQ(rendered.status, 0) << rendered.output;
 }
 
 }  // namespace

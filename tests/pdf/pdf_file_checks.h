@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "support/cli_runner.h"
+
 namespace velmarine::pdftest {
 
 // The folder the PDF tests leave their files in (created on first use).
@@ -17,11 +19,8 @@ std::string OutputPath(const std::string& name);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-struct CommandResult {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-CommandResult RunCommand(const std::string& command);
+using test::CommandResult;
+using test::RunCommand;
 // Single-quotes a path for the shell.
 std::string Quoted(const std::string& path);
 

@@ -19,6 +19,18 @@ std::string ReadFileBytes(const std::string& path) {
   return s.str();
 }
 
+CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) result.output.append(buf.data(), n);
+  const int raw = ::pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
 CliResult RunCli(const std::string& args) {
   static std::atomic<int> serial{0};
   const std::filesystem::path errDir = std::filesystem::path(VELMARINE_TEST_OUTPUT_DIR) / "tmp";

@@ -15,4 +15,11 @@ CliResult RunCli(const std::string& args);
 
 std::string ReadFileBytes(const std::string& path);
 
+// Runs a shell command (qpdf, pdftotext, ...) and collects stdout and stderr together.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+CommandResult RunCommand(const std::string& command);
+
 }  // namespace velmarine::test
