@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "export/process_queue.h"
-#include "export/windows1252.h"
+#include "pdf/text_encoding.h"
 
 namespace velmarine {
 
@@ -42,7 +42,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   }
   outcome.opened = true;
   std::string text = buffer.str();
-  if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
+  if (!text_encoding::IsValidUtf8(text)) text = text_encoding::Windows1252ToUtf8(text);
 
   // The import replaces the queue.
   queue.RemoveAll();

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "export/windows1252.h"
+#include "pdf/text_encoding.h"
 
 namespace velmarine {
 
@@ -28,7 +28,7 @@ bool TextFileWriter::Open(const std::string& path) {
 
 void TextFileWriter::WriteLine(std::string_view utf8) {
   if (file_ == nullptr || !error_.empty()) return;
-  std::string line = Utf8ToWindows1252(utf8);
+  std::string line = text_encoding::Utf8ToWindows1252(utf8);
   line += "\r\n";
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) Fail("cannot write");
 }

@@ -15,7 +15,7 @@
 
 namespace velmarine {
 
-using namespace pdf_text;
+using namespace text_encoding;
 
 namespace {
 

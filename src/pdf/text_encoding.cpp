@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace velmarine::pdf_text {
+namespace velmarine::text_encoding {
 
 namespace {
 
@@ -76,6 +76,37 @@ std::uint8_t ToWindows1252(char32_t codePoint) {
   return '?';
 }
 
+std::string Windows1252ToUtf8(std::string_view cp1252) {
+  std::string out;
+  out.reserve(cp1252.size());
+  for (const char ch : cp1252) {
+    const auto b = static_cast<unsigned char>(ch);
+    char32_t cp = b;
+    if (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] != 0) cp = kHighControls[b - 0x80];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t cp = DecodeUtf8(text, pos);
+    // A real U+FFFD takes three bytes; the replacement for a bad sequence takes one.
+    if (cp == kReplacement && pos - start != 3) return false;
+  }
+  return true;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -129,4 +160,4 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-}  // namespace velmarine::pdf_text
+}  // namespace velmarine::text_encoding

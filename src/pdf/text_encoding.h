@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine::pdf_text {
+namespace velmarine::text_encoding {
 
-// The PDF writer's own text conversions (it depends on nothing outside the
-// writer). The program keeps text as UTF-8. The PDF file's single-byte text is
-// Windows-1252 (what WinAnsiEncoding reads), and its Unicode strings are UTF-16.
+// Text conversions of the PDF writer, which depends on nothing outside itself,
+// and of the text files the exports write and read. The program keeps text as
+// UTF-8. The PDF file's single-byte text is Windows-1252 (what WinAnsiEncoding
+// reads) and its Unicode strings are UTF-16; the TXT and CSV files and the
+// imported path lists use Windows-1252, the Windows "ANSI" code page.
 
 // Decodes one UTF-8 sequence at text[pos], advancing pos; a malformed
 // sequence gives U+FFFD and skips one byte.
@@ -19,6 +21,13 @@ std::uint8_t ToWindows1252(char32_t codePoint);
 
 // Converts UTF-8 text to Windows-1252, one byte per character ('?' for the unmappable).
 std::string Utf8ToWindows1252(std::string_view utf8);
+
+// Windows-1252 to UTF-8. The five bytes the code page leaves undefined become
+// the C1 controls of the same number, so nothing is lost.
+std::string Windows1252ToUtf8(std::string_view cp1252);
+
+// True when the text is well-formed UTF-8 (no overlong forms or surrogates).
+bool IsValidUtf8(std::string_view text);
 
 // Appends the UTF-16 code units of UTF-8 text (surrogate pairs beyond U+FFFF).
 void AppendUtf16(std::string_view utf8, std::u16string& out);
@@ -33,4 +42,4 @@ std::string ToUpperAscii(std::string_view text);
 // True when every byte is below 0x80: such text is the same in UTF-8 and Windows-1252.
 bool IsAscii(std::string_view text);
 
-}  // namespace velmarine::pdf_text
+}  // namespace velmarine::text_encoding
