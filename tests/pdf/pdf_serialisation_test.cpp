@@ -265,6 +265,34 @@ TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
   EXPECT_FALSE(FileExists(path)) << "a truncated PDF must not be left looking like a document";
 }
 
+TEST(PdfSerialisation, AFailingWriteKeepsTheEarlierDocument) {
+  const std::string path = OutputPath("serialisation_kept.pdf");
+  {
+    PdfDocument first;
+    first.createDocument();
+    first.save(path);
+    ASSERT_EQ(first.errorCode(), 0);
+  }
+  const std::string before = ReadFile(path);
+  PdfDocument pdf;
+  pdf.createDocument();
+  pdf.addPage();
+  pdf.addPage();
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  pdf.save(path);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(pdf.errorCode(), 16);
+  EXPECT_EQ(ReadFile(path), before) << "the document saved before is still whole";
+  for (const auto& e : std::filesystem::directory_iterator(OutputDir()))
+    EXPECT_EQ(e.path().string().find(".part-"), std::string::npos) << e.path();
+}
+
 TEST(PdfSerialisation, WritingToADeviceThatFailsIsReported) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   PdfDocument pdf;
