@@ -149,6 +149,11 @@ PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& capti
     result.Error = "no output file given";
     return result;
   }
+  // Refused before any disk is loaded rather than after all the work.
+  if (!PdfDocument::isValidFileName(outputFile)) {
+    result.Error = "cannot write " + outputFile + ": " + WriterError(15);
+    return result;
+  }
   // The sheets pass through the output file's directory; without it nothing can be written.
   fs::path directory = fs::path(outputFile).parent_path();
   if (directory.empty()) directory = ".";

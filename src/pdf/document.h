@@ -75,6 +75,9 @@ class PdfDocument {
   // 15 (bad file name), 16 (file not created or not completely written), and
   // no file while error 18 stands.
   void save(std::string_view fileName);
+  // Whether save accepts the name: the part after the last separator is not
+  // empty and holds no control character nor any of " \ / : * ? < > |.
+  static bool isValidFileName(std::string_view fileName);
 
   // ---- Emission primitives ----
   // Appends text (converted to Windows-1252) and a line feed to the open page, else to the file.

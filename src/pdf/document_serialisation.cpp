@@ -199,6 +199,11 @@ std::string_view PdfDocument::errorText(std::int32_t code) {
   }
 }
 
+bool PdfDocument::isValidFileName(std::string_view fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  return IsValidFileNamePart(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
+}
+
 void PdfDocument::save(std::string_view fileName) {
   closeDocument();
   if (!documentBuffer_.allocated()) {
@@ -207,9 +212,7 @@ void PdfDocument::save(std::string_view fileName) {
     return;
   }
   if (errorCode_ != pdf_error::kOutOfMemory) {
-    const std::size_t slash = fileName.rfind('/');
-    const std::string_view namePart = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    if (!IsValidFileNamePart(namePart)) {
+    if (!isValidFileName(fileName)) {
       errorCode_ = pdf_error::kFileNameNotCorrect;
     } else if (!WriteWholeFile(std::string(fileName), documentBuffer_.bytes())) {
       errorCode_ = pdf_error::kCreatingFile;

@@ -386,14 +386,14 @@ TEST_F(PdfExportTest, AnOutputFileThatCannotBeWrittenIsAFailureAndLeavesNoSheets
   EXPECT_TRUE(fs::is_directory(out + "/taken.pdf"));
 }
 
-TEST_F(PdfExportTest, AFileNameTheWriterRejectsIsAFailure) {
+TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {
   const std::string out = OutDir();
   const PdfExportResult result =
       ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf", 0, recorder_.Progress());
   EXPECT_NE(result.Error.find(std::string(PdfDocument::errorText(pdf_error::kFileNameNotCorrect))), std::string::npos)
       << result.Error;
   EXPECT_FALSE(result.Complete());
-  EXPECT_EQ(recorder_.Sheets.size(), 1u);
+  EXPECT_TRUE(recorder_.Sheets.empty());
   EXPECT_TRUE(FilesIn(out).empty());
 }
 
