@@ -173,3 +173,21 @@ TEST_F(ProcessQueueTest, RemoveCurrentCompactsAndIgnoresBadIndexes) {
 
 }  // namespace
 }  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+TEST(ProcessQueueCapacity, AFullQueueRefusesMoreAndSaysSo) {
+  ProcessQueue queue;
+  for (std::size_t i = 0; i < ProcessQueue::kCapacity; ++i) ASSERT_TRUE(queue.Add(std::to_string(i), ""));
+  EXPECT_TRUE(queue.Full());
+  EXPECT_FALSE(queue.Add("one more", ""));
+  const AddOutcome clicked = QueueByDoubleClick(queue, "/x/", "y.d64");
+  EXPECT_FALSE(clicked.added);
+  EXPECT_TRUE(clicked.refusedFull);
+  EXPECT_EQ(queue.Count(), ProcessQueue::kCapacity);
+  EXPECT_EQ(queue.Path(ProcessQueue::kCapacity - 1), std::to_string(ProcessQueue::kCapacity - 1));
+}
+
+}  // namespace
+}  // namespace velmarine
