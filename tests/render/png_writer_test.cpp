@@ -1,7 +1,9 @@
 #include "render/png_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -81,14 +83,21 @@ TEST(SavePng, ReportsFailuresWithTheirReason) {
 
 TEST(SavePng, AFailedSaveKeepsTheEarlierFile) {
   test::TempDir dir("png-writer-keep");
-  const std::string readOnly = dir.File("ro");
-  fs::create_directory(readOnly);
-  ASSERT_TRUE(SavePng(Pattern(3, 3), readOnly + "/p.png").Ok());
-  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
-  const PngSaveResult r = SavePng(Pattern(6, 6), readOnly + "/p.png");
-  fs::permissions(readOnly, fs::perms::owner_all);
-  if (r.Ok()) GTEST_SKIP() << "running with permission to write anywhere (root)";
-  EXPECT_EQ(test::ReadPngFile(readOnly + "/p.png").Image, Pattern(3, 3));
+  const std::string path = dir.File("p.png");
+  ASSERT_TRUE(SavePng(Pattern(3, 3), path).Ok());
+  // A file-size limit makes the write stop part-way, as a full disk would (and works as root too).
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const PngSaveResult r = SavePng(Pattern(200, 200), path);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_EQ(test::ReadPngFile(path).Image, Pattern(3, 3));
+  for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "p.png");
 }
 
 }  // namespace
