@@ -3,8 +3,6 @@
 // and how save reports failures.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
+#include "support/file_size_limit.h"
 
 namespace velmarine {
 namespace {
@@ -252,15 +251,7 @@ TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
   PdfDocument pdf;
   pdf.createDocument();
   pdf.addPage();
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  pdf.save(path);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  test::WithFileSizeLimit(100, [&] { pdf.save(path); });
   EXPECT_EQ(pdf.errorCode(), 16);
   EXPECT_FALSE(FileExists(path)) << "a truncated PDF must not be left looking like a document";
 }
@@ -278,15 +269,7 @@ TEST(PdfSerialisation, AFailingWriteKeepsTheEarlierDocument) {
   pdf.createDocument();
   pdf.addPage();
   pdf.addPage();
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  pdf.save(path);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  test::WithFileSizeLimit(100, [&] { pdf.save(path); });
   EXPECT_EQ(pdf.errorCode(), 16);
   EXPECT_EQ(ReadFile(path), before) << "the document saved before is still whole";
   for (const auto& e : std::filesystem::directory_iterator(OutputDir()))

@@ -1,14 +1,13 @@
 #include "render/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "support/d64_builder.h"
 #include "support/png_file.h"
+#include "support/file_size_limit.h"
 
 namespace velmarine {
 namespace {
@@ -86,15 +85,8 @@ TEST(SavePng, AFailedSaveKeepsTheEarlierFile) {
   const std::string path = dir.File("p.png");
   ASSERT_TRUE(SavePng(Pattern(3, 3), path).Ok());
   // A file-size limit makes the write stop part-way, as a full disk would (and works as root too).
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const PngSaveResult r = SavePng(Pattern(200, 200), path);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  PngSaveResult r;
+  test::WithFileSizeLimit(64, [&] { r = SavePng(Pattern(200, 200), path); });
   EXPECT_FALSE(r.Ok());
   EXPECT_EQ(test::ReadPngFile(path).Image, Pattern(3, 3));
   for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "p.png");
