@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <span>
+#include <string_view>
 
 #include "pdf/image_parsers.h"
 
@@ -13,6 +15,27 @@ namespace velmarine::fuzz {
 
 inline void Require(bool condition) {
   if (!condition) std::abort();
+}
+
+// Every operator line ends in an operator this converter writes, after
+// operands that are plain numbers (or a dash array).
+inline void CheckOperatorLines(std::span<const std::uint8_t> stream) {
+  static const std::set<std::string_view> kOperators = {"RG", "rg", "w", "J", "j", "d", "m", "l",
+                                                        "c",  "h",  "re", "S", "f", "f*", "B", "B*", "n"};
+  const std::string_view text(reinterpret_cast<const char*>(stream.data()), stream.size());
+  Require(text.empty() || text.back() == '\n');
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line = text.substr(start, end - start);
+    const std::size_t space = line.rfind(' ');
+    const std::string_view op = space == std::string_view::npos ? line : line.substr(space + 1);
+    Require(kOperators.count(op) == 1);
+    for (const char ch : line.substr(0, space == std::string_view::npos ? 0 : space)) {
+      Require((ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == ' ' || ch == '[' || ch == ']');
+    }
+    start = end + 1;
+  }
 }
 
 inline void CheckResult(int result, const ParsedImage& image, std::span<const std::uint8_t> input) {
@@ -25,8 +48,7 @@ inline void CheckResult(int result, const ParsedImage& image, std::span<const st
   Require(!image.filter.empty());
   if (image.filter == "WMF") {
     Require(image.width != 0 && image.height != 0);
-    // Operators are plain text lines.
-    for (const std::uint8_t b : image.streamData.bytes()) Require(b == '\n' || (b >= 0x20 && b < 0x7F));
+    CheckOperatorLines(image.streamData.bytes());
     // Output stays proportional to the records present.
     Require(static_cast<std::size_t>(image.streamData.length()) <= 40 * input.size() + 256);
     return;
