@@ -1,0 +1,22 @@
+// libFuzzer harness for the directory decoder: any bytes in track 18 must give
+// a well-formed listing, never an out-of-bounds access.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "disk/directory_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  velmarine::DirectoryListing listing;
+  const velmarine::Track18Bytes image(std::span<const std::uint8_t>(data, size));
+  listing.HiddenText = velmarine::DecodeHiddenText(image);
+  velmarine::DecodeDirectory(image, listing);
+  if (listing.HeaderLine.size() != 26 || listing.FooterLine.size() < 16 || listing.FooterLine.size() > 18) std::abort();
+  if (listing.LastEntry < -1 || listing.LastEntry >= velmarine::DirectoryListing::kCapacity) std::abort();
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const auto& e = listing.Entries[static_cast<std::size_t>(k)];
+    if (e.NameColumn.size() != 18 || e.BlocksColumn.size() != 3 || e.TypeColumn.size() != 4) std::abort();
+  }
+  return 0;
+}
