@@ -18,8 +18,8 @@ void Write(const std::filesystem::path& dir, const std::string& name, const fx::
                                                     static_cast<std::streamsize>(bytes.size()));
 }
 
-fx::Bytes SplitIdat(const fx::PngSpec& spec) {
-  auto chunks = fx::ReadPngChunks(fx::EncodePng(spec));
+fx::Bytes SplitIdat(const fx::PngShape& shape) {
+  auto chunks = fx::ReadPngChunks(fx::EncodePng(shape));
   const fx::Bytes idat = fx::ConcatenatedIdat(chunks);
   std::erase_if(chunks, [](const fx::PngChunk& c) { return c.type == "IDAT" || c.type == "IEND"; });
   chunks.push_back({"IDAT", {}});

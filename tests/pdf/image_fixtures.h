@@ -82,7 +82,7 @@ inline Bytes ConcatenatedIdat(const std::vector<PngChunk>& chunks) {
   return out;
 }
 
-struct PngSpec {
+struct PngShape {
   std::uint32_t width = 5;
   std::uint32_t height = 3;
   int bitDepth = 8;
@@ -102,20 +102,20 @@ inline int ChannelsOf(int colourType) {
 
 // The sample bytes of row y (packed, as libpng takes them): a pattern that
 // differs per row and column so a mixed-up stream shows.
-inline Bytes PngRow(const PngSpec& spec, std::uint32_t y) {
+inline Bytes PngRow(const PngShape& shape, std::uint32_t y) {
   const std::size_t rowBytes =
-      (static_cast<std::size_t>(spec.width) * ChannelsOf(spec.colourType) * spec.bitDepth + 7) / 8;
+      (static_cast<std::size_t>(shape.width) * ChannelsOf(shape.colourType) * shape.bitDepth + 7) / 8;
   Bytes row(rowBytes);
   for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(i * 37 + y * 11 + 5);
-  if (spec.colourType == PNG_COLOR_TYPE_PALETTE && spec.bitDepth == 8) {
-    for (auto& b : row) b = static_cast<std::uint8_t>(b % spec.paletteEntries);
+  if (shape.colourType == PNG_COLOR_TYPE_PALETTE && shape.bitDepth == 8) {
+    for (auto& b : row) b = static_cast<std::uint8_t>(b % shape.paletteEntries);
   }
   return row;
 }
 
 // A real PNG written by libpng, without filtering so the first inflated row
-// is filter byte 0 followed by PngRow(spec, 0).
-inline Bytes EncodePng(const PngSpec& spec) {
+// is filter byte 0 followed by PngRow(shape, 0).
+inline Bytes EncodePng(const PngShape& shape) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -130,21 +130,21 @@ inline Bytes EncodePng(const PngSpec& spec) {
         sink->insert(sink->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlace,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.bitDepth, shape.colourType, shape.interlace,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-    for (int i = 0; i < spec.paletteEntries; ++i) {
+  if (shape.colourType == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < shape.paletteEntries; ++i) {
       palette.push_back({static_cast<png_byte>(i * 3), static_cast<png_byte>(255 - i), static_cast<png_byte>(i)});
     }
-    png_set_PLTE(png, info, palette.data(), spec.paletteEntries);
+    png_set_PLTE(png, info, palette.data(), shape.paletteEntries);
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-      Bytes row = PngRow(spec, y);
+    for (std::uint32_t y = 0; y < shape.height; ++y) {
+      Bytes row = PngRow(shape, y);
       png_write_row(png, row.data());
     }
   }

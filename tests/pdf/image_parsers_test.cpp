@@ -14,7 +14,7 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::PngChunk;
-using fixtures::PngSpec;
+using fixtures::PngShape;
 
 Bytes ToBytes(const PdfBuffer& buffer) { return Bytes(buffer.bytes().begin(), buffer.bytes().end()); }
 
@@ -23,15 +23,15 @@ int Parse(const Bytes& bytes, ParsedImage& image) { return parseImageBytes(bytes
 // ---------------------------------------------------------------- PNG
 
 // A libpng file edited at chunk level.
-Bytes EditedPng(const PngSpec& spec, const std::function<void(std::vector<PngChunk>&)>& edit) {
-  std::vector<PngChunk> chunks = fixtures::ReadPngChunks(fixtures::EncodePng(spec));
+Bytes EditedPng(const PngShape& shape, const std::function<void(std::vector<PngChunk>&)>& edit) {
+  std::vector<PngChunk> chunks = fixtures::ReadPngChunks(fixtures::EncodePng(shape));
   edit(chunks);
   return fixtures::WritePngChunks(chunks);
 }
 
-PngSpec Rgb() { return {}; }
-PngSpec Grey(int depth = 8) { return {.width = 7, .height = 4, .bitDepth = depth, .colourType = PNG_COLOR_TYPE_GRAY}; }
-PngSpec Palette(int entries = 4) {
+PngShape Rgb() { return {}; }
+PngShape Grey(int depth = 8) { return {.width = 7, .height = 4, .bitDepth = depth, .colourType = PNG_COLOR_TYPE_GRAY}; }
+PngShape Palette(int entries = 4) {
   return {.width = 6, .height = 2, .bitDepth = 8, .colourType = PNG_COLOR_TYPE_PALETTE, .paletteEntries = entries};
 }
 
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct AcceptedPng {
   std::string name;
-  PngSpec spec;
+  PngShape shape;
   std::string colorSpace;
   std::string decodeParms;
 };
@@ -169,24 +169,24 @@ class PngEmbedding : public testing::TestWithParam<AcceptedPng> {};
 // filtered rows the PDF reader will undo with the PNG predictor.
 TEST_P(PngEmbedding, CarriesHeaderValuesAndDecodableData) {
   const AcceptedPng& c = GetParam();
-  const Bytes png = fixtures::EncodePng(c.spec);
+  const Bytes png = fixtures::EncodePng(c.shape);
   ParsedImage image;
   ASSERT_EQ(Parse(png, image), 0);
   EXPECT_EQ(image.filter, "FlateDecode");
   EXPECT_EQ(image.colorSpace, c.colorSpace);
   EXPECT_EQ(image.decodeParms, c.decodeParms);
-  EXPECT_EQ(image.bitsPerComponent, c.spec.bitDepth);
-  EXPECT_EQ(image.width, static_cast<std::int32_t>(c.spec.width));
-  EXPECT_EQ(image.height, static_cast<std::int32_t>(c.spec.height));
+  EXPECT_EQ(image.bitsPerComponent, c.shape.bitDepth);
+  EXPECT_EQ(image.width, static_cast<std::int32_t>(c.shape.width));
+  EXPECT_EQ(image.height, static_cast<std::int32_t>(c.shape.height));
 
   const auto chunks = fixtures::ReadPngChunks(png);
   EXPECT_EQ(ToBytes(image.streamData), fixtures::ConcatenatedIdat(chunks));
   const Bytes rows = fixtures::Inflate(ToBytes(image.streamData));
-  const Bytes firstRow = fixtures::PngRow(c.spec, 0);
+  const Bytes firstRow = fixtures::PngRow(c.shape, 0);
   ASSERT_GT(rows.size(), firstRow.size());
   EXPECT_EQ(rows[0], 0) << "filter byte";
   EXPECT_EQ(Bytes(rows.begin() + 1, rows.begin() + 1 + static_cast<long>(firstRow.size())), firstRow);
-  EXPECT_EQ(rows.size(), (firstRow.size() + 1) * c.spec.height);
+  EXPECT_EQ(rows.size(), (firstRow.size() + 1) * c.shape.height);
 
   if (c.colorSpace == "Indexed") {
     Bytes plte;
@@ -219,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AcceptedPng>& info) { return info.param.name; });
 
 TEST(PngEmbedding, SplitIdatWithChunksBetweenIsConcatenated) {
-  const PngSpec spec{.width = 40, .height = 30};
-  std::vector<PngChunk> chunks = fixtures::ReadPngChunks(fixtures::EncodePng(spec));
+  const PngShape shape{.width = 40, .height = 30};
+  std::vector<PngChunk> chunks = fixtures::ReadPngChunks(fixtures::EncodePng(shape));
   const Bytes idat = fixtures::ConcatenatedIdat(chunks);
   ASSERT_GT(idat.size(), 30u);
   chunks = WithoutType(chunks, "IDAT");
