@@ -80,6 +80,7 @@ void ReportSkipped(const std::vector<ExportResult::Skipped>& skipped) {
 bool BuildQueue(const std::vector<std::string>& inputs, ProcessQueue& queue) {
   bool ok = true;
   for (const std::string& input : inputs) {
+    bool full = false;
     if (input.size() > 1 && input[0] == '@') {
       ProcessQueue imported;
       const ImportOutcome r = ImportPathList(imported, input.substr(1));
@@ -88,24 +89,16 @@ bool BuildQueue(const std::vector<std::string>& inputs, ProcessQueue& queue) {
         ok = false;
         continue;
       }
-      for (std::size_t i = 0; i < imported.Count(); ++i) {
-        if (!queue.Add(imported.Path(i), imported.Row(i))) {
-          std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
-          return false;
-        }
-      }
+      for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
     } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
-      if (AddDirectory(queue, input).refusedFull) {
-        std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
-        return false;
-      }
+      full = AddDirectory(queue, input).refusedFull;
     } else {
       const std::string name(FileNamePart(input));
-      const std::string directory = input.substr(0, input.size() - name.size());
-      if (QueueByDoubleClick(queue, directory, name).refusedFull) {
-        std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
-        return false;
-      }
+      full = QueueByDoubleClick(queue, input.substr(0, input.size() - name.size()), name).refusedFull;
+    }
+    if (full) {
+      std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
+      return false;
     }
   }
   return ok;
@@ -126,8 +119,7 @@ bool RunPngExport(Application& app, ProgressReporter& progress, const ExportOpti
     std::cerr << result.Error << "\n";
     return false;
   }
-  for (const auto& skipped : result.SkippedDisks)
-    std::cerr << "skipped " << skipped.DiskPath << ": " << skipped.Reason << "\n";
+  ReportSkipped(result.SkippedDisks);
   for (const auto& failed : result.FailedFiles) std::cerr << "failed " << failed.DiskPath << ": " << failed.Reason << "\n";
   std::cout << result.WrittenFiles.size() << " PNG file" << (result.WrittenFiles.size() == 1 ? "" : "s")
             << " written to " << options.pngDirectory << " (" << result.SkippedDisks.size() << " skipped, "

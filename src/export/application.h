@@ -29,6 +29,15 @@ struct Application {
   // Loads the disk at CurrentDiskPath into Listing.
   LoadOutcome LoadDisk() { return Loader.LoadDisk(CurrentDiskPath, Listing, *DiskEvents); }
 
+  // Makes path the current disk and loads it. When the loader declines it,
+  // CurrentDiskPath stays on the disk whose listing is still held, so the two
+  // never disagree (an export then skips the declined disk).
+  LoadOutcome LoadDiskAt(const std::string& path) {
+    const LoadOutcome outcome = Loader.LoadDisk(path, Listing, *DiskEvents);
+    if (outcome == LoadOutcome::Loaded) CurrentDiskPath = path;
+    return outcome;
+  }
+
   // Draws Listing into ListingBitmap with the current view options; does
   // nothing (returns false) while CurrentDiskPath is empty.
   bool RenderListing() {

@@ -195,12 +195,8 @@ PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& capti
     if (index >= diskPaths.size()) break;
     const std::string path = diskPaths[index];
 
-    const std::string previousDisk = app.CurrentDiskPath;
-    app.CurrentDiskPath = path;
-    const LoadOutcome outcome = app.LoadDisk();
+    const LoadOutcome outcome = app.LoadDiskAt(path);
     if (outcome != LoadOutcome::Loaded) {
-      // The listing held is still the previous disk's: draw nothing under this name.
-      app.CurrentDiskPath = previousDisk;
       result.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
       continue;
     }

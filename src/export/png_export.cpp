@@ -30,12 +30,8 @@ PngExportResult ExportPngImages(Application& app, const std::vector<std::string>
   }
 
   for (const std::string& diskPath : diskPaths) {
-    const std::string previousDisk = app.CurrentDiskPath;
-    app.CurrentDiskPath = diskPath;
-    const LoadOutcome outcome = app.LoadDisk();
+    const LoadOutcome outcome = app.LoadDiskAt(diskPath);
     if (outcome != LoadOutcome::Loaded) {
-      // The listing still belongs to the previous disk; keep the two together.
-      app.CurrentDiskPath = previousDisk;
       result.SkippedDisks.push_back({diskPath, std::string(DescribeOutcome(outcome))});
       continue;
     }

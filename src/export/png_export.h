@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "export/application.h"
+#include "export/text_export.h"
 
 namespace velmarine {
 
@@ -13,10 +14,7 @@ struct PngExportResult {
     std::string DiskPath;
     std::string PngPath;
   };
-  struct Skipped {  // the loader declined the disk; nothing was written for it
-    std::string DiskPath;
-    std::string Reason;
-  };
+  using Skipped = ExportResult::Skipped;  // the loader declined the disk; nothing was written for it
   struct Failed {  // the disk was rendered but its file could not be written
     std::string DiskPath;
     std::string PngPath;

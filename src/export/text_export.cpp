@@ -40,11 +40,8 @@ ExportResult ExportText(Application& app, const std::vector<std::string>& diskPa
   }
   if (mode == ExportMode::Csv) out.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator));
   for (const std::string& path : diskPaths) {
-    const std::string previous = app.CurrentDiskPath;
-    app.CurrentDiskPath = path;
-    const LoadOutcome outcome = app.LoadDisk();
+    const LoadOutcome outcome = app.LoadDiskAt(path);
     if (outcome != LoadOutcome::Loaded) {
-      app.CurrentDiskPath = previous;  // the listing held is still that disk's
       result.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
       continue;
     }
