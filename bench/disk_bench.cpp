@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "disk/disk_loader.h"
-#include "export/screen_code_text.h"
+#include "text/screen_code_text.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <vector>
 
-#include "export/application.h"
-#include "export/process_queue.h"
+#include "app/application.h"
 #include "export/text_export.h"
+#include "queue/directory_scan.h"
+#include "queue/process_queue.h"
 
 namespace {
 

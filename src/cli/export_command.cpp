@@ -7,13 +7,15 @@
 #include <system_error>
 #include <vector>
 
+#include "app/application.h"
 #include "cli/commands.h"
 #include "disk/disk_loader.h"
-#include "export/application.h"
 #include "export/pdf_export.h"
 #include "export/png_export.h"
-#include "export/process_queue.h"
 #include "export/text_export.h"
+#include "queue/directory_scan.h"
+#include "queue/path_list_import.h"
+#include "queue/process_queue.h"
 
 namespace velmarine::cli {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "cli/commands.h"
-#include "disk/latin1_text.h"
-#include "export/application.h"
 #include "export/listing_text.h"
-#include "export/screen_code_text.h"
+#include "text/latin1_text.h"
+#include "text/screen_code_text.h"
 
 namespace velmarine::cli {
 

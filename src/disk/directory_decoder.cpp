@@ -3,8 +3,8 @@
 #include <string>
 
 #include "disk/d64_layout.h"
-#include "disk/latin1_text.h"
-#include "disk/screen_codes.h"
+#include "text/latin1_text.h"
+#include "text/screen_codes.h"
 
 namespace velmarine {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/listing_line.h"
+#include "text/listing_line.h"
 
 namespace velmarine {
 

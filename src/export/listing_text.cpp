@@ -1,7 +1,7 @@
 #include "export/listing_text.h"
 
-#include "disk/latin1_text.h"
-#include "export/screen_code_text.h"
+#include "text/latin1_text.h"
+#include "text/screen_code_text.h"
 
 namespace velmarine {
 

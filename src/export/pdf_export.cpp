@@ -136,10 +136,6 @@ class SheetPlacer {
 
 }  // namespace
 
-std::string PdfCompletionText(int queuedDisks, const std::string& outputFile) {
-  return std::to_string(queuedDisks) + " entries was exported to " + outputFile + " as a single PDF file";
-}
-
 PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont,
                           const std::vector<std::string>& diskPaths, const std::string& outputFile,
                           int pauseMilliseconds, const PdfExportProgress& progress) {
@@ -168,7 +164,7 @@ PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& capti
     result.Error = "cannot begin the PDF: " + WriterError(pdf.errorCode());
     return result;
   }
-  pdf.setCreator(std::string(kProgramTitle) + std::string(kProgramVersion) + " by Brindlecomb ");
+  pdf.setCreator(PdfCreatorText());
   pdf.setFont("Arial", "", 10);
   pdf.cell(1, 1, kPdfPrintingNote, 0, 0, "", 0, 0);
   pdf.cell(1, 8, CreatedByText(), 0, 0, "", 0, 0);

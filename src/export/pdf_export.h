@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/application.h"
+#include "app/application.h"
 #include "export/text_export.h"
 #include "pdf/document.h"
 #include "render/caption_font.h"
@@ -67,9 +67,6 @@ PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& capti
 PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, const std::vector<std::string>& diskPaths,
                           const std::string& outputFile, int pauseMilliseconds = 0,
                           const PdfExportProgress& progress = {});
-
-// "<queued> entries was exported to <outputFile> as a single PDF file"
-std::string PdfCompletionText(int queuedDisks, const std::string& outputFile);
 
 // The two printing notes on the first page.
 inline constexpr std::string_view kPdfPrintingNote =

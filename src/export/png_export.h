@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "export/application.h"
+#include "app/application.h"
 #include "export/text_export.h"
 
 namespace velmarine {

@@ -1,9 +1,9 @@
 #include "export/text_export.h"
 
-#include "disk/latin1_text.h"
 #include "export/listing_text.h"
-#include "export/screen_code_text.h"
 #include "export/text_file_writer.h"
+#include "text/latin1_text.h"
+#include "text/screen_code_text.h"
 
 namespace velmarine {
 
@@ -59,10 +59,6 @@ ExportResult ExportText(Application& app, const std::vector<std::string>& diskPa
 }
 
 }  // namespace
-
-std::string CreatedByText() {
-  return "[ Created by VLMRN " + std::string(kProgramVersion) + " - Brindlecomb ]";
-}
 
 char SeparatorOfItem(int item) {
   switch (item) {

@@ -4,16 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "export/application.h"
+#include "app/application.h"
+#include "app/program_texts.h"
 
 namespace velmarine {
-
-// The program's title and version, used in the export trailers.
-inline constexpr std::string_view kProgramTitle = "Velmarine (VLMRN) ";
-inline constexpr std::string_view kProgramVersion = "v1.4 - 19 Jul 2018";
-
-// "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]"
-std::string CreatedByText();
 
 // Which text file an export writes: 0 the regular listing, 1 CSV.
 enum class ExportMode { RegularText = 0, Csv = 1 };

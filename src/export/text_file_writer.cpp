@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pdf/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 

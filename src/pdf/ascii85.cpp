@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "pdf/truetype_font.h"
+#include "pdf/detail/truetype_font.h"
 
 namespace velmarine {
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <utility>
 
-#include "pdf/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 

@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
+#include "pdf/detail/image_parsers.h"
 #include "pdf/document.h"
-#include "pdf/image_parsers.h"
 
 namespace velmarine {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pdf/document.h"
-#include "pdf/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 

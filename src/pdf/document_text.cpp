@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
+#include "pdf/detail/standard_fonts.h"
+#include "pdf/detail/truetype_font.h"
 #include "pdf/document.h"
-#include "pdf/standard_fonts.h"
-#include "pdf/text_encoding.h"
-#include "pdf/truetype_font.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 

@@ -1,6 +1,6 @@
 // Picks the parser for an image from its first bytes.
 
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_parsers.h"
 
 #include <cstdint>
 #include <span>

@@ -5,8 +5,8 @@
 #include <limits>
 #include <span>
 
-#include "pdf/image_bytes.h"
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_bytes.h"
+#include "pdf/detail/image_parsers.h"
 
 namespace velmarine {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "pdf/image_bytes.h"
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_bytes.h"
+#include "pdf/detail/image_parsers.h"
 
 namespace velmarine {
 

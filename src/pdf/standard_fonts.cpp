@@ -1,6 +1,6 @@
-#include "pdf/standard_fonts.h"
+#include "pdf/detail/standard_fonts.h"
 
-#include "pdf/standard_font_widths.h"
+#include "pdf/detail/standard_font_widths.h"
 
 namespace velmarine {
 

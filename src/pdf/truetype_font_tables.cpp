@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/truetype_font.h"
+#include "pdf/detail/truetype_font.h"
 
 namespace velmarine {
 

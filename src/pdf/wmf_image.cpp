@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/image_bytes.h"
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_bytes.h"
+#include "pdf/detail/image_parsers.h"
 
 namespace velmarine {
 

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "export/application.h"
-#include "export/process_queue.h"
+#include "app/application.h"
 #include "export/text_export.h"
+#include "queue/directory_scan.h"
+#include "queue/process_queue.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_parsers.h"
 
 namespace velmarine::fuzz {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fuzz_checks.h"
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_parsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

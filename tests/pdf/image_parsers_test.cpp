@@ -1,4 +1,4 @@
-#include "pdf/image_parsers.h"
+#include "pdf/detail/image_parsers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pdf/standard_fonts.h"
+#include "pdf/detail/standard_fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pdf/truetype_font.h"
+#include "pdf/detail/truetype_font.h"
 
 #include <gtest/gtest.h>
 

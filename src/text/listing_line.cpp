@@ -1,4 +1,4 @@
-#include "disk/listing_line.h"
+#include "text/listing_line.h"
 
 namespace velmarine {
 

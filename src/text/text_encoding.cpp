@@ -1,4 +1,4 @@
-#include "pdf/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <array>
 

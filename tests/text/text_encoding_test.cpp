@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pdf/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 namespace {

@@ -1,4 +1,4 @@
-#include "export/screen_code_text.h"
+#include "text/screen_code_text.h"
 
 #include <array>
 

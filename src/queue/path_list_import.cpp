@@ -1,3 +1,5 @@
+#include "queue/path_list_import.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -6,8 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/process_queue.h"
-#include "pdf/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 

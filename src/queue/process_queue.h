@@ -72,31 +72,4 @@ struct AddOutcome {
 AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
                               QueueObserver& observer = NullQueueObserver());
 
-// Adds the D64 files of a directory tree: files named *.d64 (any case) of
-// more than 0 bytes, in the order the file system lists them, sub-folders
-// followed. A file queued already ends the scan of its directory (so adding
-// a directory twice adds nothing the second time). Unreadable folders are
-// skipped; a folder reached again through a link is not scanned twice.
-struct ScanOutcome {
-  std::size_t added = 0;
-  bool refusedFull = false;  // the queue filled up; the rest was not added
-};
-ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
-                         QueueObserver& observer = NullQueueObserver());
-
-// Replaces the queue with the paths of a list file: one path per line (CR LF,
-// LF or CR), read as UTF-8 when valid, else as Windows-1252; a line is taken
-// when it has the D64 extension and names a file of at least 100000 bytes.
-// Lines are not trimmed and not checked for duplicates; rows show whole lines.
-// A list that cannot be read leaves the queue as it was.
-struct ImportOutcome {
-  bool opened = false;
-  std::string error;      // why the list could not be read
-  std::size_t taken = 0;
-  std::size_t skipped = 0;
-  bool refusedFull = false;
-};
-ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
-                             QueueObserver& observer = NullQueueObserver());
-
 }  // namespace velmarine

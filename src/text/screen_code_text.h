@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "disk/latin1_text.h"
-#include "disk/listing_line.h"
+#include "text/latin1_text.h"
+#include "text/listing_line.h"
 
 namespace velmarine {
 

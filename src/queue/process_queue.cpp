@@ -1,4 +1,4 @@
-#include "export/process_queue.h"
+#include "queue/process_queue.h"
 
 #include <algorithm>
 

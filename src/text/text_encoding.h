@@ -6,8 +6,8 @@
 
 namespace velmarine::text_encoding {
 
-// Text conversions of the PDF writer, which depends on nothing outside itself,
-// and of the text files the exports write and read. The program keeps text as
+// Text conversions of the PDF writer and of the text files the exports write
+// and read. The program keeps text as
 // UTF-8. The PDF file's single-byte text is Windows-1252 (what WinAnsiEncoding
 // reads) and its Unicode strings are UTF-16; the TXT and CSV files and the
 // imported path lists use Windows-1252, the Windows "ANSI" code page.

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "export/process_queue.h"
+#include "queue/directory_scan.h"
+#include "queue/path_list_import.h"
+#include "queue/process_queue.h"
 #include "support/d64_builder.h"
 
 namespace velmarine {

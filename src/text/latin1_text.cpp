@@ -1,4 +1,4 @@
-#include "disk/latin1_text.h"
+#include "text/latin1_text.h"
 
 namespace velmarine {
 

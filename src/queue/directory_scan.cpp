@@ -1,10 +1,10 @@
+#include "queue/directory_scan.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <set>
 #include <utility>
-
-#include "export/process_queue.h"
 
 namespace velmarine {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "export/screen_code_text.h"
+#include "text/screen_code_text.h"
 
 namespace velmarine {
 namespace {

@@ -1,0 +1,19 @@
+#include "app/application.h"
+
+#include "render/listing_renderer.h"
+
+namespace velmarine {
+
+LoadOutcome Application::LoadDisk() { return Loader.LoadDisk(CurrentDiskPath, Listing, *DiskEvents); }
+
+LoadOutcome Application::LoadDiskAt(const std::string& path) {
+  const LoadOutcome outcome = Loader.LoadDisk(path, Listing, *DiskEvents);
+  if (outcome == LoadOutcome::Loaded) CurrentDiskPath = path;
+  return outcome;
+}
+
+bool Application::RenderListing() {
+  return velmarine::RenderListing(CurrentDiskPath, Listing, View, Glyphs, ListingBitmap, *ViewEvents);
+}
+
+}  // namespace velmarine

@@ -1,0 +1,17 @@
+#include "app/program_texts.h"
+
+namespace velmarine {
+
+std::string CreatedByText() {
+  return "[ Created by VLMRN " + std::string(kProgramVersion) + " - Brindlecomb ]";
+}
+
+std::string PdfCreatorText() {
+  return std::string(kProgramTitle) + std::string(kProgramVersion) + " by Brindlecomb ";
+}
+
+std::string PdfCompletionText(int queuedDisks, const std::string& outputFile) {
+  return std::to_string(queuedDisks) + " entries was exported to " + outputFile + " as a single PDF file";
+}
+
+}  // namespace velmarine

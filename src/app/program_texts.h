@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmarine {
+
+// The program's title and version, used in the export trailers.
+inline constexpr std::string_view kProgramTitle = "Velmarine (VLMRN) ";
+inline constexpr std::string_view kProgramVersion = "v1.4 - 19 Jul 2018";
+
+// "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]"
+std::string CreatedByText();
+
+// The creator entry of the exported PDF's information.
+std::string PdfCreatorText();
+
+// "<queued> entries was exported to <outputFile> as a single PDF file"
+std::string PdfCompletionText(int queuedDisks, const std::string& outputFile);
+
+}  // namespace velmarine
