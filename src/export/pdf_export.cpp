@@ -108,7 +108,7 @@ class SheetPlacer {
   bool Place(const SheetImage& sheet, int sheetNumber, const std::string& stem, std::string& reason) {
     TemporarySheetFile file;
     if (!file.Claim(directory_, stem, reason)) return false;
-    if (const PngSaveResult saved = SavePng(sheet.Pixels(), file.Path()); !saved) {
+    if (const Status saved = SavePng(sheet.Pixels(), file.Path()); !saved) {
       reason = saved.Error;
       return false;
     }

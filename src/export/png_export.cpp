@@ -37,7 +37,7 @@ PngExportResult ExportPngImages(Application& app, const std::vector<std::string>
     }
     app.RenderListing();
     const std::string pngPath = PngPathFor(directory, diskPath);
-    const PngSaveResult saved = SavePng(app.ListingBitmap, pngPath);
+    const Status saved = SavePng(app.ListingBitmap, pngPath);
     if (saved.Ok())
       result.WrittenFiles.push_back({diskPath, pngPath});
     else

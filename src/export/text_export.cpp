@@ -34,8 +34,8 @@ ExportResult ExportText(Application& app, const std::vector<std::string>& diskPa
   ExportResult result;
   result.QueuedDisks = static_cast<int>(diskPaths.size());
   TextFileWriter out;
-  if (!out.Open(outputFile)) {
-    result.Error = out.Error();
+  if (Status opened = out.Open(outputFile); !opened) {
+    result.Error = opened.Error;
     return result;
   }
   if (mode == ExportMode::Csv) out.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator));
@@ -54,7 +54,7 @@ ExportResult ExportText(Application& app, const std::vector<std::string>& diskPa
   } else {
     out.WriteLine(CreatedByText());
   }
-  if (!out.Close()) result.Error = out.Error();
+  if (Status closed = out.Close(); !closed) result.Error = closed.Error;
   return result;
 }
 

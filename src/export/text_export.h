@@ -43,7 +43,8 @@ void ExportListingAsText(ExportMode mode, char separator, const std::string& pat
 
 // The TXT and CSV collection exports: every disk of diskPaths in order is
 // loaded, rendered (so a window shows it) and written to outputFile, which is
-// created or replaced. A disk the loader declines is skipped and reported.
+// saved safely (a failure keeps an earlier file). A disk the loader declines
+// is skipped and reported.
 ExportResult ExportTxt(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile);
 ExportResult ExportCsv(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile,
                        char separator);

@@ -1,34 +1,26 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "io/safe_file_writer.h"
+#include "io/status.h"
+
 namespace velmarine {
 
-// Writes a text file line by line in Windows-1252 with CR LF after every line.
-// Errors are kept, not dropped: the first one is reported by Error().
+// Writes a text file line by line in Windows-1252 with CR LF after every line,
+// through a SafeFileWriter: the file appears complete at Close or not at all.
 class TextFileWriter {
  public:
-  TextFileWriter() = default;
-  ~TextFileWriter();
-  TextFileWriter(const TextFileWriter&) = delete;
-  TextFileWriter& operator=(const TextFileWriter&) = delete;
-
-  // Creates the file or replaces an existing one; false with Error() set on failure.
-  bool Open(const std::string& path);
+  // Begins the file (created, or replaced at Close).
+  Status Open(const std::string& path) { return file_.Open(path); }
   // Writes one line of UTF-8 text, converted to Windows-1252, and CR LF.
   void WriteLine(std::string_view utf8);
-  // Flushes and closes; false when anything could not be written.
-  bool Close();
-  const std::string& Error() const { return error_; }
+  // Completes the file; fails when anything could not be written.
+  Status Close() { return file_.Commit(); }
 
  private:
-  void Fail(const char* what);
-
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  std::string error_;
+  SafeFileWriter file_;
 };
 
 }  // namespace velmarine

@@ -71,7 +71,8 @@ class PdfDocument {
   void setStreamCompressor(StreamCompressor compressor) { streamCompressor_ = std::move(compressor); }
   // A text that is replaced by the number of pages in every page's content when the file is written.
   void setTotalPagesAlias(std::string_view alias) { totalPagesAlias_ = alias; }
-  // Closes the document, builds the file and writes it with one write. Failures:
+  // Closes the document, builds the file and saves it safely (a failed save
+  // keeps an earlier file and leaves no partial one). Failures:
   // 15 (bad file name), 16 (file not created or not completely written), and
   // no file while error 18 stands.
   void save(std::string_view fileName);

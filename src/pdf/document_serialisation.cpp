@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "io/safe_file_writer.h"
 #include "pdf/document.h"
 #include "text/text_encoding.h"
 
@@ -30,54 +27,6 @@ bool IsValidFileNamePart(std::string_view name) {
     if (std::string_view("\"\\/:*?<>|").find(c) != std::string_view::npos) return false;
   }
   return true;
-}
-
-// Writes all bytes to an open descriptor, retrying short writes.
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes straight into the named file (devices, pipes, links).
-bool WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat info {};
-  const bool regularFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  bool ok = WriteAll(fd, bytes);
-  if (::close(fd) != 0) ok = false;
-  if (!ok && regularFile) ::unlink(path.c_str());  // never a device or pipe
-  return ok;
-}
-
-// Writes all bytes to a new or replaced file; false when the file cannot be
-// created or not every byte reached it (a full disk, say). A failed write
-// leaves no partial file behind.
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  struct stat existing {};
-  const bool exists = ::lstat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(path, bytes);
-
-  // A regular file is written under a temporary name beside it and renamed
-  // over the old one, so a failed save never destroys an earlier document.
-  const std::string part = path + ".part-" + std::to_string(::getpid());
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == ENAMETOOLONG || errno == EEXIST) return WriteInPlace(path, bytes);
-    return false;
-  }
-  if (exists) ::fchmod(fd, existing.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(part.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(part.c_str());
-  return ok;
 }
 
 std::string PaddedOffset(std::int32_t offset) {
@@ -214,7 +163,7 @@ void PdfDocument::save(std::string_view fileName) {
   if (errorCode_ != pdf_error::kOutOfMemory) {
     if (!isValidFileName(fileName)) {
       errorCode_ = pdf_error::kFileNameNotCorrect;
-    } else if (!WriteWholeFile(std::string(fileName), documentBuffer_.bytes())) {
+    } else if (!SaveFile(std::string(fileName), documentBuffer_.bytes())) {
       errorCode_ = pdf_error::kCreatingFile;
     }
   }

@@ -1,13 +1,13 @@
 #include "render/png_writer.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "io/safe_file_writer.h"
 
 namespace velmarine {
 
@@ -62,65 +62,23 @@ bool Encode(const Picture& picture, std::FILE* file, EncoderState& state) {
   return true;
 }
 
-std::string SystemError(const std::string& what, const std::string& path, int error) {
-  return what + " " + path + ": " + std::strerror(error);
-}
-
-// Writes the PNG into a file that open() has just created; closes it.
-PngSaveResult WriteInto(int fd, const Picture& picture, const std::string& path) {
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    return {SystemError("cannot write", path, error)};
-  }
-  EncoderState state;
-  const bool encoded = Encode(picture, file, state);
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int flushError = errno;
-  const bool closed = std::fclose(file) == 0;
-  const int closeError = errno;
-  if (!encoded) {
-    // A write error inside libpng shows as its message; the system's reason is better.
-    if (!flushed) return {SystemError("cannot write", path, flushError)};
-    return {"cannot encode " + path + ": " + state.Message};
-  }
-  if (!flushed) return {SystemError("cannot write", path, flushError)};
-  if (!closed) return {SystemError("cannot write", path, closeError)};
-  return {};
-}
-
 }  // namespace
 
-PngSaveResult SavePng(const Picture& picture, const std::string& path) {
-  if (picture.Empty()) return {"cannot save " + path + ": the picture is empty"};
-  if (path.empty()) return {"cannot save a picture without a file name"};
+Status SavePng(const Picture& picture, const std::string& path) {
+  if (picture.Empty()) return Status::Failure("cannot save " + path + ": the picture is empty");
+  if (path.empty()) return Status::Failure("cannot save a picture without a file name");
 
-  // Write beside the target, then rename over it: the target is either the
-  // old file or the complete new one, never half written.
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  SafeFileWriter file;
+  if (Status opened = file.Open(path); !opened) return opened;
+  EncoderState state;
+  if (!Encode(picture, file.Stream(), state)) {
+    // A write error inside libpng shows as its message; the system's reason is better.
+    const bool flushed = std::fflush(file.Stream()) == 0 && std::ferror(file.Stream()) == 0;
+    const int flushError = errno;
+    if (!flushed) return Status::Failure("cannot write " + path + ": " + std::strerror(flushError));
+    return Status::Failure("cannot encode " + path + ": " + state.Message);
   }
-  if (fd < 0) {
-    const int error = errno;
-    if (error != ENAMETOOLONG) return {SystemError("cannot create", path, error)};
-    // No room for the temporary name: write the target directly.
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return {SystemError("cannot create", path, errno)};
-    PngSaveResult direct = WriteInto(fd, picture, path);
-    if (!direct.Ok()) ::unlink(path.c_str());
-    return direct;
-  }
-
-  PngSaveResult result = WriteInto(fd, picture, path);
-  if (result.Ok() && std::rename(temporary.c_str(), path.c_str()) != 0)
-    result = {SystemError("cannot replace", path, errno)};
-  if (!result.Ok()) ::unlink(temporary.c_str());
-  return result;
+  return file.Commit();
 }
 
 }  // namespace velmarine

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "export/text_export.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
+#include "support/file_size_limit.h"
 
 namespace velmarine {
 namespace {
@@ -135,6 +137,19 @@ TEST_F(TextExportTest, OutputThatCannotBeCreatedIsAnError) {
   EXPECT_FALSE(r.Complete());
   const ExportResult full = ExportTxt(app, {disk}, "/dev/full");
   EXPECT_FALSE(full.Error.empty()) << "a write that fails must not pass as success";
+}
+
+TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
+  const std::string out = dir.File("kept.txt");
+  { std::ofstream(out, std::ios::binary) << "the earlier export"; }
+  std::vector<std::string> disks;
+  for (int i = 0; i < 50; ++i) disks.push_back(Disk(Demo(), "d" + std::to_string(i) + ".d64"));
+  ExportResult r;
+  test::WithFileSizeLimit(4096, [&] { r = ExportTxt(app, disks, out); });
+  EXPECT_FALSE(r.Error.empty());
+  EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
 }
 
 }  // namespace

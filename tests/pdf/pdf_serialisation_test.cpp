@@ -12,6 +12,7 @@
 
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
+#include "support/d64_builder.h"
 #include "support/file_size_limit.h"
 
 namespace velmarine {
@@ -257,7 +258,9 @@ TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
 }
 
 TEST(PdfSerialisation, AFailingWriteKeepsTheEarlierDocument) {
-  const std::string path = OutputPath("serialisation_kept.pdf");
+  // A folder of its own, so no other test's save shows in it.
+  const test::TempDir dir("pdf-serialisation-kept");
+  const std::string path = dir.File("serialisation_kept.pdf");
   {
     PdfDocument first;
     first.createDocument();
@@ -272,8 +275,8 @@ TEST(PdfSerialisation, AFailingWriteKeepsTheEarlierDocument) {
   test::WithFileSizeLimit(100, [&] { pdf.save(path); });
   EXPECT_EQ(pdf.errorCode(), 16);
   EXPECT_EQ(ReadFile(path), before) << "the document saved before is still whole";
-  for (const auto& e : std::filesystem::directory_iterator(OutputDir()))
-    EXPECT_EQ(e.path().string().find(".part-"), std::string::npos) << e.path();
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename(), "serialisation_kept.pdf") << "no temporary file is left";
 }
 
 TEST(PdfSerialisation, WritingToADeviceThatFailsIsReported) {

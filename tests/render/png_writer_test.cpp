@@ -35,7 +35,7 @@ TEST(SavePng, LibpngReadsBackTheSamePixelsAsRgbWithoutAlpha) {
   for (const auto& size : {std::pair{228, 30}, std::pair{1, 1}, std::pair{456, 397}}) {
     const Picture picture = Pattern(size.first, size.second);
     const std::string path = dir.File("p.png");
-    const PngSaveResult saved = SavePng(picture, path);
+    const Status saved = SavePng(picture, path);
     ASSERT_TRUE(saved.Ok()) << saved.Error;
     const test::PngFile read = test::ReadPngFile(path);
     ASSERT_TRUE(read.Error.empty()) << read.Error;
@@ -58,7 +58,7 @@ TEST(SavePng, ReplacesAnExistingFile) {
 TEST(SavePng, ReportsFailuresWithTheirReason) {
   test::TempDir dir("png-writer-failures");
   const std::string missingDir = dir.File("no-such-dir/p.png");
-  PngSaveResult r = SavePng(Pattern(4, 4), missingDir);
+  Status r = SavePng(Pattern(4, 4), missingDir);
   EXPECT_FALSE(r.Ok());
   EXPECT_NE(r.Error.find(missingDir), std::string::npos) << r.Error;
   EXPECT_NE(r.Error.find("No such file or directory"), std::string::npos) << r.Error;
@@ -85,7 +85,7 @@ TEST(SavePng, AFailedSaveKeepsTheEarlierFile) {
   const std::string path = dir.File("p.png");
   ASSERT_TRUE(SavePng(Pattern(3, 3), path).Ok());
   // A file-size limit makes the write stop part-way, as a full disk would (and works as root too).
-  PngSaveResult r;
+  Status r;
   test::WithFileSizeLimit(64, [&] { r = SavePng(Pattern(200, 200), path); });
   EXPECT_FALSE(r.Ok());
   EXPECT_EQ(test::ReadPngFile(path).Image, Pattern(3, 3));

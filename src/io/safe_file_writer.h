@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/live_temporary_files.h"
+#include "io/status.h"
+
+namespace velmarine {
+
+// Saves a file so that a failure never costs the earlier one: the bytes go to
+// a temporary file beside the target (".vlmrn-XXXXXX" in the target's folder,
+// whatever the target's name), which Commit flushes and renames over the
+// target. Until then the target keeps its earlier contents; a failed save, or
+// a writer dropped without Commit, removes the temporary file, so nothing
+// partial remains. A replaced file keeps its permissions; a new one gets the
+// usual ones (0666 less the umask).
+//
+// A target that exists and is no regular file (a device such as /dev/null, a
+// pipe) is written in place, as a rename would replace it; a symbolic link is
+// followed and the file it names is saved safely, so the link stays.
+//
+// The first failure is kept: later writes do nothing and Commit reports it.
+class SafeFileWriter {
+ public:
+  SafeFileWriter() = default;
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // Creates the temporary file for target. A failure reads "cannot create <target>: <reason>".
+  Status Open(const std::string& target);
+  // Appends bytes; failures show in Commit (and in Failed()).
+  void Write(std::string_view bytes);
+  void Write(std::span<const std::uint8_t> bytes);
+  // The open stream, for encoders that write through stdio (libpng); null before Open.
+  std::FILE* Stream() const { return file_; }
+  // Flushes, closes and renames the file over the target. A failure reads
+  // "cannot write <target>: <reason>" and leaves the target as it was.
+  Status Commit();
+
+  bool Failed() const { return !error_.empty(); }
+  const std::string& Target() const { return target_; }
+  // The file being written (the target itself when written in place).
+  const std::string& TemporaryPath() const { return temporary_; }
+
+ private:
+  void Fail(std::string_view what, int error);
+  void Discard();
+
+  std::string target_;     // where the file ends up
+  std::string temporary_;  // where it is written; equals target_ in place
+  std::string destination_;  // what the temporary file is renamed to: the target, or the file its link names
+  bool inPlace_ = false;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<LiveTemporaryFile> registration_;
+  std::string error_;
+};
+
+// Writes all bytes to target through a SafeFileWriter.
+Status SaveFile(const std::string& target, std::span<const std::uint8_t> bytes);
+
+}  // namespace velmarine
