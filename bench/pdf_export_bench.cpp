@@ -77,7 +77,7 @@ void BM_ExportPdf(benchmark::State& state) {
   const std::string output = (dir / "collection.pdf").string();
   int pages = 0;
   for (auto _ : state) {
-    const velmarine::PdfExportResult result = velmarine::ExportPdf(app, pdf, *font, queue, output, 0);
+    const velmarine::ExportReport result = velmarine::ExportPdf(app, pdf, *font, queue, output, 0);
     if (!result.Complete()) state.SkipWithError(result.Error.c_str());
     pages = result.Pages;
   }

@@ -48,33 +48,33 @@ char SeparatorOf(const std::string& name) {
 }
 
 // Shows which disk an export is at, on a terminal only.
-class ProgressReporter : public DiskObserver {
+class ProgressReporter {
  public:
   explicit ProgressReporter(bool enabled) : enabled_(enabled) {}
-  void Start(std::string what, std::size_t total) {
+  // The progress of one export of total disks, named what.
+  ExportProgress Start(std::string what, std::size_t total) {
     what_ = std::move(what);
     total_ = total;
     done_ = 0;
-  }
-  void DiskTitleChanged(const std::string&) override {
-    ++done_;
-    if (enabled_ && (done_ % 16 == 0 || done_ == total_))
-      std::cerr << "\r" << what_ << ": " << done_ << "/" << total_ << std::flush;
+    ExportProgress progress;
+    if (enabled_) progress.BeforeDisk = [this](std::size_t index, const std::string&) { Show(index + 1); };
+    return progress;
   }
   void Finish() {
     if (enabled_ && done_ > 0) std::cerr << "\r\033[K" << std::flush;
   }
 
  private:
+  void Show(std::size_t done) {
+    done_ = done;
+    if (done_ % 16 == 0 || done_ == total_) std::cerr << "\r" << what_ << ": " << done_ << "/" << total_ << std::flush;
+  }
+
   bool enabled_;
   std::string what_;
   std::size_t total_ = 0;
   std::size_t done_ = 0;
 };
-
-void ReportSkipped(const std::vector<ExportResult::Skipped>& skipped) {
-  for (const auto& s : skipped) std::cerr << "skipped " << s.DiskPath << ": " << s.Reason << "\n";
-}
 
 // Builds the queue the window would build from the same inputs: a disk file as a
 // double click queues it, a directory as "Add Selected Dir to Queue" scans it,
@@ -106,38 +106,39 @@ bool BuildQueue(const std::vector<std::string>& inputs, ProcessQueue& queue) {
   return ok;
 }
 
-bool RunPngExport(Application& app, ProgressReporter& progress, const ExportOptions& options,
-                  const std::vector<std::string>& disks) {
-  std::error_code error;
-  std::filesystem::create_directories(options.pngDirectory, error);
-  if (error) {
-    std::cerr << "cannot create " << options.pngDirectory << ": " << error.message() << "\n";
-    return false;
-  }
-  progress.Start("png", disks.size());
-  const PngExportResult result = ExportPngImages(app, disks, options.pngDirectory);
-  progress.Finish();
-  if (!result.Error.empty()) {
-    std::cerr << result.Error << "\n";
-    return false;
-  }
-  ReportSkipped(result.SkippedDisks);
-  for (const auto& failed : result.FailedFiles) std::cerr << "failed " << failed.DiskPath << ": " << failed.Reason << "\n";
-  std::cout << result.WrittenFiles.size() << " PNG file" << (result.WrittenFiles.size() == 1 ? "" : "s")
-            << " written to " << options.pngDirectory << " (" << result.SkippedDisks.size() << " skipped, "
-            << result.FailedFiles.size() << " failed)\n";
-  return result.Complete();
-}
+enum class ExportKind { Png, Txt, Csv, Pdf };
 
-bool ReportTextExport(const ExportResult& result, const std::string& file, const char* kind) {
-  ReportSkipped(result.SkippedDisks);
-  if (!result.Error.empty()) {
-    std::cerr << "failed " << file << ": " << result.Error << "\n";
+// Prints what an export did: skipped disks and failed outputs on stderr, the
+// summary on stdout. True when the export is complete.
+bool PrintReport(const ExportReport& report, ExportKind kind, const std::string& output) {
+  if (kind == ExportKind::Png && !report.Error.empty()) {
+    std::cerr << report.Error << "\n";  // the export did not begin
     return false;
   }
-  std::cout << result.WrittenDisks.size() << " of " << result.QueuedDisks << " disks written to " << file << " as "
-            << kind << " (" << result.SkippedDisks.size() << " skipped)\n";
-  return result.Complete();
+  for (const auto& s : report.SkippedDisks) std::cerr << "skipped " << s.DiskPath << ": " << s.Reason << "\n";
+  for (const auto& failed : report.FailedOutputs) {
+    if (kind == ExportKind::Pdf)
+      std::cerr << "failed sheet " << failed.SheetNumber + 1 << " (" << failed.DiskPaths.size()
+                << " disks): " << failed.Reason << "\n";
+    else
+      std::cerr << "failed " << failed.DiskPaths.front() << ": " << failed.Reason << "\n";
+  }
+  const std::size_t skipped = report.SkippedDisks.size();
+  if (!report.Error.empty()) {
+    std::cerr << "failed " << output << ": " << report.Error << "\n";
+  } else if (kind == ExportKind::Png) {
+    const std::size_t files = report.WrittenFiles.size();
+    std::cout << files << " PNG file" << (files == 1 ? "" : "s") << " written to " << output << " (" << skipped
+              << " skipped, " << report.FailedOutputs.size() << " failed)\n";
+  } else if (kind == ExportKind::Pdf) {
+    std::cout << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << output
+              << " as PDF, " << report.Pages << " page" << (report.Pages == 1 ? "" : "s") << " (" << skipped
+              << " skipped, " << report.FailedOutputs.size() << " sheets failed)\n";
+  } else {
+    std::cout << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << output
+              << " as " << (kind == ExportKind::Csv ? "CSV" : "regular text") << " (" << skipped << " skipped)\n";
+  }
+  return report.Complete();
 }
 
 int RunExport(const ExportOptions& options) {
@@ -147,45 +148,35 @@ int RunExport(const ExportOptions& options) {
 
   Application app;
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
-  app.DiskEvents = &progress;
-  // Each export starts from the requested view options (the PDF export leaves 1X behind).
+  // Runs one export from the requested view options (the PDF export leaves 1X behind).
+  const auto run = [&](ExportKind kind, const std::string& output, const char* what, const auto& exportTo) {
+    if (output.empty()) return;
+    ApplyViewOptions(options, app.View);
+    const ExportReport report = exportTo(progress.Start(what, disks.size()));
+    progress.Finish();
+    complete = PrintReport(report, kind, output) && complete;
+  };
+
   if (!options.pngDirectory.empty()) {
-    ApplyViewOptions(options, app.View);
-    complete = RunPngExport(app, progress, options, disks) && complete;
-  }
-  if (!options.txtFile.empty()) {
-    ApplyViewOptions(options, app.View);
-    progress.Start("txt", disks.size());
-    const ExportResult r = ExportTxt(app, disks, options.txtFile);
-    progress.Finish();
-    complete = ReportTextExport(r, options.txtFile, "regular text") && complete;
-  }
-  if (!options.csvFile.empty()) {
-    ApplyViewOptions(options, app.View);
-    progress.Start("csv", disks.size());
-    const ExportResult r = ExportCsv(app, disks, options.csvFile, SeparatorOf(options.separator));
-    progress.Finish();
-    complete = ReportTextExport(r, options.csvFile, "CSV") && complete;
-  }
-  if (!options.pdfFile.empty()) {
-    ApplyViewOptions(options, app.View);
-    PdfDocument pdf;
-    progress.Start("pdf", disks.size());
-    const PdfExportResult r = ExportPdf(app, pdf, disks, options.pdfFile);
-    progress.Finish();
-    ReportSkipped(r.SkippedDisks);
-    for (const auto& sheet : r.FailedSheets)
-      std::cerr << "failed sheet " << sheet.SheetNumber + 1 << " (" << sheet.DiskPaths.size()
-                << " disks): " << sheet.Reason << "\n";
-    if (!r.Error.empty()) {
-      std::cerr << "failed " << options.pdfFile << ": " << r.Error << "\n";
+    std::error_code error;
+    std::filesystem::create_directories(options.pngDirectory, error);
+    if (error) {
+      std::cerr << "cannot create " << options.pngDirectory << ": " << error.message() << "\n";
+      complete = false;
     } else {
-      std::cout << r.WrittenDisks.size() << " of " << r.QueuedDisks << " disks written to " << options.pdfFile
-                << " as PDF, " << r.Pages << " page" << (r.Pages == 1 ? "" : "s") << " ("
-                << r.SkippedDisks.size() << " skipped, " << r.FailedSheets.size() << " sheets failed)\n";
+      run(ExportKind::Png, options.pngDirectory, "png",
+          [&](const ExportProgress& p) { return ExportPngImages(app, disks, options.pngDirectory, p); });
     }
-    complete = r.Complete() && complete;
   }
+  run(ExportKind::Txt, options.txtFile, "txt",
+      [&](const ExportProgress& p) { return ExportTxt(app, disks, options.txtFile, p); });
+  run(ExportKind::Csv, options.csvFile, "csv", [&](const ExportProgress& p) {
+    return ExportCsv(app, disks, options.csvFile, SeparatorOf(options.separator), p);
+  });
+  run(ExportKind::Pdf, options.pdfFile, "pdf", [&](const ExportProgress& p) {
+    PdfDocument pdf;
+    return ExportPdf(app, pdf, disks, options.pdfFile, 0, p);
+  });
   std::cout.flush();
   return complete ? 0 : 1;
 }

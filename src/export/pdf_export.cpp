@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "disk/disk_loader.h"
 #include "export/sheet_image.h"
+#include "io/live_temporary_files.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
@@ -52,27 +55,22 @@ class TemporarySheetFile {
   TemporarySheetFile& operator=(const TemporarySheetFile&) = delete;
 
   // Claims directory/<stem>.png, or directory/<stem>-XXXXXX.png when that is taken.
-  bool Claim(const fs::path& directory, const std::string& stem, std::string& error) {
+  Status Claim(const fs::path& directory, const std::string& stem) {
     const std::string preferred = (directory / (stem + ".png")).string();
     int fd = ::open(preferred.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
-      path_ = preferred;
-      return true;
+      Hold(preferred);
+      return {};
     }
-    if (errno != EEXIST) {
-      error = "cannot create " + preferred + ": " + std::strerror(errno);
-      return false;
-    }
+    if (errno != EEXIST) return Status::Failure("cannot create " + preferred + ": " + std::strerror(errno));
     std::string pattern = (directory / (stem + "-XXXXXX.png")).string();
     fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0) {
-      error = "cannot create a temporary file in " + directory.string() + ": " + std::strerror(errno);
-      return false;
-    }
+    if (fd < 0)
+      return Status::Failure("cannot create a temporary file in " + directory.string() + ": " + std::strerror(errno));
     ::close(fd);
-    path_ = pattern;
-    return true;
+    Hold(pattern);
+    return {};
   }
 
   const std::string& Path() const { return path_; }
@@ -81,10 +79,17 @@ class TemporarySheetFile {
     if (path_.empty()) return;
     ::unlink(path_.c_str());
     path_.clear();
+    registration_.reset();
   }
 
  private:
+  void Hold(std::string path) {
+    path_ = std::move(path);
+    registration_ = std::make_unique<LiveTemporaryFile>(path_);
+  }
+
   std::string path_;
+  std::unique_ptr<LiveTemporaryFile> registration_;
 };
 
 bool IsWriteFailure(std::int32_t code) {
@@ -100,18 +105,18 @@ std::string WriterError(std::int32_t code) {
 // Everything one export run needs to place its sheets.
 class SheetPlacer {
  public:
-  SheetPlacer(PdfDocument& pdf, fs::path directory, int pauseMilliseconds, const PdfExportProgress& progress)
+  SheetPlacer(PdfDocument& pdf, fs::path directory, int pauseMilliseconds, const ExportProgress& progress)
       : pdf_(pdf), directory_(std::move(directory)), pauseMilliseconds_(pauseMilliseconds), progress_(progress) {}
 
-  // Saves the sheet as a temporary PNG, embeds it on the current page and
-  // removes the file. Returns false with the reason when any step fails.
-  bool Place(const SheetImage& sheet, int sheetNumber, const std::string& stem, std::string& reason) {
+  // Saves the sheet as a temporary PNG (its path in sheetPath), embeds it on
+  // the current page and removes the file. Fails with the reason of the step
+  // that failed.
+  Status Place(const SheetImage& sheet, int sheetNumber, const std::string& stem, std::string& sheetPath) {
     TemporarySheetFile file;
-    if (!file.Claim(directory_, stem, reason)) return false;
-    if (const Status saved = SavePng(sheet.Pixels(), file.Path()); !saved) {
-      reason = saved.Error;
-      return false;
-    }
+    sheetPath = (directory_ / (stem + ".png")).string();
+    if (Status claimed = file.Claim(directory_, stem); !claimed) return claimed;
+    sheetPath = file.Path();
+    if (Status saved = SavePng(sheet.Pixels(), file.Path()); !saved) return saved;
     if (progress_.SheetSaved) progress_.SheetSaved(sheetNumber, file.Path());
     if (pauseMilliseconds_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds_));
 
@@ -120,122 +125,134 @@ class SheetPlacer {
     const std::size_t imagesBefore = pdf_.images().size();
     const std::int32_t codeBefore = pdf_.errorCode();
     pdf_.placeImage(file.Path(), kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm, 0);
-    if (pdf_.images().size() != imagesBefore + 1 || pdf_.errorCode() != codeBefore) {
-      reason = "the PDF writer could not embed " + file.Path() + ": " + WriterError(pdf_.errorCode());
-      return false;
-    }
-    return true;
+    if (pdf_.images().size() != imagesBefore + 1 || pdf_.errorCode() != codeBefore)
+      return Status::Failure("the PDF writer could not embed " + file.Path() + ": " + WriterError(pdf_.errorCode()));
+    return {};
   }
 
  private:
   PdfDocument& pdf_;
   fs::path directory_;
   int pauseMilliseconds_;
-  const PdfExportProgress& progress_;
+  const ExportProgress& progress_;
+};
+
+// Composes the sheets, places each on its page and saves the document.
+class PdfExportSink : public ExportSink {
+ public:
+  PdfExportSink(PdfDocument& pdf, CaptionFont& captionFont, std::string outputFile, int pauseMilliseconds,
+                const ExportProgress& progress)
+      : pdf_(pdf),
+        captionFont_(captionFont),
+        outputFile_(std::move(outputFile)),
+        pauseMilliseconds_(pauseMilliseconds),
+        progress_(progress) {}
+
+  bool Begin(Application& app, ExportReport& report) override {
+    if (outputFile_.empty()) {
+      report.Error = "no output file given";
+      return false;
+    }
+    // Refused before any disk is loaded rather than after all the work.
+    if (!PdfDocument::isValidFileName(outputFile_)) {
+      report.Error = "cannot write " + outputFile_ + ": " + WriterError(pdf_error::kFileNameNotCorrect);
+      return false;
+    }
+    // The sheets pass through the output file's directory; without it nothing can be written.
+    fs::path directory = fs::path(outputFile_).parent_path();
+    if (directory.empty()) directory = ".";
+    std::error_code fsError;
+    if (!fs::is_directory(directory, fsError)) {
+      report.Error = "cannot write " + outputFile_ + ": " + directory.string() + " is not a directory";
+      return false;
+    }
+
+    scaleLock_.emplace(app.View);
+    if (pdf_.createDocument("P", "mm", "595.28,841.89") == 0 || pdf_.addPage() == 0) {
+      report.Error = "cannot begin the PDF: " + WriterError(pdf_.errorCode());
+      scaleLock_.reset();
+      return false;
+    }
+    pdf_.setCreator(PdfCreatorText());
+    pdf_.setFont("Arial", "", 10);
+    pdf_.cell(1, 1, kPdfPrintingNote, 0, 0, "", 0, 0);
+    pdf_.cell(1, 8, CreatedByText(), 0, 0, "", 0, 0);
+    pdf_.setDisplayMode(-1, "/SinglePage");
+    placer_.emplace(pdf_, directory, pauseMilliseconds_, progress_);
+    app.View.UseScale1x();  // and it stays so after the export
+    return true;
+  }
+
+  void Take(Application& app, const std::string& path, ExportReport& report) override {
+    const Picture copy = FitListingToSheet(app.ListingBitmap);
+    if (copy.Empty()) {
+      report.SkippedDisks.push_back({path, "could not be drawn"});
+      return;
+    }
+    if (sheet_.IsFullFor(copy.Height())) {
+      PlaceSheet("temp" + std::to_string(sheetNumber_), report);
+      pdf_.addPage();
+      sheet_.Clear();
+      ++sheetNumber_;
+    }
+    sheet_.Add(copy, FileNamePart(path), &captionFont_);
+    disksOnSheet_.push_back(path);
+  }
+
+  void Finish(Application&, ExportReport& report) override {
+    if (sheet_.HasListings()) PlaceSheet("temp", report);
+    report.Pages = pdf_.pageCount();
+    pdf_.save(outputFile_);
+    if (IsWriteFailure(pdf_.errorCode()))
+      report.Error = "cannot write " + outputFile_ + ": " + WriterError(pdf_.errorCode());
+    else
+      report.WrittenFiles.push_back(outputFile_);
+    scaleLock_.reset();
+  }
+
+ private:
+  void PlaceSheet(const std::string& stem, ExportReport& report) {
+    std::string sheetPath;
+    if (const Status placed = placer_->Place(sheet_, sheetNumber_, stem, sheetPath); placed) {
+      report.WrittenDisks.insert(report.WrittenDisks.end(), disksOnSheet_.begin(), disksOnSheet_.end());
+    } else {
+      report.FailedOutputs.push_back({disksOnSheet_, sheetPath, placed.Error, sheetNumber_});
+    }
+    disksOnSheet_.clear();
+  }
+
+  PdfDocument& pdf_;
+  CaptionFont& captionFont_;
+  std::string outputFile_;
+  int pauseMilliseconds_;
+  const ExportProgress& progress_;
+  std::optional<ScaleLock> scaleLock_;
+  std::optional<SheetPlacer> placer_;
+  SheetImage sheet_;
+  int sheetNumber_ = 0;
+  std::vector<std::string> disksOnSheet_;
 };
 
 }  // namespace
 
-PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont,
-                          const std::vector<std::string>& diskPaths, const std::string& outputFile,
-                          int pauseMilliseconds, const PdfExportProgress& progress) {
-  PdfExportResult result;
-  result.QueuedDisks = static_cast<int>(diskPaths.size());
-  if (outputFile.empty()) {
-    result.Error = "no output file given";
-    return result;
-  }
-  // Refused before any disk is loaded rather than after all the work.
-  if (!PdfDocument::isValidFileName(outputFile)) {
-    result.Error = "cannot write " + outputFile + ": " + WriterError(15);
-    return result;
-  }
-  // The sheets pass through the output file's directory; without it nothing can be written.
-  fs::path directory = fs::path(outputFile).parent_path();
-  if (directory.empty()) directory = ".";
-  std::error_code fsError;
-  if (!fs::is_directory(directory, fsError)) {
-    result.Error = "cannot write " + outputFile + ": " + directory.string() + " is not a directory";
-    return result;
-  }
-
-  ScaleLock scaleLock(app.View);
-  if (pdf.createDocument("P", "mm", "595.28,841.89") == 0 || pdf.addPage() == 0) {
-    result.Error = "cannot begin the PDF: " + WriterError(pdf.errorCode());
-    return result;
-  }
-  pdf.setCreator(PdfCreatorText());
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(1, 1, kPdfPrintingNote, 0, 0, "", 0, 0);
-  pdf.cell(1, 8, CreatedByText(), 0, 0, "", 0, 0);
-  pdf.setDisplayMode(-1, "/SinglePage");
-
-  SheetImage sheet;
-  int sheetNumber = 0;
-  std::vector<std::string> disksOnSheet;
-  SheetPlacer placer(pdf, directory, pauseMilliseconds, progress);
-  const auto placeSheet = [&](const std::string& stem) {
-    std::string reason;
-    if (placer.Place(sheet, sheetNumber, stem, reason)) {
-      result.WrittenDisks.insert(result.WrittenDisks.end(), disksOnSheet.begin(), disksOnSheet.end());
-    } else {
-      result.FailedSheets.push_back({sheetNumber, disksOnSheet, reason});
-    }
-    disksOnSheet.clear();
-  };
-
-  app.View.UseScale1x();  // and it stays so after the export
-  // The queue is read again before each disk.
-  for (std::size_t index = 0; index < diskPaths.size(); ++index) {
-    if (progress.BeforeDisk) progress.BeforeDisk(index, diskPaths[index]);
-    if (index >= diskPaths.size()) break;
-    const std::string path = diskPaths[index];
-
-    const LoadOutcome outcome = app.LoadDiskAt(path);
-    if (outcome != LoadOutcome::Loaded) {
-      result.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
-      continue;
-    }
-    if (!app.RenderListing()) {
-      result.SkippedDisks.push_back({path, "could not be drawn"});
-      continue;
-    }
-    const Picture copy = FitListingToSheet(app.ListingBitmap);
-    if (copy.Empty()) {
-      result.SkippedDisks.push_back({path, "could not be drawn"});
-      continue;
-    }
-
-    if (sheet.IsFullFor(copy.Height())) {
-      placeSheet("temp" + std::to_string(sheetNumber));
-      pdf.addPage();
-      sheet.Clear();
-      ++sheetNumber;
-    }
-    sheet.Add(copy, FileNamePart(path), &captionFont);
-    disksOnSheet.push_back(path);
-  }
-  if (sheet.HasListings()) placeSheet("temp");
-  result.QueuedDisks = static_cast<int>(diskPaths.size());
-  result.Pages = pdf.pageCount();
-
-  pdf.save(outputFile);
-  if (IsWriteFailure(pdf.errorCode()))
-    result.Error = "cannot write " + outputFile + ": " + WriterError(pdf.errorCode());
-  return result;
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont,
+                       std::vector<std::string> diskPaths, const std::string& outputFile, int pauseMilliseconds,
+                       const ExportProgress& progress) {
+  PdfExportSink sink(pdf, captionFont, outputFile, pauseMilliseconds, progress);
+  return RunExport(app, diskPaths, sink, progress);
 }
 
-PdfExportResult ExportPdf(Application& app, PdfDocument& pdf, const std::vector<std::string>& diskPaths,
-                          const std::string& outputFile, int pauseMilliseconds, const PdfExportProgress& progress) {
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, std::vector<std::string> diskPaths,
+                       const std::string& outputFile, int pauseMilliseconds, const ExportProgress& progress) {
   std::string error;
   std::optional<CaptionFont> font = CaptionFont::LoadRegular8(&error);
   if (!font) {
-    PdfExportResult result;
-    result.QueuedDisks = static_cast<int>(diskPaths.size());
-    result.Error = error;
-    return result;
+    ExportReport report;
+    report.QueuedDisks = static_cast<int>(diskPaths.size());
+    report.Error = error;
+    return report;
   }
-  return ExportPdf(app, pdf, *font, diskPaths, outputFile, pauseMilliseconds, progress);
+  return ExportPdf(app, pdf, *font, std::move(diskPaths), outputFile, pauseMilliseconds, progress);
 }
 
 }  // namespace velmarine

@@ -8,6 +8,44 @@
 
 namespace velmarine {
 
+namespace {
+
+// Saves each disk's picture into one directory.
+class PngExportSink : public ExportSink {
+ public:
+  explicit PngExportSink(std::string directory) : directory_(std::move(directory)) {}
+
+  bool Begin(Application&, ExportReport& report) override {
+    std::error_code error;
+    if (directory_.empty()) {
+      report.Error = "no target directory given";
+      return false;
+    }
+    if (!std::filesystem::is_directory(directory_, error)) {
+      report.Error = directory_ + ": not a directory";
+      return false;
+    }
+    return true;
+  }
+
+  void Take(Application& app, const std::string& diskPath, ExportReport& report) override {
+    const std::string pngPath = PngPathFor(directory_, diskPath);
+    if (const Status saved = SavePng(app.ListingBitmap, pngPath); saved) {
+      report.WrittenDisks.push_back(diskPath);
+      report.WrittenFiles.push_back(pngPath);
+    } else {
+      report.FailedOutputs.push_back({{diskPath}, pngPath, saved.Error});
+    }
+  }
+
+  void Finish(Application&, ExportReport&) override {}
+
+ private:
+  std::string directory_;
+};
+
+}  // namespace
+
 std::string PngPathFor(const std::string& directory, const std::string& diskPath) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path.push_back('/');
@@ -16,34 +54,10 @@ std::string PngPathFor(const std::string& directory, const std::string& diskPath
   return path;
 }
 
-PngExportResult ExportPngImages(Application& app, const std::vector<std::string>& diskPaths,
-                                const std::string& directory) {
-  PngExportResult result;
-  std::error_code error;
-  if (directory.empty()) {
-    result.Error = "no target directory given";
-    return result;
-  }
-  if (!std::filesystem::is_directory(directory, error)) {
-    result.Error = directory + ": not a directory";
-    return result;
-  }
-
-  for (const std::string& diskPath : diskPaths) {
-    const LoadOutcome outcome = app.LoadDiskAt(diskPath);
-    if (outcome != LoadOutcome::Loaded) {
-      result.SkippedDisks.push_back({diskPath, std::string(DescribeOutcome(outcome))});
-      continue;
-    }
-    app.RenderListing();
-    const std::string pngPath = PngPathFor(directory, diskPath);
-    const Status saved = SavePng(app.ListingBitmap, pngPath);
-    if (saved.Ok())
-      result.WrittenFiles.push_back({diskPath, pngPath});
-    else
-      result.FailedFiles.push_back({diskPath, pngPath, saved.Error});
-  }
-  return result;
+ExportReport ExportPngImages(Application& app, std::vector<std::string> diskPaths, const std::string& directory,
+                             const ExportProgress& progress) {
+  PngExportSink sink(directory);
+  return RunExport(app, diskPaths, sink, progress);
 }
 
 }  // namespace velmarine

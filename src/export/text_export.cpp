@@ -29,34 +29,41 @@ std::string JoinFields(std::initializer_list<std::string> fields, char separator
   return line;
 }
 
-ExportResult ExportText(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile,
-                        ExportMode mode, char separator) {
-  ExportResult result;
-  result.QueuedDisks = static_cast<int>(diskPaths.size());
-  TextFileWriter out;
-  if (Status opened = out.Open(outputFile); !opened) {
-    result.Error = opened.Error;
-    return result;
-  }
-  if (mode == ExportMode::Csv) out.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator));
-  for (const std::string& path : diskPaths) {
-    const LoadOutcome outcome = app.LoadDiskAt(path);
-    if (outcome != LoadOutcome::Loaded) {
-      result.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
-      continue;
+// Writes the header, one block per disk and the trailer of a TXT or CSV export.
+class TextExportSink : public ExportSink {
+ public:
+  TextExportSink(std::string outputFile, ExportMode mode, char separator)
+      : outputFile_(std::move(outputFile)), mode_(mode), separator_(separator) {}
+
+  bool Begin(Application&, ExportReport& report) override {
+    if (Status opened = out_.Open(outputFile_); !opened) {
+      report.Error = opened.Error;
+      return false;
     }
-    app.RenderListing();
-    ExportListingAsText(mode, separator, path, app.Listing, app.View.CharsetOffset, out);
-    result.WrittenDisks.push_back(path);
+    if (mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
+    return true;
   }
-  if (mode == ExportMode::Csv) {
-    out.WriteLine(CreatedByText() + ",,");
-  } else {
-    out.WriteLine(CreatedByText());
+
+  void Take(Application& app, const std::string& path, ExportReport& report) override {
+    for (const std::string& line : TextBlock(mode_, separator_, path, app.Listing, app.View.CharsetOffset))
+      out_.WriteLine(line);
+    report.WrittenDisks.push_back(path);
   }
-  if (Status closed = out.Close(); !closed) result.Error = closed.Error;
-  return result;
-}
+
+  void Finish(Application&, ExportReport& report) override {
+    out_.WriteLine(mode_ == ExportMode::Csv ? CreatedByText() + ",," : CreatedByText());
+    if (Status closed = out_.Close(); !closed)
+      report.Error = closed.Error;
+    else
+      report.WrittenFiles.push_back(outputFile_);
+  }
+
+ private:
+  std::string outputFile_;
+  ExportMode mode_;
+  char separator_;
+  TextFileWriter out_;
+};
 
 }  // namespace
 
@@ -107,21 +114,22 @@ std::vector<std::string> CsvBlock(std::string_view path, const DirectoryListing&
   return lines;
 }
 
-void ExportListingAsText(ExportMode mode, char separator, const std::string& path, const DirectoryListing& listing,
-                         int charsetOffset, TextFileWriter& out) {
-  const std::vector<std::string> lines = mode == ExportMode::Csv
-                                             ? CsvBlock(path, listing, charsetOffset, separator)
-                                             : RegularTextBlock(path, listing, charsetOffset);
-  for (const std::string& line : lines) out.WriteLine(line);
+std::vector<std::string> TextBlock(ExportMode mode, char separator, std::string_view path,
+                                   const DirectoryListing& listing, int charsetOffset) {
+  return mode == ExportMode::Csv ? CsvBlock(path, listing, charsetOffset, separator)
+                                 : RegularTextBlock(path, listing, charsetOffset);
 }
 
-ExportResult ExportTxt(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile) {
-  return ExportText(app, diskPaths, outputFile, ExportMode::RegularText, ';');
+ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
+                       const ExportProgress& progress) {
+  TextExportSink sink(outputFile, ExportMode::RegularText, ';');
+  return RunExport(app, diskPaths, sink, progress);
 }
 
-ExportResult ExportCsv(Application& app, const std::vector<std::string>& diskPaths, const std::string& outputFile,
-                       char separator) {
-  return ExportText(app, diskPaths, outputFile, ExportMode::Csv, separator);
+ExportReport ExportCsv(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
+                       char separator, const ExportProgress& progress) {
+  TextExportSink sink(outputFile, ExportMode::Csv, separator);
+  return RunExport(app, diskPaths, sink, progress);
 }
 
 }  // namespace velmarine

@@ -90,8 +90,8 @@ struct SavedSheet {
 
 struct Recorder {
   std::vector<SavedSheet> Sheets;
-  PdfExportProgress Progress() {
-    PdfExportProgress progress;
+  ExportProgress Progress() {
+    ExportProgress progress;
     progress.SheetSaved = [this](int number, const std::string& path) {
       const test::PngFile png = test::ReadPngFile(path);
       EXPECT_TRUE(png.Error.empty()) << png.Error;
@@ -164,7 +164,7 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
   const std::string disk = ShortDisk("Short Disk.d64");
   const std::string out = OutDir();
   const std::string pdfPath = out + "/one-short-listing.pdf";
-  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), {disk}, pdfPath, 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), {disk}, pdfPath, 0, recorder_.Progress());
   Keep(pdfPath, "one-short-listing.pdf");
 
   ASSERT_TRUE(result.Complete()) << result.Error;
@@ -215,7 +215,7 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   const std::string out = OutDir();
   const std::string fourPath = out + "/four-tall-listings.pdf";
   Recorder four;
-  const PdfExportResult fourResult =
+  const ExportReport fourResult =
       ExportPdf(app_, pdf_, Font(), {disks.begin(), disks.begin() + 4}, fourPath, 0, four.Progress());
   ASSERT_TRUE(fourResult.Complete()) << fourResult.Error;
   EXPECT_EQ(fourResult.Pages, 1);
@@ -227,7 +227,7 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
     EXPECT_TRUE(ListingAt(four.Sheets[0].Image, x, y, width)) << x << "," << y;
 
   const std::string fivePath = out + "/five-tall-listings.pdf";
-  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, fivePath, 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, fivePath, 0, recorder_.Progress());
   Keep(fourPath, "four-tall-listings.pdf");
   Keep(fivePath, "five-tall-listings.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
@@ -251,7 +251,7 @@ TEST_F(PdfExportTest, TempNamesCountSheetsAndNoneRemains) {
   // Nine tall listings: two full sheets (temp0, temp1) and the last (temp).
   const std::vector<std::string> disks = TallDisks(9);
   const std::string out = OutDir();
-  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/nine.pdf", 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/nine.pdf", 0, recorder_.Progress());
   ASSERT_TRUE(result.Complete()) << result.Error;
   std::vector<std::string> names;
   for (const SavedSheet& s : recorder_.Sheets) names.push_back(fs::path(s.Path).filename().string());
@@ -267,7 +267,7 @@ TEST_F(PdfExportTest, UserFilesNamedLikeTemporarySheetsAreLeftAlone) {
   for (const char* name : {"temp0.png", "temp.png"}) std::ofstream(out + "/" + name) << "the user's own " << name;
   fs::create_directory(out + "/temp1.png");
 
-  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/sleeves.pdf", 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/sleeves.pdf", 0, recorder_.Progress());
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(ReadFile(out + "/temp0.png"), "the user's own temp0.png");
   EXPECT_EQ(ReadFile(out + "/temp.png"), "the user's own temp.png");
@@ -295,7 +295,7 @@ TEST_F(PdfExportTest, ListingsTallerThan567PixelsShrinkInProportion) {
   const int height = ListingHeightOf(full);
   ASSERT_GT(height, 567);
   const std::string pdfPath = OutputDir() + "taller-than-567.pdf";
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {full, ShortDisk("after.d64")}, pdfPath, 0, recorder_.Progress());
   ASSERT_TRUE(result.Complete()) << result.Error;
   ASSERT_EQ(recorder_.Sheets.size(), 1u);
@@ -317,7 +317,7 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
   const std::string last = test::D64Builder().DiskName("LAST").Files(10).WriteTo(dir_.File("last.d64"));
 
   const std::string pdfPath = OutputDir() + "declined-disks.pdf";
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {first, missing, tiny, last}, pdfPath, 0, recorder_.Progress());
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_FALSE(result.Complete());
@@ -344,7 +344,7 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
 
 TEST_F(PdfExportTest, AnExportOfOnlyDeclinedDisksStillWritesTheNotesPage) {
   const std::string pdfPath = OutputDir() + "nothing-to-draw.pdf";
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {dir_.File("gone.d64")}, pdfPath, 0, recorder_.Progress());
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_EQ(result.SkippedDisks.size(), 1u);
@@ -358,9 +358,9 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
   app_.View.UseScale2x();
   app_.View.UseBlackWhite();
   bool lockedDuringExport = false;
-  PdfExportProgress progress = recorder_.Progress();
+  ExportProgress progress = recorder_.Progress();
   progress.BeforeDisk = [&](std::size_t, const std::string&) { lockedDuringExport = app_.View.PdfScaleLock; };
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"), 0, progress);
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_TRUE(lockedDuringExport);
@@ -376,7 +376,7 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
 TEST_F(PdfExportTest, AnOutputFileThatCannotBeWrittenIsAFailureAndLeavesNoSheets) {
   const std::string out = OutDir();
   fs::create_directory(out + "/taken.pdf");  // a directory where the file should go
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf", 0, recorder_.Progress());
   EXPECT_FALSE(result.Error.empty());
   EXPECT_NE(result.Error.find("taken.pdf"), std::string::npos) << result.Error;
@@ -388,7 +388,7 @@ TEST_F(PdfExportTest, AnOutputFileThatCannotBeWrittenIsAFailureAndLeavesNoSheets
 
 TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {
   const std::string out = OutDir();
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf", 0, recorder_.Progress());
   EXPECT_NE(result.Error.find(std::string(PdfDocument::errorText(pdf_error::kFileNameNotCorrect))), std::string::npos)
       << result.Error;
@@ -399,9 +399,9 @@ TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {
 
 TEST_F(PdfExportTest, AMissingOutputDirectoryFailsBeforeAnyWork) {
   bool started = false;
-  PdfExportProgress progress;
+  ExportProgress progress;
   progress.BeforeDisk = [&](std::size_t, const std::string&) { started = true; };
-  const PdfExportResult result =
+  const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, dir_.File("no/such/dir/out.pdf"), 0, progress);
   EXPECT_FALSE(result.Error.empty());
   EXPECT_FALSE(started);
@@ -415,20 +415,20 @@ TEST_F(PdfExportTest, SheetsThatCannotBeWrittenAreReportedWithTheirDisks) {
   // written from then on, nor the PDF.
   const std::vector<std::string> disks = TallDisks(5);
   const std::string out = OutDir();
-  PdfExportProgress progress = recorder_.Progress();
+  ExportProgress progress = recorder_.Progress();
   progress.BeforeDisk = [&](std::size_t index, const std::string&) {
     if (index == 4) fs::remove(out);
   };
-  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/gone.pdf", 0, progress);
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/gone.pdf", 0, progress);
   EXPECT_FALSE(result.Complete());
   EXPECT_FALSE(result.Error.empty());
   EXPECT_TRUE(result.WrittenDisks.empty());
-  ASSERT_EQ(result.FailedSheets.size(), 2u);
-  EXPECT_EQ(result.FailedSheets[0].SheetNumber, 0);
-  EXPECT_EQ(result.FailedSheets[0].DiskPaths, std::vector<std::string>(disks.begin(), disks.begin() + 4));
-  EXPECT_NE(result.FailedSheets[0].Reason.find("temp0.png"), std::string::npos) << result.FailedSheets[0].Reason;
-  EXPECT_EQ(result.FailedSheets[1].SheetNumber, 1);
-  EXPECT_EQ(result.FailedSheets[1].DiskPaths, std::vector<std::string>{disks[4]});
+  ASSERT_EQ(result.FailedOutputs.size(), 2u);
+  EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
+  EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>(disks.begin(), disks.begin() + 4));
+  EXPECT_NE(result.FailedOutputs[0].Reason.find("temp0.png"), std::string::npos) << result.FailedOutputs[0].Reason;
+  EXPECT_EQ(result.FailedOutputs[1].SheetNumber, 1);
+  EXPECT_EQ(result.FailedOutputs[1].DiskPaths, std::vector<std::string>{disks[4]});
   EXPECT_TRUE(recorder_.Sheets.empty());
 }
 
@@ -436,16 +436,16 @@ TEST_F(PdfExportTest, ASheetTheWriterCannotEmbedIsReported) {
   // The first sheet's file is spoilt between writing and embedding.
   const std::vector<std::string> disks = TallDisks(5);
   const std::string out = OutDir();
-  PdfExportProgress progress;
+  ExportProgress progress;
   progress.SheetSaved = [](int number, const std::string& path) {
     if (number == 0) std::ofstream(path, std::ios::trunc) << "not a picture";
   };
-  const PdfExportResult result = ExportPdf(app_, pdf_, Font(), disks, out + "/spoilt.pdf", 0, progress);
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/spoilt.pdf", 0, progress);
   EXPECT_FALSE(result.Complete());
-  ASSERT_EQ(result.FailedSheets.size(), 1u);
-  EXPECT_EQ(result.FailedSheets[0].SheetNumber, 0);
-  EXPECT_EQ(result.FailedSheets[0].DiskPaths.size(), 4u);
-  EXPECT_NE(result.FailedSheets[0].Reason.find("could not embed"), std::string::npos) << result.FailedSheets[0].Reason;
+  ASSERT_EQ(result.FailedOutputs.size(), 1u);
+  EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
+  EXPECT_EQ(result.FailedOutputs[0].DiskPaths.size(), 4u);
+  EXPECT_NE(result.FailedOutputs[0].Reason.find("could not embed"), std::string::npos) << result.FailedOutputs[0].Reason;
   EXPECT_EQ(result.WrittenDisks, std::vector<std::string>{disks[4]});  // the second sheet made it
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_TRUE(PassesQpdfCheck(out + "/spoilt.pdf"));
@@ -455,7 +455,7 @@ TEST_F(PdfExportTest, ASheetTheWriterCannotEmbedIsReported) {
 TEST_F(PdfExportTest, AnExportCutShortRemovesItsSheetAndUnlocksTheScale) {
   const std::vector<std::string> disks = TallDisks(5);
   const std::string out = OutDir();
-  PdfExportProgress progress;
+  ExportProgress progress;
   progress.SheetSaved = [](int, const std::string&) { throw std::runtime_error("stopped"); };
   EXPECT_THROW(ExportPdf(app_, pdf_, Font(), disks, out + "/stopped.pdf", 0, progress), std::runtime_error);
   EXPECT_TRUE(FilesIn(out).empty());
@@ -483,9 +483,9 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   PdfDocument pdf;
   Recorder recorder;
   const std::string pdfPath = OutputDir() + "corpus.pdf";
-  const PdfExportResult result = ExportPdf(app, pdf, Font(), sorted, pdfPath, 0, recorder.Progress());
+  const ExportReport result = ExportPdf(app, pdf, Font(), sorted, pdfPath, 0, recorder.Progress());
   EXPECT_TRUE(result.Error.empty()) << result.Error;
-  EXPECT_TRUE(result.FailedSheets.empty());
+  EXPECT_TRUE(result.FailedOutputs.empty());
   EXPECT_EQ(result.WrittenDisks.size() + result.SkippedDisks.size(), sorted.size());
   for (const auto& skipped : result.SkippedDisks) ADD_FAILURE() << skipped.DiskPath << ": " << skipped.Reason;
   ASSERT_TRUE(PassesQpdfCheck(pdfPath));

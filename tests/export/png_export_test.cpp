@@ -38,11 +38,11 @@ TEST(ExportPngImages, WritesEachDiskAsRendered) {
   Application app;
   app.View.UseBlackWhite();
   app.View.UseScale2x();
-  const PngExportResult result = ExportPngImages(app, {one, many}, dir.File("out"));
+  const ExportReport result = ExportPngImages(app, {one, many}, dir.File("out"));
   ASSERT_TRUE(result.Complete());
   ASSERT_EQ(result.WrittenFiles.size(), 2u);
-  EXPECT_EQ(result.WrittenFiles[0].PngPath, dir.File("out/one.d64.png"));
-  EXPECT_EQ(result.WrittenFiles[1].PngPath, dir.File("out/many.d64.png"));
+  EXPECT_EQ(result.WrittenFiles[0], dir.File("out/one.d64.png"));
+  EXPECT_EQ(result.WrittenFiles[1], dir.File("out/many.d64.png"));
 
   const test::PngFile first = test::ReadPngFile(dir.File("out/one.d64.png"));
   ASSERT_TRUE(first.Error.empty()) << first.Error;
@@ -64,7 +64,7 @@ TEST(ExportPngImages, SkipsDeclinedDisksInsteadOfSavingThePreviousPicture) {
   const std::string missing = dir.File("missing.d64");
 
   Application app;
-  const PngExportResult result = ExportPngImages(app, {good, small, missing}, dir.path());
+  const ExportReport result = ExportPngImages(app, {good, small, missing}, dir.path());
   EXPECT_FALSE(result.Complete());
   ASSERT_EQ(result.WrittenFiles.size(), 1u);
   ASSERT_EQ(result.SkippedDisks.size(), 2u);
@@ -84,11 +84,11 @@ TEST(ExportPngImages, ReportsFilesThatCannotBeWrittenAndGoesOn) {
   fs::create_directories(dir.File("out/a.d64.png"));  // a directory where the file should go
 
   Application app;
-  const PngExportResult result = ExportPngImages(app, {a, b}, dir.File("out"));
-  ASSERT_EQ(result.FailedFiles.size(), 1u);
-  EXPECT_EQ(result.FailedFiles[0].DiskPath, a);
-  EXPECT_EQ(result.FailedFiles[0].PngPath, dir.File("out/a.d64.png"));
-  EXPECT_FALSE(result.FailedFiles[0].Reason.empty());
+  const ExportReport result = ExportPngImages(app, {a, b}, dir.File("out"));
+  ASSERT_EQ(result.FailedOutputs.size(), 1u);
+  EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>{a});
+  EXPECT_EQ(result.FailedOutputs[0].OutputPath, dir.File("out/a.d64.png"));
+  EXPECT_FALSE(result.FailedOutputs[0].Reason.empty());
   ASSERT_EQ(result.WrittenFiles.size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(dir.File("out/b.d64.png")));
 }
@@ -100,7 +100,7 @@ TEST(ExportPngImages, SameFileNameTwiceKeepsTheLaterDisk) {
   const std::string first = test::D64Builder().Files(1).WriteTo(dir.File("x/game.d64"));
   const std::string second = test::D64Builder().Files(5).WriteTo(dir.File("y/game.d64"));
   Application app;
-  const PngExportResult result = ExportPngImages(app, {first, second}, dir.path());
+  const ExportReport result = ExportPngImages(app, {first, second}, dir.path());
   EXPECT_EQ(result.WrittenFiles.size(), 2u);
   EXPECT_EQ(test::ReadPngFile(dir.File("game.d64.png")).Image, RenderedAlone(second, app.View));
 }
@@ -126,7 +126,7 @@ TEST(ExportPngImages, EveryCorpusDiskInEveryViewSetting) {
     if (setting & 4) app.View.UseScale2x();
     const std::string out = dir.File("s" + std::to_string(setting));
     fs::create_directory(out);
-    const PngExportResult result = ExportPngImages(app, disks, out);
+    const ExportReport result = ExportPngImages(app, disks, out);
     EXPECT_TRUE(result.Complete()) << "setting " << setting;
     EXPECT_EQ(result.WrittenFiles.size(), disks.size());
     // Spot-check one file per setting against a fresh rendering.

@@ -30,7 +30,7 @@ class TextExportTest : public ::testing::Test {
 TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
   const std::string disk = Disk(Demo(), "demo.d64");
   const std::string out = dir.File("out.txt");
-  const ExportResult r = ExportTxt(app, {disk}, out);
+  const ExportReport r = ExportTxt(app, {disk}, out);
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(r.QueuedDisks, 1);
   const std::string expected = disk + ":\r\n"
@@ -117,7 +117,7 @@ TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePrevious
   small.Size(99999);
   const std::string tiny = Disk(small, "tiny.d64");
   const std::string out = dir.File("out.txt");
-  const ExportResult r = ExportTxt(app, {good, tiny, dir.File("gone.d64")}, out);
+  const ExportReport r = ExportTxt(app, {good, tiny, dir.File("gone.d64")}, out);
   EXPECT_TRUE(r.Error.empty());
   EXPECT_EQ(r.QueuedDisks, 3);
   EXPECT_EQ(r.WrittenDisks, std::vector<std::string>{good});
@@ -132,10 +132,10 @@ TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePrevious
 
 TEST_F(TextExportTest, OutputThatCannotBeCreatedIsAnError) {
   const std::string disk = Disk(Demo(), "demo.d64");
-  const ExportResult r = ExportCsv(app, {disk}, dir.File("no/such/folder/out.csv"), ';');
+  const ExportReport r = ExportCsv(app, {disk}, dir.File("no/such/folder/out.csv"), ';');
   EXPECT_FALSE(r.Error.empty());
   EXPECT_FALSE(r.Complete());
-  const ExportResult full = ExportTxt(app, {disk}, "/dev/full");
+  const ExportReport full = ExportTxt(app, {disk}, "/dev/full");
   EXPECT_FALSE(full.Error.empty()) << "a write that fails must not pass as success";
 }
 
@@ -144,12 +144,22 @@ TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
   { std::ofstream(out, std::ios::binary) << "the earlier export"; }
   std::vector<std::string> disks;
   for (int i = 0; i < 50; ++i) disks.push_back(Disk(Demo(), "d" + std::to_string(i) + ".d64"));
-  ExportResult r;
+  ExportReport r;
   test::WithFileSizeLimit(4096, [&] { r = ExportTxt(app, disks, out); });
   EXPECT_FALSE(r.Error.empty());
   EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
+}
+
+TEST_F(TextExportTest, TheExportWorksOnItsOwnCopyOfTheQueue) {
+  for (const char* name : {"a.d64", "b.d64", "c.d64"}) app.Queue.Add(Disk(Demo(), name), name);
+  ExportProgress progress;
+  // What a window might do while it repaints between disks.
+  progress.BeforeDisk = [&](std::size_t, const std::string&) { app.Queue.RemoveAll(); };
+  const ExportReport r = ExportTxt(app, app.Queue.Paths(), dir.File("copy.txt"), progress);
+  ASSERT_TRUE(r.Complete()) << r.Error;
+  EXPECT_EQ(r.WrittenDisks, (std::vector<std::string>{dir.File("a.d64"), dir.File("b.d64"), dir.File("c.d64")}));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmarine {
+
+// What an export did, disk by disk. One shape for the four exports, read
+// alike by the command-line tool's messages and the window's message boxes.
+struct ExportReport {
+  // The loader declined the disk (or it could not be drawn); nothing was written for it.
+  struct Skipped {
+    std::string DiskPath;
+    std::string Reason;
+  };
+  // Drawn, but its output could not be written: a PNG file, or a PDF sheet
+  // with every disk on it.
+  struct Failed {
+    std::vector<std::string> DiskPaths;
+    std::string OutputPath;  // the file that could not be written
+    std::string Reason;
+    int SheetNumber = 0;     // PDF: the sheet, 0 for the first
+  };
+
+  int QueuedDisks = 0;
+  std::vector<std::string> WrittenDisks;  // in queue order
+  std::vector<std::string> WrittenFiles;  // PNG: one per written disk, beside WrittenDisks; else the output file
+  std::vector<Skipped> SkippedDisks;
+  std::vector<Failed> FailedOutputs;
+  int Pages = 0;      // PDF: pages of the document
+  std::string Error;  // the export could not begin, or its output could not be completed; empty otherwise
+
+  bool Complete() const { return Error.empty() && SkippedDisks.empty() && FailedOutputs.empty(); }
+};
+
+}  // namespace velmarine
