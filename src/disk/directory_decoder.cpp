@@ -19,19 +19,26 @@ namespace {
 constexpr std::uint16_t kQuote = 34;
 constexpr std::uint16_t kPadding = 96;  // the C64 blank of 0xA0 padding
 
-// The type column for a file-type byte; false for a byte without a label,
-// which ends the listing.
+// The type column for a file-type byte, as a 1541 lists it; false for a byte
+// without a label, which ends the listing.
 bool TypeLabel(std::uint8_t type, ListingLine& column) {
   std::uint16_t a, b, c, d;
   switch (type) {
     case 0x00: a = 45, b = 45, c = 45, d = 96; break;  // ---  deleted or scratched
+    case 0x01: a = 42, b = 19, c = 5, d = 17; break;   // *SEQ unclosed
+    case 0x02: a = 42, b = 16, c = 18, d = 7; break;   // *PRG
+    case 0x03: a = 42, b = 21, c = 19, d = 18; break;  // *USR
+    case 0x04: a = 42, b = 18, c = 5, d = 12; break;   // *REL
     case 0x80: a = 4, b = 5, c = 12, d = 96; break;    // DEL
     case 0x81: a = 19, b = 5, c = 17, d = 96; break;   // SEQ
     case 0x82: a = 16, b = 18, c = 7, d = 96; break;   // PRG
     case 0x83: a = 21, b = 19, c = 18, d = 96; break;  // USR
     case 0x84: a = 18, b = 5, c = 12, d = 96; break;   // REL
-    case 0xC0: a = 4, b = 5, c = 12, d = 60; break;    // DEL<
+    case 0xC0: a = 4, b = 5, c = 12, d = 60; break;    // DEL< locked
+    case 0xC1: a = 19, b = 5, c = 17, d = 60; break;   // SEQ<
     case 0xC2: a = 16, b = 18, c = 7, d = 60; break;   // PRG<
+    case 0xC3: a = 21, b = 19, c = 18, d = 60; break;  // USR<
+    case 0xC4: a = 18, b = 5, c = 12, d = 60; break;   // REL<
     default: return false;
   }
   column.clear();
@@ -61,89 +68,60 @@ void DecodeHeader(const Track18Bytes& image, ListingLine& header) {
   for (int i = 0; i < 5; ++i) header.push_back(ScreenCodeOf(image.At(d64::kDiskId + i)) + 128);
 }
 
-bool IsLastSectorLink(std::uint8_t track, std::uint8_t sector) {
-  return (track == 0 && sector == 255) || (track == 145 && sector == 16) ||
-         (track == 0 && sector == 17) || (track == 65 && sector == 1) ||
-         (track == 0 && sector == 7);
+enum class EntryResult { Decoded, Skipped, EndOfListing };
+
+// Decodes the entry whose file-type byte is at offset into slot index.
+EntryResult DecodeEntry(const Track18Bytes& image, std::int64_t offset, int index, DirectoryListing& listing) {
+  ListingLine type;
+  if (!TypeLabel(image.At(offset), type)) return EntryResult::EndOfListing;
+
+  std::uint16_t name[16];
+  bool allZero = true;
+  for (int i = 0; i < 16; ++i) {
+    name[i] = ScreenCodeOf(image.At(offset + 3 + i));
+    allZero = allZero && name[i] == 0;
+  }
+  // An emptied slot; the first one is listed all the same, so that a freshly
+  // formatted disk shows its one row.
+  if (allZero && index > 0) return EntryResult::Skipped;
+
+  DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
+  entry.TypeColumn = type;
+  entry.NameColumn.clear();
+  entry.NameColumn.push_back(kQuote);
+  for (std::uint16_t code : name) entry.NameColumn.push_back(code);
+  BlocksLabel(image.At(offset + 28), entry.BlocksColumn);
+  return EntryResult::Decoded;
 }
 
-// The walk visits directory sectors in fixed steps; the link bytes only
-// choose between a few moves. Returns the slot index it stopped at.
+// Follows the directory chain of track 18 as the 1541 does: from sector 1,
+// whatever the header block's link says, to the sector each link names, until
+// a link leaves the track, names no directory sector or closes a loop.
+// Returns the slot index it stopped at.
 int WalkDirectory(const Track18Bytes& image, DirectoryListing& listing) {
-  std::uint8_t linkTrack = image.At(d64::kStartLink);
-  std::uint8_t linkSector = image.At(d64::kStartLink + 1);
-  std::int64_t entryCursor = d64::kFirstEntry;
+  bool visited[d64::kTrack18Sectors] = {};
   int index = 0;
-  int sectorCount = 0;
-  bool lastSectorMode = false;
-  bool wrapped = false;
-  if (linkTrack == 226) linkTrack = 18;
-
-  // After the eighth entry of sector s: go on with sector s + 3, reading its link.
-  auto jumpAhead = [&] {
-    sectorCount = 0;
-    std::int64_t p = entryCursor + 542;
-    linkTrack = image.At(p);
-    linkSector = image.At(p + 1);
-    if (linkTrack != 0 && p == d64::kTrack19 && !wrapped && !lastSectorMode) {
-      p -= 4352;  // back to sector 2
-      sectorCount = 0;
-      wrapped = true;
-      linkTrack = 18;
-    }
-    entryCursor = p + 2;
-  };
-
+  int sector = d64::kFirstDirectorySector;
   for (;;) {
-    if (linkTrack == 18 && linkSector > 0) {
-      DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
-      if (!TypeLabel(image.At(entryCursor), entry.TypeColumn)) break;
-
-      std::uint16_t name[16];
-      bool allZero = true;
-      for (int i = 0; i < 16; ++i) {
-        name[i] = ScreenCodeOf(image.At(entryCursor + 3 + i));
-        allZero = allZero && name[i] == 0;
-      }
-      if (allZero && index > 0) {
-        entry.NameColumn.clear();
-        break;
-      }
-      entry.NameColumn.clear();
-      entry.NameColumn.push_back(kQuote);
-      for (std::uint16_t code : name) entry.NameColumn.push_back(code);
-      BlocksLabel(image.At(entryCursor + 28), entry.BlocksColumn);
-
-      ++sectorCount;
-      if (sectorCount == 8 && !lastSectorMode && linkSector != 2) {
-        jumpAhead();
-      } else {
-        entryCursor += 32;
-      }
-      if (lastSectorMode && sectorCount == 8) break;
-      if (linkTrack == 75 && linkSector == 1) break;
-    }
-
-    if (!lastSectorMode) {
-      if (IsLastSectorLink(linkTrack, linkSector)) {
-        lastSectorMode = true;
-        linkTrack = 18;
-        linkSector = 255;
-        sectorCount = 0;
-      } else if (linkTrack == 0 && linkSector == 0) {
-        entryCursor = d64::kSector2Entry;
-        sectorCount = 0;
-        wrapped = true;
-        linkTrack = 18;
-        linkSector = 2;
+    visited[sector] = true;
+    const std::int64_t start = d64::kTrack18 + sector * d64::kSectorSize;
+    for (int k = 0; k < d64::kEntriesPerSector; ++k) {
+      switch (DecodeEntry(image, start + d64::kEntrySize * k + 2, index, listing)) {
+        case EntryResult::EndOfListing: return index;
+        case EntryResult::Skipped: break;
+        case EntryResult::Decoded:
+          if (index == DirectoryListing::kCapacity - 1) return index;
+          ++index;
+          break;
       }
     }
-
-    if (entryCursor == d64::kSector14Entry) break;
-    ++index;
-    if (entryCursor > d64::kSector18Start || index > DirectoryListing::kCapacity - 1) break;
+    const std::uint8_t linkTrack = image.At(start);
+    const std::uint8_t linkSector = image.At(start + 1);
+    if (linkTrack != d64::kDirectoryTrack || linkSector < d64::kFirstDirectorySector ||
+        linkSector >= d64::kTrack18Sectors || visited[linkSector])
+      return index;
+    sector = linkSector;
   }
-  return index;
 }
 
 void CloseNames(DirectoryListing& listing, int stopIndex) {
