@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmarine::d64 {
@@ -24,8 +25,8 @@ inline constexpr std::int64_t kHiddenTextEnd = kTrack18 + 0x100;  // 91648, excl
 // file-type byte is at entry offset 2.
 inline constexpr int kTrack18Sectors = 19;
 inline constexpr int kFirstDirectorySector = 1;
-inline constexpr int kEntriesPerSector = 8;
-inline constexpr std::int64_t kEntrySize = 32;
+inline constexpr std::size_t kEntriesPerSector = 8;
+inline constexpr std::size_t kEntrySize = 32;
 
 // Everything a load reads lies in [kTrack18, kReadEnd): track 18.
 inline constexpr std::int64_t kReadEnd = kTrack19;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +15,8 @@ class Track18Bytes {
   // The byte at an absolute image offset; offsets outside the region read as 0
   // (a load always has the whole track, but the decoder must not trust its caller for that).
   std::uint8_t At(std::int64_t offset) const;
+  // The 256 bytes of sector s of track 18, read the same way.
+  std::array<std::uint8_t, 256> Sector(int s) const;
 
  private:
   std::span<const std::uint8_t> bytes_;

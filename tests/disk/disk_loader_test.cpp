@@ -245,6 +245,44 @@ TEST_F(DiskLoaderTest, EntryWithoutLabelEndsTheListingInALaterSector) {
   EXPECT_EQ(ShownNames(listing), Files(1, 10));
 }
 
+TEST_F(DiskLoaderTest, ShorterDiskLeavesNothingOfTheLongerOneBehind) {
+  for (const int files : {144, 3, 100, 1}) {
+    D64Builder image;
+    image.Files(files);
+    ASSERT_EQ(Load(image, "disk" + std::to_string(files) + ".d64"), LoadOutcome::Loaded);
+    ASSERT_EQ(listing.LastEntry, files - 1);
+    for (std::size_t k = static_cast<std::size_t>(files); k < listing.Entries.size(); ++k) {
+      const DirectoryEntry& e = listing.Entries[k];
+      ASSERT_TRUE(e.NameColumn.empty() && e.BlocksColumn.empty() && e.TypeColumn.empty())
+          << "slot " << k << " after " << files << " files";
+    }
+  }
+}
+
+TEST(DirectoryListingClear, EmptiesFilledSlotsAlsoPastLastEntry) {
+  DirectoryListing listing;
+  listing.HeaderLine.push_back(48);
+  listing.FooterLine.push_back(48);
+  for (std::size_t k = 0; k < 5; ++k) {
+    listing.Entries[k].NameColumn.push_back(34);
+    listing.Entries[k].BlocksColumn.push_back(48);
+    listing.Entries[k].TypeColumn.push_back(16);
+  }
+  listing.Entries[3].NameColumn.clear();  // a slot with only some columns filled still counts
+  listing.LastEntry = 1;
+  listing.NoEntryRows = true;
+  listing.Clear();
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_TRUE(listing.Entries[k].NameColumn.empty()) << k;
+    EXPECT_TRUE(listing.Entries[k].BlocksColumn.empty()) << k;
+    EXPECT_TRUE(listing.Entries[k].TypeColumn.empty()) << k;
+  }
+  EXPECT_TRUE(listing.HeaderLine.empty());
+  EXPECT_TRUE(listing.FooterLine.empty());
+  EXPECT_EQ(listing.LastEntry, -1);
+  EXPECT_FALSE(listing.NoEntryRows);
+}
+
 TEST_F(DiskLoaderTest, HiddenTextShowsControlBytesAsBlanksAndIsTrimmed) {
   D64Builder image;
   image.HiddenText(std::string("  HI\x0DTHERE\x00\xE9  ", 14));
