@@ -194,7 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"InSequence", [](D64Builder& d) { d.FilesInChain({1, 2, 3, 4}, 30); }, Files(1, 30)},
         ChainCase{"InterleaveEight", [](D64Builder& d) { d.FilesInChain({1, 9, 17}, 20); }, Files(1, 20)},
         ChainCase{"AllEighteenBackwards",
-                  [](D64Builder& d) { d.FilesInChain({1, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, 144); },
+                  [](D64Builder& d) {
+                    d.FilesInChain({1, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, 144);
+                  },
                   Files(1, 144)},
         ChainCase{"LoopBackToAnEarlierSector",
                   [](D64Builder& d) { d.FilesInChain({1, 4, 7}, 24).SectorLink(7, 18, 4); }, Files(1, 24)},
