@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmarine::d64 {
@@ -19,15 +20,16 @@ inline constexpr std::int64_t kDiskId = kTrack18 + 0xA2;          // 5 bytes: ID
 inline constexpr std::int64_t kHiddenTextBegin = kTrack18 + 0xA7; // 91559
 inline constexpr std::int64_t kHiddenTextEnd = kTrack18 + 0x100;  // 91648, exclusive
 
-// The walk's cursor is the file-type byte of an entry: sector start + 32*k + 2.
-inline constexpr std::int64_t kFirstEntry = kTrack18 + kSectorSize + 2;      // 91650
-inline constexpr std::int64_t kSector2Entry = kTrack18 + 2 * kSectorSize + 2;  // 91906
-inline constexpr std::int64_t kSector14Entry = kTrack18 + 14 * kSectorSize + 2;  // 94978
-inline constexpr std::int64_t kSector18Start = 96000;  // beyond this the walk has reached sector 18
+// Directory sectors: track 18 holds sectors 0 (the header block) to 18; each
+// directory sector starts with its link and holds eight 32-byte entries, whose
+// file-type byte is at entry offset 2.
+inline constexpr int kTrack18Sectors = 19;
+inline constexpr int kFirstDirectorySector = 1;
+inline constexpr std::size_t kEntriesPerSector = 8;
+inline constexpr std::size_t kEntrySize = 32;
 
-// Everything a load reads lies in [kTrack18, kReadEnd): track 18 and the first
-// two bytes of track 19.
-inline constexpr std::int64_t kReadEnd = kTrack19 + 2;  // 96258
+// Everything a load reads lies in [kTrack18, kReadEnd): track 18.
+inline constexpr std::int64_t kReadEnd = kTrack19;
 
 // Smallest file taken as a disk image.
 inline constexpr std::int64_t kMinimumImageSize = 100000;

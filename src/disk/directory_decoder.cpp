@@ -1,5 +1,8 @@
 #include "disk/directory_decoder.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "disk/d64_layout.h"
@@ -14,32 +17,58 @@ std::uint8_t Track18Bytes::At(std::int64_t offset) const {
   return bytes_[static_cast<std::size_t>(i)];
 }
 
+std::array<std::uint8_t, 256> Track18Bytes::Sector(int s) const {
+  std::array<std::uint8_t, 256> sector{};
+  const std::size_t begin = static_cast<std::size_t>(s) * 256;
+  if (begin < bytes_.size())
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin), std::min<std::size_t>(256, bytes_.size() - begin),
+                sector.begin());
+  return sector;
+}
+
 namespace {
 
 constexpr std::uint16_t kQuote = 34;
 constexpr std::uint16_t kPadding = 96;  // the C64 blank of 0xA0 padding
 
-// The type column for a file-type byte; false for a byte without a label,
-// which ends the listing.
-bool TypeLabel(std::uint8_t type, ListingLine& column) {
-  std::uint16_t a, b, c, d;
-  switch (type) {
-    case 0x00: a = 45, b = 45, c = 45, d = 96; break;  // ---  deleted or scratched
-    case 0x80: a = 4, b = 5, c = 12, d = 96; break;    // DEL
-    case 0x81: a = 19, b = 5, c = 17, d = 96; break;   // SEQ
-    case 0x82: a = 16, b = 18, c = 7, d = 96; break;   // PRG
-    case 0x83: a = 21, b = 19, c = 18, d = 96; break;  // USR
-    case 0x84: a = 18, b = 5, c = 12, d = 96; break;   // REL
-    case 0xC0: a = 4, b = 5, c = 12, d = 60; break;    // DEL<
-    case 0xC2: a = 16, b = 18, c = 7, d = 60; break;   // PRG<
-    default: return false;
-  }
-  column.clear();
-  column.push_back(a);
-  column.push_back(b);
-  column.push_back(c);
-  column.push_back(d);
-  return true;
+// ScreenCodeOf as a table: names are decoded a byte at a time, 16 to an entry.
+constexpr std::array<std::uint16_t, 256> kScreenCodes = [] {
+  std::array<std::uint16_t, 256> codes{};
+  for (int b = 0; b < 256; ++b) codes[static_cast<std::size_t>(b)] = ScreenCodeOf(static_cast<std::uint8_t>(b));
+  return codes;
+}();
+
+using TypeLabel = std::array<std::uint16_t, 4>;
+
+// The type column for a file-type byte, as a 1541 lists it; nullptr for a
+// byte without a label, which ends the listing.
+const TypeLabel* TypeLabelOf(std::uint8_t type) {
+  static constexpr TypeLabel kDeleted{45, 45, 45, 96};  // ---  deleted or scratched
+  static constexpr TypeLabel kClosed[] = {
+      {4, 5, 12, 96},    // DEL
+      {19, 5, 17, 96},   // SEQ
+      {16, 18, 7, 96},   // PRG
+      {21, 19, 18, 96},  // USR
+      {18, 5, 12, 96},   // REL
+  };
+  static constexpr TypeLabel kLocked[] = {
+      {4, 5, 12, 60},    // DEL<
+      {19, 5, 17, 60},   // SEQ<
+      {16, 18, 7, 60},   // PRG<
+      {21, 19, 18, 60},  // USR<
+      {18, 5, 12, 60},   // REL<
+  };
+  static constexpr TypeLabel kUnclosed[] = {
+      {42, 19, 5, 17},   // *SEQ
+      {42, 16, 18, 7},   // *PRG
+      {42, 21, 19, 18},  // *USR
+      {42, 18, 5, 12},   // *REL
+  };
+  if (type == 0x00) return &kDeleted;
+  if (type >= 0x01 && type <= 0x04) return &kUnclosed[type - 0x01];
+  if (type >= 0x80 && type <= 0x84) return &kClosed[type - 0x80];
+  if (type >= 0xC0 && type <= 0xC4) return &kLocked[type - 0xC0];
+  return nullptr;
 }
 
 // The block count's low byte as up to three digit codes, padded with blanks.
@@ -61,129 +90,68 @@ void DecodeHeader(const Track18Bytes& image, ListingLine& header) {
   for (int i = 0; i < 5; ++i) header.push_back(ScreenCodeOf(image.At(d64::kDiskId + i)) + 128);
 }
 
-bool IsLastSectorLink(std::uint8_t track, std::uint8_t sector) {
-  return (track == 0 && sector == 255) || (track == 145 && sector == 16) ||
-         (track == 0 && sector == 17) || (track == 65 && sector == 1) ||
-         (track == 0 && sector == 7);
+enum class EntryResult { Decoded, Skipped, EndOfListing };
+
+// Decodes a 32-byte directory entry into slot index. The name gets its
+// closing quote here, in place of the first padding blank or after a name
+// that fills all sixteen bytes, as the C64 lists it.
+EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, DirectoryListing& listing) {
+  const TypeLabel* type = TypeLabelOf(bytes[2]);
+  if (type == nullptr) return EntryResult::EndOfListing;
+
+  std::array<std::uint16_t, 18> name;
+  name[0] = kQuote;
+  bool allZero = true;
+  for (std::size_t i = 0; i < 16; ++i) {
+    name[i + 1] = kScreenCodes[bytes[5 + i]];
+    allZero = allZero && name[i + 1] == 0;
+  }
+  // An emptied slot; the first one is listed all the same, so that a freshly
+  // formatted disk shows its one row.
+  if (allZero && index > 0) return EntryResult::Skipped;
+
+  const auto padding = std::find(name.begin() + 1, name.begin() + 17, kPadding);
+  if (padding == name.begin() + 17) {
+    name[17] = kQuote;
+  } else {
+    *padding = kQuote;
+    name[17] = kPadding;
+  }
+
+  DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
+  entry.TypeColumn.assign(*type);
+  entry.NameColumn.assign(name);
+  BlocksLabel(bytes[30], entry.BlocksColumn);
+  return EntryResult::Decoded;
 }
 
-// The walk visits directory sectors in fixed steps; the link bytes only
-// choose between a few moves. Returns the slot index it stopped at.
+// Follows the directory chain of track 18 as the 1541 does: from sector 1,
+// whatever the header block's link says, to the sector each link names, until
+// a link leaves the track, names no directory sector or closes a loop.
+// Returns the number of slots it filled.
 int WalkDirectory(const Track18Bytes& image, DirectoryListing& listing) {
-  std::uint8_t linkTrack = image.At(d64::kStartLink);
-  std::uint8_t linkSector = image.At(d64::kStartLink + 1);
-  std::int64_t entryCursor = d64::kFirstEntry;
+  bool visited[d64::kTrack18Sectors] = {};
   int index = 0;
-  int sectorCount = 0;
-  bool lastSectorMode = false;
-  bool wrapped = false;
-  if (linkTrack == 226) linkTrack = 18;
-
-  // After the eighth entry of sector s: go on with sector s + 3, reading its link.
-  auto jumpAhead = [&] {
-    sectorCount = 0;
-    std::int64_t p = entryCursor + 542;
-    linkTrack = image.At(p);
-    linkSector = image.At(p + 1);
-    if (linkTrack != 0 && p == d64::kTrack19 && !wrapped && !lastSectorMode) {
-      p -= 4352;  // back to sector 2
-      sectorCount = 0;
-      wrapped = true;
-      linkTrack = 18;
-    }
-    entryCursor = p + 2;
-  };
-
+  int current = d64::kFirstDirectorySector;
   for (;;) {
-    if (linkTrack == 18 && linkSector > 0) {
-      DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
-      if (!TypeLabel(image.At(entryCursor), entry.TypeColumn)) break;
-
-      std::uint16_t name[16];
-      bool allZero = true;
-      for (int i = 0; i < 16; ++i) {
-        name[i] = ScreenCodeOf(image.At(entryCursor + 3 + i));
-        allZero = allZero && name[i] == 0;
-      }
-      if (allZero && index > 0) {
-        entry.NameColumn.clear();
-        break;
-      }
-      entry.NameColumn.clear();
-      entry.NameColumn.push_back(kQuote);
-      for (std::uint16_t code : name) entry.NameColumn.push_back(code);
-      BlocksLabel(image.At(entryCursor + 28), entry.BlocksColumn);
-
-      ++sectorCount;
-      if (sectorCount == 8 && !lastSectorMode && linkSector != 2) {
-        jumpAhead();
-      } else {
-        entryCursor += 32;
-      }
-      if (lastSectorMode && sectorCount == 8) break;
-      if (linkTrack == 75 && linkSector == 1) break;
-    }
-
-    if (!lastSectorMode) {
-      if (IsLastSectorLink(linkTrack, linkSector)) {
-        lastSectorMode = true;
-        linkTrack = 18;
-        linkSector = 255;
-        sectorCount = 0;
-      } else if (linkTrack == 0 && linkSector == 0) {
-        entryCursor = d64::kSector2Entry;
-        sectorCount = 0;
-        wrapped = true;
-        linkTrack = 18;
-        linkSector = 2;
+    visited[current] = true;
+    const std::array<std::uint8_t, 256> sector = image.Sector(current);
+    for (std::size_t k = 0; k < d64::kEntriesPerSector; ++k) {
+      switch (DecodeEntry(std::span(sector).subspan(k * d64::kEntrySize).first<32>(), index, listing)) {
+        case EntryResult::EndOfListing: return index;
+        case EntryResult::Skipped: break;
+        case EntryResult::Decoded:
+          if (++index == DirectoryListing::kCapacity) return index;
+          break;
       }
     }
-
-    if (entryCursor == d64::kSector14Entry) break;
-    ++index;
-    if (entryCursor > d64::kSector18Start || index > DirectoryListing::kCapacity - 1) break;
+    const std::uint8_t linkTrack = sector[0];
+    const std::uint8_t linkSector = sector[1];
+    if (linkTrack != d64::kDirectoryTrack || linkSector < d64::kFirstDirectorySector ||
+        linkSector >= d64::kTrack18Sectors || visited[linkSector])
+      return index;
+    current = linkSector;
   }
-  return index;
-}
-
-void CloseNames(DirectoryListing& listing, int stopIndex) {
-  auto& entries = listing.Entries;
-  if (stopIndex == 0) {
-    const ListingLine& name = entries[0].NameColumn;
-    bool emptyName = name.size() == 17 && name[0] == kQuote;
-    for (std::size_t i = 1; emptyName && i < name.size(); ++i) emptyName = name[i] == 0;
-    if (emptyName) {
-      entries[0].NameColumn.clear();
-      listing.NoEntryRows = true;
-    }
-  }
-
-  // The closing quote takes the place of the first padding blank, as the C64 lists it.
-  for (DirectoryEntry& entry : entries) {
-    ListingLine& name = entry.NameColumn;
-    if (name.empty()) continue;
-    bool replaced = false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (name[i] == kPadding) {
-        name.set(i, kQuote);
-        name.push_back(kPadding);
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) name.push_back(kQuote);
-  }
-
-  int last = stopIndex;
-  for (int i = 0; i < DirectoryListing::kCapacity; ++i) {
-    if (entries[static_cast<std::size_t>(i)].NameColumn.empty()) {
-      last = i - 1;
-      break;
-    }
-  }
-  // The walk can stop one past the last slot; never name a slot that does not exist.
-  if (last > DirectoryListing::kCapacity - 1) last = DirectoryListing::kCapacity - 1;
-  listing.LastEntry = last;
 }
 
 void DecodeFooter(const Track18Bytes& image, ListingLine& footer) {
@@ -204,8 +172,8 @@ void DecodeFooter(const Track18Bytes& image, ListingLine& footer) {
 
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing) {
   DecodeHeader(image, listing.HeaderLine);
-  const int stopIndex = WalkDirectory(image, listing);
-  CloseNames(listing, stopIndex);
+  // The walk fills slots without a gap, so the last one filled is the last shown.
+  listing.LastEntry = WalkDirectory(image, listing) - 1;
   DecodeFooter(image, listing.FooterLine);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -7,20 +8,21 @@
 
 namespace velmarine {
 
-// The bytes a load reads: track 18 and the first two bytes of track 19
-// (image offsets d64::kTrack18 up to d64::kReadEnd).
+// The bytes a load reads: track 18 (image offsets d64::kTrack18 up to d64::kReadEnd).
 class Track18Bytes {
  public:
   explicit Track18Bytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   // The byte at an absolute image offset; offsets outside the region read as 0
-  // (the walk never asks for one, but a damaged image must not make it read out of bounds).
+  // (a load always has the whole track, but the decoder must not trust its caller for that).
   std::uint8_t At(std::int64_t offset) const;
+  // The 256 bytes of sector s of track 18, read the same way.
+  std::array<std::uint8_t, 256> Sector(int s) const;
 
  private:
   std::span<const std::uint8_t> bytes_;
 };
 
-// Decodes the header line, the directory walk, the closing quotes, LastEntry
+// Decodes the header line, the directory chain, the closing quotes, LastEntry
 // and the blocks-free footer into a listing that the caller has cleared.
 // The hidden text is decoded separately (it is shown before the walk).
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing);

@@ -27,7 +27,9 @@ struct DirectoryListing {
   ListingLine FooterLine;               // 16 to 18 codes
   std::string HiddenText;               // header-block bytes 0xA7-0xFF, as UTF-8
 
-  // Empties every column of every slot and the header; used before each decode.
+  // Empties every column of every filled slot, the header and the footer; used
+  // before each decode. Filled slots are those up to LastEntry and any filled
+  // ones that follow without a gap (a listing filled by hand).
   void Clear();
 };
 

@@ -42,8 +42,8 @@ bool IsBlank(std::string_view path) {
   return path.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Reads the region every load needs (track 18 and two bytes of track 19) in
-// one go, so the decoder sees one consistent snapshot of the file.
+// Reads the region every load needs (track 18) in one go, so the decoder sees
+// one consistent snapshot of the file.
 LoadOutcome ReadRegion(const std::string& path, std::array<std::uint8_t, kRegionSize>& region) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

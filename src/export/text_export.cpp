@@ -18,6 +18,16 @@ std::string_view Trim(std::string_view text) {
 
 std::string Utf8(std::string_view latin1) { return Latin1ToUtf8(latin1); }
 
+// A name in the quotation marks the listing puts around it reads back as the
+// bare name; any other quotation mark would open or close a quoted field.
+bool HasStrayQuote(std::string_view text) {
+  const auto first = text.find('"');
+  if (first == std::string_view::npos) return false;
+  const bool cleanPair = first == 0 && text.size() >= 2 && text.back() == '"' &&
+                         text.find('"', 1) == text.size() - 1;
+  return !cleanPair;
+}
+
 std::string JoinFields(std::initializer_list<std::string> fields, char separator) {
   std::string line;
   bool first = true;
@@ -76,7 +86,9 @@ char SeparatorOfItem(int item) {
 }
 
 std::string CsvField(std::string_view text, char separator) {
-  if (text.find_first_of(std::string{separator, '\r', '\n'}) == std::string_view::npos) return std::string(text);
+  const bool needsQuotes =
+      text.find_first_of(std::string{separator, '\r', '\n'}) != std::string_view::npos || HasStrayQuote(text);
+  if (!needsQuotes) return std::string(text);
   std::string quoted = "\"";
   for (const char c : text) {
     if (c == '"') quoted.push_back('"');

@@ -18,10 +18,12 @@ enum class ExportMode { RegularText = 0, Csv = 1 };
 char SeparatorOfItem(int item);
 
 // The lines of one disk in the CSV export (UTF-8, without line ends). Fields
-// holding the separator, a CR or a LF are quoted so the columns stay intact.
+// are quoted where CsvField says so, so the columns and rows stay intact.
 std::vector<std::string> CsvBlock(std::string_view path, const DirectoryListing& listing, int charsetOffset,
                                   char separator);
-// A CSV field as written: unchanged, or quoted when it needs to be.
+// A CSV field as written: quoted, inner quotation marks doubled, when it holds
+// the separator, a CR, a LF or a quotation mark other than one clean pair
+// around the whole text ("HELLO" stays as it is); otherwise unchanged.
 std::string CsvField(std::string_view text, char separator);
 
 // The lines of one disk in the chosen text export: the regular text block or the CSV block.

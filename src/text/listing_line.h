@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,13 @@ class ListingLine {
     if (size_ < kCapacity) codes_[size_++] = code;
   }
   void clear() { size_ = 0; }
+  // Replaces the codes at once (at most kCapacity of them); cheaper than
+  // clear() and push_back() for a line decoded in a local array.
+  void assign(std::span<const std::uint16_t> codes) {
+    const std::size_t n = codes.size() < kCapacity ? codes.size() : kCapacity;
+    std::copy_n(codes.begin(), n, codes_.begin());
+    size_ = static_cast<std::uint8_t>(n);
+  }
   void set(std::size_t i, std::uint16_t code) { codes_[i] = code; }
 
   // The classic text form: three-digit codes joined by "." ("048.032.162").

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
+#include "support/shown_names.h"
 
 namespace velmarine {
 namespace {
@@ -36,11 +38,13 @@ struct CorpusCase {
   const char* file;
   int shownEntries;
   const char* footerStart;  // the free-block digits
+  const char* firstName;    // the first and last names shown; nullptr for directory art
+  const char* lastName;
 };
 
 class CorpusDiskTest : public ::testing::TestWithParam<CorpusCase> {};
 
-TEST_P(CorpusDiskTest, ShowsTheKnownListing) {
+TEST_P(CorpusDiskTest, ListsTheEntriesOfItsDirectoryChain) {
   const std::string dir = test::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "sample corpus not found at " << VELMARINE_CORPUS_DIR;
   DiskLoader loader;
@@ -49,16 +53,42 @@ TEST_P(CorpusDiskTest, ShowsTheKnownListing) {
   EXPECT_EQ(listing.LastEntry + 1, GetParam().shownEntries);
   EXPECT_EQ(listing.FooterLine.Text().substr(0, std::string(GetParam().footerStart).size()),
             GetParam().footerStart);
+  if (GetParam().firstName != nullptr && listing.LastEntry >= 0) {
+    const std::vector<std::string> names = test::ShownNames(listing);
+    EXPECT_EQ(names.front(), GetParam().firstName);
+    EXPECT_EQ(names.back(), GetParam().lastName);
+  }
 }
 
-// Free blocks as the provenance notes give them; counts follow the walk: the usual chain shows sectors 1, 4, 7, 10, 13, 16 and 17.
+// Free blocks and entries as the provenance notes give them.
 INSTANTIATE_TEST_SUITE_P(
     Disks, CorpusDiskTest,
-    ::testing::Values(CorpusCase{"emptydisk.d64", 1, "054.054.052"},
-                      CorpusCase{"scan35.d64", 1, "054.054.048.096"},
-                      CorpusCase{"c64-cpm.d64", 1, "048.096"},
-                      CorpusCase{"simons-basic.d64", 37, "048.096"},
-                      CorpusCase{"lorenz-disk1.d64", 56, "055.051.096"}));
+    ::testing::Values(CorpusCase{"emptydisk.d64", 1, "054.054.052", "@@@@@@@@@@@@@@@@", "@@@@@@@@@@@@@@@@"},
+                      CorpusCase{"scan35.d64", 1, "054.054.048.096", nullptr, nullptr},
+                      CorpusCase{"c64-cpm.d64", 1, "048.096", nullptr, nullptr},
+                      CorpusCase{"simons-basic.d64", 37, "048.096", nullptr, nullptr},
+                      CorpusCase{"lorenz-disk1.d64", 144, "055.051.096", "START", "BEQR"},
+                      CorpusCase{"relfiles.d64", 144, "051.049.052", "RELATIVE 01/01", "AREL 20/01 21/01"},
+                      CorpusCase{"thesantas-b.d64", 30, "055.096", nullptr, nullptr},
+                      CorpusCase{"mementomori-disk2.d64", 42, "056.055.096", nullptr, nullptr},
+                      CorpusCase{"testpatt-splat.d64", 1, "054.054.052", "TEST PATTERN", "TEST PATTERN"},
+                      CorpusCase{"bb-rtc.d64", 12, "053.055.048", "BBRTC4/GEOS", "STARTBBRTC.V1.0"},
+                      CorpusCase{"pc64_1.d64", 116, "052.053.056", "1541-TESTSUITE", "&74>PC64-LDAZX"},
+                      CorpusCase{"simpletest.d64", 76, "052.056.051", "0", "768"},
+                      CorpusCase{"simpletest-loop.d64", 76, "052.056.051", "0", "768"},
+                      CorpusCase{"bitnax.d64", 12, "051.096", nullptr, nullptr},
+                      CorpusCase{"basic50-2.d64", 63, "051.056.096", "LANDER", "LANDER47"},
+                      CorpusCase{"gd64v2991e2.d64", 25, "050.052.055", nullptr, nullptr},
+                      CorpusCase{"tsbneo-250930.d64", 71, "053.050.052", "TSB", "UNDER THE RE.ART"},
+                      CorpusCase{"cbm1520-programs.d64", 34, "054.048.054", "0 COLOURED TEXT", "POKE PEEK 3"},
+                      CorpusCase{"mm-directory-art-02.d64", 0, "", nullptr, nullptr}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      name.resize(name.size() - 4);
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace velmarine

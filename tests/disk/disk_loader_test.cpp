@@ -1,16 +1,20 @@
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
+#include "support/shown_names.h"
 
 namespace velmarine {
 namespace {
 
 using test::D64Builder;
+using test::ShownNames;
 using test::TempDir;
 
 std::string Codes(const ListingLine& line) { return line.Text(); }
@@ -103,7 +107,7 @@ TEST_P(TypeColumnTest, LabelsKnownTypesAndEndsAtOthers) {
   if (GetParam().label == nullptr) {
     EXPECT_EQ(listing.LastEntry, 4);
   } else {
-    EXPECT_EQ(listing.LastEntry, 6);  // the unused slot 7 has an all-zero name, which ends the listing
+    EXPECT_EQ(listing.LastEntry, 6);  // the unused slot 7 is skipped
     EXPECT_EQ(Codes(listing.Entries[5].TypeColumn), GetParam().label);
   }
 }
@@ -113,9 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
                       TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
                       TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
-                      TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC2, "016.018.007.060"},
-                      TypeCase{0x01, nullptr}, TypeCase{0xC1, nullptr}, TypeCase{0xC3, nullptr},
-                      TypeCase{0xC4, nullptr}, TypeCase{0x42, nullptr}));
+                      TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
+                      TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
+                      TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017"},
+                      TypeCase{0x02, "042.016.018.007"}, TypeCase{0x03, "042.021.019.018"},
+                      TypeCase{0x04, "042.018.005.012"}, TypeCase{0x05, nullptr}, TypeCase{0x41, nullptr},
+                      TypeCase{0x42, nullptr}, TypeCase{0x85, nullptr}, TypeCase{0x8F, nullptr},
+                      TypeCase{0xC5, nullptr}, TypeCase{0xFF, nullptr}),
+    [](const auto& info) {
+      char name[8];
+      std::snprintf(name, sizeof name, "Type%02X", info.param.type);
+      return std::string(name);
+    });
 
 TEST_F(DiskLoaderTest, NameFillingAllSixteenBytesGetsClosingQuoteAppended) {
   D64Builder image;
@@ -135,52 +148,141 @@ TEST_F(DiskLoaderTest, HeaderByte0x80ShowsAs320) {
   EXPECT_EQ(listing.HeaderLine[3], 320);
 }
 
-TEST_F(DiskLoaderTest, StartLinkZeroZeroGivesNoEntryRows) {
-  D64Builder image;
-  image.StartLink(0, 0).Entry(2, 0, 0x82, "IN SECTOR 2", 3);
-  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.LastEntry, -1);
-  EXPECT_FALSE(listing.NoEntryRows);
-  EXPECT_FALSE(listing.Entries[1].NameColumn.empty());  // decoded, yet not shown
+// "FILE<first>" to "FILE<last>".
+std::vector<std::string> Files(int first, int last) {
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n) names.push_back("FILE" + std::to_string(n));
+  return names;
 }
 
-TEST_F(DiskLoaderTest, StartLinkTrack226IsTakenAsTrack18) {
-  D64Builder image;
-  image.StartLink(226, 1).Entry(1, 0, 0x82, "A", 1);
-  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.LastEntry, 0);
-  image.StartLink(19, 1);
-  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.LastEntry, -1);  // a start link off track 18 decodes nothing
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 struct ChainCase {
-  int files;
-  int shownEntries;
+  std::string name;
+  std::function<void(D64Builder&)> shape;
+  std::vector<std::string> shown;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class DirectoryChainTest : public DiskLoaderTest, public ::testing::WithParamInterface<ChainCase> {};
 
-// In the usual chain the walk jumps 1, 4, 7, 10, 13, 16, then runs on into 17.
-TEST_P(DirectoryChainTest, ShowsTheEntriesTheWalkReaches) {
+TEST_P(DirectoryChainTest, ListsTheEntriesOfTheChainInChainOrder) {
   D64Builder image;
-  image.Files(GetParam().files);
+  GetParam().shape(image);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.LastEntry + 1, GetParam().shownEntries);
+  EXPECT_EQ(ShownNames(listing), GetParam().shown);
+  EXPECT_FALSE(listing.NoEntryRows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, DirectoryChainTest,
-                         ::testing::Values(ChainCase{1, 1}, ChainCase{8, 8}, ChainCase{9, 9},
-                                           ChainCase{48, 48}, ChainCase{49, 48}, ChainCase{88, 48},
-                                           ChainCase{89, 49}, ChainCase{96, 56}, ChainCase{144, 56}));
+std::vector<ChainCase> UsualChains() {
+  std::vector<ChainCase> cases;
+  for (int files : {1, 7, 8, 9, 16, 47, 48, 49, 56, 88, 89, 95, 96, 97, 120, 136, 143, 144})
+    cases.push_back({"Files" + std::to_string(files), [files](D64Builder& d) { d.Files(files); }, Files(1, files)});
+  return cases;
+}
 
-TEST_F(DiskLoaderTest, SectorSeventeenFollowsSectorSixteenInTheListing) {
+INSTANTIATE_TEST_SUITE_P(UsualOrder, DirectoryChainTest, ::testing::ValuesIn(UsualChains()),
+                         [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, DirectoryChainTest,
+    ::testing::Values(
+        ChainCase{"InSequence", [](D64Builder& d) { d.FilesInChain({1, 2, 3, 4}, 30); }, Files(1, 30)},
+        ChainCase{"InterleaveEight", [](D64Builder& d) { d.FilesInChain({1, 9, 17}, 20); }, Files(1, 20)},
+        ChainCase{"AllEighteenBackwards",
+                  [](D64Builder& d) {
+                    d.FilesInChain({1, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, 144);
+                  },
+                  Files(1, 144)},
+        ChainCase{"LoopBackToAnEarlierSector",
+                  [](D64Builder& d) { d.FilesInChain({1, 4, 7}, 24).SectorLink(7, 18, 4); }, Files(1, 24)},
+        ChainCase{"LoopBackToTheFirstSector",
+                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(4, 18, 1); }, Files(1, 16)},
+        ChainCase{"SectorLinkedToItself", [](D64Builder& d) { d.FilesInChain({1}, 8).SectorLink(1, 18, 1); },
+                  Files(1, 8)},
+        ChainCase{"LinkPastSector18",
+                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 19); }, Files(1, 8)},
+        ChainCase{"LinkToTheHeaderBlock",
+                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 0); }, Files(1, 8)},
+        ChainCase{"LinkOffTrack18",
+                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(1, 19, 4); }, Files(1, 8)},
+        ChainCase{"LastLinkZeroZeroEndsTheChain",
+                  [](D64Builder& d) { d.FilesInChain({1, 2}, 16).SectorLink(1, 0, 0); }, Files(1, 8)},
+        ChainCase{"StartLinkZeroZeroIgnored", [](D64Builder& d) { d.Files(10).StartLink(0, 0); }, Files(1, 10)},
+        ChainCase{"StartLinkElsewhereIgnored",
+                  [](D64Builder& d) { d.FilesInChain({1, 4}, 12).Entry(9, 0, 0x82, "NOT LISTED", 1).StartLink(18, 9); },
+                  Files(1, 12)},
+        ChainCase{"EmptiedSlotsAreSkipped",
+                  [](D64Builder& d) {
+                    d.Files(20);
+                    for (int i = 0; i < 32 - 2; ++i) d.At(D64Builder::SectorOffset(4) + 32 * 2 + 2 + i) = 0;
+                    for (int i = 0; i < 32 - 2; ++i) d.At(D64Builder::SectorOffset(1) + 32 * 7 + 2 + i) = 0;
+                  },
+                  Files(1, 7) + Files(9, 10) + Files(12, 20)},
+        ChainCase{"EmptiedFirstSectorLeavesOneRow",
+                  [](D64Builder& d) {
+                    d.FilesInChain({1, 4}, 16);
+                    for (int i = 0; i < 8 * 32; ++i)
+                      if (i % 32 >= 2) d.At(D64Builder::SectorOffset(1) + i) = 0;
+                  },
+                  std::vector<std::string>{"@@@@@@@@@@@@@@@@"} + Files(9, 16)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DiskLoaderTest, ScratchedEntriesAfterAnEmptiedSlotStillShow) {
   D64Builder image;
-  image.Files(96);
+  image.Entry(1, 0, 0x82, "LIVE", 3).Entry(1, 2, 0x00, "SCRATCHED", 0).Entry(1, 3, 0x81, "DATA", 1);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  // Entry 48 is the first of sector 17, which holds files 89 to 96.
-  const ListingLine& name = listing.Entries[48].NameColumn;
-  EXPECT_EQ(name.Text().substr(0, 27), "034.006.009.012.005.056.057");  // "FILE89
+  EXPECT_EQ(ShownNames(listing), (std::vector<std::string>{"LIVE", "SCRATCHED", "DATA"}));
+  EXPECT_EQ(Codes(listing.Entries[1].TypeColumn), "045.045.045.096");
+}
+
+TEST_F(DiskLoaderTest, EntryWithoutLabelEndsTheListingInALaterSector) {
+  D64Builder image;
+  image.Files(20).Entry(4, 2, 0x8F, "ART", 0);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(ShownNames(listing), Files(1, 10));
+}
+
+TEST_F(DiskLoaderTest, ShorterDiskLeavesNothingOfTheLongerOneBehind) {
+  for (const int files : {144, 3, 100, 1}) {
+    D64Builder image;
+    image.Files(files);
+    ASSERT_EQ(Load(image, "disk" + std::to_string(files) + ".d64"), LoadOutcome::Loaded);
+    ASSERT_EQ(listing.LastEntry, files - 1);
+    for (std::size_t k = static_cast<std::size_t>(files); k < listing.Entries.size(); ++k) {
+      const DirectoryEntry& e = listing.Entries[k];
+      ASSERT_TRUE(e.NameColumn.empty() && e.BlocksColumn.empty() && e.TypeColumn.empty())
+          << "slot " << k << " after " << files << " files";
+    }
+  }
+}
+
+TEST(DirectoryListingClear, EmptiesFilledSlotsAlsoPastLastEntry) {
+  DirectoryListing listing;
+  listing.HeaderLine.push_back(48);
+  listing.FooterLine.push_back(48);
+  for (std::size_t k = 0; k < 5; ++k) {
+    listing.Entries[k].NameColumn.push_back(34);
+    listing.Entries[k].BlocksColumn.push_back(48);
+    listing.Entries[k].TypeColumn.push_back(16);
+  }
+  listing.Entries[3].NameColumn.clear();  // a slot with only some columns filled still counts
+  listing.LastEntry = 1;
+  listing.NoEntryRows = true;
+  listing.Clear();
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_TRUE(listing.Entries[k].NameColumn.empty()) << k;
+    EXPECT_TRUE(listing.Entries[k].BlocksColumn.empty()) << k;
+    EXPECT_TRUE(listing.Entries[k].TypeColumn.empty()) << k;
+  }
+  EXPECT_TRUE(listing.HeaderLine.empty());
+  EXPECT_TRUE(listing.FooterLine.empty());
+  EXPECT_EQ(listing.LastEntry, -1);
+  EXPECT_FALSE(listing.NoEntryRows);
 }
 
 TEST_F(DiskLoaderTest, HiddenTextShowsControlBytesAsBlanksAndIsTrimmed) {

@@ -283,15 +283,11 @@ TEST_F(PdfExportTest, UserFilesNamedLikeTemporarySheetsAreLeftAlone) {
 }
 
 TEST_F(PdfExportTest, ListingsTallerThan567PixelsShrinkInProportion) {
-  // Sector 1, then (through the (0, 0) link of sector 4) sectors 2 to 13 in a
-  // row: 104 entries, a 1X listing of 854 pixels, which the cut rule would
-  // leave no width.
+  // 104 entries in thirteen directory sectors: a 1X listing of 854 pixels,
+  // which the cut rule would leave no width.
   test::D64Builder builder;
-  builder.DiskName("WRAPPED");
-  for (int sector = 1, n = 1; sector <= 13; ++sector)
-    for (int k = 0; k < 8; ++k, ++n) builder.Entry(sector, k, 0x82, "FILE" + std::to_string(n), static_cast<std::uint16_t>(n));
-  builder.SectorLink(1, 18, 4).SectorLink(4, 0, 0);
-  const std::string full = builder.WriteTo(dir_.File("wrapped.d64"));
+  builder.DiskName("TALL").Files(104);
+  const std::string full = builder.WriteTo(dir_.File("tall.d64"));
   const int height = ListingHeightOf(full);
   ASSERT_GT(height, 567);
   const std::string pdfPath = OutputDir() + "taller-than-567.pdf";

@@ -60,7 +60,7 @@ TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
 
 TEST_F(TextExportTest, DiskWithoutEntryRowsGivesHeaderFooterAndRules) {
   D64Builder image;
-  image.StartLink(0, 0);
+  image.Entry(1, 0, 0x8F, "ART", 0);  // a type without a label ends the listing at once
   const std::string disk = Disk(image, "empty.d64");
   const std::string out = dir.File("out.txt");
   ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
@@ -109,6 +109,47 @@ TEST_F(TextExportTest, CsvLowerCaseHeaderRowKeepsItsParts) {
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n44;\"\xA3" "5 a;b\";seq\r\n664;;blocks free.\r\n;;;\r\n"),
             std::string::npos) << text;
+}
+
+struct CsvFieldCase {
+  const char* name;
+  const char* text;
+  char separator;
+  const char* written;
+};
+
+class CsvFieldTest : public ::testing::TestWithParam<CsvFieldCase> {};
+
+TEST_P(CsvFieldTest, QuotesWhatAReaderWouldOtherwiseMisread) {
+  EXPECT_EQ(CsvField(GetParam().text, GetParam().separator), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvFieldTest,
+    ::testing::Values(CsvFieldCase{"Plain", "HELLO", ';', "HELLO"},
+                      CsvFieldCase{"CleanPairStays", "\"HELLO\"", ';', "\"HELLO\""},
+                      CsvFieldCase{"EmptyPairStays", "\"\"", ';', "\"\""},
+                      CsvFieldCase{"QuoteInside", "AB\"C", ';', "\"AB\"\"C\""},
+                      CsvFieldCase{"QuoteInsidePair", "\"A\"B\"", ';', "\"\"\"A\"\"B\"\"\""},
+                      CsvFieldCase{"LoneQuote", "\"", ';', "\"\"\"\""},
+                      CsvFieldCase{"OpeningQuoteOnly", "\"HELLO", ';', "\"\"\"HELLO\""},
+                      CsvFieldCase{"ClosingQuoteOnly", "HELLO\"", ';', "\"HELLO\"\"\""},
+                      CsvFieldCase{"TextAfterPair", "\"NAME\",8", ';', "\"\"\"NAME\"\",8\""},
+                      CsvFieldCase{"Separator", "A;B", ';', "\"A;B\""},
+                      CsvFieldCase{"OtherSeparator", "A;B", ',', "A;B"},
+                      CsvFieldCase{"SeparatorInsidePair", "\"A,B\"", ',', "\"\"\"A,B\"\"\""},
+                      CsvFieldCase{"Tab", "A\tB", '\t', "\"A\tB\""},
+                      CsvFieldCase{"LineBreak", "A\r\nB", ';', "\"A\r\nB\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextExportTest, CsvNameHoldingAQuotationMarkStaysInOneRow) {
+  D64Builder image;
+  image.DiskName("Q").Entry(1, 0, 0x82, "SAY \"HI", 2).Entry(1, 1, 0x82, "NEXT", 1);
+  const std::string disk = Disk(image, "quote.d64");
+  const std::string out = dir.File("out.csv");
+  ASSERT_TRUE(ExportCsv(app, {disk}, out, ',').Complete());
+  const std::string text = test::ReadFileBytes(out);
+  EXPECT_NE(text.find("\r\n2,\"\"\"SAY \"\"HI\"\"\",PRG\r\n1,\"NEXT\",PRG\r\n"), std::string::npos) << text;
 }
 
 TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePreviousListing) {

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing.HiddenText = velmarine::DecodeHiddenText(image);
   velmarine::DecodeDirectory(image, listing);
   if (listing.HeaderLine.size() != 26 || listing.FooterLine.size() < 16 || listing.FooterLine.size() > 18) std::abort();
-  if (listing.LastEntry < -1 || listing.LastEntry >= velmarine::DirectoryListing::kCapacity) std::abort();
+  // The chain reads each of the directory sectors 1 to 18 at most once: at most 144 entries.
+  if (listing.LastEntry < -1 || listing.LastEntry >= 18 * 8) std::abort();
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const auto& e = listing.Entries[static_cast<std::size_t>(k)];
     if (e.NameColumn.size() != 18 || e.BlocksColumn.size() != 3 || e.TypeColumn.size() != 4) std::abort();

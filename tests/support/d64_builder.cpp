@@ -85,18 +85,19 @@ std::vector<int> UsualDirectorySectorOrder() {
   return {1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
 }
 
-D64Builder& D64Builder::Files(int count) {
-  const std::vector<int> order = UsualDirectorySectorOrder();
-  const int sectorsUsed = std::max(1, (count + 7) / 8);
-  for (int s = 0; s < sectorsUsed; ++s) {
-    const int sector = order[static_cast<std::size_t>(s)];
+D64Builder& D64Builder::Files(int count) { return FilesInChain(UsualDirectorySectorOrder(), count); }
+
+D64Builder& D64Builder::FilesInChain(const std::vector<int>& sectors, int count) {
+  const std::size_t sectorsUsed = std::min(sectors.size(), static_cast<std::size_t>(std::max(1, (count + 7) / 8)));
+  for (std::size_t s = 0; s < sectorsUsed; ++s) {
+    const int sector = sectors[s];
     if (s + 1 < sectorsUsed) {
-      SectorLink(sector, 18, static_cast<std::uint8_t>(order[static_cast<std::size_t>(s + 1)]));
+      SectorLink(sector, 18, static_cast<std::uint8_t>(sectors[s + 1]));
     } else {
       SectorLink(sector, 0, 255);
     }
-    for (int k = 0; k < 8 && s * 8 + k < count; ++k) {
-      const int n = s * 8 + k + 1;
+    for (int k = 0; k < 8 && static_cast<int>(s) * 8 + k < count; ++k) {
+      const int n = static_cast<int>(s) * 8 + k + 1;
       Entry(sector, k, 0x82, "FILE" + std::to_string(n), static_cast<std::uint16_t>(n));
     }
   }

@@ -32,6 +32,9 @@ class D64Builder {
   // A chain of files in the usual directory sector order 1, 4, 7, 10, 13, 16,
   // 2, 5, ... with names "FILE1", "FILE2", ... (PRG, blocks = number).
   D64Builder& Files(int count);
+  // The same in the given sector order: eight files a sector, each sector
+  // linked to the next and the last one marked (0, 255).
+  D64Builder& FilesInChain(const std::vector<int>& sectors, int count);
 
   std::uint8_t& At(std::size_t offset) { return image_[offset]; }
   const std::vector<std::uint8_t>& Bytes() const { return image_; }
