@@ -34,6 +34,7 @@ class FileDescriptor {
 
 LoadOutcome ClassifyStat(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return LoadOutcome::IsDirectory;
+  if (!S_ISREG(st.st_mode)) return LoadOutcome::NotRegular;
   if (st.st_size < d64::kMinimumImageSize) return LoadOutcome::TooSmall;
   return LoadOutcome::Loaded;
 }
@@ -58,7 +59,6 @@ LoadOutcome ReadRegion(const std::string& path, std::array<std::uint8_t, kRegion
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
-  if (!S_ISREG(st.st_mode)) return LoadOutcome::Unreadable;
 
   std::size_t done = 0;
   while (done < region.size()) {
@@ -83,6 +83,7 @@ std::string_view DescribeOutcome(LoadOutcome outcome) {
     case LoadOutcome::NotFound: return "not found";
     case LoadOutcome::IsDirectory: return "a directory";
     case LoadOutcome::TooSmall: return "smaller than 100000 bytes";
+    case LoadOutcome::NotRegular: return "not a regular file";
     case LoadOutcome::Unreadable: return "cannot be read";
   }
   return "cannot be read";

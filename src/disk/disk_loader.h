@@ -15,6 +15,7 @@ enum class LoadOutcome {
   NotFound,     // no such file
   IsDirectory,  // the path names a directory
   TooSmall,     // smaller than 100000 bytes
+  NotRegular,   // a pipe, a device or a socket: no image, whatever its size shows
   Unreadable,   // passed the test but could not be opened or read in full
 };
 

@@ -381,7 +381,8 @@ TEST_F(DiskLoaderTest, FortyTrackImageListsLikeItsThirtyFiveTrackTwin) {
 TEST_F(DiskLoaderTest, FifoIsDeclinedWithoutHanging) {
   const std::string fifo = dir.File("pipe.d64");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(loader.LoadDisk(fifo, listing), LoadOutcome::TooSmall);
+  EXPECT_EQ(loader.LoadDisk(fifo, listing), LoadOutcome::NotRegular);
+  EXPECT_EQ(DescribeOutcome(LoadOutcome::NotRegular), "not a regular file");
 }
 
 TEST(DiskTitle, NamesTheFilePartOfThePath) {
