@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -32,25 +34,44 @@ class DirectoryScanner {
   // directory ends in a separator.
   void Scan(const std::string& directory) {
     struct stat self {};
-    if (::stat(directory.c_str(), &self) != 0) return;
+    if (::stat(directory.c_str(), &self) != 0) {
+      NoteUnreadable(directory, errno);
+      return;
+    }
     // A folder met again (through a symbolic link) is not scanned twice, so links that loop end.
     if (!visited_.insert({self.st_dev, self.st_ino}).second) return;
 
     DirectoryListingHandle dir(directory);
-    if (dir.get() == nullptr) return;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    if (dir.get() == nullptr) {
+      NoteUnreadable(directory, errno);
+      return;
+    }
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) {
+        if (errno != 0) NoteUnreadable(directory, errno);
+        return;
+      }
       if (outcome_.refusedFull) return;
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       const std::string path = directory + name;
       struct stat st {};
-      if (::stat(path.c_str(), &st) != 0) continue;  // a dangling link or a vanished file
+      if (::stat(path.c_str(), &st) != 0) {
+        // A dangling link or a file that vanished meanwhile is no loss, unless it was to be a disk.
+        if (errno != ENOENT || HasD64Extension(name)) NoteUnreadable(path, errno);
+        continue;
+      }
       if (S_ISDIR(st.st_mode)) {
         Scan(path + "/");
         continue;
       }
       if (!S_ISREG(st.st_mode) || st.st_size <= 0 || !HasD64Extension(name)) continue;
-      if (queue_.Contains(path)) return;  // queued already: the rest of this folder is left alone
+      if (queue_.Contains(path)) {
+        outcome_.cutShort.push_back({directory, path});
+        return;  // queued already: the rest of this folder is left alone
+      }
       if (queue_.Full()) {
         outcome_.refusedFull = true;
         return;
@@ -65,6 +86,8 @@ class DirectoryScanner {
   ScanOutcome Outcome() const { return outcome_; }
 
  private:
+  void NoteUnreadable(const std::string& path, int error) { outcome_.unreadable.push_back({path, std::strerror(error)}); }
+
   ProcessQueue& queue_;
   QueueObserver& observer_;
   ScanOutcome outcome_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "queue/process_queue.h"
 
@@ -12,9 +13,23 @@ namespace velmarine {
 // followed. A file queued already ends the scan of its directory (so adding
 // a directory twice adds nothing the second time). Unreadable folders are
 // skipped; a folder reached again through a link is not scanned twice.
+//
+// What the scan passed over is kept in the outcome, so that a caller can say
+// so: folders it could not list and entries it could not examine (no access,
+// a path too long for the system), and folders whose scan a queued file ended.
 struct ScanOutcome {
+  struct Unreadable {
+    std::string path;    // a folder, or an entry of one
+    std::string reason;  // the system's reason
+  };
+  struct CutShort {
+    std::string folder;      // ends in a separator
+    std::string queuedFile;  // the file, queued already, at which its scan ended
+  };
   std::size_t added = 0;
   bool refusedFull = false;  // the queue filled up; the rest was not added
+  std::vector<Unreadable> unreadable;
+  std::vector<CutShort> cutShort;
 };
 ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
                          QueueObserver& observer = NullQueueObserver());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "disk/disk_loader.h"
 #include "text/text_encoding.h"
 
 namespace velmarine {
@@ -15,10 +16,36 @@ namespace velmarine {
 namespace {
 
 constexpr off_t kMinimumImageSize = 100000;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool NamesLargeEnoughFile(const std::string& path) {
+// Why a line is not taken; empty when it is.
+std::string RejectionOf(const std::string& line) {
+  if (!HasD64Extension(line)) {
+    const std::size_t end = line.find_last_not_of(" \t");
+    if (end != std::string::npos && end + 1 < line.size() && HasD64Extension(line.substr(0, end + 1)))
+      return "ends in a blank";
+    return "no .d64 extension";
+  }
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kMinimumImageSize;
+  if (::stat(line.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::string(DescribeOutcome(LoadOutcome::NotFound));
+    return std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
+  if (!S_ISREG(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::NotRegular));
+  if (st.st_size < kMinimumImageSize) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
+  return {};
+}
+
+void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& line, std::string reason) {
+  const bool namesD64 = IsD64Name(line);
+  ++outcome.skipped;
+  if (namesD64) ++outcome.skippedD64;
+  const std::size_t keptOfKind = static_cast<std::size_t>(
+      std::count_if(outcome.skippedLines.begin(), outcome.skippedLines.end(),
+                    [&](const SkippedListLine& kept) { return kept.namesD64 == namesD64; }));
+  if (keptOfKind < ImportOutcome::kKeptSkippedLines)
+    outcome.skippedLines.push_back({number, line, std::move(reason), namesD64});
 }
 
 }  // namespace
@@ -43,20 +70,24 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   }
   outcome.opened = true;
   std::string text = buffer.str();
+  // Windows editors begin UTF-8 files with a byte-order mark; it is no part of the first path.
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (!text_encoding::IsValidUtf8(text)) text = text_encoding::Windows1252ToUtf8(text);
 
   // The import replaces the queue.
   queue.RemoveAll();
   std::size_t start = 0;
+  std::size_t number = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
     const std::string line = text.substr(start, end - start);
     // CR LF, LF or CR ends a line.
     start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    ++number;
     if (line.empty()) continue;
 
-    if (!HasD64Extension(line) || !NamesLargeEnoughFile(line)) {
-      ++outcome.skipped;
+    if (std::string rejection = RejectionOf(line); !rejection.empty()) {
+      NoteSkipped(outcome, number, line, std::move(rejection));
       continue;
     }
     if (!queue.Add(line, line)) {

@@ -2,21 +2,39 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "queue/process_queue.h"
 
 namespace velmarine {
 
+// A line of a path list that was not taken, and why.
+struct SkippedListLine {
+  std::size_t number = 0;  // 1 for the first line of the file
+  std::string text;        // the line as read, in UTF-8
+  std::string reason;      // "not found", "no .d64 extension", "ends in a blank", ...
+  bool namesD64 = false;   // the line names a .d64 file (IsD64Name): the user meant it to be taken
+};
+
 // Replaces the queue with the paths of a list file: one path per line (CR LF,
-// LF or CR), read as UTF-8 when valid, else as Windows-1252; a line is taken
-// when it has the D64 extension and names a file of at least 100000 bytes.
-// Lines are not trimmed and not checked for duplicates; rows show whole lines.
-// A list that cannot be read leaves the queue as it was.
+// LF or CR), read as UTF-8 when valid, else as Windows-1252; a leading UTF-8
+// byte-order mark is skipped. A line is taken when it has the D64 extension
+// and names a file of at least 100000 bytes. Lines are not trimmed and not
+// checked for duplicates; rows show whole lines. A list that cannot be read
+// leaves the queue as it was.
+//
+// Lines that are not taken are counted (empty lines aside), and the first few
+// of them are kept with their reason, those naming a .d64 file apart from the
+// others, so that a caller can say what was left out.
 struct ImportOutcome {
+  static constexpr std::size_t kKeptSkippedLines = 5;  // of each kind
+
   bool opened = false;
   std::string error;      // why the list could not be read
   std::size_t taken = 0;
-  std::size_t skipped = 0;
+  std::size_t skipped = 0;     // lines not taken
+  std::size_t skippedD64 = 0;  // of those, lines naming a .d64 file
+  std::vector<SkippedListLine> skippedLines;  // the first few of each kind, in file order
   bool refusedFull = false;
 };
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,

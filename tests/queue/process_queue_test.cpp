@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "queue/path_list_import.h"
 #include "queue/process_queue.h"
 #include "support/d64_builder.h"
+#include "support/deep_folder.h"
 
 namespace velmarine {
 namespace {
@@ -110,6 +112,39 @@ TEST_F(ProcessQueueTest, UnreadableDirectoryIsSkipped) {
   EXPECT_EQ(queue.Count(), 0u);
 }
 
+TEST_F(ProcessQueueTest, TheScanNamesWhatItCouldNotReach) {
+  WriteBytes(dir.File("tree/near.d64"), 10);
+  const std::string deep = test::MakeDeepFolder(dir.File("tree"), 4200, "far.d64", 10);
+  const ScanOutcome r = AddDirectory(queue, dir.File("tree"));
+  EXPECT_EQ(queue.Paths(), std::vector<std::string>{dir.File("tree/near.d64")});
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_TRUE(deep.starts_with(r.unreadable[0].path)) << r.unreadable[0].path;
+  EXPECT_GT(r.unreadable[0].path.size(), 4000u);
+  EXPECT_EQ(r.unreadable[0].reason, "File name too long");
+}
+
+TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
+  WriteBytes(dir.File("locked/a.d64"), 10);
+  ::chmod(dir.File("locked").c_str(), 0);
+  if (::access(dir.File("locked").c_str(), R_OK) == 0) GTEST_SKIP() << "folders without permissions stay readable to this user";
+  const ScanOutcome r = AddDirectory(queue, dir.path());
+  EXPECT_EQ(queue.Count(), 0u);
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0].path, dir.File("locked/"));
+  EXPECT_EQ(r.unreadable[0].reason, "Permission denied");
+}
+
+TEST_F(ProcessQueueTest, TheScanSaysWhichFolderAQueuedFileCutShort) {
+  WriteBytes(dir.File("only/a.d64"), 10);
+  AddDirectory(queue, dir.File("only"));
+  const ScanOutcome again = AddDirectory(queue, dir.File("only"));
+  EXPECT_EQ(again.added, 0u);
+  ASSERT_EQ(again.cutShort.size(), 1u);
+  EXPECT_EQ(again.cutShort[0].folder, dir.File("only/"));
+  EXPECT_EQ(again.cutShort[0].queuedFile, dir.File("only/a.d64"));
+  EXPECT_TRUE(again.unreadable.empty());
+}
+
 TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
   WriteBytes(dir.File("a.d64"), 100000);
   WriteBytes(dir.File("small.d64"), 99999);
@@ -136,6 +171,60 @@ TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(queue.Row(0), "a.d64");
   EXPECT_EQ(queue.Row(1), "a.d64");
+}
+
+TEST_F(ProcessQueueTest, ImportSkipsALeadingByteOrderMark) {
+  WriteBytes(dir.File("first.d64"), 174848);
+  std::ofstream(dir.File("bom.txt"), std::ios::binary) << "\xEF\xBB\xBF" << dir.File("first.d64") << "\r\n";
+  const ImportOutcome r = ImportPathList(queue, dir.File("bom.txt"));
+  EXPECT_EQ(r.taken, 1u);
+  EXPECT_EQ(r.skipped, 0u);
+  EXPECT_EQ(queue.Paths(), std::vector<std::string>{dir.File("first.d64")});
+}
+
+TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
+  WriteBytes(dir.File("good.d64"), 174848);
+  WriteBytes(dir.File("small.d64"), 99999);
+  fs::create_directory(dir.File("folder.d64"));
+  ASSERT_EQ(::mkfifo(dir.File("pipe.d64").c_str(), 0600), 0);
+  const std::string lines[] = {
+      dir.File("good.d64"),        dir.File("missing.d64"), "",     dir.File("small.d64"),
+      dir.File("good.d64") + "  ", dir.File("folder.d64"),  "notes", dir.File("pipe.d64"),
+  };
+  std::string list;
+  for (const std::string& line : lines) list += line + "\n";
+  std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
+
+  const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"));
+  EXPECT_EQ(r.taken, 1u);
+  EXPECT_EQ(r.skipped, 6u) << "the empty line is not counted";
+  EXPECT_EQ(r.skippedD64, 5u) << "\"notes\" names no disk";
+  struct Expected {
+    std::size_t number;
+    std::string reason;
+    bool namesD64;
+  } expected[] = {{2, "not found", true},           {4, "smaller than 100000 bytes", true},
+                  {5, "ends in a blank", true},     {6, "a directory", true},
+                  {7, "no .d64 extension", false},  {8, "not a regular file", true}};
+  ASSERT_EQ(r.skippedLines.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(r.skippedLines[i].number, expected[i].number) << i;
+    EXPECT_EQ(r.skippedLines[i].text, lines[expected[i].number - 1]) << i;
+    EXPECT_EQ(r.skippedLines[i].reason, expected[i].reason) << i;
+    EXPECT_EQ(r.skippedLines[i].namesD64, expected[i].namesD64) << i;
+  }
+}
+
+TEST_F(ProcessQueueTest, ImportKeepsOnlyTheFirstFewSkippedLinesOfEachKind) {
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += dir.File("gone" + std::to_string(i) + ".d64") + "\nreadme" + std::to_string(i) + "\n";
+  std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
+  const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"));
+  EXPECT_EQ(r.skipped, 40u);
+  EXPECT_EQ(r.skippedD64, 20u);
+  ASSERT_EQ(r.skippedLines.size(), 2 * ImportOutcome::kKeptSkippedLines);
+  EXPECT_EQ(r.skippedLines.front().text, dir.File("gone0.d64"));
+  EXPECT_EQ(r.skippedLines.back().text, "readme4");
 }
 
 TEST_F(ProcessQueueTest, ImportReadsWindows1252WhenTheListIsNotUtf8) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/deep_folder.h"
+
 namespace velmarine::test {
 
 namespace fs = std::filesystem;
@@ -127,6 +129,7 @@ TempDir::TempDir(std::string_view name) {
 TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+  if (ec) RemoveTree(path_);  // deeper than a path can name, or locked folders
 }
 
 std::string CorpusDir() {
