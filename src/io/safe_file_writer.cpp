@@ -43,7 +43,9 @@ std::string Reason(std::string_view what, const std::string& path, int error) {
 SafeFileWriter::~SafeFileWriter() { Discard(); }
 
 void SafeFileWriter::Fail(std::string_view what, int error) {
-  if (error_.empty()) error_ = Reason(what, target_, error);
+  if (!error_.empty()) return;
+  error_ = Reason(what, target_, error);
+  systemError_ = error;
 }
 
 void SafeFileWriter::Discard() {
@@ -58,6 +60,7 @@ Status SafeFileWriter::Open(const std::string& target) {
   Discard();
   target_ = target;
   error_.clear();
+  systemError_ = 0;
   inPlace_ = false;
   if (target.empty()) return Status::Failure("cannot create a file without a name");
 
@@ -81,7 +84,7 @@ Status SafeFileWriter::Open(const std::string& target) {
     fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
       Fail("cannot create", errno);
-      return Status::Failure(error_);
+      return Problem();
     }
     temporary_ = target;
   } else {
@@ -94,7 +97,7 @@ Status SafeFileWriter::Open(const std::string& target) {
     if (fd < 0) {
       Fail("cannot create", errno);
       temporary_.clear();
-      return Status::Failure(error_);
+      return Problem();
     }
     registration_ = std::make_unique<LiveTemporaryFile>(temporary_);
     if (exists) ::fchmod(fd, existing.st_mode & 07777);
@@ -105,7 +108,7 @@ Status SafeFileWriter::Open(const std::string& target) {
     Fail("cannot write", errno);
     ::close(fd);
     Discard();
-    return Status::Failure(error_);
+    return Problem();
   }
   return {};
 }
@@ -123,7 +126,7 @@ Status SafeFileWriter::Commit() {
   if (file_ == nullptr) {
     if (error_.empty()) error_ = "cannot write " + target_ + ": not open";
     Discard();
-    return Status::Failure(error_);
+    return Problem();
   }
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) Fail("cannot write", errno);
   const int closed = std::fclose(file_);
@@ -134,7 +137,7 @@ Status SafeFileWriter::Commit() {
     Fail("cannot replace", errno);
   if (Failed()) {
     Discard();
-    return Status::Failure(error_);
+    return Problem();
   }
   temporary_.clear();
   registration_.reset();
@@ -146,6 +149,19 @@ Status SaveFile(const std::string& target, std::span<const std::uint8_t> bytes) 
   if (Status opened = writer.Open(target); !opened) return opened;
   writer.Write(bytes);
   return writer.Commit();
+}
+
+Status CheckCanSave(const std::string& target) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    if (::access(target.c_str(), W_OK) != 0) {
+      const int error = errno;
+      return Status::Failure(Reason("cannot create", target, error), error);
+    }
+    return {};
+  }
+  SafeFileWriter writer;
+  return writer.Open(target);  // dropped unused: the temporary file goes again
 }
 
 }  // namespace velmarine

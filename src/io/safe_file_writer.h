@@ -44,6 +44,8 @@ class SafeFileWriter {
   Status Commit();
 
   bool Failed() const { return !error_.empty(); }
+  // The first failure so far ("cannot write <target>: <reason>"), or success.
+  Status Problem() const { return Status::Failure(error_, systemError_); }
   const std::string& Target() const { return target_; }
   // The file being written (the target itself when written in place).
   const std::string& TemporaryPath() const { return temporary_; }
@@ -59,9 +61,16 @@ class SafeFileWriter {
   std::FILE* file_ = nullptr;
   std::unique_ptr<LiveTemporaryFile> registration_;
   std::string error_;
+  int systemError_ = 0;
 };
 
 // Writes all bytes to target through a SafeFileWriter.
 Status SaveFile(const std::string& target, std::span<const std::uint8_t> bytes);
+
+// Whether a save to target can begin, tried before long work that ends in
+// one: the temporary file is created beside the target and removed again. A
+// device or pipe is only checked for permission (opening a pipe would be
+// taken as a writer by its reader). Changes nothing.
+Status CheckCanSave(const std::string& target);
 
 }  // namespace velmarine

@@ -125,6 +125,9 @@ class PdfDocument {
   // The text of a code; empty for unknown codes.
   static std::string_view errorText(std::int32_t code);
   std::string_view lastErrorText() const { return errorText(errorCode_); }
+  // Why the last save could not write its file, in the system's words
+  // ("cannot write /x/out.pdf: No space left on device"); empty otherwise.
+  const std::string& saveFailure() const { return saveFailure_; }
 
   // ---- State, for callers and tests ----
   std::int32_t state() const { return state_; }
@@ -208,6 +211,7 @@ class PdfDocument {
 
   std::int32_t state_ = 0;
   std::int32_t errorCode_ = 0;
+  std::string saveFailure_;
   float unitScale_ = 72.0f / 25.4f;
   float formatWidthPt_ = 0;
   float formatHeightPt_ = 0;

@@ -160,11 +160,13 @@ void PdfDocument::save(std::string_view fileName) {
     if (errorCode_ != pdf_error::kOutOfMemory) errorCode_ = pdf_error::kCreatingFile;
     return;
   }
+  saveFailure_.clear();
   if (errorCode_ != pdf_error::kOutOfMemory) {
     if (!isValidFileName(fileName)) {
       errorCode_ = pdf_error::kFileNameNotCorrect;
-    } else if (!SaveFile(std::string(fileName), documentBuffer_.bytes())) {
+    } else if (const Status saved = SaveFile(std::string(fileName), documentBuffer_.bytes()); !saved) {
       errorCode_ = pdf_error::kCreatingFile;
+      saveFailure_ = saved.Error;
     }
   }
   documentBuffer_.Release();

@@ -75,7 +75,7 @@ Status SavePng(const Picture& picture, const std::string& path) {
     // A write error inside libpng shows as its message; the system's reason is better.
     const bool flushed = std::fflush(file.Stream()) == 0 && std::ferror(file.Stream()) == 0;
     const int flushError = errno;
-    if (!flushed) return Status::Failure("cannot write " + path + ": " + std::strerror(flushError));
+    if (!flushed) return Status::Failure("cannot write " + path + ": " + std::strerror(flushError), flushError);
     return Status::Failure("cannot encode " + path + ": " + state.Message);
   }
   return file.Commit();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,8 @@ TEST(SafeFileWriter, AFailedSaveKeepsTheEarlierFileAndLeavesNothingPartial) {
   test::WithFileSizeLimit(64, [&] { saved = Save(path, std::string(100000, 'x')); });
   EXPECT_FALSE(saved.Ok());
   EXPECT_NE(saved.Error.find("cannot write " + path), std::string::npos) << saved.Error;
+  EXPECT_EQ(saved.SystemError, EFBIG);
+  EXPECT_TRUE(saved.StorageFailed()) << "every further file would hit the same limit";
   EXPECT_EQ(ReadFile(path), "earlier");
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{fs::path(path).filename().string()});
 }
@@ -135,6 +138,28 @@ TEST(SafeFileWriter, FailuresToBeginNameTheTargetAndTheReason) {
   EXPECT_TRUE(fs::is_directory(dir.File("taken")));
   EXPECT_FALSE(Save("", "x").Ok());
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"taken"});
+}
+
+TEST(SafeFileWriter, CheckCanSaveTriesTheFolderAndChangesNothing) {
+  test::TempDir dir("safe-writer-check");
+  WriteFile(dir.File("kept.pdf"), "earlier");
+  EXPECT_TRUE(CheckCanSave(dir.File("kept.pdf")).Ok());
+  EXPECT_TRUE(CheckCanSave(dir.File("new.pdf")).Ok());
+  const Status missing = CheckCanSave(dir.File("gone/out.pdf"));
+  EXPECT_EQ(missing.SystemError, ENOENT);
+  EXPECT_FALSE(missing.StorageFailed()) << "one missing folder says nothing about others";
+  // A pipe without a reader would block an open for writing: it is not opened.
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  EXPECT_TRUE(CheckCanSave(dir.File("pipe")).Ok());
+  EXPECT_EQ(ReadFile(dir.File("kept.pdf")), "earlier");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"kept.pdf", "pipe"}));
+}
+
+TEST(Status, StorageFailuresAreThoseOfTheDeviceOrFolder) {
+  for (const int error : {ENOSPC, EDQUOT, EFBIG, EROFS, EACCES, EIO})
+    EXPECT_TRUE(Status::Failure("x", error).StorageFailed()) << error;
+  for (const int error : {0, ENOENT, EISDIR, ENAMETOOLONG, EEXIST})
+    EXPECT_FALSE(Status::Failure("x", error).StorageFailed()) << error;
 }
 
 TEST(LiveTemporaryFiles, AnInterruptRemovesTheFilesBeingWritten) {

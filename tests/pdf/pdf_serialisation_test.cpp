@@ -254,6 +254,7 @@ TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
   pdf.addPage();
   test::WithFileSizeLimit(100, [&] { pdf.save(path); });
   EXPECT_EQ(pdf.errorCode(), 16);
+  EXPECT_EQ(pdf.saveFailure(), "cannot write " + path + ": File too large") << "the system's reason is kept";
   EXPECT_FALSE(FileExists(path)) << "a truncated PDF must not be left looking like a document";
 }
 
