@@ -25,7 +25,11 @@ std::vector<std::string> RegularTextBlock(std::string_view path, const Directory
                                           int charsetOffset) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(listing.LastEntry + 1) + 10);
-  lines.emplace_back(std::string(path) + ":");
+  // A line break inside a file name would split the block's first line in two.
+  std::string pathLine(path);
+  for (char& c : pathLine)
+    if (c == '\r' || c == '\n') c = '?';
+  lines.push_back(pathLine + ":");
   lines.emplace_back(kRuleLine);
   lines.push_back(Latin1ToUtf8(ConvertListingLine(listing.HeaderLine, LineRule::Header, charsetOffset)));
   lines.emplace_back(kRuleLine);

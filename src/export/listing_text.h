@@ -26,8 +26,8 @@ bool IsBlankNameEntry(const EntryText& entry);
 std::string Field(std::string_view text, std::size_t width);
 
 // The lines the regular text export writes for one disk, as UTF-8 without line
-// ends: the path with ":", rule, header, rule, the entry lines, the footer,
-// rule and three empty lines.
+// ends: the path with ":" (a CR or LF in it written as "?"), rule, header,
+// rule, the entry lines, the footer, rule and three empty lines.
 std::vector<std::string> RegularTextBlock(std::string_view path, const DirectoryListing& listing,
                                           int charsetOffset);
 
