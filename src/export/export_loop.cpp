@@ -1,6 +1,7 @@
 #include "export/export_loop.h"
 
 #include "disk/disk_loader.h"
+#include "export/disk_files.h"
 
 namespace velmarine {
 
@@ -8,8 +9,13 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
                        const ExportProgress& progress) {
   ExportReport report;
   report.QueuedDisks = static_cast<int>(disks.size());
+  if (const std::string output = sink.OutputFile(); !output.empty() && DiskFiles(disks).Contains(output)) {
+    report.Error = "cannot write " + output + ": " + std::string(kOutputIsADisk);
+    return report;
+  }
   if (!sink.Begin(app, report)) return report;
-  for (std::size_t index = 0; index < disks.size(); ++index) {
+  std::size_t taken = 0;
+  for (std::size_t index = 0; index < disks.size() && report.Error.empty(); ++index) {
     const std::string& path = disks[index];
     if (progress.BeforeDisk) progress.BeforeDisk(index, path);
     const LoadOutcome outcome = app.LoadDiskAt(path);
@@ -21,8 +27,12 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
       report.SkippedDisks.push_back({path, "could not be drawn"});
       continue;
     }
+    ++taken;
     sink.Take(app, path, report);
   }
+  if (taken == 0 && report.Error.empty())
+    report.Error = disks.empty() ? "no disk to export, so nothing was written"
+                                 : "no disk could be loaded, so nothing was written";
   sink.Finish(app, report);
   return report;
 }

@@ -25,11 +25,15 @@ struct ExportProgress {
 class ExportSink {
  public:
   virtual ~ExportSink() = default;
+  // The one file the export writes (TXT, CSV, PDF); empty when it writes many.
+  virtual std::string OutputFile() const { return {}; }
   // Before any disk is loaded. False (with report.Error set) ends the export there.
   virtual bool Begin(Application& app, ExportReport& report) = 0;
   // The disk is loaded into app.Listing and drawn into app.ListingBitmap.
+  // Setting report.Error ends the export after this disk (no space left, say).
   virtual void Take(Application& app, const std::string& diskPath, ExportReport& report) = 0;
-  // After the last disk: completes the output.
+  // After the last disk: completes the output, or, when report.Error is set,
+  // writes nothing and leaves an earlier file as it was.
   virtual void Finish(Application& app, ExportReport& report) = 0;
 };
 
@@ -38,6 +42,11 @@ class ExportSink {
 // the loader declines is skipped with its reason, and CurrentDiskPath then
 // stays on the disk whose listing is held. disks is a snapshot: the caller
 // passes a list that nothing else changes while the loop runs.
+//
+// Refused before any work: an output file that is one of the disks (also
+// through a link). An export that could load no disk at all ends with Error
+// set, so that it writes nothing instead of an empty document over an earlier
+// one. Also ends early when the sink sets Error.
 ExportReport RunExport(Application& app, const std::vector<std::string>& disks, ExportSink& sink,
                        const ExportProgress& progress = {});
 

@@ -22,13 +22,20 @@ struct ExportReport {
     int SheetNumber = 0;     // PDF: the sheet, 0 for the first
   };
 
+  // PNG: written under a numbered name, as an earlier disk of the export had the same file name.
+  struct Renamed {
+    std::string DiskPath;
+    std::string OutputPath;
+  };
+
   int QueuedDisks = 0;
   std::vector<std::string> WrittenDisks;  // in queue order
   std::vector<std::string> WrittenFiles;  // PNG: one per written disk, beside WrittenDisks; else the output file
   std::vector<Skipped> SkippedDisks;
   std::vector<Failed> FailedOutputs;
+  std::vector<Renamed> RenamedOutputs;
   int Pages = 0;      // PDF: pages of the document
-  std::string Error;  // the export could not begin, or its output could not be completed; empty otherwise
+  std::string Error;  // the export could not begin, stopped early, or its output could not be completed; empty otherwise
 
   bool Complete() const { return Error.empty() && SkippedDisks.empty() && FailedOutputs.empty(); }
 };

@@ -16,6 +16,7 @@
 #include "disk/disk_loader.h"
 #include "export/sheet_image.h"
 #include "io/live_temporary_files.h"
+#include "io/safe_file_writer.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
@@ -63,11 +64,13 @@ class TemporarySheetFile {
       Hold(preferred);
       return {};
     }
-    if (errno != EEXIST) return Status::Failure("cannot create " + preferred + ": " + std::strerror(errno));
+    if (const int error = errno; error != EEXIST)
+      return Status::Failure("cannot create " + preferred + ": " + std::strerror(error), error);
     std::string pattern = (directory / (stem + "-XXXXXX.png")).string();
     fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0)
-      return Status::Failure("cannot create a temporary file in " + directory.string() + ": " + std::strerror(errno));
+    if (const int error = errno; fd < 0)
+      return Status::Failure("cannot create a temporary file in " + directory.string() + ": " + std::strerror(error),
+                             error);
     ::close(fd);
     Hold(pattern);
     return {};
@@ -148,6 +151,8 @@ class PdfExportSink : public ExportSink {
         pauseMilliseconds_(pauseMilliseconds),
         progress_(progress) {}
 
+  std::string OutputFile() const override { return outputFile_; }
+
   bool Begin(Application& app, ExportReport& report) override {
     if (outputFile_.empty()) {
       report.Error = "no output file given";
@@ -164,6 +169,11 @@ class PdfExportSink : public ExportSink {
     std::error_code fsError;
     if (!fs::is_directory(directory, fsError)) {
       report.Error = "cannot write " + outputFile_ + ": " + directory.string() + " is not a directory";
+      return false;
+    }
+    // A folder that cannot take the document is found now, not after every sheet was made.
+    if (const Status writable = CheckCanSave(outputFile_); !writable) {
+      report.Error = writable.Error;
       return false;
     }
 
@@ -200,13 +210,17 @@ class PdfExportSink : public ExportSink {
   }
 
   void Finish(Application&, ExportReport& report) override {
-    if (sheet_.HasListings()) PlaceSheet("temp", report);
-    report.Pages = pdf_.pageCount();
-    pdf_.save(outputFile_);
-    if (IsWriteFailure(pdf_.errorCode()))
-      report.Error = "cannot write " + outputFile_ + ": " + WriterError(pdf_.errorCode());
-    else
-      report.WrittenFiles.push_back(outputFile_);
+    if (report.Error.empty() && sheet_.HasListings()) PlaceSheet("temp", report);
+    if (report.Error.empty()) {
+      report.Pages = pdf_.pageCount();
+      pdf_.save(outputFile_);
+      if (!pdf_.saveFailure().empty())
+        report.Error = pdf_.saveFailure();
+      else if (IsWriteFailure(pdf_.errorCode()))
+        report.Error = "cannot write " + outputFile_ + ": " + WriterError(pdf_.errorCode());
+      else
+        report.WrittenFiles.push_back(outputFile_);
+    }
     scaleLock_.reset();
   }
 
@@ -217,6 +231,8 @@ class PdfExportSink : public ExportSink {
       report.WrittenDisks.insert(report.WrittenDisks.end(), disksOnSheet_.begin(), disksOnSheet_.end());
     } else {
       report.FailedOutputs.push_back({disksOnSheet_, sheetPath, placed.Error, sheetNumber_});
+      // The document would not fit where its sheets do not: no use making more of them.
+      if (placed.StorageFailed()) report.Error = "the export stopped: " + placed.Error;
     }
     disksOnSheet_.clear();
   }

@@ -28,8 +28,11 @@ namespace velmarine {
 //
 // A disk the loader declines is skipped and reported. A sheet that cannot be
 // written or embedded is reported in FailedOutputs (the export goes on and the
-// document is still written); a document that cannot be written sets Error.
-// The document is saved safely: a failure keeps an earlier file.
+// document is still written), unless the storage failed (full, read-only, no
+// access): then the export stops there. A document that cannot be written, a
+// folder found unwritable before the first disk, or an export that loaded no
+// disk sets Error and writes nothing. The document is saved safely: a failure
+// keeps an earlier file.
 ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont,
                        std::vector<std::string> diskPaths, const std::string& outputFile, int pauseMilliseconds = 0,
                        const ExportProgress& progress = {});

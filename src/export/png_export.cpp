@@ -1,9 +1,12 @@
 #include "export/png_export.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "disk/disk_loader.h"
+#include "export/disk_files.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
@@ -13,7 +16,8 @@ namespace {
 // Saves each disk's picture into one directory.
 class PngExportSink : public ExportSink {
  public:
-  explicit PngExportSink(std::string directory) : directory_(std::move(directory)) {}
+  PngExportSink(std::string directory, const std::vector<std::string>& disks)
+      : directory_(std::move(directory)), diskFiles_(disks) {}
 
   bool Begin(Application&, ExportReport& report) override {
     std::error_code error;
@@ -29,19 +33,36 @@ class PngExportSink : public ExportSink {
   }
 
   void Take(Application& app, const std::string& diskPath, ExportReport& report) override {
-    const std::string pngPath = PngPathFor(directory_, diskPath);
+    const std::string pngPath = FreePathFor(diskPath, report);
+    if (diskFiles_.Contains(pngPath)) {
+      report.FailedOutputs.push_back(
+          {{diskPath}, pngPath, "cannot write " + pngPath + ": " + std::string(kOutputIsADisk)});
+      return;
+    }
     if (const Status saved = SavePng(app.ListingBitmap, pngPath); saved) {
       report.WrittenDisks.push_back(diskPath);
       report.WrittenFiles.push_back(pngPath);
     } else {
       report.FailedOutputs.push_back({{diskPath}, pngPath, saved.Error});
+      // Every further file would fail alike: one report instead of one per disk.
+      if (saved.StorageFailed()) report.Error = std::string("the export stopped: ") + std::strerror(saved.SystemError);
     }
   }
 
   void Finish(Application&, ExportReport&) override {}
 
  private:
+  // The disk's PNG name, numbered when an earlier disk of this export took it.
+  std::string FreePathFor(const std::string& diskPath, ExportReport& report) {
+    std::string path = PngPathFor(directory_, diskPath);
+    for (int number = 2; !used_.insert(path).second; ++number) path = NumberedPngPathFor(directory_, diskPath, number);
+    if (path != PngPathFor(directory_, diskPath)) report.RenamedOutputs.push_back({diskPath, path});
+    return path;
+  }
+
   std::string directory_;
+  DiskFiles diskFiles_;
+  std::unordered_set<std::string> used_;
 };
 
 }  // namespace
@@ -54,9 +75,15 @@ std::string PngPathFor(const std::string& directory, const std::string& diskPath
   return path;
 }
 
+std::string NumberedPngPathFor(const std::string& directory, const std::string& diskPath, int number) {
+  std::string path = PngPathFor(directory, diskPath);
+  path.insert(path.size() - 4, " (" + std::to_string(number) + ")");
+  return path;
+}
+
 ExportReport ExportPngImages(Application& app, std::vector<std::string> diskPaths, const std::string& directory,
                              const ExportProgress& progress) {
-  PngExportSink sink(directory);
+  PngExportSink sink(directory, diskPaths);
   return RunExport(app, diskPaths, sink, progress);
 }
 

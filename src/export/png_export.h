@@ -12,13 +12,19 @@ namespace velmarine {
 // "<directory>/<file name of the disk with its extension>.png"; a directory
 // that already ends in a separator gets no second one.
 std::string PngPathFor(const std::string& directory, const std::string& diskPath);
+// The same with " (<number>)" before ".png": "game.d64 (2).png".
+std::string NumberedPngPathFor(const std::string& directory, const std::string& diskPath, int number);
 
 // Writes one PNG of the rendered listing per disk into directory, in order,
 // with the view options in force: for each disk sets CurrentDiskPath, loads,
 // renders and saves the ListingBitmap. A file of the same name is replaced
-// (safely: a failed save keeps it). A disk the loader declines is skipped and
-// reported, so no file shows another disk's listing; a file that cannot be
-// written is reported in FailedOutputs and the export goes on.
+// (safely: a failed save keeps it), unless it is one of the disks. A disk the
+// loader declines is skipped and reported, so no file shows another disk's
+// listing. A disk whose file name an earlier disk of this export had is
+// written under the first free numbered name and reported in RenamedOutputs,
+// so it does not replace that disk's picture. A file that cannot be written
+// is reported in FailedOutputs and the export goes on, unless the storage
+// failed (full, read-only, no access): then it stops there with Error set.
 ExportReport ExportPngImages(Application& app, std::vector<std::string> diskPaths, const std::string& directory,
                              const ExportProgress& progress = {});
 

@@ -1,5 +1,6 @@
 #include "export/pdf_export.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@
 #include <stdexcept>
 
 #include "export/sheet_image.h"
+#include "io/live_temporary_files.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
+#include "support/file_size_limit.h"
 #include "support/png_file.h"
 
 namespace velmarine {
@@ -338,16 +341,28 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
   EXPECT_TRUE(PassesQpdfCheck(pdfPath));
 }
 
-TEST_F(PdfExportTest, AnExportOfOnlyDeclinedDisksStillWritesTheNotesPage) {
-  const std::string pdfPath = OutputDir() + "nothing-to-draw.pdf";
+TEST_F(PdfExportTest, AnExportThatLoadedNoDiskWritesNoFile) {
+  const std::string out = OutDir();
+  std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
   const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {dir_.File("gone.d64")}, pdfPath, 0, recorder_.Progress());
-  EXPECT_TRUE(result.Error.empty()) << result.Error;
+      ExportPdf(app_, pdf_, Font(), {dir_.File("gone.d64")}, out + "/kept.pdf", 0, recorder_.Progress());
+  EXPECT_EQ(result.Error, "no disk could be loaded, so nothing was written");
   EXPECT_EQ(result.SkippedDisks.size(), 1u);
+  EXPECT_TRUE(result.WrittenFiles.empty());
   EXPECT_TRUE(recorder_.Sheets.empty());
-  EXPECT_TRUE(PassesQpdfCheck(pdfPath));
-  EXPECT_EQ(PageCount(pdfPath), 1);
-  EXPECT_NE(PageText(pdfPath, 1).find("Created by VLMRN"), std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
+  EXPECT_FALSE(app_.View.PdfScaleLock);
+}
+
+TEST_F(PdfExportTest, AnOutputThatIsOneOfTheDisksIsRefusedBeforeAnyWork) {
+  const std::string disk = ShortDisk("v.d64");
+  const std::string before = test::ReadFileBytes(disk);
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), {disk}, disk, 0, recorder_.Progress());
+  EXPECT_EQ(result.Error, "cannot write " + disk + ": it is one of the disks to export");
+  EXPECT_TRUE(recorder_.Sheets.empty());
+  EXPECT_TRUE(app_.CurrentDiskPath.empty());
+  EXPECT_EQ(test::ReadFileBytes(disk), before);
 }
 
 TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
@@ -369,17 +384,62 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
   EXPECT_EQ(recorder_.Sheets[0].Image.Pixel(1, 16), kWhite);  // black-and-white background inside the frame
 }
 
-TEST_F(PdfExportTest, AnOutputFileThatCannotBeWrittenIsAFailureAndLeavesNoSheets) {
+TEST_F(PdfExportTest, AnOutputThatCannotBeWrittenFailsBeforeAnySheetIsMade) {
   const std::string out = OutDir();
   fs::create_directory(out + "/taken.pdf");  // a directory where the file should go
   const ExportReport result =
       ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf", 0, recorder_.Progress());
-  EXPECT_FALSE(result.Error.empty());
-  EXPECT_NE(result.Error.find("taken.pdf"), std::string::npos) << result.Error;
-  EXPECT_FALSE(result.Complete());
-  EXPECT_EQ(recorder_.Sheets.size(), 2u);  // the sheets were made and embedded...
-  EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});  // ...and removed again
+  EXPECT_EQ(result.Error, "cannot create " + out + "/taken.pdf: Is a directory");
+  EXPECT_TRUE(recorder_.Sheets.empty());
+  EXPECT_TRUE(app_.CurrentDiskPath.empty()) << "no disk was loaded";
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});
   EXPECT_TRUE(fs::is_directory(out + "/taken.pdf"));
+}
+
+TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
+  const std::string out = OutDir();
+  ::chmod(out.c_str(), 0555);
+  if (::access(out.c_str(), W_OK) == 0) {
+    ::chmod(out.c_str(), 0755);
+    GTEST_SKIP() << "read-only folders stay writable to this user";
+  }
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/out.pdf", 0, recorder_.Progress());
+  ::chmod(out.c_str(), 0755);
+  EXPECT_EQ(result.Error, "cannot create " + out + "/out.pdf: Permission denied");
+  EXPECT_TRUE(recorder_.Sheets.empty());
+}
+
+TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
+  const std::string out = OutDir();
+  std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
+  const std::vector<std::string> disks = TallDisks(9);
+  ExportReport result;
+  test::WithFileSizeLimit(1000, [&] {
+    result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf", 0, recorder_.Progress());
+  });
+  ASSERT_EQ(result.FailedOutputs.size(), 1u);
+  EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
+  EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
+  EXPECT_NE(result.Error.find("File too large"), std::string::npos) << result.Error;
+  EXPECT_EQ(app_.CurrentDiskPath, disks[4]) << "the fifth disk began the second sheet; no disk after it was loaded";
+  EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
+  EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
+  EXPECT_FALSE(app_.View.PdfScaleLock);
+}
+
+TEST_F(PdfExportTest, AnInterruptRemovesTheSheetBeingEmbedded) {
+  const std::string out = OutDir();
+  std::string sheet;
+  ExportProgress progress;
+  progress.SheetSaved = [&](int, const std::string& path) {
+    sheet = path;
+    EXPECT_TRUE(fs::exists(path));
+    RemoveLiveTemporaryFiles();  // what the command-line tool's signal handler does
+    EXPECT_FALSE(fs::exists(path));
+  };
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/out.pdf", 0, progress);
+  EXPECT_EQ(sheet, out + "/temp.png");
+  ASSERT_EQ(result.FailedOutputs.size(), 1u) << "the sheet was gone when it was to be embedded";
 }
 
 TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {

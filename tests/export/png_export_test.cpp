@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/cli_runner.h"
 #include "support/d64_builder.h"
+#include "support/file_size_limit.h"
 #include "support/png_file.h"
 
 namespace velmarine {
@@ -27,6 +29,7 @@ TEST(PngPathFor, JoinsDirectoryFileNameAndExtension) {
   EXPECT_EQ(PngPathFor("/out", "/c64/game.d64"), "/out/game.d64.png");
   EXPECT_EQ(PngPathFor("/out/", "/c64/game.d64"), "/out/game.d64.png");
   EXPECT_EQ(PngPathFor("out", "game.D64"), "out/game.D64.png");
+  EXPECT_EQ(NumberedPngPathFor("/out", "/c64/game.d64", 2), "/out/game.d64 (2).png");
 }
 
 TEST(ExportPngImages, WritesEachDiskAsRendered) {
@@ -93,16 +96,64 @@ TEST(ExportPngImages, ReportsFilesThatCannotBeWrittenAndGoesOn) {
   EXPECT_TRUE(fs::is_regular_file(dir.File("out/b.d64.png")));
 }
 
-TEST(ExportPngImages, SameFileNameTwiceKeepsTheLaterDisk) {
+TEST(ExportPngImages, ALaterDiskOfTheSameFileNameGetsANumberedName) {
   test::TempDir dir("png-export-same-name");
-  fs::create_directories(dir.File("x"));
-  fs::create_directories(dir.File("y"));
+  for (const char* folder : {"x", "y", "z"}) fs::create_directories(dir.File(folder));
   const std::string first = test::D64Builder().Files(1).WriteTo(dir.File("x/game.d64"));
   const std::string second = test::D64Builder().Files(5).WriteTo(dir.File("y/game.d64"));
+  const std::string third = test::D64Builder().Files(9).WriteTo(dir.File("z/game.d64"));
+  fs::create_directories(dir.File("out"));
   Application app;
-  const ExportReport result = ExportPngImages(app, {first, second}, dir.path());
-  EXPECT_EQ(result.WrittenFiles.size(), 2u);
-  EXPECT_EQ(test::ReadPngFile(dir.File("game.d64.png")).Image, RenderedAlone(second, app.View));
+  const ExportReport result = ExportPngImages(app, {first, second, third}, dir.File("out"));
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  EXPECT_EQ(result.WrittenFiles, (std::vector<std::string>{dir.File("out/game.d64.png"), dir.File("out/game.d64 (2).png"),
+                                                           dir.File("out/game.d64 (3).png")}));
+  ASSERT_EQ(result.RenamedOutputs.size(), 2u);
+  EXPECT_EQ(result.RenamedOutputs[0].DiskPath, second);
+  EXPECT_EQ(result.RenamedOutputs[0].OutputPath, dir.File("out/game.d64 (2).png"));
+  EXPECT_EQ(result.RenamedOutputs[1].DiskPath, third);
+  EXPECT_EQ(test::ReadPngFile(dir.File("out/game.d64.png")).Image, RenderedAlone(first, app.View));
+  EXPECT_EQ(test::ReadPngFile(dir.File("out/game.d64 (2).png")).Image, RenderedAlone(second, app.View));
+  EXPECT_EQ(test::ReadPngFile(dir.File("out/game.d64 (3).png")).Image, RenderedAlone(third, app.View));
+}
+
+TEST(ExportPngImages, StopsAtTheFirstFileTheStorageCannotTake) {
+  test::TempDir dir("png-export-full");
+  std::vector<std::string> disks;
+  for (int i = 0; i < 5; ++i) disks.push_back(test::D64Builder().Files(i + 1).WriteTo(dir.File("d" + std::to_string(i) + ".d64")));
+  fs::create_directories(dir.File("out"));
+  std::ofstream(dir.File("out/d0.d64.png"), std::ios::binary) << "earlier picture";
+  Application app;
+  ExportReport result;
+  test::WithFileSizeLimit(64, [&] { result = ExportPngImages(app, disks, dir.File("out")); });
+  ASSERT_EQ(result.FailedOutputs.size(), 1u) << "one failure, not one per disk";
+  EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>{disks[0]});
+  EXPECT_EQ(result.Error, "the export stopped: File too large");
+  EXPECT_TRUE(result.WrittenFiles.empty());
+  EXPECT_EQ(app.CurrentDiskPath, disks[0]) << "no further disk was loaded";
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out/d0.d64.png")), "earlier picture");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("out")), fs::directory_iterator()), 1);
+}
+
+TEST(ExportPngImages, APictureNeverReplacesADiskOfTheExport) {
+  test::TempDir dir("png-export-disk-name");
+  fs::create_directories(dir.File("out"));
+  // A disk file named like the picture of another disk, once directly and once through a link.
+  const std::string named = test::D64Builder().Files(2).WriteTo(dir.File("out/a.d64.png"));
+  const std::string linked = test::D64Builder().Files(3).WriteTo(dir.File("linked.d64"));
+  fs::create_symlink(linked, dir.File("out/b.d64.png"));
+  const std::string a = test::D64Builder().Files(1).WriteTo(dir.File("a.d64"));
+  const std::string b = test::D64Builder().Files(1).WriteTo(dir.File("b.d64"));
+  const std::string namedBytes = test::ReadFileBytes(named);
+  const std::string linkedBytes = test::ReadFileBytes(linked);
+  Application app;
+  const ExportReport result = ExportPngImages(app, {named, linked, a, b}, dir.File("out"));
+  ASSERT_EQ(result.FailedOutputs.size(), 2u);
+  EXPECT_EQ(result.FailedOutputs[0].Reason, "cannot write " + dir.File("out/a.d64.png") + ": it is one of the disks to export");
+  EXPECT_EQ(result.FailedOutputs[1].OutputPath, dir.File("out/b.d64.png"));
+  EXPECT_EQ(test::ReadFileBytes(named), namedBytes);
+  EXPECT_EQ(test::ReadFileBytes(linked), linkedBytes);
+  EXPECT_TRUE(fs::is_symlink(dir.File("out/b.d64.png")));
 }
 
 TEST(ExportPngImages, NeedsAnExistingDirectory) {

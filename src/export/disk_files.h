@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmarine {
+
+// The disks of an export as files, so that an output about to replace one of
+// them is recognised whatever name or link leads to it. The disks are looked
+// up only when an output that already exists is asked about: a new file can
+// be none of them.
+class DiskFiles {
+ public:
+  explicit DiskFiles(const std::vector<std::string>& disks) : disks_(disks) {}
+
+  // True when path names an existing file that is one of the disks.
+  bool Contains(const std::string& path);
+
+ private:
+  using FileId = std::pair<dev_t, ino_t>;
+
+  const std::vector<std::string>& disks_;
+  std::optional<std::set<FileId>> ids_;
+};
+
+// The reason an output is refused when it is one of the disks.
+inline constexpr std::string_view kOutputIsADisk = "it is one of the disks to export";
+
+}  // namespace velmarine
