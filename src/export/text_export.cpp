@@ -42,25 +42,37 @@ std::string JoinFields(std::initializer_list<std::string> fields, char separator
 // Writes the header, one block per disk and the trailer of a TXT or CSV export.
 class TextExportSink : public ExportSink {
  public:
-  TextExportSink(std::string outputFile, ExportMode mode, char separator)
-      : outputFile_(std::move(outputFile)), mode_(mode), separator_(separator) {}
+  TextExportSink(std::string outputFile, ExportMode mode, char separator, const TextExportOptions& options)
+      : outputFile_(std::move(outputFile)), mode_(mode), separator_(separator), stream_(options.Stream),
+        out_(options.Encoding) {}
+
+  std::string OutputFile() const override { return stream_ == nullptr ? outputFile_ : std::string(); }
 
   bool Begin(Application&, ExportReport& report) override {
-    if (Status opened = out_.Open(outputFile_); !opened) {
+    if (stream_ != nullptr) {
+      out_.OpenStream(stream_, outputFile_);
+    } else if (Status opened = out_.Open(outputFile_); !opened) {
       report.Error = opened.Error;
       return false;
     }
-    if (mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
     return true;
   }
 
   void Take(Application& app, const std::string& path, ExportReport& report) override {
+    // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
+    if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
+    started_ = true;
     for (const std::string& line : TextBlock(mode_, separator_, path, app.Listing, app.View.CharsetOffset))
       out_.WriteLine(line);
+    if (const Status written = out_.Problem(); !written) {
+      report.Error = written.Error;  // the file cannot be completed: no use reading further disks
+      return;
+    }
     report.WrittenDisks.push_back(path);
   }
 
   void Finish(Application&, ExportReport& report) override {
+    if (!report.Error.empty()) return;  // the file writer, dropped, leaves the earlier file
     out_.WriteLine(mode_ == ExportMode::Csv ? CreatedByText() + ",," : CreatedByText());
     if (Status closed = out_.Close(); !closed)
       report.Error = closed.Error;
@@ -72,7 +84,9 @@ class TextExportSink : public ExportSink {
   std::string outputFile_;
   ExportMode mode_;
   char separator_;
+  std::FILE* stream_;
   TextFileWriter out_;
+  bool started_ = false;
 };
 
 }  // namespace
@@ -133,14 +147,14 @@ std::vector<std::string> TextBlock(ExportMode mode, char separator, std::string_
 }
 
 ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
-                       const ExportProgress& progress) {
-  TextExportSink sink(outputFile, ExportMode::RegularText, ';');
+                       const ExportProgress& progress, const TextExportOptions& options) {
+  TextExportSink sink(outputFile, ExportMode::RegularText, ';', options);
   return RunExport(app, diskPaths, sink, progress);
 }
 
 ExportReport ExportCsv(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
-                       char separator, const ExportProgress& progress) {
-  TextExportSink sink(outputFile, ExportMode::Csv, separator);
+                       char separator, const ExportProgress& progress, const TextExportOptions& options) {
+  TextExportSink sink(outputFile, ExportMode::Csv, separator, options);
   return RunExport(app, diskPaths, sink, progress);
 }
 

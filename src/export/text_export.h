@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/program_texts.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
+#include "export/text_file_writer.h"
 
 namespace velmarine {
 
@@ -30,13 +32,22 @@ std::string CsvField(std::string_view text, char separator);
 std::vector<std::string> TextBlock(ExportMode mode, char separator, std::string_view path,
                                    const DirectoryListing& listing, int charsetOffset);
 
+// How a TXT or CSV export writes its file.
+struct TextExportOptions {
+  TextFileEncoding Encoding = TextFileEncoding::Windows1252;
+  // When set, the text goes to this stream (standard output) as it is made,
+  // and the output file name only stands for it in the report.
+  std::FILE* Stream = nullptr;
+};
+
 // The TXT and CSV collection exports: every disk of diskPaths in order is
 // loaded, drawn (so a window shows it) and written to outputFile, which is
 // saved safely (a failure keeps an earlier file). A disk the loader declines
-// is skipped and reported.
+// is skipped and reported. A write that fails ends the export; when no disk
+// could be loaded nothing is written.
 ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
-                       const ExportProgress& progress = {});
+                       const ExportProgress& progress = {}, const TextExportOptions& options = {});
 ExportReport ExportCsv(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
-                       char separator, const ExportProgress& progress = {});
+                       char separator, const ExportProgress& progress = {}, const TextExportOptions& options = {});
 
 }  // namespace velmarine

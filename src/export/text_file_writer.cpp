@@ -1,13 +1,41 @@
 #include "export/text_file_writer.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "text/text_encoding.h"
 
 namespace velmarine {
 
+void TextFileWriter::OpenStream(std::FILE* stream, std::string name) {
+  stream_ = stream;
+  streamName_ = std::move(name);
+  streamProblem_ = {};
+}
+
 void TextFileWriter::WriteLine(std::string_view utf8) {
-  std::string line = text_encoding::Utf8ToWindows1252(utf8);
+  std::string line = encoding_ == TextFileEncoding::Utf8 ? std::string(utf8) : text_encoding::Utf8ToWindows1252(utf8);
   line += "\r\n";
-  file_.Write(line);
+  if (stream_ == nullptr) {
+    file_.Write(line);
+    return;
+  }
+  if (!streamProblem_.Ok()) return;
+  if (std::fwrite(line.data(), 1, line.size(), stream_) != line.size()) {
+    const int error = errno;
+    streamProblem_ = Status::Failure("cannot write " + streamName_ + ": " + std::strerror(error), error);
+  }
+}
+
+Status TextFileWriter::Problem() const { return stream_ == nullptr ? file_.Problem() : streamProblem_; }
+
+Status TextFileWriter::Close() {
+  if (stream_ == nullptr) return file_.Commit();
+  if (streamProblem_.Ok() && std::fflush(stream_) != 0) {
+    const int error = errno;
+    streamProblem_ = Status::Failure("cannot write " + streamName_ + ": " + std::strerror(error), error);
+  }
+  return streamProblem_;
 }
 
 }  // namespace velmarine

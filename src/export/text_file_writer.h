@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -8,19 +9,36 @@
 
 namespace velmarine {
 
-// Writes a text file line by line in Windows-1252 with CR LF after every line,
-// through a SafeFileWriter: the file appears complete at Close or not at all.
+// The character encoding of a TXT or CSV export.
+enum class TextFileEncoding {
+  Windows1252,  // what the window writes; characters beyond it become "?"
+  Utf8,         // without byte-order mark
+};
+
+// Writes a text file line by line with CR LF after every line: to a file
+// through a SafeFileWriter (the file appears complete at Close or not at
+// all), or straight to an open stream such as standard output.
 class TextFileWriter {
  public:
+  explicit TextFileWriter(TextFileEncoding encoding = TextFileEncoding::Windows1252) : encoding_(encoding) {}
+
   // Begins the file (created, or replaced at Close).
   Status Open(const std::string& path) { return file_.Open(path); }
-  // Writes one line of UTF-8 text, converted to Windows-1252, and CR LF.
+  // Writes to stream instead; name stands for it in failures.
+  void OpenStream(std::FILE* stream, std::string name);
+  // Writes one line of UTF-8 text, converted to the encoding, and CR LF.
   void WriteLine(std::string_view utf8);
+  // The first failure so far, or success.
+  Status Problem() const;
   // Completes the file; fails when anything could not be written.
-  Status Close() { return file_.Commit(); }
+  Status Close();
 
  private:
+  TextFileEncoding encoding_;
   SafeFileWriter file_;
+  std::FILE* stream_ = nullptr;
+  std::string streamName_;
+  Status streamProblem_;
 };
 
 }  // namespace velmarine

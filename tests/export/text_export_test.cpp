@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -188,9 +189,85 @@ TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
   ExportReport r;
   test::WithFileSizeLimit(4096, [&] { r = ExportTxt(app, disks, out); });
   EXPECT_FALSE(r.Error.empty());
+  EXPECT_NE(r.Error.find("File too large"), std::string::npos) << r.Error;
+  EXPECT_LT(r.WrittenDisks.size(), disks.size() - 1) << "a failed write ends the export";
   EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
+}
+
+TEST_F(TextExportTest, AnOutputThatIsOneOfTheDisksIsRefusedBeforeAnyWork) {
+  const std::string disk = Disk(Demo(), "v.d64");
+  const std::string other = Disk(Demo(), "w.d64");
+  std::filesystem::create_symlink(disk, dir.File("link.txt"));
+  const std::string before = test::ReadFileBytes(disk);
+  for (const std::string& out : {disk, dir.File("link.txt"), dir.File("./v.d64")}) {
+    for (const ExportReport& r : {ExportTxt(app, {other, disk}, out), ExportCsv(app, {other, disk}, out, ';')}) {
+      EXPECT_EQ(r.Error, "cannot write " + out + ": it is one of the disks to export");
+      EXPECT_TRUE(r.WrittenDisks.empty() && r.SkippedDisks.empty());
+    }
+  }
+  EXPECT_TRUE(app.CurrentDiskPath.empty()) << "no disk was loaded";
+  EXPECT_EQ(test::ReadFileBytes(disk), before);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+}
+
+TEST_F(TextExportTest, AnExportThatLoadedNoDiskWritesNothing) {
+  const std::string out = dir.File("kept.csv");
+  { std::ofstream(out, std::ios::binary) << "the earlier export"; }
+  const ExportReport r = ExportCsv(app, {dir.File("typo.d64"), dir.File("gone.d64")}, out, ';');
+  EXPECT_EQ(r.Error, "no disk could be loaded, so nothing was written");
+  EXPECT_EQ(r.SkippedDisks.size(), 2u);
+  EXPECT_TRUE(r.WrittenFiles.empty());
+  EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
+  EXPECT_EQ(ExportTxt(app, {}, out).Error, "no disk to export, so nothing was written");
+  EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
+
+  std::FILE* stream = std::tmpfile();
+  TextExportOptions toStream;
+  toStream.Stream = stream;
+  EXPECT_FALSE(ExportCsv(app, {dir.File("typo.d64")}, "standard output", ';', {}, toStream).Error.empty());
+  EXPECT_EQ(std::ftell(stream), 0L) << "not even the column line";
+  std::fclose(stream);
+}
+
+TEST_F(TextExportTest, AStreamGetsTheBytesTheFileGets) {
+  const std::string disk = Disk(Demo(), "demo.d64");
+  ASSERT_TRUE(ExportCsv(app, {disk, disk}, dir.File("file.csv"), ',').Complete());
+  std::FILE* stream = std::tmpfile();
+  TextExportOptions toStream;
+  toStream.Stream = stream;
+  const ExportReport r = ExportCsv(app, {disk, disk}, "standard output", ',', {}, toStream);
+  ASSERT_TRUE(r.Complete()) << r.Error;
+  EXPECT_EQ(r.WrittenFiles, std::vector<std::string>{"standard output"});
+  std::string streamed(static_cast<std::size_t>(std::ftell(stream)), '\0');
+  std::rewind(stream);
+  ASSERT_EQ(std::fread(streamed.data(), 1, streamed.size(), stream), streamed.size());
+  std::fclose(stream);
+  EXPECT_EQ(streamed, test::ReadFileBytes(dir.File("file.csv")));
+}
+
+TEST_F(TextExportTest, Utf8KeepsNamesWindows1252CannotHold) {
+  const std::string disk = Disk(Demo(), "\xE6\x97\xA5\xE6\x9C\xAC.d64");  // 日本.d64
+  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("ansi.txt")).Complete());
+  TextExportOptions utf8;
+  utf8.Encoding = TextFileEncoding::Utf8;
+  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("utf8.txt"), {}, utf8).Complete());
+  ASSERT_TRUE(ExportCsv(app, {disk}, dir.File("utf8.csv"), ';', {}, utf8).Complete());
+  EXPECT_EQ(test::ReadFileBytes(dir.File("ansi.txt")).rfind(dir.File("??.d64") + ":\r\n", 0), 0u);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("utf8.txt")).rfind(disk + ":\r\n", 0), 0u);
+  EXPECT_NE(test::ReadFileBytes(dir.File("utf8.csv")).find("\r\n;" + disk + ";\r\n"), std::string::npos);
+  // The C64 pound sign is written as UTF-8 too.
+  EXPECT_NE(test::ReadFileBytes(dir.File("utf8.txt")).find("\"\xC2\xA3" "5 A;B\""), std::string::npos);
+}
+
+TEST_F(TextExportTest, ALineBreakInAFileNameKeepsTheLinesOfTheText) {
+  const std::string disk = Disk(Demo(), "two\r\nlines\n.d64");
+  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("out.txt")).Complete());
+  ASSERT_TRUE(ExportCsv(app, {disk}, dir.File("out.csv"), ';').Complete());
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")).rfind(dir.File("two??lines?.d64") + ":\r\n__", 0), 0u);
+  EXPECT_NE(test::ReadFileBytes(dir.File("out.csv")).find(";\"" + disk + "\";\r\n"), std::string::npos)
+      << "CSV quotes the field instead";
 }
 
 TEST_F(TextExportTest, TheExportWorksOnItsOwnCopyOfTheQueue) {
