@@ -1,20 +1,21 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "app/application.h"
 #include "cli/commands.h"
-#include "disk/disk_loader.h"
+#include "cli/queue_inputs.h"
+#include "cli/standard_output.h"
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
-#include "queue/directory_scan.h"
-#include "queue/path_list_import.h"
 #include "queue/process_queue.h"
 
 namespace velmarine::cli {
@@ -31,9 +32,13 @@ struct ExportOptions {
   std::string separator = "semicolon";
   std::string charset = "upper";
   std::string colours = "c64";
+  std::string encoding = "windows-1252";
   int scale = 1;
   std::vector<std::string> inputs;
 };
+
+// "-" for --txt and --csv: the text goes to standard output.
+constexpr std::string_view kStandardOutputName = "-";
 
 void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
   if (options.charset == "lower") view.UseLowerCaseSet(); else view.UseUpperCaseSet();
@@ -45,6 +50,19 @@ char SeparatorOf(const std::string& name) {
   if (name == "comma") return SeparatorOfItem(1);
   if (name == "tab") return SeparatorOfItem(2);
   return SeparatorOfItem(0);
+}
+
+// How the text of a TXT or CSV output is written, and where: "-" is standard output.
+TextExportOptions TextOptionsFor(const ExportOptions& options, const std::string& file) {
+  TextExportOptions text;
+  text.Encoding = options.encoding == "utf-8" ? TextFileEncoding::Utf8 : TextFileEncoding::Windows1252;
+  if (file == kStandardOutputName) text.Stream = stdout;
+  return text;
+}
+
+// The name an output goes by in the exports' reports and the messages.
+std::string OutputName(const std::string& file) {
+  return file == kStandardOutputName ? "standard output" : file;
 }
 
 // Shows which disk an export is at, on a terminal only.
@@ -76,85 +94,79 @@ class ProgressReporter {
   std::size_t done_ = 0;
 };
 
-// Builds the queue the window would build from the same inputs: a disk file as a
-// double click queues it, a directory as "Add Selected Dir to Queue" scans it,
-// @FILE as "Import paths/filenames (txt)" reads it (appended here, not replacing).
-bool BuildQueue(const std::vector<std::string>& inputs, ProcessQueue& queue) {
-  bool ok = true;
-  for (const std::string& input : inputs) {
-    bool full = false;
-    if (input.size() > 1 && input[0] == '@') {
-      ProcessQueue imported;
-      const ImportOutcome r = ImportPathList(imported, input.substr(1));
-      if (!r.opened) {
-        std::cerr << "cannot read the path list " << r.error << "\n";
-        ok = false;
-        continue;
-      }
-      for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
-    } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
-      full = AddDirectory(queue, input).refusedFull;
-    } else {
-      const std::string name(FileNamePart(input));
-      full = QueueByDoubleClick(queue, input.substr(0, input.size() - name.size()), name).refusedFull;
-    }
-    if (full) {
-      std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
-      return false;
-    }
-  }
-  return ok;
-}
-
 enum class ExportKind { Png, Txt, Csv, Pdf };
 
-// Prints what an export did: skipped disks and failed outputs on stderr, the
-// summary on stdout. True when the export is complete.
-bool PrintReport(const ExportReport& report, ExportKind kind, const std::string& output) {
-  if (kind == ExportKind::Png && !report.Error.empty()) {
-    std::cerr << report.Error << "\n";  // the export did not begin
-    return false;
+// Prints what the exports of one run did, all on stderr (standard output may
+// carry an export): skipped disks once, however many outputs skipped them,
+// failed outputs, renamed pictures and one summary line per output.
+class ReportPrinter {
+ public:
+  // True when the export is complete.
+  bool PrintReport(const ExportReport& report, ExportKind kind, const std::string& output) {
+    for (const auto& s : report.SkippedDisks) {
+      if (reportedSkips_.insert(s.DiskPath).second) std::cerr << "skipped " << s.DiskPath << ": " << s.Reason << "\n";
+    }
+    for (const auto& failed : report.FailedOutputs) {
+      if (kind == ExportKind::Pdf)
+        std::cerr << "failed sheet " << failed.SheetNumber + 1 << " (" << failed.DiskPaths.size()
+                  << " disks): " << failed.Reason << "\n";
+      else
+        std::cerr << "failed " << failed.DiskPaths.front() << ": " << failed.Reason << "\n";
+    }
+    for (const auto& renamed : report.RenamedOutputs)
+      std::cerr << renamed.DiskPath << ": written as " << renamed.OutputPath
+                << " (an earlier disk has the same file name)\n";
+
+    const std::string shown = OutputName(output);
+    const std::size_t skipped = report.SkippedDisks.size();
+    if (!report.Error.empty()) {
+      std::cerr << "failed " << shown << ": " << report.Error;
+      if (kind == ExportKind::Png) std::cerr << " (" << NotReached(report) << " disks not exported)";
+      std::cerr << "\n";
+      if (kind != ExportKind::Png) return false;  // nothing was written
+    }
+    if (kind == ExportKind::Png) {
+      const std::size_t files = report.WrittenFiles.size();
+      std::cerr << files << " PNG file" << (files == 1 ? "" : "s") << " written to " << shown << " (" << skipped
+                << " skipped, " << report.FailedOutputs.size() << " failed)\n";
+    } else if (kind == ExportKind::Pdf) {
+      std::cerr << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << shown
+                << " as PDF, " << report.Pages << " page" << (report.Pages == 1 ? "" : "s") << " (" << skipped
+                << " skipped, " << report.FailedOutputs.size() << " sheets failed)\n";
+    } else {
+      std::cerr << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << shown
+                << " as " << (kind == ExportKind::Csv ? "CSV" : "regular text") << " (" << skipped << " skipped)\n";
+    }
+    return report.Complete();
   }
-  for (const auto& s : report.SkippedDisks) std::cerr << "skipped " << s.DiskPath << ": " << s.Reason << "\n";
-  for (const auto& failed : report.FailedOutputs) {
-    if (kind == ExportKind::Pdf)
-      std::cerr << "failed sheet " << failed.SheetNumber + 1 << " (" << failed.DiskPaths.size()
-                << " disks): " << failed.Reason << "\n";
-    else
-      std::cerr << "failed " << failed.DiskPaths.front() << ": " << failed.Reason << "\n";
+
+ private:
+  // The disks an export that stopped early did not come to.
+  static std::size_t NotReached(const ExportReport& report) {
+    std::size_t reached = report.WrittenDisks.size() + report.SkippedDisks.size();
+    for (const auto& failed : report.FailedOutputs) reached += failed.DiskPaths.size();
+    const auto queued = static_cast<std::size_t>(report.QueuedDisks);
+    return queued > reached ? queued - reached : 0;
   }
-  const std::size_t skipped = report.SkippedDisks.size();
-  if (!report.Error.empty()) {
-    std::cerr << "failed " << output << ": " << report.Error << "\n";
-  } else if (kind == ExportKind::Png) {
-    const std::size_t files = report.WrittenFiles.size();
-    std::cout << files << " PNG file" << (files == 1 ? "" : "s") << " written to " << output << " (" << skipped
-              << " skipped, " << report.FailedOutputs.size() << " failed)\n";
-  } else if (kind == ExportKind::Pdf) {
-    std::cout << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << output
-              << " as PDF, " << report.Pages << " page" << (report.Pages == 1 ? "" : "s") << " (" << skipped
-              << " skipped, " << report.FailedOutputs.size() << " sheets failed)\n";
-  } else {
-    std::cout << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << output
-              << " as " << (kind == ExportKind::Csv ? "CSV" : "regular text") << " (" << skipped << " skipped)\n";
-  }
-  return report.Complete();
-}
+
+  std::unordered_set<std::string> reportedSkips_;
+};
 
 int RunExport(const ExportOptions& options) {
   ProcessQueue queue;
-  bool complete = BuildQueue(options.inputs, queue);
+  bool complete = QueueInputs(options.inputs, queue);
   const std::vector<std::string>& disks = queue.Paths();
 
   Application app;
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
+  ReportPrinter printer;
   // Runs one export from the requested view options (the PDF export leaves 1X behind).
   const auto run = [&](ExportKind kind, const std::string& output, const char* what, const auto& exportTo) {
     if (output.empty()) return;
     ApplyViewOptions(options, app.View);
     const ExportReport report = exportTo(progress.Start(what, disks.size()));
     progress.Finish();
-    complete = PrintReport(report, kind, output) && complete;
+    complete = printer.PrintReport(report, kind, output) && complete;
   };
 
   if (!options.pngDirectory.empty()) {
@@ -168,16 +180,18 @@ int RunExport(const ExportOptions& options) {
           [&](const ExportProgress& p) { return ExportPngImages(app, disks, options.pngDirectory, p); });
     }
   }
-  run(ExportKind::Txt, options.txtFile, "txt",
-      [&](const ExportProgress& p) { return ExportTxt(app, disks, options.txtFile, p); });
+  run(ExportKind::Txt, options.txtFile, "txt", [&](const ExportProgress& p) {
+    return ExportTxt(app, disks, OutputName(options.txtFile), p, TextOptionsFor(options, options.txtFile));
+  });
   run(ExportKind::Csv, options.csvFile, "csv", [&](const ExportProgress& p) {
-    return ExportCsv(app, disks, options.csvFile, SeparatorOf(options.separator), p);
+    return ExportCsv(app, disks, OutputName(options.csvFile), SeparatorOf(options.separator), p,
+                     TextOptionsFor(options, options.csvFile));
   });
   run(ExportKind::Pdf, options.pdfFile, "pdf", [&](const ExportProgress& p) {
     PdfDocument pdf;
     return ExportPdf(app, pdf, disks, options.pdfFile, 0, p);
   });
-  std::cout.flush();
+  if (!FlushStandardOutput()) complete = false;
   return complete ? 0 : 1;
 }
 
@@ -190,10 +204,14 @@ CLI::Option* NonEmpty(CLI::Option* option) {
 void AddExportCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<ExportOptions>();
   auto* cmd = app.add_subcommand("export", "Export disks as pictures, text, CSV or PDF");
-  auto* txt = NonEmpty(cmd->add_option("--txt", options->txtFile, "Write one regular text file of all listings"));
-  auto* csv = NonEmpty(cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings"));
+  auto* txt = NonEmpty(
+      cmd->add_option("--txt", options->txtFile, "Write one regular text file of all listings (- for standard output)"));
+  auto* csv =
+      NonEmpty(cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings (- for standard output)"));
   cmd->add_option("--separator", options->separator, "CSV separator: semicolon, comma or tab")
       ->check(CLI::IsMember({"semicolon", "comma", "tab"}));
+  cmd->add_option("--encoding", options->encoding, "Encoding of the TXT and CSV files: windows-1252 or utf-8")
+      ->check(CLI::IsMember({"windows-1252", "utf-8"}));
   auto* pdf = NonEmpty(cmd->add_option("--pdf", options->pdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
   auto* png = NonEmpty(cmd->add_option("--png", options->pngDirectory,
                                        "Write one PNG picture per disk into this directory (created when missing)"));

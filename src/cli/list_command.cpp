@@ -5,7 +5,10 @@
 
 #include "app/application.h"
 #include "cli/commands.h"
+#include "cli/queue_inputs.h"
+#include "cli/standard_output.h"
 #include "export/listing_text.h"
+#include "queue/process_queue.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 
@@ -38,19 +41,20 @@ nlohmann::json ListingJson(const std::string& path, const DirectoryListing& list
 struct ListOptions {
   std::string charset = "upper";
   bool json = false;
-  std::vector<std::string> disks;
+  std::vector<std::string> inputs;
 };
 
 int RunList(const ListOptions& options) {
+  ProcessQueue queue;
+  bool complete = QueueInputs(options.inputs, queue);
   Application app;
   if (options.charset == "lower") app.View.UseLowerCaseSet();
-  int status = 0;
-  for (const std::string& disk : options.disks) {
+  for (const std::string& disk : queue.Paths()) {
     app.CurrentDiskPath = disk;
     const LoadOutcome outcome = app.LoadDisk();
     if (outcome != LoadOutcome::Loaded) {
       std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
-      status = 1;
+      complete = false;
       continue;
     }
     if (options.json) {
@@ -62,9 +66,10 @@ int RunList(const ListOptions& options) {
       for (const std::string& line : RegularTextBlock(disk, app.Listing, app.View.CharsetOffset))
         std::cout << line << "\n";
     }
+    if (!std::cout) break;  // standard output failed: no use going on
   }
-  std::cout.flush();
-  return status;
+  if (!FlushStandardOutput()) complete = false;
+  return complete ? 0 : 1;
 }
 
 }  // namespace
@@ -75,7 +80,10 @@ void AddListCommand(CLI::App& app, int& exitStatus) {
   cmd->add_option("--charset", options->charset, "Character set: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--json", options->json, "One JSON object per disk (JSON Lines)");
-  cmd->add_option("DISK", options->disks, "D64 disk image files")->required();
+  cmd->add_option("INPUT", options->inputs,
+                  "A disk file, a directory (its *.d64 files, sub-folders included) or @FILE (a list of paths, "
+                  "one per line)")
+      ->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunList(*options); });
 }
 

@@ -1,16 +1,47 @@
 #include <CLI/CLI.hpp>
 
+#include <string>
+#include <vector>
+
+#include "app/program_texts.h"
 #include "cli/commands.h"
+
+namespace {
+
+// CLI11's message, then the usage line of the command that was being read.
+std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
+  const CLI::App* command = app;
+  std::string name = app->get_name();
+  for (const CLI::App* sub : app->get_subcommands()) {
+    command = sub;
+    name += " " + sub->get_name();
+  }
+  return std::string(error.what()) + "\n" + CLI::Formatter().make_usage(command, name) +
+         "Run with --help for more information.\n";
+}
+
+}  // namespace
 
 // velmarine-cli: the listings and exports of Velmarine without the window.
 int main(int argc, char** argv) {
-  CLI::App app{"Velmarine: C64 disk (D64) directory listings and exports"};
+  CLI::App app{"Velmarine: C64 disk (D64) directory listings and exports", "velmarine-cli"};
+  app.option_defaults()->always_capture_default();
+  app.set_version_flag("--version", std::string(velmarine::kProgramTitle) + std::string(velmarine::kProgramVersion));
+  app.failure_message(FailureWithUsage);
   app.require_subcommand(1);
   int exitStatus = 0;
   velmarine::cli::AddListCommand(app, exitStatus);
   velmarine::cli::AddExportCommand(app, exitStatus);
   try {
-    app.parse(argc, argv);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::RequiredError&) {
+      // A missing part is checked before unknown words: a misspelt option
+      // would be reported as what it failed to give. Name the word instead.
+      if (const std::vector<std::string> unknown = app.remaining(true); !unknown.empty())
+        throw CLI::ExtrasError(unknown);
+      throw;
+    }
   } catch (const CLI::ParseError& e) {
     const int rc = app.exit(e);
     return rc == 0 ? 0 : 2;  // usage errors exit with 2

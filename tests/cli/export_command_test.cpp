@@ -22,8 +22,8 @@ TEST_F(ExportCommandTest, WritesPicturesInTheChosenViewAndCreatesTheDirectory) {
   const test::CliResult r =
       test::RunCli("export --png '" + out + "' --charset lower --colours bw --scale 2 '" + disk + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1 PNG file written to " + out + " (0 skipped, 0 failed)\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "1 PNG file written to " + out + " (0 skipped, 0 failed)\n");
+  EXPECT_EQ(r.out, "");
   const test::PngFile png = test::ReadPngFile(out + "/demo.d64.png");
   ASSERT_TRUE(png.Error.empty()) << png.Error;
   EXPECT_EQ(png.Image.Width(), 456);
@@ -37,8 +37,8 @@ TEST_F(ExportCommandTest, NamesSkippedDisksAndExitsWithOne) {
   const test::CliResult r = test::RunCli("export --png '" + dir.path() + "' '" + missing + "' '" + disk + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("1 PNG file written"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1 skipped"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("1 PNG file written"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 skipped"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(dir.File("good.d64.png")));
 }
 
@@ -48,7 +48,7 @@ TEST_F(ExportCommandTest, NamesFilesThatCannotBeWrittenAndExitsWithOne) {
   const test::CliResult r = test::RunCli("export --png '" + dir.path() + "' '" + disk + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("a.d64.png"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("1 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("1 failed"), std::string::npos) << r.err;
 }
 
 TEST_F(ExportCommandTest, UsageErrorsExitWithTwo) {

@@ -49,7 +49,7 @@ TEST_F(ExportTextCommandTest, WritesTxtAndCsvFromDisksDirectoriesAndPathLists) {
   ASSERT_TRUE(ExportCsv(app, queue.Paths(), dir.File("expected.csv"), ',').Complete());
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")), test::ReadFileBytes(dir.File("expected.txt")));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.csv")), test::ReadFileBytes(dir.File("expected.csv")));
-  EXPECT_NE(r.out.find("4 of 4 disks written to " + dir.File("out.txt")), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("4 of 4 disks written to " + dir.File("out.txt")), std::string::npos) << r.err;
 }
 
 TEST_F(ExportTextCommandTest, SkippedDisksAndUnwritableOutputsExitOne) {
@@ -58,7 +58,7 @@ TEST_F(ExportTextCommandTest, SkippedDisksAndUnwritableOutputsExitOne) {
   test::CliResult r = test::RunCli("export --txt " + dir.File("out.txt") + " " + disk + " " + dir.File("gone.d64"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("skipped " + dir.File("gone.d64") + ": not found"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("1 of 2 disks"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("1 of 2 disks"), std::string::npos) << r.err;
 
   r = test::RunCli("export --csv " + dir.File("missing/out.csv") + " " + disk);
   EXPECT_EQ(r.status, 1);
@@ -76,8 +76,8 @@ TEST_F(ExportTextCommandTest, WritesAllFourOutputsInOneRun) {
                                          " --pdf " + dir.File("o.pdf") + " --png " + dir.File("png") +
                                          " --scale 2 " + disk + " " + disk);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("1 of 1 disks written to " + dir.File("o.pdf") + " as PDF, 1 page"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.err.find("1 of 1 disks written to " + dir.File("o.pdf") + " as PDF, 1 page"), std::string::npos)
+      << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.File("png/a.d64.png")));
   EXPECT_EQ(std::system(("qpdf --check '" + dir.File("o.pdf") + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("temp.png")));

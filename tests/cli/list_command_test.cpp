@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -46,7 +49,8 @@ TEST_F(ListCommandTest, JsonLinesCarryTextAndCodes) {
   test::D64Builder image;
   image.Entry(1, 0, 0x82, "\x5C" "1", 3).HiddenText("HIDDEN");  // 0x5C is the pound sign
   const std::string disk = image.WriteTo(dir.File("json.d64"));
-  const test::CliResult r = test::RunCli("list --json " + disk + " " + disk);
+  std::ofstream(dir.File("twice.txt"), std::ios::binary) << disk << "\n" << disk << "\n";  // a list may repeat a disk
+  const test::CliResult r = test::RunCli("list --json @" + dir.File("twice.txt"));
   ASSERT_EQ(r.status, 0);
   std::istringstream lines(r.out);
   std::string line;
@@ -73,13 +77,15 @@ TEST_F(ListCommandTest, DeclinedDisksAreNamedOnStderrAndExitOne) {
   test::D64Builder good;
   const std::string smallPath = small.WriteTo(dir.File("small.d64"));
   const std::string goodPath = good.WriteTo(dir.File("good.d64"));
-  const test::CliResult r = test::RunCli("list " + dir.File("missing.d64") + " " + smallPath + " " + dir.path() + " " + goodPath);
+  ASSERT_EQ(::mkfifo(dir.File("pipe.d64").c_str(), 0600), 0);
+  const test::CliResult r =
+      test::RunCli("list " + dir.File("missing.d64") + " " + smallPath + " " + dir.File("pipe.d64") + " " + goodPath);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind(goodPath + ":\n", 0), 0u) << "only the good disk is listed";
   const std::string& errors = r.err;
   EXPECT_NE(errors.find("missing.d64: not found"), std::string::npos) << errors;
   EXPECT_NE(errors.find("small.d64: smaller than 100000 bytes"), std::string::npos) << errors;
-  EXPECT_NE(errors.find(dir.path() + ": a directory"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("pipe.d64: not a regular file"), std::string::npos) << errors;
 }
 
 TEST_F(ListCommandTest, UsageErrorsExitTwo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velmarine::test {
 
@@ -12,6 +13,17 @@ struct CliResult {
 
 // Runs velmarine-cli with the arguments (a shell command line, quote as needed).
 CliResult RunCli(const std::string& args);
+
+// A run of velmarine-cli without a shell: the arguments go to it as they are.
+struct CliRun {
+  std::vector<std::string> Args;
+  // When not negative, the tool's file-size limit in bytes (with SIGXFSZ
+  // ignored): writes beyond it fail as on a full disk. Only the tool has it.
+  long FileSizeLimit = -1;
+  // When set, the file standard output goes to (such as /dev/full) instead of being captured.
+  std::string StandardOutput;
+};
+CliResult RunCli(const CliRun& run);
 
 std::string ReadFileBytes(const std::string& path);
 

@@ -1,0 +1,76 @@
+#include "cli/queue_inputs.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "disk/disk_loader.h"
+#include "queue/directory_scan.h"
+#include "queue/path_list_import.h"
+
+namespace velmarine::cli {
+
+namespace {
+
+// How many skipped lines of a path list are named; the rest are counted.
+constexpr std::size_t kNamedLines = 5;
+
+// Names the lines of a path list that were not taken, those naming a disk first.
+void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
+  if (r.skipped == 0) return;
+  std::cerr << listFile << ": " << r.skipped << " of " << r.taken + r.skipped << " lines not taken\n";
+  std::size_t named = 0;
+  for (const bool namesD64 : {true, false}) {
+    for (const SkippedListLine& line : r.skippedLines) {
+      if (line.namesD64 != namesD64 || named == kNamedLines) continue;
+      std::cerr << "  line " << line.number << ": " << line.text << ": " << line.reason << "\n";
+      ++named;
+    }
+  }
+  if (named < r.skipped) std::cerr << "  and " << r.skipped - named << " more\n";
+}
+
+void ReportScan(const ScanOutcome& r) {
+  for (const auto& unreadable : r.unreadable)
+    std::cerr << "not scanned " << unreadable.path << ": " << unreadable.reason << "\n";
+  for (const auto& cut : r.cutShort)
+    std::cerr << "scan of " << cut.folder << " ended at " << FileNamePart(cut.queuedFile)
+              << ", which is queued already; the rest of that folder was not added\n";
+}
+
+}  // namespace
+
+bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue) {
+  bool ok = true;
+  for (const std::string& input : inputs) {
+    bool full = false;
+    if (input.size() > 1 && input[0] == '@') {
+      ProcessQueue imported;
+      const ImportOutcome r = ImportPathList(imported, input.substr(1));
+      if (!r.opened) {
+        std::cerr << "cannot read the path list " << r.error << "\n";
+        ok = false;
+        continue;
+      }
+      ReportSkippedLines(input.substr(1), r);
+      if (r.skippedD64 > 0) ok = false;
+      full = r.refusedFull;
+      for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
+    } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
+      const ScanOutcome r = AddDirectory(queue, input);
+      ReportScan(r);
+      if (!r.unreadable.empty()) ok = false;
+      full = r.refusedFull;
+    } else {
+      const std::string name(FileNamePart(input));
+      full = QueueByDoubleClick(queue, input.substr(0, input.size() - name.size()), name).refusedFull;
+    }
+    if (full) {
+      std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
+      return false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace velmarine::cli
