@@ -73,18 +73,6 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Temporary files a run leaves behind: safe-save temporaries and PDF sheets.
-std::vector<std::string> Leftovers(const std::string& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.starts_with(".vlmrn-") || (name.starts_with("temp") && name.ends_with(".png"))) found.push_back(name);
-  }
-  return found;
-}
-
 const FaultCase kCases[] = {
     {"TxtOnAFullDisk",
      [](const CaseFolder& f) {
@@ -198,7 +186,7 @@ TEST_P(FaultCaseTest, ExitsAsItShouldSaysWhyAndKeepsEarlierFiles) {
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(test::ReadFileBytes(folder(name)), bytes) << name << " changed";
   }
-  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(test::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, FaultCaseTest, ::testing::ValuesIn(kCases),
@@ -224,7 +212,7 @@ TEST(PdfSave, ANameNearTheLimitIsSavedSafely) {
   EXPECT_NE(failed.err.find("failed " + pdf + ": cannot write " + pdf + ": File too large\n"), std::string::npos)
       << failed.err;
   EXPECT_EQ(test::ReadFileBytes(pdf), earlier);
-  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(test::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -18,17 +18,6 @@
 namespace velmarine {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(".vlmrn-") || (name.starts_with("temp") && name.ends_with(".png"))) found.push_back(name);
-  }
-  return found;
-}
-
 // Starts velmarine-cli in a child process, its output thrown away.
 pid_t StartCli(const std::vector<std::string>& args) {
   const pid_t child = ::fork();
@@ -66,9 +55,9 @@ TEST_P(InterruptTest, RemovesTemporaryFilesKeepsEarlierOutputsAndExitsWithTheSig
 
   // Wait until the export is writing.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (TemporaryFilesIn(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+  while (test::TemporaryFilesIn(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  const bool writing = !TemporaryFilesIn(dir.path()).empty();
+  const bool writing = !test::TemporaryFilesIn(dir.path()).empty();
   ::kill(child, signalNumber);
   int raw = 0;
   ASSERT_EQ(::waitpid(child, &raw, 0), child);
@@ -76,7 +65,7 @@ TEST_P(InterruptTest, RemovesTemporaryFilesKeepsEarlierOutputsAndExitsWithTheSig
 
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
   EXPECT_EQ(WEXITSTATUS(raw), 128 + signalNumber);
-  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(test::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")), "earlier text");
 }
 

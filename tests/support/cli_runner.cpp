@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +117,17 @@ CliResult RunCli(const CliRun& run) {
   }
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return result;
+}
+
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(".vlmrn-") || (name.starts_with("temp") && name.ends_with(".png"))) found.push_back(name);
+  }
+  return found;
 }
 
 }  // namespace velmarine::test

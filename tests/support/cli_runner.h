@@ -25,6 +25,10 @@ struct CliRun {
 };
 CliResult RunCli(const CliRun& run);
 
+// The temporary files of saves and PDF sheets below folder (".vlmrn-*",
+// "temp*.png"): what an export must never leave behind.
+std::vector<std::string> TemporaryFilesIn(const std::string& folder);
+
 std::string ReadFileBytes(const std::string& path);
 
 // Runs a shell command (qpdf, pdftotext, ...) and collects stdout and stderr together.
