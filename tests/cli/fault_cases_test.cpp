@@ -59,6 +59,7 @@ struct FaultCase {
   std::vector<std::string> kept = {};      // files in the folder that stay byte for byte as they were
   long fileSizeLimit = -1;                 // bytes: writes beyond fail as on a full disk
   std::string standardOutput = {};         // standard output goes to this file
+  bool unprivileged = false;               // as a user whom permissions hold back
 };
 
 // Messages name paths in the case folder as "{}/name".
@@ -132,6 +133,30 @@ const FaultCase kCases[] = {
        return Join({"export", "--pdf", f("taken.pdf")}, f.Disks(9));
      },
      1, {"failed {}/taken.pdf: cannot create {}/taken.pdf: Is a directory"}},
+    {"PdfIntoAFolderItMayNotWrite",
+     [](const CaseFolder& f) {
+       fs::create_directory(f("locked"));
+       fs::permissions(f("locked"), fs::perms(0555));
+       return Join({"export", "--pdf", f("locked/out.pdf")}, f.Disks(9));
+     },
+     1, {"failed {}/locked/out.pdf: cannot create {}/locked/out.pdf: Permission denied\n"}, {}, {}, -1, {}, true},
+    {"PngIntoAFolderItMayNotWriteStopsAtTheFirstFile",
+     [](const CaseFolder& f) {
+       fs::create_directory(f("locked"));
+       fs::permissions(f("locked"), fs::perms(0555));
+       return Join({"export", "--png", f("locked")}, f.Disks(5));
+     },
+     1, {"failed {}/locked: the export stopped: Permission denied (4 disks not exported)"},
+     {"failed {}/d0.d64: cannot create {}/locked/d0.d64.png: Permission denied", "cannot create "}, {}, -1, {},
+     true},
+    {"AFolderItMayNotRead",
+     [](const CaseFolder& f) {
+       f.Disk("open/a.d64");
+       f.Disk("locked/b.d64");
+       fs::permissions(f("locked"), fs::perms(0300));
+       return std::vector<std::string>{"list", f.path()};
+     },
+     1, {"not scanned {}/locked/: Permission denied\n"}, {}, {}, -1, {}, true},
     {"ListOnAFullStandardOutput",
      [](const CaseFolder& f) { return std::vector<std::string>{"list", f.Disk("v.d64")}; },
      1, {"cannot write to standard output: No space left on device"}, {}, {}, -1, "/dev/full"},
@@ -170,6 +195,7 @@ TEST_P(FaultCaseTest, ExitsAsItShouldSaysWhyAndKeepsEarlierFiles) {
   run.Args = c.prepare(folder);
   run.FileSizeLimit = c.fileSizeLimit;
   run.StandardOutput = c.standardOutput;
+  run.AsUnprivilegedUser = c.unprivileged;
   std::map<std::string, std::string> before;
   for (const std::string& name : c.kept) before[name] = test::ReadFileBytes(folder(name));
 

@@ -1,6 +1,7 @@
 #include "support/cli_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -70,6 +71,10 @@ CliResult RunCli(const CliRun& run) {
       ::getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = static_cast<rlim_t>(run.FileSizeLimit);
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (run.AsUnprivilegedUser && ::getuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
     }
     const int stdoutFd = run.StandardOutput.empty() ? out[1] : ::open(run.StandardOutput.c_str(), O_WRONLY);
     ::dup2(stdoutFd, STDOUT_FILENO);

@@ -22,6 +22,9 @@ struct CliRun {
   long FileSizeLimit = -1;
   // When set, the file standard output goes to (such as /dev/full) instead of being captured.
   std::string StandardOutput;
+  // Run as "nobody" when the tests run as root, so that file permissions
+  // hold the tool back as they hold back a user.
+  bool AsUnprivilegedUser = false;
 };
 CliResult RunCli(const CliRun& run);
 
