@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct FaultCase {
   std::string standardOutput = {};         // standard output goes to this file
   bool unprivileged = false;               // as a user whom permissions hold back
 };
+
+// Test listings show a case by its name.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 // Messages name paths in the case folder as "{}/name".
 std::string InFolder(std::string text, const std::string& folder) {
