@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace velmarine {
+
+// "About Velmarine (VLMRN) v1.4 - 19 Jul 2018"
+std::string AboutTitle();
+
+// The program's only help: what it shows and what each export is for.
+std::string AboutText();
+
+}  // namespace velmarine

@@ -1,0 +1,282 @@
+#include "window/window_controller.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "window/about_text.h"
+#include "window/web_links.h"
+#include "window/window_layout.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr const char* kImportTitle = "Import a path/filename list of .D64 images";
+constexpr const char* kImportPatterns = "Text (*.txt)|*.txt";
+
+std::string WithSeparator(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
+std::string QueueFullText() {
+  return "The process queue is full (" + std::to_string(ProcessQueue::kCapacity) +
+         " disks); the remaining disks were not added.";
+}
+
+}  // namespace
+
+WindowController::WindowController(WindowView& view) : view_(view) {
+  app_.DiskEvents = this;
+  app_.ViewEvents = this;
+}
+
+WindowController::~WindowController() {
+  app_.DiskEvents = &NullDiskObserver();
+  app_.ViewEvents = &NullViewObserver();
+}
+
+void WindowController::Start() {
+  handling_ = true;  // selections made here are not user events
+  app_.View = ViewSettings{};
+  PressTogglesOfView();
+  view_.SelectQueueRow(-1);
+  SetRemoveButtonsEnabled(false);
+  for (const WidgetId button : kExportButtons) view_.SetEnabled(button, false);
+  SetViewTogglesEnabled(false);
+  view_.SetEnabled(WidgetId::addDirButton, false);
+  view_.ShowBlankPicture();
+  handling_ = false;
+}
+
+bool WindowController::OpenPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error).lexically_normal();
+  if (error || path.empty()) return false;
+  const fs::file_status status = fs::status(absolute, error);
+  if (error || !fs::exists(status)) return false;
+  if (fs::is_directory(status)) {
+    view_.BrowseTo(WithSeparator(absolute.string()), "");
+  } else {
+    view_.BrowseTo(WithSeparator(absolute.parent_path().string()), absolute.filename().string());
+  }
+  return true;
+}
+
+void WindowController::HandleWidgetEvent(WidgetId source, WidgetEventType type) {
+  if (handling_) return;
+  handling_ = true;
+  Dispatch(source, type);
+  // The export buttons follow the queue after every event, not only at the next one.
+  SyncExportButtons();
+  handling_ = false;
+}
+
+void WindowController::HandleCloseRequest() { view_.EndProgram(); }
+
+void WindowController::HandleEscape() {
+  if (!handling_) view_.EndProgram();
+}
+
+void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
+  SyncExportButtons();
+  const std::string selected = SelectedBrowserText();
+  if (selected == kBrowserHeaderText || selected == "..") view_.SetEnabled(WidgetId::addDirButton, false);
+
+  switch (source) {
+    case WidgetId::fileBrowser: OnFileBrowser(type); break;
+    case WidgetId::addDirButton: AddSelectedDirectory(); break;
+    case WidgetId::importListButton: ImportList(); break;
+    case WidgetId::queueList: OnQueueList(); break;
+    case WidgetId::removeCurrentButton: RemoveCurrent(); break;
+    case WidgetId::removeAllButton: RemoveAll(); break;
+    case WidgetId::upperSetButton:
+    case WidgetId::lowerSetButton:
+    case WidgetId::c64ColoursButton:
+    case WidgetId::blackWhiteButton:
+    case WidgetId::scale1xButton:
+    case WidgetId::scale2xButton: OnViewToggle(source); break;
+    case WidgetId::quitButton: view_.EndProgram(); break;
+    case WidgetId::visitMakerButton: view_.OpenLink(std::string(WebLinks::MakerHomePage)); break;
+    case WidgetId::visitArchiveButton: view_.OpenLink(std::string(WebLinks::ArchiveHomePage)); break;
+    case WidgetId::donationButton: view_.OpenLink(std::string(WebLinks::DonationPage)); break;
+    case WidgetId::aboutButton: ShowAbout(); break;
+    default: break;  // labels, frames, the separator list and the view have no handler
+  }
+}
+
+void WindowController::SyncExportButtons() {
+  const bool queued = queue_.Count() > 0;
+  for (const WidgetId button : kExportButtons) view_.SetEnabled(button, queued);
+}
+
+void WindowController::SetViewTogglesEnabled(bool enabled) {
+  for (const WidgetId toggle : kViewToggles) view_.SetEnabled(toggle, enabled);
+}
+
+void WindowController::SetRemoveButtonsEnabled(bool enabled) {
+  view_.SetEnabled(WidgetId::removeCurrentButton, enabled);
+  view_.SetEnabled(WidgetId::removeAllButton, enabled);
+}
+
+void WindowController::PressTogglesOfView() {
+  const ViewSettings& v = app_.View;
+  view_.SetPressed(WidgetId::upperSetButton, v.CharsetOffset == 0);
+  view_.SetPressed(WidgetId::lowerSetButton, v.CharsetOffset != 0);
+  view_.SetPressed(WidgetId::c64ColoursButton, v.ColourScheme == 1);
+  view_.SetPressed(WidgetId::blackWhiteButton, v.ColourScheme != 1);
+  view_.SetPressed(WidgetId::scale1xButton, v.CellSize == 8);
+  view_.SetPressed(WidgetId::scale2xButton, v.CellSize != 8);
+}
+
+std::string WindowController::SelectedBrowserText() {
+  return view_.BrowserSelectedText().value_or(std::string(kBrowserHeaderText));
+}
+
+// The disk title and the hidden text come from the loader, so they change
+// only when a disk is accepted: a declined path leaves the shown disk, its
+// title and its hidden text together.
+void WindowController::ShowDisk(const std::string& path) {
+  if (app_.LoadDiskAt(path) == LoadOutcome::Loaded) app_.RenderListing();
+}
+
+void WindowController::OnFileBrowser(WidgetEventType type) {
+  SetRemoveButtonsEnabled(false);
+  view_.SelectQueueRow(-1);
+  const std::optional<std::string> selected = view_.BrowserSelectedText();
+  const std::string text = selected.value_or(std::string(kBrowserHeaderText));
+  SetViewTogglesEnabled(IsD64Name(text));
+
+  switch (type) {
+    case WidgetEventType::DoubleClick:
+      view_.SetEnabled(WidgetId::addDirButton, false);
+      if (!selected) return;
+      browserItemName_ = text;
+      QueueByDoubleClick();
+      break;
+    case WidgetEventType::Change:
+      browserDirectory_ = view_.BrowserDirectory();
+      browserItemName_ = text;
+      if (selected && IsD64Name(text)) {
+        view_.SetEnabled(WidgetId::addDirButton, false);
+        ShowDisk(browserDirectory_ + browserItemName_);
+      } else {
+        view_.SetEnabled(WidgetId::addDirButton, true);
+      }
+      break;
+    case WidgetEventType::Other: break;
+  }
+}
+
+void WindowController::OnQueueList() {
+  const int row = view_.SelectedQueueRow();
+  if (row < 0 || static_cast<std::size_t>(row) >= queue_.Count()) return;
+  SetRemoveButtonsEnabled(true);
+  const std::string& path = queue_.Path(static_cast<std::size_t>(row));
+  const bool d64 = IsD64Name(path);
+  if (d64) ShowDisk(path);
+  SetViewTogglesEnabled(d64);
+}
+
+void WindowController::OnViewToggle(WidgetId toggle) {
+  switch (toggle) {
+    case WidgetId::upperSetButton: app_.View.UseUpperCaseSet(); break;
+    case WidgetId::lowerSetButton: app_.View.UseLowerCaseSet(); break;
+    case WidgetId::c64ColoursButton: app_.View.UseC64Colours(); break;
+    case WidgetId::blackWhiteButton: app_.View.UseBlackWhite(); break;
+    case WidgetId::scale1xButton: app_.View.UseScale1x(); break;
+    case WidgetId::scale2xButton: app_.View.UseScale2x(); break;
+    default: return;
+  }
+  app_.RenderListing();
+  // A click releases a pressed toggle by itself; both partners are set again.
+  PressTogglesOfView();
+}
+
+void WindowController::QueueByDoubleClick() {
+  // The folder is read again: after the queue was emptied the stored one is
+  // blank, and a double click on the row still selected must queue a full path.
+  browserDirectory_ = view_.BrowserDirectory();
+  const AddOutcome outcome = velmarine::QueueByDoubleClick(queue_, browserDirectory_, browserItemName_, *this);
+  if (outcome.refusedFull) {
+    view_.ShowMessage({WindowMessage::Kind::Warning, "Info", QueueFullText(), {}});
+    return;
+  }
+  if (!outcome.added) return;
+  view_.QueueChanged();
+  // Normally the click before the double click has shown this disk already.
+  const std::string candidate = browserDirectory_ + browserItemName_;
+  if (app_.CurrentDiskPath != candidate) ShowDisk(candidate);
+}
+
+void WindowController::AddSelectedDirectory() {
+  const std::optional<std::string> selected = view_.BrowserSelectedText();
+  view_.SetEnabled(WidgetId::addDirButton, false);
+  if (!selected) return;  // no folder is selected: there is nothing to scan
+  const ScanOutcome outcome = AddDirectory(queue_, view_.BrowserDirectory() + *selected + "/", *this);
+  view_.QueueChanged();
+  view_.SetText(WidgetId::queueFrame, QueueTitle(queue_.Count()));
+  if (queue_.Count() > 0) {
+    view_.SelectQueueRow(0);
+    SetRemoveButtonsEnabled(true);
+    const std::string& first = queue_.Path(0);
+    if (IsD64Name(first)) ShowDisk(first);
+  }
+  if (outcome.refusedFull) view_.ShowMessage({WindowMessage::Kind::Warning, "Info", QueueFullText(), {}});
+}
+
+void WindowController::ImportList() {
+  const std::string listFile = view_.AskOpenFile({kImportTitle, "", kImportPatterns});
+  if (listFile.empty()) return;
+  const ImportOutcome outcome = ImportPathList(queue_, listFile, *this);
+  view_.QueueChanged();
+  if (!outcome.opened) {
+    view_.ShowMessage({WindowMessage::Kind::Warning, "Info", "The list of paths could not be read.", outcome.error});
+  } else if (outcome.refusedFull) {
+    view_.ShowMessage({WindowMessage::Kind::Warning, "Info", QueueFullText(), {}});
+  }
+}
+
+void WindowController::ResetQueueView() {
+  app_.CurrentDiskPath.clear();
+  browserItemName_.clear();
+  browserDirectory_.clear();
+  view_.ShowBlankPicture();
+  SetRemoveButtonsEnabled(false);
+  SetViewTogglesEnabled(false);
+}
+
+void WindowController::RemoveCurrent() {
+  const int row = view_.SelectedQueueRow();
+  if (row < 0 || static_cast<std::size_t>(row) >= queue_.Count()) return;
+  ResetQueueView();
+  queue_.RemoveAt(row);
+  view_.QueueChanged();
+  view_.SetText(WidgetId::queueFrame, QueueTitle(queue_.Count()));
+}
+
+void WindowController::RemoveAll() {
+  ResetQueueView();
+  queue_.RemoveAll();
+  view_.QueueChanged();
+  view_.SetText(WidgetId::queueFrame, QueueTitleWithoutCount());
+}
+
+void WindowController::ShowAbout() {
+  view_.ShowMessage({WindowMessage::Kind::Information, AboutTitle(), AboutText(), {}});
+}
+
+void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::hiddenTextLabel, text); }
+
+void WindowController::DiskTitleChanged(const std::string& title) { view_.SetText(WidgetId::contentsFrame, title); }
+
+void WindowController::PumpEvents() { view_.PumpEvents(); }
+
+void WindowController::ViewResized(int width, int height) { view_.DropListing(width, height); }
+
+void WindowController::BitmapReady(const Picture& bitmap) { view_.ShowListing(bitmap); }
+
+void WindowController::TitleChanged(const std::string& title) { view_.SetText(WidgetId::queueFrame, title); }
+
+}  // namespace velmarine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+
+#include "disk/disk_observer.h"
+#include "export/application.h"
+#include "export/process_queue.h"
+#include "render/view_observer.h"
+#include "window/widget_id.h"
+#include "window/window_view.h"
+
+namespace velmarine {
+
+// Every rule of the main window, without the toolkit: which widgets are
+// enabled and pressed, what each event does, which titles show. Owns the
+// program's state and the process queue; talks to the window only through
+// WindowView. The window forwards its events here and draws what it is told.
+class WindowController : private DiskObserver, private ViewObserver, private QueueObserver {
+ public:
+  explicit WindowController(WindowView& view);
+  ~WindowController() override;
+  WindowController(const WindowController&) = delete;
+  WindowController& operator=(const WindowController&) = delete;
+
+  // The start states: toggles pressed as the view options say, the buttons
+  // that need a disk or a queue disabled, nothing selected.
+  void Start();
+
+  // A path given at start: a folder opens the browser there; a file opens
+  // its folder with the file selected (and so shown). False when there is no
+  // such file or folder; the browser then stays at its top level.
+  bool OpenPath(const std::string& path);
+
+  // One event of a widget. Events that arrive while an earlier one is still
+  // handled (the window repaints during long work) are discarded.
+  void HandleWidgetEvent(WidgetId source, WidgetEventType type = WidgetEventType::Other);
+  // The window's close button and the Escape key end the program at once.
+  void HandleCloseRequest();
+  void HandleEscape();
+
+  const Application& App() const { return app_; }
+  Application& App() { return app_; }
+  const ProcessQueue& Queue() const { return queue_; }
+  const std::string& BrowserDirectory() const { return browserDirectory_; }
+  const std::string& BrowserItemName() const { return browserItemName_; }
+
+ private:
+  // The loader's, the renderer's and the queue's notifications, passed to the window.
+  void HiddenTextChanged(const std::string& text) override;
+  void DiskTitleChanged(const std::string& title) override;
+  void PumpEvents() override;
+  void ViewResized(int width, int height) override;
+  void BitmapReady(const Picture& bitmap) override;
+  void TitleChanged(const std::string& title) override;
+
+  void Dispatch(WidgetId source, WidgetEventType type);
+  void SyncExportButtons();
+  void SetViewTogglesEnabled(bool enabled);
+  void SetRemoveButtonsEnabled(bool enabled);
+  void PressTogglesOfView();
+  std::string SelectedBrowserText();
+  void ShowDisk(const std::string& path);
+
+  void OnFileBrowser(WidgetEventType type);
+  void OnQueueList();
+  void OnViewToggle(WidgetId toggle);
+  void QueueByDoubleClick();
+  void AddSelectedDirectory();
+  void ImportList();
+  void RemoveCurrent();
+  void RemoveAll();
+  void ResetQueueView();
+  void ShowAbout();
+
+  WindowView& view_;
+  Application app_;
+  ProcessQueue queue_;
+  std::string browserDirectory_;
+  std::string browserItemName_;
+  bool handling_ = false;
+};
+
+}  // namespace velmarine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "window/widget_id.h"
+
+namespace velmarine {
+
+// How the main window looks, toolkit-free: the window adapter builds its
+// widgets from this table and the controller sets their states.
+
+inline constexpr int kClientWidth = 820;
+inline constexpr int kClientHeight = 585;
+
+// The window's title: the program's title followed by its version.
+std::string WindowTitle();
+
+enum class WidgetKind {
+  Label,
+  CentredLabel,
+  ToggleButton,
+  PushButton,
+  DefaultPushButton,  // drawn with the default-button frame
+  Frame,
+  FileSystemList,
+  OneColumnList,
+  DropDownList,
+  ScrollArea,
+  ImageView,  // inside the scroll area; its position is the scroll area's
+};
+
+// The three faces of the window, all "Tahoma".
+enum class WindowFont { None, Bold8, Regular8, Small7 };
+struct FontFace {
+  int Points;
+  bool Bold;
+};
+FontFace FaceOf(WindowFont font);
+
+struct WidgetRect {
+  int X, Y, Width, Height;
+  friend bool operator==(const WidgetRect&, const WidgetRect&) = default;
+};
+
+struct WidgetSpec {
+  WidgetId Id;
+  WidgetKind Kind;
+  std::string_view Text;  // button text, label text or frame title
+  WidgetRect Rect;        // in client pixels
+  WindowFont Font;
+  std::string_view ToolTip;
+};
+
+// Every widget, in creation order (the order of WidgetId).
+const std::array<WidgetSpec, kWidgetCount>& WindowWidgets();
+const WidgetSpec& SpecOf(WidgetId id);
+
+// The file browser: one column, its header and tool tip, the pattern of the files it lists.
+inline constexpr std::string_view kBrowserHeaderText = "Choose D64 files (Double click to add D64 to queue)";
+inline constexpr std::string_view kBrowserToolTip = "Double click to add files to processing queue";
+inline constexpr std::string_view kBrowserPattern = "*.D64";  // letter case ignored
+inline constexpr int kBrowserColumnWidth = 273;
+
+// The CSV separators offered, in order; the first is selected at start.
+inline constexpr std::array<std::string_view, 3> kSeparatorItems = {"As Semicolon ;", "As Comma ,", "As Tabulator"};
+
+// The six view toggles, as pairs of partners.
+inline constexpr std::array<WidgetId, 6> kViewToggles = {
+    WidgetId::upperSetButton, WidgetId::lowerSetButton, WidgetId::c64ColoursButton,
+    WidgetId::blackWhiteButton, WidgetId::scale1xButton, WidgetId::scale2xButton};
+inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::exportPngButton, WidgetId::exportCsvButton,
+                                                           WidgetId::exportTxtButton, WidgetId::exportPdfButton};
+
+}  // namespace velmarine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "window/widget_id.h"
+
+namespace velmarine {
+
+class Picture;
+
+// A message box: a title, the text, and optional details the user can unfold
+// (for instance the disks an export skipped, with the reasons).
+struct WindowMessage {
+  enum class Kind { Information, Warning };
+  Kind Type = Kind::Information;
+  std::string Title;
+  std::string Text;
+  std::string Details;
+};
+
+// A file requester. Patterns are written "Text (*.txt)|*.txt", pairs of a
+// description and a pattern joined by '|'; the first pair is selected.
+struct FileRequest {
+  std::string Title;
+  std::string DefaultFile;  // a name or a full path; empty for none
+  std::string Patterns;
+};
+
+// What the window controller needs from the window. The desktop window
+// implements it over its toolkit; the controller's tests implement it with a
+// record of the widget states.
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+
+  virtual void SetEnabled(WidgetId widget, bool enabled) = 0;
+  // Presses or releases a toggle button.
+  virtual void SetPressed(WidgetId widget, bool pressed) = 0;
+  // The text of a label or the title of a frame.
+  virtual void SetText(WidgetId widget, const std::string& text) = 0;
+
+  // The file browser: its current directory, ending in '/' (empty at the top
+  // level, where rows name whole paths), and the text of its selected row
+  // (none when no row is selected).
+  virtual std::string BrowserDirectory() = 0;
+  virtual std::optional<std::string> BrowserSelectedText() = 0;
+  // Opens a folder in the browser and, when itemName is given, selects that
+  // row once it is listed, exactly as a click on it would.
+  virtual void BrowseTo(const std::string& directory, const std::string& itemName) = 0;
+
+  // The queue list: its rows mirror the controller's process queue. After a
+  // change the rows are read again and no row is selected.
+  virtual void QueueChanged() = 0;
+  virtual int SelectedQueueRow() = 0;     // -1 when none
+  virtual void SelectQueueRow(int row) = 0;  // -1 clears the selection
+
+  // The listing view. ShowListing shows the bitmap in place: it stays valid
+  // until DropListing, which comes before its pixels go away.
+  virtual void ShowBlankPicture() = 0;
+  virtual void DropListing(int newWidth, int newHeight) = 0;
+  virtual void ShowListing(const Picture& bitmap) = 0;
+
+  // Modal requesters; an empty result means the user cancelled.
+  virtual void ShowMessage(const WindowMessage& message) = 0;
+  virtual std::string AskOpenFile(const FileRequest& request) = 0;
+  virtual std::string AskSaveFile(const FileRequest& request) = 0;
+  virtual std::string AskDirectory(const std::string& title) = 0;
+
+  // Hands a web address to the desktop without waiting; failures are silent.
+  virtual void OpenLink(const std::string& address) = 0;
+
+  // Lets the window repaint during long work; input that arrives meanwhile is discarded.
+  virtual void PumpEvents() = 0;
+
+  // Ends the program at once; nothing is saved.
+  virtual void EndProgram() = 0;
+};
+
+}  // namespace velmarine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/picture.h"
+#include "window/window_layout.h"
+#include "window/window_view.h"
+
+namespace velmarine::test {
+
+// A window without a toolkit: records every widget state the controller sets
+// and answers its questions from fields the test fills in.
+struct FakeWindowView : WindowView {
+  enum class Shown { Blank, Dropped, Listing };
+
+  std::map<WidgetId, bool> enabled;
+  std::map<WidgetId, bool> pressed;
+  std::map<WidgetId, std::string> text;
+
+  std::string directory;                // the browser's current folder, ending in '/'
+  std::optional<std::string> selected;  // the browser's selected row
+  std::string browsedDirectory;
+  std::string browsedItem;
+  int queueRow = -1;
+  int queueChanges = 0;
+
+  Shown shown = Shown::Blank;
+  const Picture* listing = nullptr;
+  int listingsShown = 0;
+
+  std::vector<WindowMessage> messages;
+  std::string openFileAnswer;
+  std::vector<std::string> links;
+  int pumps = 0;
+  bool ended = false;
+
+  FakeWindowView() {
+    for (const WidgetSpec& spec : WindowWidgets()) {
+      enabled[spec.Id] = true;
+      pressed[spec.Id] = false;
+      text[spec.Id] = std::string(spec.Text);
+    }
+  }
+
+  void SetEnabled(WidgetId widget, bool on) override { enabled[widget] = on; }
+  void SetPressed(WidgetId widget, bool on) override { pressed[widget] = on; }
+  void SetText(WidgetId widget, const std::string& t) override { text[widget] = t; }
+  std::string BrowserDirectory() override { return directory; }
+  std::optional<std::string> BrowserSelectedText() override { return selected; }
+  void BrowseTo(const std::string& dir, const std::string& item) override {
+    browsedDirectory = dir;
+    browsedItem = item;
+  }
+  void QueueChanged() override {
+    ++queueChanges;
+    queueRow = -1;
+  }
+  int SelectedQueueRow() override { return queueRow; }
+  void SelectQueueRow(int row) override { queueRow = row; }
+  void ShowBlankPicture() override {
+    shown = Shown::Blank;
+    listing = nullptr;
+  }
+  void DropListing(int, int) override {
+    shown = Shown::Dropped;
+    listing = nullptr;
+  }
+  void ShowListing(const Picture& bitmap) override {
+    shown = Shown::Listing;
+    listing = &bitmap;
+    ++listingsShown;
+  }
+  void ShowMessage(const WindowMessage& message) override { messages.push_back(message); }
+  std::string AskOpenFile(const FileRequest&) override { return openFileAnswer; }
+  std::string AskSaveFile(const FileRequest&) override { return {}; }
+  std::string AskDirectory(const std::string&) override { return {}; }
+  void OpenLink(const std::string& address) override { links.push_back(address); }
+  void PumpEvents() override { ++pumps; }
+  void EndProgram() override { ended = true; }
+};
+
+}  // namespace velmarine::test
