@@ -55,6 +55,9 @@ class WindowView {
   virtual int SelectedQueueRow() = 0;     // -1 when none
   virtual void SelectQueueRow(int row) = 0;  // -1 clears the selection
 
+  // The index of separatorCombo's selected item (0 semicolon, 1 comma, 2 tab).
+  virtual int SelectedSeparator() = 0;
+
   // The listing view. ShowListing shows the bitmap in place: it stays valid
   // until DropListing, which comes before its pixels go away.
   virtual void ShowBlankPicture() = 0;

@@ -60,6 +60,7 @@ struct FakeWindowView : WindowView {
   }
   int SelectedQueueRow() override { return queueRow; }
   void SelectQueueRow(int row) override { queueRow = row; }
+  int SelectedSeparator() override { return 0; }
   void ShowBlankPicture() override {
     shown = Shown::Blank;
     listing = nullptr;

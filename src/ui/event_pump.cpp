@@ -1,0 +1,79 @@
+#include "ui/event_pump.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace velmarine {
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void EventPump::Begin() {
+  if (depth_++ == 0) {
+    pumpedInWork_ = false;
+    sinceLast_.start();
+  }
+}
+
+void EventPump::Pump() {
+  if (depth_ == 0 || sinceLast_.elapsed() < kIntervalMilliseconds) return;
+  Drain();
+  pumpedInWork_ = true;
+  ++pumps_;
+  sinceLast_.start();
+}
+
+void EventPump::End() {
+  if (depth_ == 0 || --depth_ > 0) return;
+  // Work long enough to have repainted may have gathered input since the
+  // last pump; it is dropped too rather than acted on now.
+  if (pumpedInWork_) Drain();
+}
+
+void EventPump::Drain() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  app->installEventFilter(this);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  app->removeEventFilter(this);
+}
+
+bool EventPump::eventFilter(QObject* watched, QEvent* event) {
+  if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+  event->ignore();  // a close request, too, is refused rather than carried out
+  return true;
+}
+
+}  // namespace velmarine

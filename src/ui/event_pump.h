@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+namespace velmarine {
+
+// Keeps the window painting while long work runs on the user-interface
+// thread, without slowing the work down or acting on input late.
+//
+// Work runs between Begin and End. Pump lets pending events through at most
+// about 30 times a second; user input that arrives meanwhile (clicks, keys,
+// close requests) is discarded, never delivered to a handler after the work.
+class EventPump : public QObject {
+ public:
+  static constexpr int kIntervalMilliseconds = 33;
+
+  void Begin();
+  void Pump();
+  void End();
+
+  // How many times the window was let to repaint since the start.
+  int Pumps() const { return pumps_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Drain();
+
+  QElapsedTimer sinceLast_;
+  int depth_ = 0;
+  bool pumpedInWork_ = false;
+  int pumps_ = 0;
+};
+
+// Begin and End around one scope.
+class EventPumpWork {
+ public:
+  explicit EventPumpWork(EventPump& pump) : pump_(pump) { pump_.Begin(); }
+  ~EventPumpWork() { pump_.End(); }
+  EventPumpWork(const EventPumpWork&) = delete;
+  EventPumpWork& operator=(const EventPumpWork&) = delete;
+
+ private:
+  EventPump& pump_;
+};
+
+}  // namespace velmarine

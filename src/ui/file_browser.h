@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCollator>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <optional>
+#include <string>
+
+#include "ui/row_events.h"
+
+namespace velmarine {
+
+// fileBrowser's rows: the folders and "*.d64" files of one folder, ".." first,
+// then folders, then files, each sorted by name; or, at the top level, the
+// places to start from. One column, headed by the browser's header text.
+class BrowserRows : public QSortFilterProxyModel {
+ public:
+  BrowserRows();
+  bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  QCollator collator_;
+};
+
+// fileBrowser: a file-system list over QFileSystemModel. Its top level lists
+// the file-system root, the user's home folder and the mounted volumes.
+//
+// Reports a selection change, an opened folder and a click on the selected
+// row as changed(), a double click on a file as fileDoubleClicked(). A double
+// click or Enter on a folder, ".." or a place opens it.
+class FileBrowser : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit FileBrowser(QWidget* parent);
+
+  // The current folder, ending in '/'; empty at the top level.
+  std::string Directory() const;
+  // The selected row's text; none when no row is selected.
+  std::optional<std::string> SelectedText() const;
+
+  void OpenTopLevel();
+  void OpenFolder(const QString& directory);
+  // Opens the folder and selects the row named item as soon as it is listed.
+  void BrowseTo(const QString& directory, const QString& item);
+
+  // The row named text in the current folder (invalid when not listed).
+  QModelIndex RowNamed(const QString& text) const;
+
+ signals:
+  void changed();
+  void fileDoubleClicked();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void FillPlaces();
+  bool IsFolderRow(const QModelIndex& index) const;
+  bool OpenRow(const QModelIndex& index);
+  void ShowRows(QAbstractItemModel* source, const QModelIndex& sourceRoot);
+  void SelectPendingItem();
+
+  QFileSystemModel files_;
+  QStandardItemModel places_;
+  BrowserRows rows_;
+  QString directory_;  // ends in '/'; empty at the top level
+  QString pendingItem_;
+  RowEvents* events_ = nullptr;
+};
+
+}  // namespace velmarine

@@ -1,0 +1,43 @@
+#include "ui/listing_image_view.h"
+
+#include <QPainter>
+
+#include "render/picture.h"
+
+namespace velmarine {
+
+namespace {
+constexpr int kBlankWidgetSize = 5;  // the view's size with the blank picture
+}
+
+ListingImageView::ListingImageView(QWidget* parent) : QWidget(parent), blank_(1, 1, QImage::Format_RGB888) {
+  blank_.fill(Qt::black);  // a new picture is black
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  ShowBlank();
+}
+
+void ListingImageView::ShowBlank() {
+  image_ = blank_;
+  resize(kBlankWidgetSize, kBlankWidgetSize);
+  update();
+}
+
+void ListingImageView::Drop(int width, int height) {
+  image_ = QImage();
+  resize(width, height);
+}
+
+void ListingImageView::Show(const Picture& bitmap) {
+  image_ = QImage(bitmap.Data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  QImage::Format_RGB888);
+  if (size() != image_.size()) resize(image_.size());
+  update();
+}
+
+void ListingImageView::paintEvent(QPaintEvent* /*event*/) {
+  if (image_.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+}  // namespace velmarine

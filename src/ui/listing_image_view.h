@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace velmarine {
+
+class Picture;
+
+// viewImage: shows the listing bitmap in place, without a copy. The image
+// points at the picture's pixels, so it is dropped before they go away.
+class ListingImageView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListingImageView(QWidget* parent);
+
+  void ShowBlank();
+  // The old pixels are gone; the view takes the new size and shows nothing until Show.
+  void Drop(int width, int height);
+  void Show(const Picture& bitmap);
+
+  // What the view shows (for tests): a view of the bitmap's pixels or the blank picture.
+  const QImage& Image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage blank_;
+  QImage image_;
+};
+
+}  // namespace velmarine

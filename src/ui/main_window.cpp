@@ -1,0 +1,275 @@
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QUrl>
+
+#include "ui/file_browser.h"
+#include "ui/listing_image_view.h"
+#include "ui/queue_list_model.h"
+#include "ui/row_events.h"
+
+namespace velmarine {
+
+namespace {
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A frame title shows '&' as it is, not as a shortcut mark.
+QString LiteralTitle(const std::string& text) { return Utf8(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// "Text (*.txt)|*.txt|All|*" as the file dialog's filter "Text (*.txt);;All (*)".
+QString DialogFilter(const std::string& patterns) {
+  const QStringList parts = Utf8(patterns).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (description.contains(QLatin1Char('(')) ? description : description + " (" + pattern + ")");
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setWindowTitle(Utf8(WindowTitle()));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - kClientWidth) / 2, area.y() + (area.height() - kClientHeight) / 2);
+  }
+
+  BuildWidgets();
+  // The program's state: the view options, the listing store, the queue and
+  // the glyph images, cut from the embedded sheets.
+  controller_ = std::make_unique<WindowController>(*this);
+  queueModel_ = new QueueListModel(controller_->Queue(), this);
+  static_cast<QListView*>(Widget(WidgetId::queueList))->setModel(queueModel_);
+  controller_->Start();
+  auto* separators = static_cast<QComboBox*>(Widget(WidgetId::separatorCombo));
+  for (const std::string_view item : kSeparatorItems) separators->addItem(Utf8(item));
+  separators->setCurrentIndex(0);
+  Connect();
+}
+
+MainWindow::~MainWindow() = default;
+
+FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widget(WidgetId::fileBrowser)); }
+
+ListingImageView* MainWindow::ImageView() const {
+  return static_cast<ListingImageView*>(Widget(WidgetId::viewImage));
+}
+
+void MainWindow::BuildWidgets() {
+  for (const WidgetSpec& spec : WindowWidgets()) {
+    const QString text = Utf8(spec.Text);
+    QWidget* widget = nullptr;
+    switch (spec.Kind) {
+      case WidgetKind::Label:
+      case WidgetKind::CentredLabel: {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment((spec.Kind == WidgetKind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+      case WidgetKind::ToggleButton:
+      case WidgetKind::PushButton:
+      case WidgetKind::DefaultPushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setCheckable(spec.Kind == WidgetKind::ToggleButton);
+        button->setAutoDefault(false);
+        button->setDefault(spec.Kind == WidgetKind::DefaultPushButton);
+        button->setFocusPolicy(Qt::TabFocus);
+        widget = button;
+        break;
+      }
+      case WidgetKind::Frame: widget = new QGroupBox(text, this); break;
+      case WidgetKind::FileSystemList: widget = new FileBrowser(this); break;
+      case WidgetKind::OneColumnList: {
+        auto* list = new QListView(this);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setUniformItemSizes(true);
+        widget = list;
+        break;
+      }
+      case WidgetKind::DropDownList: widget = new QComboBox(this); break;
+      case WidgetKind::ScrollArea: {
+        auto* area = new QScrollArea(this);
+        area->setWidgetResizable(false);
+        area->horizontalScrollBar()->setSingleStep(1);
+        area->verticalScrollBar()->setSingleStep(1);
+        widget = area;
+        break;
+      }
+      case WidgetKind::ImageView: {
+        auto* area = static_cast<QScrollArea*>(Widget(WidgetId::viewScrollArea));
+        auto* view = new ListingImageView(nullptr);
+        area->setWidget(view);
+        widget = view;
+        break;
+      }
+    }
+    widget->setObjectName(Utf8(WidgetName(spec.Id)));
+    widget->setGeometry(spec.Rect.X, spec.Rect.Y, spec.Rect.Width, spec.Rect.Height);
+    if (spec.Font != WindowFont::None) widget->setFont(fonts_.Of(spec.Font));
+    if (!spec.ToolTip.empty()) widget->setToolTip(Utf8(spec.ToolTip));
+    widgets_[static_cast<std::size_t>(spec.Id)] = widget;
+  }
+
+  auto* credit = Widget(WidgetId::creditLabel);
+  QPalette palette = credit->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  palette.setColor(QPalette::WindowText, Qt::white);
+  credit->setPalette(palette);
+  credit->setAutoFillBackground(true);
+  static_cast<QLabel*>(Widget(WidgetId::hiddenTextLabel))->setWordWrap(true);
+}
+
+void MainWindow::Connect() {
+  for (const WidgetSpec& spec : WindowWidgets()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(Widget(spec.Id))) {
+      const WidgetId id = spec.Id;
+      connect(button, &QAbstractButton::clicked, this, [this, id] { Forward(id); });
+    }
+  }
+  FileBrowser* browser = Browser();
+  connect(browser, &FileBrowser::changed, this, [this] { Forward(WidgetId::fileBrowser, WidgetEventType::Change); });
+  connect(browser, &FileBrowser::fileDoubleClicked, this,
+          [this] { Forward(WidgetId::fileBrowser, WidgetEventType::DoubleClick); });
+
+  auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
+  connect(new RowEvents(queue), &RowEvents::changed, this, [this] { Forward(WidgetId::queueList); });
+
+  // Escape pressed in the main window ends the program; in a dialog it
+  // closes only the dialog, which has a window of its own.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (!ended_) controller_->HandleEscape();
+  });
+}
+
+void MainWindow::Forward(WidgetId source, WidgetEventType type) {
+  if (ended_ || controller_ == nullptr) return;
+  EventPumpWork work(pump_);
+  controller_->HandleWidgetEvent(source, type);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!ended_ && controller_ != nullptr) controller_->HandleCloseRequest();
+  event->accept();
+}
+
+void MainWindow::SetEnabled(WidgetId widget, bool enabled) { Widget(widget)->setEnabled(enabled); }
+
+void MainWindow::SetPressed(WidgetId widget, bool pressed) {
+  if (auto* button = qobject_cast<QAbstractButton*>(Widget(widget))) button->setChecked(pressed);
+}
+
+void MainWindow::SetText(WidgetId widget, const std::string& text) {
+  QWidget* target = Widget(widget);
+  if (auto* label = qobject_cast<QLabel*>(target)) {
+    label->setText(Utf8(text));
+  } else if (auto* frame = qobject_cast<QGroupBox*>(target)) {
+    frame->setTitle(LiteralTitle(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+    button->setText(Utf8(text));
+  }
+}
+
+std::string MainWindow::BrowserDirectory() { return Browser()->Directory(); }
+
+std::optional<std::string> MainWindow::BrowserSelectedText() { return Browser()->SelectedText(); }
+
+void MainWindow::BrowseTo(const std::string& directory, const std::string& itemName) {
+  Browser()->BrowseTo(QFile::decodeName(QByteArray::fromStdString(directory)),
+                      QFile::decodeName(QByteArray::fromStdString(itemName)));
+}
+
+void MainWindow::QueueChanged() { queueModel_->Reload(); }
+
+int MainWindow::SelectedQueueRow() {
+  const auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
+  const QModelIndexList selected = queue->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void MainWindow::SelectQueueRow(int row) {
+  auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
+  if (row < 0 || row >= queueModel_->rowCount()) {
+    queue->selectionModel()->clear();
+    return;
+  }
+  const QModelIndex index = queueModel_->index(row);
+  queue->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  queue->scrollTo(index);
+}
+
+void MainWindow::ShowBlankPicture() { ImageView()->ShowBlank(); }
+
+void MainWindow::DropListing(int newWidth, int newHeight) { ImageView()->Drop(newWidth, newHeight); }
+
+void MainWindow::ShowListing(const Picture& bitmap) { ImageView()->Show(bitmap); }
+
+void MainWindow::ShowMessage(const WindowMessage& message) {
+  QMessageBox box(message.Type == WindowMessage::Kind::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                  Utf8(message.Title), Utf8(message.Text), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  if (!message.Details.empty()) box.setDetailedText(Utf8(message.Details));
+  box.exec();
+}
+
+std::string MainWindow::AskOpenFile(const FileRequest& request) {
+  return FilePath(QFileDialog::getOpenFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
+                                               DialogFilter(request.Patterns)));
+}
+
+std::string MainWindow::AskSaveFile(const FileRequest& request) {
+  return FilePath(QFileDialog::getSaveFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
+                                               DialogFilter(request.Patterns)));
+}
+
+std::string MainWindow::AskDirectory(const std::string& title) {
+  return FilePath(QFileDialog::getExistingDirectory(this, Utf8(title)));
+}
+
+int MainWindow::SelectedSeparator() {
+  return static_cast<QComboBox*>(Widget(WidgetId::separatorCombo))->currentIndex();
+}
+
+void MainWindow::OpenLink(const std::string& address) {
+  // Hands the address to the desktop, which starts the browser on its own; a failure is silent.
+  QDesktopServices::openUrl(QUrl(Utf8(address)));
+}
+
+void MainWindow::PumpEvents() { pump_.Pump(); }
+
+void MainWindow::EndProgram() {
+  if (ended_) return;
+  ended_ = true;
+  hide();
+  if (endAction_) endAction_();
+}
+
+}  // namespace velmarine

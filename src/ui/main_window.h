@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/event_pump.h"
+#include "ui/window_fonts.h"
+#include "window/window_controller.h"
+#include "window/window_layout.h"
+#include "window/window_view.h"
+
+class QListView;
+class QScrollArea;
+
+namespace velmarine {
+
+class FileBrowser;
+class ListingImageView;
+class QueueListModel;
+
+// The main window: the widgets of the window table, drawn as the controller
+// says. Every user event goes to the controller; nothing here decides.
+class MainWindow : public QWidget, public WindowView {
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  WindowController& Controller() { return *controller_; }
+  QWidget* Widget(WidgetId id) const { return widgets_[static_cast<std::size_t>(id)]; }
+  FileBrowser* Browser() const;
+  ListingImageView* ImageView() const;
+  const EventPump& Pump() const { return pump_; }
+  const WindowFonts& Fonts() const { return fonts_; }
+
+  // What ending the program does besides closing the window (the program
+  // leaves its event loop; tests only watch).
+  void SetEndAction(std::function<void()> action) { endAction_ = std::move(action); }
+  bool EndRequested() const { return ended_; }
+
+  // WindowView
+  void SetEnabled(WidgetId widget, bool enabled) override;
+  void SetPressed(WidgetId widget, bool pressed) override;
+  void SetText(WidgetId widget, const std::string& text) override;
+  std::string BrowserDirectory() override;
+  std::optional<std::string> BrowserSelectedText() override;
+  void BrowseTo(const std::string& directory, const std::string& itemName) override;
+  void QueueChanged() override;
+  int SelectedQueueRow() override;
+  void SelectQueueRow(int row) override;
+  void ShowBlankPicture() override;
+  void DropListing(int newWidth, int newHeight) override;
+  void ShowListing(const Picture& bitmap) override;
+  void ShowMessage(const WindowMessage& message) override;
+  std::string AskOpenFile(const FileRequest& request) override;
+  std::string AskSaveFile(const FileRequest& request) override;
+  std::string AskDirectory(const std::string& title) override;
+  int SelectedSeparator() override;
+  void OpenLink(const std::string& address) override;
+  void PumpEvents() override;
+  void EndProgram() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildWidgets();
+  void Connect();
+  void Forward(WidgetId source, WidgetEventType type = WidgetEventType::Other);
+
+  WindowFonts fonts_;
+  EventPump pump_;
+  std::array<QWidget*, kWidgetCount> widgets_{};
+  std::unique_ptr<WindowController> controller_;
+  QueueListModel* queueModel_ = nullptr;
+  std::function<void()> endAction_;
+  bool ended_ = false;
+};
+
+}  // namespace velmarine

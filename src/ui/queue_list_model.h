@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+namespace velmarine {
+
+class ProcessQueue;
+
+// queueList's rows: one per queued disk, read from the queue itself, so a
+// long queue costs no widgets. The row count changes only on Reload, so a
+// repaint while the queue is being filled never reads past its end.
+class QueueListModel : public QAbstractListModel {
+ public:
+  explicit QueueListModel(const ProcessQueue& queue, QObject* parent = nullptr);
+
+  void Reload();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  const ProcessQueue& queue_;
+  int rows_ = 0;
+};
+
+}  // namespace velmarine

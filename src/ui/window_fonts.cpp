@@ -1,0 +1,54 @@
+#include "ui/window_fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace velmarine {
+
+namespace {
+
+const char* const kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+const char* const kStandInFamily = "DejaVu Sans";
+
+// Loads the Tahoma files once per process; the family name, or empty when they are missing.
+QString LoadTahoma() {
+  static const QString family = [] {
+    QString loaded;
+    for (const char* file : kTahomaFiles) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+      if (id < 0) continue;
+      const QStringList families = QFontDatabase::applicationFontFamilies(id);
+      if (!families.isEmpty() && loaded.isEmpty()) loaded = families.front();
+    }
+    return loaded;
+  }();
+  return family;
+}
+
+QFont MakeFont(const QString& family, FontFace face) {
+  QFont font(family);
+  font.setPixelSize((face.Points * 96 + 36) / 72);  // rounded, as the desktop converts points
+  font.setBold(face.Bold);
+  font.setStyleStrategy(QFont::PreferQuality);
+  return font;
+}
+
+}  // namespace
+
+WindowFonts::WindowFonts() {
+  family_ = LoadTahoma();
+  if (family_.isEmpty()) family_ = QString::fromUtf8(kStandInFamily);
+  bold8_ = MakeFont(family_, FaceOf(WindowFont::Bold8));
+  regular8_ = MakeFont(family_, FaceOf(WindowFont::Regular8));
+  small7_ = MakeFont(family_, FaceOf(WindowFont::Small7));
+}
+
+const QFont& WindowFonts::Of(WindowFont font) const {
+  switch (font) {
+    case WindowFont::Bold8: return bold8_;
+    case WindowFont::Small7: return small7_;
+    default: return regular8_;
+  }
+}
+
+}  // namespace velmarine

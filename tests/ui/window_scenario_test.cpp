@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "render/listing_colours.h"
+#include "support/d64_builder.h"
+#include "ui/file_browser.h"
+#include "ui/listing_image_view.h"
+#include "ui/main_window.h"
+#include "window/about_text.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+using W = WidgetId;
+
+constexpr int kWaitMs = 5000;
+
+class WindowScenario : public ::testing::Test {
+ protected:
+  test::TempDir dir{"window-scenario"};
+  MainWindow window;
+
+  void SetUp() override {
+    test::D64Builder().DiskName("ALPHA").HiddenText("HELLO ALPHA").Files(3).WriteTo(dir.File("alpha.d64"));
+    test::D64Builder().DiskName("BETA").HiddenText("BETA <b>TEXT</b>").Files(20).WriteTo(dir.File("beta.D64"));
+    fs::create_directories(dir.File("old.d64s"));
+    test::D64Builder().Files(1).WriteTo(dir.File("old.d64s/inner.d64"));
+    std::ofstream(dir.File("notes.txt")) << "not a disk";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  FileBrowser* Browser() { return window.Browser(); }
+  const Application& App() { return window.Controller().App(); }
+  QString Text(W id) {
+    QWidget* w = window.Widget(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(w)) return frame->title();
+    return {};
+  }
+  bool Enabled(W id) { return window.Widget(id)->isEnabled(); }
+
+  void OpenFolder(const std::string& path) {
+    ASSERT_TRUE(window.Controller().OpenPath(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Browser()->Directory() == fs::path(path).string() + "/"; }, kWaitMs));
+  }
+  QModelIndex Row(const QString& name) {
+    QModelIndex index;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          index = Browser()->RowNamed(name);
+          return index.isValid();
+        },
+        kWaitMs))
+        << name.toStdString() << " is not listed";
+    return index;
+  }
+  void ClickRow(const QString& name) {
+    const QModelIndex index = Row(name);
+    QTest::mouseClick(Browser()->viewport(), Qt::LeftButton, {}, Browser()->visualRect(index).center());
+  }
+  void DoubleClickRow(const QString& name) {
+    const QModelIndex index = Row(name);
+    const QPoint at = Browser()->visualRect(index).center();
+    QTest::mouseClick(Browser()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(Browser()->viewport(), Qt::LeftButton, {}, at);
+  }
+  void Click(W id) { QTest::mouseClick(static_cast<QPushButton*>(window.Widget(id)), Qt::LeftButton); }
+  int QueueRows() { return static_cast<QListView*>(window.Widget(W::queueList))->model()->rowCount(); }
+
+  // The view shows the listing bitmap itself, not a copy.
+  void ExpectViewShowsTheBitmap() {
+    const QImage& image = window.ImageView()->Image();
+    ASSERT_FALSE(App().ListingBitmap.Empty());
+    EXPECT_EQ(image.constBits(), App().ListingBitmap.Data());
+    EXPECT_EQ(image.size(), QSize(App().ListingBitmap.Width(), App().ListingBitmap.Height()));
+    EXPECT_EQ(window.ImageView()->size(), image.size());
+  }
+};
+
+TEST_F(WindowScenario, SelectingADiskShowsItsListingHiddenTextAndTitleAndTogglesRerender) {
+  OpenFolder(dir.path());
+  Row("old.d64s");
+  Row("beta.D64");
+  // Only folders and disks are listed, ".." first.
+  EXPECT_EQ(Browser()->model()->index(0, 0, Browser()->rootIndex()).data().toString(), "..");
+  EXPECT_FALSE(Browser()->RowNamed("notes.txt").isValid());
+  EXPECT_FALSE(Enabled(W::upperSetButton));
+
+  ClickRow("alpha.d64");
+  EXPECT_EQ(App().CurrentDiskPath, dir.File("alpha.d64"));
+  ExpectViewShowsTheBitmap();
+  EXPECT_EQ(window.ImageView()->width(), 228);
+  EXPECT_EQ(Text(W::hiddenTextLabel), "HELLO ALPHA");
+  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
+  EXPECT_EQ(QueueRows(), 0);
+  for (const W toggle : kViewToggles) EXPECT_TRUE(Enabled(toggle)) << WidgetName(toggle);
+  EXPECT_FALSE(Enabled(W::addDirButton));
+
+  Click(W::scale2xButton);
+  EXPECT_EQ(App().View.CellSize, 16);
+  ExpectViewShowsTheBitmap();
+  EXPECT_EQ(window.ImageView()->width(), 456);
+  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());
+  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::scale1xButton))->isChecked());
+
+  Click(W::blackWhiteButton);
+  ExpectViewShowsTheBitmap();
+  EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0), QColor(255, 255, 255));
+  Click(W::c64ColoursButton);
+  EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0),
+            QColor(kC64Background.R, kC64Background.G, kC64Background.B));
+
+  // A click on the pressed toggle leaves it pressed.
+  Click(W::c64ColoursButton);
+  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::c64ColoursButton))->isChecked());
+
+  // Hidden text is shown as text, never as markup.
+  ClickRow("beta.D64");
+  EXPECT_EQ(Text(W::hiddenTextLabel), "BETA <b>TEXT</b>");
+  ExpectViewShowsTheBitmap();
+}
+
+TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
+  OpenFolder(dir.path());
+  ClickRow("alpha.d64");
+  ClickRow("old.d64s");
+  for (const W toggle : kViewToggles) EXPECT_TRUE(Enabled(toggle)) << WidgetName(toggle);
+  EXPECT_FALSE(Enabled(W::addDirButton));
+  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
+  EXPECT_EQ(App().CurrentDiskPath, dir.File("alpha.d64"));
+  ExpectViewShowsTheBitmap();
+
+  DoubleClickRow("old.d64s");
+  EXPECT_EQ(Browser()->Directory(), dir.File("old.d64s") + "/");
+  EXPECT_EQ(QueueRows(), 0);
+  EXPECT_FALSE(Browser()->SelectedText().has_value());
+  EXPECT_TRUE(Enabled(W::addDirButton));
+  // Enter on ".." goes back up.
+  ClickRow("..");
+  QTest::keyClick(Browser(), Qt::Key_Return);
+  EXPECT_EQ(Browser()->Directory(), dir.path() + "/");
+}
+
+TEST_F(WindowScenario, DoubleClickQueuesADiskAndAQueueRowShowsIt) {
+  OpenFolder(dir.path());
+  DoubleClickRow("alpha.d64");
+  EXPECT_EQ(QueueRows(), 1);
+  EXPECT_EQ(Text(W::queueFrame), "D64 files in process queue (1)");
+  for (const W button : kExportButtons) EXPECT_TRUE(Enabled(button)) << WidgetName(button);
+
+  ClickRow("beta.D64");
+  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"beta.D64\"");
+  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
+  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
+  EXPECT_TRUE(Enabled(W::removeCurrentButton));
+  // A click on the browser row that is still selected shows that disk again.
+  ClickRow("beta.D64");
+  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"beta.D64\"");
+  EXPECT_FALSE(Enabled(W::removeCurrentButton));
+
+  Click(W::removeAllButton);  // disabled: nothing happens
+  EXPECT_EQ(QueueRows(), 1);
+  QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
+  Click(W::removeAllButton);
+  EXPECT_EQ(QueueRows(), 0);
+  EXPECT_EQ(window.ImageView()->Image().size(), QSize(1, 1));
+  EXPECT_EQ(Text(W::queueFrame), "D64 files in process queue");
+  for (const W button : kExportButtons) EXPECT_FALSE(Enabled(button)) << WidgetName(button);
+}
+
+TEST_F(WindowScenario, PathGivenAtStartSelectsAndShowsTheDisk) {
+  ASSERT_TRUE(window.Controller().OpenPath(dir.File("beta.D64")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(W::contentsFrame) == "Directory Structure - \"beta.D64\""; }, kWaitMs));
+  EXPECT_EQ(Browser()->SelectedText(), "beta.D64");
+  EXPECT_EQ(Browser()->Directory(), dir.path() + "/");
+  ExpectViewShowsTheBitmap();
+  EXPECT_EQ(QueueRows(), 0);
+}
+
+TEST_F(WindowScenario, EscapeEndsTheProgram) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(window.EndRequested());
+}
+
+TEST_F(WindowScenario, EscapeInTheAboutBoxClosesOnlyTheBox) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QString title;
+  QString text;
+  int buttons = 0;
+  QTimer::singleShot(50, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    title = box->windowTitle();
+    text = box->text();
+    buttons = static_cast<int>(box->buttons().size());
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  Click(W::aboutButton);
+  EXPECT_EQ(title, "About Velmarine (VLMRN) v1.4 - 19 Jul 2018");
+  EXPECT_EQ(text.toStdString(), AboutText());
+  EXPECT_EQ(buttons, 1);
+  EXPECT_FALSE(window.EndRequested());
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowScenario, QuitAndClosingTheWindowEndTheProgram) {
+  Click(W::quitButton);
+  EXPECT_TRUE(window.EndRequested());
+  MainWindow second;
+  second.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+  second.close();
+  EXPECT_TRUE(second.EndRequested());
+}
+
+}  // namespace
+}  // namespace velmarine

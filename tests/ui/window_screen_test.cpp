@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "disk/disk_loader.h"
+#include "render/glyph_images.h"
+#include "render/listing_renderer.h"
+#include "support/d64_builder.h"
+#include "ui/listing_image_view.h"
+#include "ui/main_window.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+using W = WidgetId;
+
+struct Setting {
+  bool lowerCase;
+  bool blackWhite;
+  bool doubleSize;
+  std::string Name() const {
+    return std::string(lowerCase ? "lower" : "upper") + (blackWhite ? "-bw" : "-c64") + (doubleSize ? "-2x" : "-1x");
+  }
+};
+
+std::vector<Setting> AllSettings() {
+  std::vector<Setting> settings;
+  for (const bool lower : {false, true})
+    for (const bool bw : {false, true})
+      for (const bool twice : {false, true}) settings.push_back({lower, bw, twice});
+  return settings;
+}
+
+// The listing as RenderListing draws it, made here apart from the window.
+Picture ExpectedBitmap(const std::string& disk, const Setting& setting) {
+  DiskLoader loader;
+  DirectoryListing listing;
+  EXPECT_EQ(loader.LoadDisk(disk, listing), LoadOutcome::Loaded);
+  ViewSettings view;
+  if (setting.lowerCase) view.UseLowerCaseSet();
+  if (setting.blackWhite) view.UseBlackWhite();
+  if (setting.doubleSize) view.UseScale2x();
+  GlyphImages glyphs = LoadGlyphImages();
+  Picture bitmap;
+  RenderListing(disk, listing, view, glyphs, bitmap);
+  return bitmap;
+}
+
+// What the X server shows of the listing now, compared with the bitmap
+// pixel for pixel; the number of differing pixels.
+int CompareVisiblePart(MainWindow& window, const Picture& expected, int* compared) {
+  auto* area = static_cast<QScrollArea*>(window.Widget(W::viewScrollArea));
+  QWidget* view = window.Widget(W::viewImage);
+  const QRect visible = view->visibleRegion().boundingRect();  // in the view's coordinates
+  const QPoint origin = view->mapToGlobal(visible.topLeft());
+  const QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, origin.x(), origin.y(), visible.width(), visible.height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB888);
+  EXPECT_EQ(shot.size(), visible.size());
+  int differing = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const Rgb want = expected.Pixel(visible.x() + x, visible.y() + y);
+      const QColor got = shot.pixelColor(x, y);
+      if (got.red() != want.R || got.green() != want.G || got.blue() != want.B) ++differing;
+    }
+  }
+  *compared += shot.width() * shot.height();
+  (void)area;
+  return differing;
+}
+
+void Click(MainWindow& window, W id) {
+  QTest::mouseClick(static_cast<QPushButton*>(window.Widget(id)), Qt::LeftButton);
+}
+
+void SaveWindowShot(MainWindow& window, const std::string& name) {
+  const fs::path dir = fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
+  fs::create_directories(dir);
+  const QRect frame = window.frameGeometry();
+  QGuiApplication::primaryScreen()
+      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+      .save(QString::fromStdString((dir / (name + ".png")).string()));
+}
+
+std::vector<std::string> Disks(const test::TempDir& dir) {
+  std::vector<std::string> disks;
+  disks.push_back(test::D64Builder()
+                      .DiskName("SCREEN TEST")
+                      .DiskId("ST 2A")
+                      .HiddenText("SHOWN BESIDE THE LISTING")
+                      .Files(40)
+                      .WriteTo(dir.File("screen-test.d64")));
+  const std::string art = test::CorpusDir() + "/d64/hammurabi-dirart.d64";
+  if (!test::CorpusDir().empty() && fs::exists(art)) disks.push_back(art);
+  return disks;
+}
+
+TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  test::TempDir dir("window-screen");
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  for (const std::string& disk : Disks(dir)) {
+    ASSERT_TRUE(window.Controller().OpenPath(disk));
+    const QString title = QString::fromStdString("Directory Structure - \"" + fs::path(disk).filename().string() + "\"");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000));
+
+    for (const Setting& setting : AllSettings()) {
+      SCOPED_TRACE(fs::path(disk).filename().string() + " " + setting.Name());
+      Click(window, setting.lowerCase ? W::lowerSetButton : W::upperSetButton);
+      Click(window, setting.blackWhite ? W::blackWhiteButton : W::c64ColoursButton);
+      Click(window, setting.doubleSize ? W::scale2xButton : W::scale1xButton);
+      auto* area = static_cast<QScrollArea*>(window.Widget(W::viewScrollArea));
+      area->verticalScrollBar()->setValue(0);
+      QTest::qWait(150);  // let the X server show the new picture
+
+      const Picture expected = ExpectedBitmap(disk, setting);
+      ASSERT_EQ(window.ImageView()->Image().size(), QSize(expected.Width(), expected.Height()));
+      int compared = 0;
+      EXPECT_EQ(CompareVisiblePart(window, expected, &compared), 0);
+      SaveWindowShot(window, fs::path(disk).stem().string() + "-" + setting.Name());
+      if (area->verticalScrollBar()->maximum() > 0) {  // the rest, scrolled to the end
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTest::qWait(150);
+        EXPECT_EQ(CompareVisiblePart(window, expected, &compared), 0);
+      }
+      EXPECT_GE(compared, expected.Width() * std::min(expected.Height(), 400));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmarine
