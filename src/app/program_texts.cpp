@@ -2,6 +2,8 @@
 
 namespace velmarine {
 
+std::string WindowTitle() { return std::string(kProgramTitle) + std::string(kProgramVersion); }
+
 std::string CreatedByText() {
   return "[ Created by VLMRN " + std::string(kProgramVersion) + " - Brindlecomb ]";
 }

@@ -9,6 +9,9 @@ namespace velmarine {
 inline constexpr std::string_view kProgramTitle = "Velmarine (VLMRN) ";
 inline constexpr std::string_view kProgramVersion = "v1.4 - 19 Jul 2018";
 
+// The window's title: the title followed directly by the version.
+std::string WindowTitle();
+
 // "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]"
 std::string CreatedByText();
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "app/window_texts.h"
 #include "window/window_layout.h"
 
 namespace velmarine {
@@ -55,20 +56,20 @@ bool BrowserRows::lessThan(const QModelIndex& left, const QModelIndex& right) co
 
 QVariant BrowserRows::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && section == 0) {
-    if (role == Qt::DisplayRole) return Utf8(kBrowserHeaderText);
+    if (role == Qt::DisplayRole) return Utf8(window_texts::kBrowserHeader);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   }
   return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
 QVariant BrowserRows::data(const QModelIndex& index, int role) const {
-  if (role == Qt::ToolTipRole) return Utf8(kBrowserToolTip);
+  if (role == Qt::ToolTipRole) return Utf8(window_texts::kBrowserToolTip);
   return QSortFilterProxyModel::data(index, role);
 }
 
 FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
   files_.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot);
-  files_.setNameFilters({Utf8(kBrowserPattern)});  // QFileSystemModel ignores letter case here
+  files_.setNameFilters({Utf8(window_texts::kBrowserPattern)});  // QFileSystemModel ignores letter case here
   files_.setNameFilterDisables(false);
   files_.setReadOnly(true);
   rows_.sort(0, Qt::AscendingOrder);
@@ -86,7 +87,7 @@ FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(false);
-  setToolTip(Utf8(kBrowserToolTip));
+  setToolTip(Utf8(window_texts::kBrowserToolTip));
 
   events_ = new RowEvents(this);
   connect(events_, &RowEvents::changed, this, &FileBrowser::changed);

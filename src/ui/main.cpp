@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/main_window.h"
-#include "window/window_layout.h"
+#include "app/program_texts.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "app/program_texts.h"
+#include "app/window_texts.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/queue_list_model.h"
@@ -66,7 +68,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   static_cast<QListView*>(Widget(WidgetId::queueList))->setModel(queueModel_);
   controller_->Start();
   auto* separators = static_cast<QComboBox*>(Widget(WidgetId::separatorCombo));
-  for (const std::string_view item : kSeparatorItems) separators->addItem(Utf8(item));
+  for (const std::string_view item : window_texts::kSeparatorItems) separators->addItem(Utf8(item));
   separators->setCurrentIndex(0);
   Connect();
 }

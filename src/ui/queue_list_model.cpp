@@ -1,6 +1,6 @@
 #include "ui/queue_list_model.h"
 
-#include "export/process_queue.h"
+#include "queue/process_queue.h"
 
 namespace velmarine {
 

@@ -3,25 +3,26 @@
 #include <filesystem>
 #include <system_error>
 
-#include "window/about_text.h"
-#include "window/web_links.h"
+#include "app/about_text.h"
+#include "app/web_links.h"
+#include "app/window_texts.h"
+#include "queue/directory_scan.h"
+#include "queue/path_list_import.h"
 #include "window/window_layout.h"
 
 namespace velmarine {
 
 namespace {
 
-constexpr const char* kImportTitle = "Import a path/filename list of .D64 images";
-constexpr const char* kImportPatterns = "Text (*.txt)|*.txt";
-
 std::string WithSeparator(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
   return directory;
 }
 
-std::string QueueFullText() {
-  return "The process queue is full (" + std::to_string(ProcessQueue::kCapacity) +
-         " disks); the remaining disks were not added.";
+using window_texts::QueueFullText;
+
+WindowMessage Warning(std::string text, std::string details = {}) {
+  return {WindowMessage::Kind::Warning, std::string(window_texts::kMessageTitle), std::move(text), std::move(details)};
 }
 
 }  // namespace
@@ -29,11 +30,13 @@ std::string QueueFullText() {
 WindowController::WindowController(WindowView& view) : view_(view) {
   app_.DiskEvents = this;
   app_.ViewEvents = this;
+  app_.QueueEvents = this;
 }
 
 WindowController::~WindowController() {
   app_.DiskEvents = &NullDiskObserver();
   app_.ViewEvents = &NullViewObserver();
+  app_.QueueEvents = &NullQueueObserver();
 }
 
 void WindowController::Start() {
@@ -82,7 +85,7 @@ void WindowController::HandleEscape() {
 void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
   SyncExportButtons();
   const std::string selected = SelectedBrowserText();
-  if (selected == kBrowserHeaderText || selected == "..") view_.SetEnabled(WidgetId::addDirButton, false);
+  if (selected == window_texts::kBrowserHeader || selected == "..") view_.SetEnabled(WidgetId::addDirButton, false);
 
   switch (source) {
     case WidgetId::fileBrowser: OnFileBrowser(type); break;
@@ -107,7 +110,7 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
 }
 
 void WindowController::SyncExportButtons() {
-  const bool queued = queue_.Count() > 0;
+  const bool queued = app_.Queue.Count() > 0;
   for (const WidgetId button : kExportButtons) view_.SetEnabled(button, queued);
 }
 
@@ -131,7 +134,7 @@ void WindowController::PressTogglesOfView() {
 }
 
 std::string WindowController::SelectedBrowserText() {
-  return view_.BrowserSelectedText().value_or(std::string(kBrowserHeaderText));
+  return view_.BrowserSelectedText().value_or(std::string(window_texts::kBrowserHeader));
 }
 
 // The disk title and the hidden text come from the loader, so they change
@@ -145,7 +148,7 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
   SetRemoveButtonsEnabled(false);
   view_.SelectQueueRow(-1);
   const std::optional<std::string> selected = view_.BrowserSelectedText();
-  const std::string text = selected.value_or(std::string(kBrowserHeaderText));
+  const std::string text = selected.value_or(std::string(window_texts::kBrowserHeader));
   SetViewTogglesEnabled(IsD64Name(text));
 
   switch (type) {
@@ -171,9 +174,9 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
 
 void WindowController::OnQueueList() {
   const int row = view_.SelectedQueueRow();
-  if (row < 0 || static_cast<std::size_t>(row) >= queue_.Count()) return;
+  if (row < 0 || static_cast<std::size_t>(row) >= app_.Queue.Count()) return;
   SetRemoveButtonsEnabled(true);
-  const std::string& path = queue_.Path(static_cast<std::size_t>(row));
+  const std::string& path = app_.Queue.Path(static_cast<std::size_t>(row));
   const bool d64 = IsD64Name(path);
   if (d64) ShowDisk(path);
   SetViewTogglesEnabled(d64);
@@ -198,9 +201,9 @@ void WindowController::QueueByDoubleClick() {
   // The folder is read again: after the queue was emptied the stored one is
   // blank, and a double click on the row still selected must queue a full path.
   browserDirectory_ = view_.BrowserDirectory();
-  const AddOutcome outcome = velmarine::QueueByDoubleClick(queue_, browserDirectory_, browserItemName_, *this);
+  const AddOutcome outcome = velmarine::QueueByDoubleClick(app_.Queue, browserDirectory_, browserItemName_, *this);
   if (outcome.refusedFull) {
-    view_.ShowMessage({WindowMessage::Kind::Warning, "Info", QueueFullText(), {}});
+    view_.ShowMessage(Warning(QueueFullText()));
     return;
   }
   if (!outcome.added) return;
@@ -214,27 +217,28 @@ void WindowController::AddSelectedDirectory() {
   const std::optional<std::string> selected = view_.BrowserSelectedText();
   view_.SetEnabled(WidgetId::addDirButton, false);
   if (!selected) return;  // no folder is selected: there is nothing to scan
-  const ScanOutcome outcome = AddDirectory(queue_, view_.BrowserDirectory() + *selected + "/", *this);
+  const ScanOutcome outcome = AddDirectory(app_.Queue, view_.BrowserDirectory() + *selected + "/", *this);
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, QueueTitle(queue_.Count()));
-  if (queue_.Count() > 0) {
+  view_.SetText(WidgetId::queueFrame, QueueTitle(app_.Queue.Count()));
+  if (app_.Queue.Count() > 0) {
     view_.SelectQueueRow(0);
     SetRemoveButtonsEnabled(true);
-    const std::string& first = queue_.Path(0);
+    const std::string& first = app_.Queue.Path(0);
     if (IsD64Name(first)) ShowDisk(first);
   }
-  if (outcome.refusedFull) view_.ShowMessage({WindowMessage::Kind::Warning, "Info", QueueFullText(), {}});
+  if (outcome.refusedFull) view_.ShowMessage(Warning(QueueFullText()));
 }
 
 void WindowController::ImportList() {
-  const std::string listFile = view_.AskOpenFile({kImportTitle, "", kImportPatterns});
+  const std::string listFile = view_.AskOpenFile(
+      {std::string(window_texts::kImportListTitle), "", std::string(window_texts::kImportListPatterns)});
   if (listFile.empty()) return;
-  const ImportOutcome outcome = ImportPathList(queue_, listFile, *this);
+  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this);
   view_.QueueChanged();
   if (!outcome.opened) {
-    view_.ShowMessage({WindowMessage::Kind::Warning, "Info", "The list of paths could not be read.", outcome.error});
+    view_.ShowMessage(Warning(std::string(window_texts::kListUnreadable), outcome.error));
   } else if (outcome.refusedFull) {
-    view_.ShowMessage({WindowMessage::Kind::Warning, "Info", QueueFullText(), {}});
+    view_.ShowMessage(Warning(QueueFullText()));
   }
 }
 
@@ -249,16 +253,16 @@ void WindowController::ResetQueueView() {
 
 void WindowController::RemoveCurrent() {
   const int row = view_.SelectedQueueRow();
-  if (row < 0 || static_cast<std::size_t>(row) >= queue_.Count()) return;
+  if (row < 0 || static_cast<std::size_t>(row) >= app_.Queue.Count()) return;
   ResetQueueView();
-  queue_.RemoveAt(row);
+  app_.Queue.RemoveAt(row);
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, QueueTitle(queue_.Count()));
+  view_.SetText(WidgetId::queueFrame, QueueTitle(app_.Queue.Count()));
 }
 
 void WindowController::RemoveAll() {
   ResetQueueView();
-  queue_.RemoveAll();
+  app_.Queue.RemoveAll();
   view_.QueueChanged();
   view_.SetText(WidgetId::queueFrame, QueueTitleWithoutCount());
 }

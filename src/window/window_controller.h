@@ -3,8 +3,8 @@
 #include <string>
 
 #include "disk/disk_observer.h"
-#include "export/application.h"
-#include "export/process_queue.h"
+#include "app/application.h"
+#include "queue/process_queue.h"
 #include "render/view_observer.h"
 #include "window/widget_id.h"
 #include "window/window_view.h"
@@ -40,7 +40,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
 
   const Application& App() const { return app_; }
   Application& App() { return app_; }
-  const ProcessQueue& Queue() const { return queue_; }
+  const ProcessQueue& Queue() const { return app_.Queue; }
   const std::string& BrowserDirectory() const { return browserDirectory_; }
   const std::string& BrowserItemName() const { return browserItemName_; }
 
@@ -74,7 +74,6 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
 
   WindowView& view_;
   Application app_;
-  ProcessQueue queue_;
   std::string browserDirectory_;
   std::string browserItemName_;
   bool handling_ = false;

@@ -1,15 +1,9 @@
 #include "window/window_layout.h"
 
-#include "export/text_export.h"
-#include "window/web_links.h"
+#include "app/web_links.h"
+#include "app/window_texts.h"
 
 namespace velmarine {
-
-std::string WindowTitle() {
-  std::string title(kProgramTitle);
-  title += kProgramVersion;
-  return title;
-}
 
 FontFace FaceOf(WindowFont font) {
   switch (font) {
@@ -26,46 +20,43 @@ namespace {
 using enum WidgetId;
 using K = WidgetKind;
 using F = WindowFont;
+namespace T = window_texts;
 
 constexpr std::array<WidgetSpec, kWidgetCount> kWidgets = {{
-    {viewLabel, K::Label, "View:", {14, 8, 80, 20}, F::Bold8, ""},
-    {upperSetButton, K::ToggleButton, "Upper Character Set", {50, 5, 115, 20}, F::Regular8, ""},
-    {lowerSetButton, K::ToggleButton, "Lower Character Set", {165, 5, 115, 20}, F::Regular8, ""},
-    {c64ColoursButton, K::ToggleButton, "C64 Colors", {280, 5, 70, 20}, F::Regular8, ""},
-    {blackWhiteButton, K::ToggleButton, "Black/White", {350, 5, 70, 20}, F::Regular8, ""},
-    {scale1xButton, K::ToggleButton, "1X", {420, 5, 22, 20}, F::Regular8, ""},
-    {scale2xButton, K::ToggleButton, "2X", {442, 5, 22, 20}, F::Regular8, ""},
-    {creditLabel, K::CentredLabel, " Coded by Brindlecomb", {470, 8, 200, 15}, F::Bold8, ""},
-    {visitMakerButton, K::DefaultPushButton, "Visit Brindlecomb site", {665, 566, 150, 15}, F::Small7,
+    {viewLabel, K::Label, T::kViewLabel, {14, 8, 80, 20}, F::Bold8, ""},
+    {upperSetButton, K::ToggleButton, T::kUpperSetButton, {50, 5, 115, 20}, F::Regular8, ""},
+    {lowerSetButton, K::ToggleButton, T::kLowerSetButton, {165, 5, 115, 20}, F::Regular8, ""},
+    {c64ColoursButton, K::ToggleButton, T::kC64ColoursButton, {280, 5, 70, 20}, F::Regular8, ""},
+    {blackWhiteButton, K::ToggleButton, T::kBlackWhiteButton, {350, 5, 70, 20}, F::Regular8, ""},
+    {scale1xButton, K::ToggleButton, T::kScale1xButton, {420, 5, 22, 20}, F::Regular8, ""},
+    {scale2xButton, K::ToggleButton, T::kScale2xButton, {442, 5, 22, 20}, F::Regular8, ""},
+    {creditLabel, K::CentredLabel, T::kCreditLabel, {470, 8, 200, 15}, F::Bold8, ""},
+    {visitMakerButton, K::DefaultPushButton, T::kVisitMakerButton, {665, 566, 150, 15}, F::Small7,
      WebLinks::MakerHost},
-    {visitArchiveButton, K::DefaultPushButton, "Visit Tunecairn C64 MP3 archive", {500, 566, 160, 15}, F::Small7,
+    {visitArchiveButton, K::DefaultPushButton, T::kVisitArchiveButton, {500, 566, 160, 15}, F::Small7,
      WebLinks::ArchiveHost},
-    {contentsFrame, K::Frame, "D64 Contents View", {5, 28, 490, 555}, F::Bold8, ""},
-    {browserFrame, K::Frame, "Single File Browser", {500, 28, 315, 265}, F::Bold8, ""},
-    {fileBrowser, K::FileSystemList, "", {510, 45, 295, 185}, F::Regular8, kBrowserToolTip},
-    {browserHintLabel1, K::CentredLabel, "Double click on D64 files to add them to process queue,",
-     {510, 232, 300, 16}, F::Regular8, ""},
-    {browserHintLabel2, K::CentredLabel, "or select a dir and add the whole dir.", {510, 246, 300, 16}, F::Regular8,
-     ""},
-    {addDirButton, K::DefaultPushButton, "Add Selected Dir to Queue", {510, 266, 140, 20}, F::Regular8, ""},
-    {importListButton, K::DefaultPushButton, "Import paths/filenames (txt)", {655, 266, 150, 20}, F::Regular8, ""},
-    {hiddenTextTitleLabel, K::Label, "Hidden text in D64 Directory Block:", {12, 540, 200, 16}, F::Bold8, ""},
+    {contentsFrame, K::Frame, T::kContentsFrame, {5, 28, 490, 555}, F::Bold8, ""},
+    {browserFrame, K::Frame, T::kBrowserFrame, {500, 28, 315, 265}, F::Bold8, ""},
+    {fileBrowser, K::FileSystemList, "", {510, 45, 295, 185}, F::Regular8, T::kBrowserToolTip},
+    {browserHintLabel1, K::CentredLabel, T::kBrowserHintLabel1, {510, 232, 300, 16}, F::Regular8, ""},
+    {browserHintLabel2, K::CentredLabel, T::kBrowserHintLabel2, {510, 246, 300, 16}, F::Regular8, ""},
+    {addDirButton, K::DefaultPushButton, T::kAddDirButton, {510, 266, 140, 20}, F::Regular8, ""},
+    {importListButton, K::DefaultPushButton, T::kImportListButton, {655, 266, 150, 20}, F::Regular8, ""},
+    {hiddenTextTitleLabel, K::Label, T::kHiddenTextTitleLabel, {12, 540, 200, 16}, F::Bold8, ""},
     {hiddenTextLabel, K::Label, "", {12, 555, 480, 26}, F::Small7, ""},
-    {queueFrame, K::Frame, "D64 files in process queue", {500, 300, 315, 170}, F::Bold8, ""},
+    {queueFrame, K::Frame, T::kQueueFrame, {500, 300, 315, 170}, F::Bold8, ""},
     {queueList, K::OneColumnList, "", {509, 320, 296, 120}, F::Regular8, ""},
-    {removeCurrentButton, K::PushButton, "Remove Current", {508, 445, 100, 20}, F::Regular8, ""},
-    {removeAllButton, K::PushButton, "Remove All", {608, 445, 80, 20}, F::Regular8, ""},
-    {exportFrame, K::Frame, "Export Options (for all files in queue)", {500, 475, 315, 88}, F::Bold8, ""},
-    {exportPngButton, K::PushButton, "Multiple PNG Images (based on current view settings)", {508, 495, 303, 20},
-     F::Regular8, ""},
-    {exportCsvButton, K::PushButton, "One CSV .TXT file", {508, 516, 100, 20}, F::Regular8, ""},
-    {exportTxtButton, K::PushButton, "One Regular .TXT file", {608, 516, 112, 20}, F::Regular8, ""},
+    {removeCurrentButton, K::PushButton, T::kRemoveCurrentButton, {508, 445, 100, 20}, F::Regular8, ""},
+    {removeAllButton, K::PushButton, T::kRemoveAllButton, {608, 445, 80, 20}, F::Regular8, ""},
+    {exportFrame, K::Frame, T::kExportFrame, {500, 475, 315, 88}, F::Bold8, ""},
+    {exportPngButton, K::PushButton, T::kExportPngButton, {508, 495, 303, 20}, F::Regular8, ""},
+    {exportCsvButton, K::PushButton, T::kExportCsvButton, {508, 516, 100, 20}, F::Regular8, ""},
+    {exportTxtButton, K::PushButton, T::kExportTxtButton, {608, 516, 112, 20}, F::Regular8, ""},
     {separatorCombo, K::DropDownList, "", {720, 516, 92, 20}, F::Regular8, ""},
-    {exportPdfButton, K::PushButton, "A4 PDF file (based on current view setup, excluding 2X scale)",
-     {508, 537, 303, 20}, F::Regular8, ""},
-    {aboutButton, K::PushButton, "About", {740, 5, 45, 20}, F::Regular8, ""},
-    {quitButton, K::PushButton, "Quit", {785, 5, 30, 20}, F::Regular8, ""},
-    {donationButton, K::PushButton, "Donation", {680, 5, 60, 20}, F::Regular8, ""},
+    {exportPdfButton, K::PushButton, T::kExportPdfButton, {508, 537, 303, 20}, F::Regular8, ""},
+    {aboutButton, K::PushButton, T::kAboutButton, {740, 5, 45, 20}, F::Regular8, ""},
+    {quitButton, K::PushButton, T::kQuitButton, {785, 5, 30, 20}, F::Regular8, ""},
+    {donationButton, K::PushButton, T::kDonationButton, {680, 5, 60, 20}, F::Regular8, ""},
     {viewScrollArea, K::ScrollArea, "", {12, 45, 477, 490}, F::None, ""},
     {viewImage, K::ImageView, "", {0, 0, 5, 5}, F::None, ""},
 }};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 #include <string_view>
 
 #include "window/widget_id.h"
@@ -9,13 +8,11 @@
 namespace velmarine {
 
 // How the main window looks, toolkit-free: the window adapter builds its
-// widgets from this table and the controller sets their states.
+// widgets from this table and the controller sets their states. The texts
+// come from app/window_texts.h.
 
 inline constexpr int kClientWidth = 820;
 inline constexpr int kClientHeight = 585;
-
-// The window's title: the program's title followed by its version.
-std::string WindowTitle();
 
 enum class WidgetKind {
   Label,
@@ -57,14 +54,8 @@ struct WidgetSpec {
 const std::array<WidgetSpec, kWidgetCount>& WindowWidgets();
 const WidgetSpec& SpecOf(WidgetId id);
 
-// The file browser: one column, its header and tool tip, the pattern of the files it lists.
-inline constexpr std::string_view kBrowserHeaderText = "Choose D64 files (Double click to add D64 to queue)";
-inline constexpr std::string_view kBrowserToolTip = "Double click to add files to processing queue";
-inline constexpr std::string_view kBrowserPattern = "*.D64";  // letter case ignored
+// The file browser's one column (its texts are in app/window_texts.h).
 inline constexpr int kBrowserColumnWidth = 273;
-
-// The CSV separators offered, in order; the first is selected at start.
-inline constexpr std::array<std::string_view, 3> kSeparatorItems = {"As Semicolon ;", "As Comma ,", "As Tabulator"};
 
 // The six view toggles, as pairs of partners.
 inline constexpr std::array<WidgetId, 6> kViewToggles = {

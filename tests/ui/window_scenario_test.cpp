@@ -17,7 +17,7 @@
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
-#include "window/about_text.h"
+#include "app/about_text.h"
 
 namespace velmarine {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/d64_builder.h"
-#include "window/about_text.h"
-#include "window/web_links.h"
+#include "app/about_text.h"
+#include "app/web_links.h"
 #include "window/window_controller.h"
 #include "fake_window_view.h"
 

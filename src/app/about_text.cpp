@@ -1,10 +1,10 @@
-#include "window/about_text.h"
+#include "app/about_text.h"
 
 #include <array>
 #include <string_view>
 
-#include "window/web_links.h"
-#include "window/window_layout.h"
+#include "app/program_texts.h"
+#include "app/web_links.h"
 
 namespace velmarine {
 
