@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/cli_runner.h"
+#include "support/d64_builder.h"
 
 namespace velmarine {
 namespace {
@@ -26,6 +29,27 @@ TEST(WindowStart, HelpAndTooManyPaths) {
   EXPECT_NE(help.output.find("Usage: velmarine [PATH]"), std::string::npos);
   const test::CommandResult two = test::RunCommand("QT_QPA_PLATFORM=offscreen " + Window() + " /a /b");
   EXPECT_EQ(two.status, 2);
+}
+
+TEST(WindowInstall, InstallsBothProgramsTheMenuEntryTheDiskTypeAndTheIcon) {
+  test::TempDir prefix("install");
+  const test::CommandResult install =
+      test::RunCommand("cmake --install '" + std::string(VELMARINE_BUILD_DIR) + "' --prefix '" + prefix.path() + "'");
+  ASSERT_EQ(install.status, 0) << install.output;
+  for (const char* file : {"bin/velmarine", "bin/velmarine-cli", "share/applications/velmarine.desktop",
+                           "share/mime/packages/velmarine-d64.xml", "share/icons/hicolor/scalable/apps/velmarine.svg"}) {
+    EXPECT_TRUE(std::filesystem::exists(prefix.File(file))) << file;
+  }
+  const std::string entry = test::ReadFileBytes(prefix.File("share/applications/velmarine.desktop"));
+  EXPECT_NE(entry.find("\nExec=velmarine %f\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nMimeType=application/x-d64;\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nIcon=velmarine\n"), std::string::npos);
+  const std::string type = test::ReadFileBytes(prefix.File("share/mime/packages/velmarine-d64.xml"));
+  EXPECT_NE(type.find("<mime-type type=\"application/x-d64\">"), std::string::npos);
+  EXPECT_NE(type.find("<glob pattern=\"*.d64\"/>"), std::string::npos);
+  // The installed window starts and answers.
+  EXPECT_EQ(test::RunCommand(prefix.File("bin/velmarine") + " --version").output,
+            "Velmarine (VLMRN) v1.4 - 19 Jul 2018\n");
 }
 
 }  // namespace
