@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStorageInfo>
@@ -25,6 +26,13 @@ QString WithSeparator(QString directory) {
 }
 
 // Where a desktop's extra drives are mounted.
+// A folder the browser can list. Opening one it cannot would show no rows,
+// not even "..", and leave no way back.
+bool CanList(const QString& directory) {
+  const QFileInfo info(directory);
+  return info.isDir() && info.isReadable() && info.isExecutable();
+}
+
 bool IsVolumeMountPoint(const QString& path) {
   return path.startsWith(QStringLiteral("/media/")) || path.startsWith(QStringLiteral("/mnt/")) ||
          path.startsWith(QStringLiteral("/run/media/"));
@@ -161,7 +169,7 @@ void FileBrowser::OpenFolder(const QString& directory) {
 }
 
 void FileBrowser::BrowseTo(const QString& directory, const QString& item) {
-  if (directory.isEmpty()) {
+  if (directory.isEmpty() || !CanList(directory)) {
     OpenTopLevel();
   } else {
     OpenFolder(directory);
@@ -200,17 +208,14 @@ bool FileBrowser::IsFolderRow(const QModelIndex& index) const {
 bool FileBrowser::OpenRow(const QModelIndex& index) {
   if (!index.isValid() || !IsFolderRow(index)) return false;
   const QString text = index.data(Qt::DisplayRole).toString();
-  if (directory_.isEmpty()) {
-    OpenFolder(text);
-  } else if (text == kUp) {
-    if (directory_ == QStringLiteral("/")) {
-      OpenTopLevel();
-    } else {
-      OpenFolder(QDir::cleanPath(directory_ + kUp));
-    }
-  } else {
-    OpenFolder(directory_ + text);
+  if (!directory_.isEmpty() && text == kUp && directory_ == QStringLiteral("/")) {
+    OpenTopLevel();
+    return true;
   }
+  QString target = text;
+  if (!directory_.isEmpty()) target = text == kUp ? QDir::cleanPath(directory_ + kUp) : directory_ + text;
+  if (!CanList(target)) return true;  // a folder without access stays closed
+  OpenFolder(target);
   return true;
 }
 

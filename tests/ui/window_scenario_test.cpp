@@ -191,6 +191,12 @@ TEST_F(WindowScenario, PathGivenAtStartSelectsAndShowsTheDisk) {
   EXPECT_EQ(QueueRows(), 0);
 }
 
+TEST_F(WindowScenario, AFolderThatCannotBeListedIsNotOpened) {
+  window.BrowseTo(dir.File("no-such-folder") + "/", "");
+  EXPECT_EQ(Browser()->Directory(), "");
+  EXPECT_EQ(Browser()->model()->index(0, 0, Browser()->rootIndex()).data().toString(), "/");
+}
+
 TEST_F(WindowScenario, EscapeEndsTheProgram) {
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
