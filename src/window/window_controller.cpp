@@ -21,6 +21,18 @@ std::string WithSeparator(std::string directory) {
 
 using window_texts::QueueFullText;
 
+// Marks the time a handler runs; events that arrive meanwhile are dropped.
+class HandlingScope {
+ public:
+  explicit HandlingScope(bool& handling) : handling_(handling) { handling_ = true; }
+  ~HandlingScope() { handling_ = false; }
+  HandlingScope(const HandlingScope&) = delete;
+  HandlingScope& operator=(const HandlingScope&) = delete;
+
+ private:
+  bool& handling_;
+};
+
 WindowMessage Warning(std::string text, std::string details = {}) {
   return {WindowMessage::Kind::Warning, std::string(window_texts::kMessageTitle), std::move(text), std::move(details)};
 }
@@ -40,7 +52,7 @@ WindowController::~WindowController() {
 }
 
 void WindowController::Start() {
-  handling_ = true;  // selections made here are not user events
+  const HandlingScope scope(handling_);  // selections made here are not user events
   app_.View = ViewSettings{};
   PressTogglesOfView();
   view_.SelectQueueRow(-1);
@@ -49,7 +61,6 @@ void WindowController::Start() {
   SetViewTogglesEnabled(false);
   view_.SetEnabled(WidgetId::addDirButton, false);
   view_.ShowBlankPicture();
-  handling_ = false;
 }
 
 bool WindowController::OpenPath(const std::string& path) {
@@ -69,11 +80,10 @@ bool WindowController::OpenPath(const std::string& path) {
 
 void WindowController::HandleWidgetEvent(WidgetId source, WidgetEventType type) {
   if (handling_) return;
-  handling_ = true;
+  const HandlingScope scope(handling_);
   Dispatch(source, type);
   // The export buttons follow the queue after every event, not only at the next one.
   SyncExportButtons();
-  handling_ = false;
 }
 
 void WindowController::HandleCloseRequest() { view_.EndProgram(); }
