@@ -1,0 +1,50 @@
+#include "disk/entry_search.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "text/screen_code_text.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr std::uint16_t kQuote = 34;
+
+}  // namespace
+
+std::optional<FileType> FileTypeOf(const ListingLine& typeColumn) {
+  std::string letters;
+  for (const std::uint16_t code : typeColumn) letters += ScreenCodeText(code);
+  static constexpr std::pair<std::string_view, FileType> kNames[] = {
+      {"DEL", FileType::Del}, {"SEQ", FileType::Seq}, {"PRG", FileType::Prg},
+      {"USR", FileType::Usr}, {"REL", FileType::Rel}};
+  for (const auto& [name, type] : kNames)
+    if (letters.find(name) != std::string::npos) return type;
+  return std::nullopt;
+}
+
+std::string ShownName(const DirectoryEntry& entry, int charsetOffset) {
+  const ListingLine& column = entry.NameColumn;
+  if (column.empty()) return {};
+  ListingLine name;
+  for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) name.push_back(column[i]);
+  return ConvertListingLine(name, LineRule::Body, charsetOffset);
+}
+
+std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern,
+                             std::optional<FileType> type, int charsetOffset) {
+  std::vector<int> slots;
+  if (listing.NoEntryRows) return slots;
+  const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
+  for (int slot = 0; slot <= last; ++slot) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
+    if (entry.NameColumn.empty()) continue;
+    if (type && FileTypeOf(entry.TypeColumn) != type) continue;
+    if (pattern.Matches(ShownName(entry, charsetOffset))) slots.push_back(slot);
+  }
+  return slots;
+}
+
+}  // namespace velmarine
