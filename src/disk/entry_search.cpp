@@ -25,24 +25,36 @@ std::optional<FileType> FileTypeOf(const ListingLine& typeColumn) {
   return std::nullopt;
 }
 
-std::string ShownName(const DirectoryEntry& entry, int charsetOffset) {
+namespace {
+
+// The shown name into text, which is emptied first (so a search reuses one buffer).
+void ShownNameInto(const DirectoryEntry& entry, int charsetOffset, std::string& text) {
+  text.clear();
   const ListingLine& column = entry.NameColumn;
-  if (column.empty()) return {};
-  ListingLine name;
-  for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) name.push_back(column[i]);
-  return ConvertListingLine(name, LineRule::Body, charsetOffset);
+  const int setOffset = charsetOffset == 256 ? 128 : 0;  // as the listing's text reads body codes
+  for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) text += ScreenCodeText(column[i] + setOffset);
+}
+
+}  // namespace
+
+std::string ShownName(const DirectoryEntry& entry, int charsetOffset) {
+  std::string text;
+  ShownNameInto(entry, charsetOffset, text);
+  return text;
 }
 
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern,
                              std::optional<FileType> type, int charsetOffset) {
   std::vector<int> slots;
   if (listing.NoEntryRows) return slots;
+  std::string name;
   const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
   for (int slot = 0; slot <= last; ++slot) {
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
     if (entry.NameColumn.empty()) continue;
     if (type && FileTypeOf(entry.TypeColumn) != type) continue;
-    if (pattern.Matches(ShownName(entry, charsetOffset))) slots.push_back(slot);
+    ShownNameInto(entry, charsetOffset, name);
+    if (pattern.Matches(name)) slots.push_back(slot);
   }
   return slots;
 }
