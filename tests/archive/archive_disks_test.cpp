@@ -11,6 +11,7 @@
 #include "disk/disk_loader.h"
 #include "queue/archive_scan.h"
 #include "support/archive_builder.h"
+#include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "text/screen_code_text.h"
 
@@ -120,12 +121,8 @@ class DamagedArchiveTest : public ::testing::Test {
   std::string Zip(const std::string& name) {
     return test::WriteArchive(dir.File(name), ArchiveKind::Zip, {{"one.d64", Disk("ONE")}, {"two.d64", Disk("TWO")}});
   }
-  std::vector<char> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   }
   test::TempDir dir{"damaged-archive"};
   ArchiveDiskSource source;
@@ -135,7 +132,7 @@ class DamagedArchiveTest : public ::testing::Test {
 
 TEST_F(DamagedArchiveTest, ATruncatedArchiveIsReportedAndAddsNothing) {
   const std::string zip = Zip("cut.zip");
-  std::vector<char> bytes = Bytes(zip);
+  std::string bytes = test::ReadFileBytes(zip);
   bytes.resize(bytes.size() / 2);
   Write(zip, bytes);
   ProcessQueue queue;
@@ -150,7 +147,7 @@ TEST_F(DamagedArchiveTest, DamagedDataDeclinesItsDiskAndLeavesTheListing) {
   ASSERT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::Loaded);
   const std::string before = listing.HeaderLine.Text();
   // Damage the first member's compressed data; the archive's index is intact.
-  std::vector<char> bytes = Bytes(zip);
+  std::string bytes = test::ReadFileBytes(zip);
   for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
   Write(zip, bytes);
   ProcessQueue queue;
@@ -165,7 +162,7 @@ TEST_F(DamagedArchiveTest, DamagedDataDeclinesItsDiskAndLeavesTheListing) {
 
 TEST_F(DamagedArchiveTest, AGzFileThatIsNoGzipIsDamaged) {
   const std::string path = dir.File("plain.d64.gz");
-  Write(path, std::vector<char>(174848, 'x'));
+  Write(path, std::string(174848, 'x'));
   ProcessQueue queue;
   EXPECT_EQ(AddArchive(queue, path).error, "damaged archive (not gzip data)");
   EXPECT_EQ(loader.LoadDisk(path + "/plain.d64", listing), LoadOutcome::DamagedArchive);
