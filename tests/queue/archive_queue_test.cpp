@@ -41,7 +41,7 @@ class ArchiveQueueTest : public ::testing::Test {
 TEST_F(ArchiveQueueTest, DirectoryScanOpensArchivesOnlyWhenAsked) {
   const ScanOutcome without = AddDirectory(queue, dir.File("set"));
   EXPECT_EQ(queue.Paths(), std::vector<std::string>{plain});
-  EXPECT_TRUE(without.unreadableArchives.empty());
+  EXPECT_TRUE(without.unreadable.empty());
 
   queue.RemoveAll();
   const ScanOutcome with = AddDirectory(queue, dir.File("set"), NullQueueObserver(), ArchivesInScan::Opened);
@@ -49,9 +49,9 @@ TEST_F(ArchiveQueueTest, DirectoryScanOpensArchivesOnlyWhenAsked) {
   std::sort(paths.begin(), paths.end());  // the file system's order
   EXPECT_EQ(paths, (std::vector<std::string>{plain, zip + "/Elite/elite.d64", zip + "/small.d64"}));
   EXPECT_EQ(with.added, 3u);
-  ASSERT_EQ(with.unreadableArchives.size(), 1u);
-  EXPECT_EQ(with.unreadableArchives[0].path, broken);
-  EXPECT_EQ(with.unreadableArchives[0].error.rfind("damaged archive (", 0), 0u) << with.unreadableArchives[0].error;
+  ASSERT_EQ(with.unreadable.size(), 1u);
+  EXPECT_EQ(with.unreadable[0].path, broken);
+  EXPECT_EQ(with.unreadable[0].reason.rfind("damaged archive (", 0), 0u) << with.unreadable[0].reason;
 }
 
 TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
@@ -67,8 +67,12 @@ TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{zip + "/Elite/elite.d64", zip + "/Elite/elite.d64", plain}));
   EXPECT_EQ(r.taken, 3u);
   EXPECT_EQ(r.skipped, 3u);
-  ASSERT_EQ(r.unreadableArchives.size(), 1u);
-  EXPECT_EQ(r.unreadableArchives[0].path, broken);
+  std::vector<std::string> reasons;
+  for (const SkippedListLine& line : r.skippedLines) reasons.push_back(line.reason);
+  ASSERT_EQ(reasons.size(), 3u);
+  EXPECT_EQ(reasons[0], "smaller than 100000 bytes");
+  EXPECT_EQ(reasons[1], "not found");
+  EXPECT_EQ(reasons[2].rfind("damaged archive (", 0), 0u) << reasons[2];
 }
 
 TEST_F(ArchiveQueueTest, APlainFileOfAnArchiveDiskNameComesFirst) {
