@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/archive_disk_source.h"
 #include "disk/directory_listing.h"
 #include "disk/disk_loader.h"
 #include "disk/disk_observer.h"
@@ -18,9 +19,14 @@ namespace velmarine {
 // and the process queue. The window (or the command-line tool) owns one
 // Application.
 struct Application {
+  Application() { Loader.SetImageSource(&Archives); }
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
   ViewSettings View;
   std::string CurrentDiskPath;
   DirectoryListing Listing;
+  ArchiveDiskSource Archives;                        // the disks inside archives, read for the loader
   DiskLoader Loader;
   DiskObserver* DiskEvents = &NullDiskObserver();    // the window's, when there is one
   GlyphImages Glyphs = LoadGlyphImages();            // cut from the embedded sheets

@@ -34,6 +34,7 @@ struct ExportOptions {
   std::string colours = "c64";
   std::string encoding = "windows-1252";
   int scale = 1;
+  bool archives = false;
   std::vector<std::string> inputs;
 };
 
@@ -154,7 +155,7 @@ class ReportPrinter {
 
 int RunExport(const ExportOptions& options) {
   ProcessQueue queue;
-  bool complete = QueueInputs(options.inputs, queue);
+  bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
   const std::vector<std::string>& disks = queue.Paths();
 
   Application app;
@@ -221,9 +222,10 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({"c64", "bw"}));
   cmd->add_option("--scale", options->scale, "Scale of the pictures: 1 or 2 (the PDF is always 1)")
       ->check(CLI::IsMember({1, 2}));
+  cmd->add_flag("--archives", options->archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", options->inputs,
-                  "A disk file, a directory (its *.d64 files, sub-folders included) or @FILE (a list of paths, "
-                  "one per line)")
+                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
+                  "@FILE (a list of paths, one per line)")
       ->required();
   // Each output option joins this group; at least one is needed.
   auto* outputs = cmd->add_option_group("outputs", "What to write");

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cli/standard_output.h"
 #include "export/listing_text.h"
 #include "queue/process_queue.h"
+#include "render/terminal_listing.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 
@@ -41,12 +43,23 @@ nlohmann::json ListingJson(const std::string& path, const DirectoryListing& list
 struct ListOptions {
   std::string charset = "upper";
   bool json = false;
+  std::string style = "text";
+  bool archives = false;
   std::vector<std::string> inputs;
 };
 
+// The listing drawn for a terminal, in C64 colours when it announces 24-bit colour.
+void PrintTerminalListing(const std::string& disk, const DirectoryListing& listing, int charsetOffset) {
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colour = AnnouncesTrueColour(std::getenv("COLORTERM")) && (noColour == nullptr || *noColour == '\0');
+  std::cout << disk << ":\n"
+            << TerminalListing(listing, charsetOffset, colour ? TerminalColours::TrueColour : TerminalColours::None)
+            << "\n";
+}
+
 int RunList(const ListOptions& options) {
   ProcessQueue queue;
-  bool complete = QueueInputs(options.inputs, queue);
+  bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
   Application app;
   if (options.charset == "lower") app.View.UseLowerCaseSet();
   for (const std::string& disk : queue.Paths()) {
@@ -62,6 +75,8 @@ int RunList(const ListOptions& options) {
       std::cout << ListingJson(disk, app.Listing, app.View.CharsetOffset)
                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                 << "\n";
+    } else if (options.style == "c64") {
+      PrintTerminalListing(disk, app.Listing, app.View.CharsetOffset);
     } else {
       for (const std::string& line : RegularTextBlock(disk, app.Listing, app.View.CharsetOffset))
         std::cout << line << "\n";
@@ -79,10 +94,16 @@ void AddListCommand(CLI::App& app, int& exitStatus) {
   auto* cmd = app.add_subcommand("list", "Print the directory listing of each disk");
   cmd->add_option("--charset", options->charset, "Character set: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
-  cmd->add_flag("--json", options->json, "One JSON object per disk (JSON Lines)");
+  auto* json = cmd->add_flag("--json", options->json, "One JSON object per disk (JSON Lines)");
+  cmd->add_option("--style", options->style,
+                  "text: the regular text block; c64: the listing drawn in the C64 character set, reverse video "
+                  "and (when COLORTERM is truecolor or 24bit) the C64 colours")
+      ->check(CLI::IsMember({"text", "c64"}))
+      ->excludes(json);
+  cmd->add_flag("--archives", options->archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", options->inputs,
-                  "A disk file, a directory (its *.d64 files, sub-folders included) or @FILE (a list of paths, "
-                  "one per line)")
+                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
+                  "@FILE (a list of paths, one per line)")
       ->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunList(*options); });
 }

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   int exitStatus = 0;
   velmarine::cli::AddListCommand(app, exitStatus);
   velmarine::cli::AddExportCommand(app, exitStatus);
+  velmarine::cli::AddFindCommand(app, exitStatus);
   try {
     try {
       app.parse(argc, argv);

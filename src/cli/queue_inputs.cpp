@@ -4,7 +4,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "archive/archive_name.h"
 #include "disk/disk_loader.h"
+#include "queue/archive_scan.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
 
@@ -38,9 +40,15 @@ void ReportScan(const ScanOutcome& r) {
               << ", which is queued already; the rest of that folder was not added\n";
 }
 
+// An archive file, not a folder of that name.
+bool IsArchiveFile(const std::string& input) {
+  std::error_code ec;
+  return IsArchiveName(input) && std::filesystem::is_regular_file(input, ec);
+}
+
 }  // namespace
 
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue) {
+bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, QueueInputOptions options) {
   bool ok = true;
   for (const std::string& input : inputs) {
     bool full = false;
@@ -57,9 +65,17 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue) {
       full = r.refusedFull;
       for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
     } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
-      const ScanOutcome r = AddDirectory(queue, input);
+      const ScanOutcome r = AddDirectory(queue, input, NullQueueObserver(),
+                                         options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
       ReportScan(r);
       if (!r.unreadable.empty()) ok = false;
+      full = r.refusedFull;
+    } else if (IsArchiveFile(input)) {
+      const ArchiveScanOutcome r = AddArchive(queue, input);
+      if (!r.error.empty()) {
+        std::cerr << "skipped " << input << ": " << r.error << "\n";
+        ok = false;
+      }
       full = r.refusedFull;
     } else {
       const std::string name(FileNamePart(input));

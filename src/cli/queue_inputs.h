@@ -7,12 +7,19 @@
 
 namespace velmarine::cli {
 
+struct QueueInputOptions {
+  bool openArchivesInFolders = false;  // --archives: a folder's scan takes the disks inside its archives
+};
+
 // Builds the queue the window would build from the same inputs: a disk file
 // as a double click queues it, a directory as "Add Selected Dir to Queue"
 // scans it, @FILE as "Import paths/filenames (txt)" reads it (appended here,
-// not replacing). What was passed over is named on stderr: list lines not
-// taken, folders that could not be read, folders a queued file cut short.
-// False when something meant to be a disk was left out, or the queue filled up.
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue);
+// not replacing), and an archive file as its disks, in the archive's order.
+// A disk inside an archive is named archive + "/" + its path inside, and may
+// be given so. What was passed over is named on stderr: list lines not taken,
+// folders that could not be read, folders a queued file cut short, archives
+// that could not be read. False when something meant to be a disk was left
+// out, or the queue filled up.
+bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, QueueInputOptions options = {});
 
 }  // namespace velmarine::cli

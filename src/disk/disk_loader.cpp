@@ -10,12 +10,11 @@
 
 #include "disk/d64_layout.h"
 #include "disk/directory_decoder.h"
+#include "disk/disk_image_source.h"
 
 namespace velmarine {
 
 namespace {
-
-constexpr std::size_t kRegionSize = static_cast<std::size_t>(d64::kReadEnd - d64::kTrack18);
 
 // Closes a descriptor on every way out.
 class FileDescriptor {
@@ -45,7 +44,7 @@ bool IsBlank(std::string_view path) {
 
 // Reads the region every load needs (track 18) in one go, so the decoder sees
 // one consistent snapshot of the file.
-LoadOutcome ReadRegion(const std::string& path, std::array<std::uint8_t, kRegionSize>& region) {
+LoadOutcome ReadRegion(const std::string& path, ImageRegion& image) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -60,6 +59,8 @@ LoadOutcome ReadRegion(const std::string& path, std::array<std::uint8_t, kRegion
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
+  const std::span<std::uint8_t> region = image.Buffer();
+  image.SetImageSize(st.st_size);
   std::size_t done = 0;
   while (done < region.size()) {
     const ssize_t n = ::pread(fd.get(), region.data() + done, region.size() - done,
@@ -85,6 +86,8 @@ std::string_view DescribeOutcome(LoadOutcome outcome) {
     case LoadOutcome::TooSmall: return "smaller than 100000 bytes";
     case LoadOutcome::NotRegular: return "not a regular file";
     case LoadOutcome::Unreadable: return "cannot be read";
+    case LoadOutcome::DamagedArchive: return "damaged archive";
+    case LoadOutcome::EncryptedArchive: return "encrypted archive";
   }
   return "cannot be read";
 }
@@ -106,9 +109,21 @@ DiskLoader::DiskLoader() = default;
 LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer) {
   if (IsBlank(path)) return LoadOutcome::BlankPath;
 
-  std::array<std::uint8_t, kRegionSize> region;
-  if (const LoadOutcome read = ReadRegion(path, region); read != LoadOutcome::Loaded) return read;
-  const Track18Bytes image(region);
+  region_.Clear();
+  LoadOutcome read = ReadRegion(path, region_);
+  if (read == LoadOutcome::NotFound && source_ != nullptr) {
+    region_.Clear();
+    read = source_->ReadRegion(path, region_);
+  }
+  if (read != LoadOutcome::Loaded) return read;
+  return LoadDiskFromRegion(path, region_, listing, observer);
+}
+
+LoadOutcome DiskLoader::LoadDiskFromRegion(const std::string& path, const ImageRegion& region,
+                                           DirectoryListing& listing, DiskObserver& observer) {
+  if (IsBlank(path)) return LoadOutcome::BlankPath;
+  if (region.ImageSize() < d64::kMinimumImageSize) return LoadOutcome::TooSmall;
+  const Track18Bytes image(region.Bytes());
 
   // Decode into the scratch listing; the caller's listing is replaced only
   // once this disk is complete.

@@ -5,6 +5,7 @@
 
 #include "disk/directory_listing.h"
 #include "disk/disk_observer.h"
+#include "disk/image_region.h"
 
 namespace velmarine {
 
@@ -17,10 +18,14 @@ enum class LoadOutcome {
   TooSmall,     // smaller than 100000 bytes
   NotRegular,   // a pipe, a device or a socket: no image, whatever its size shows
   Unreadable,   // passed the test but could not be opened or read in full
+  DamagedArchive,    // inside an archive that cannot be read
+  EncryptedArchive,  // inside an archive, encrypted
 };
 
 // A short English reason for a declined load ("not found", ...); empty for Loaded.
 std::string_view DescribeOutcome(LoadOutcome outcome);
+
+class DiskImageSource;
 
 // Turns D64 images into the DirectoryListing. Holds a scratch listing so that a
 // disk is decoded completely before it replaces the current one: a declined or
@@ -31,11 +36,24 @@ class DiskLoader {
 
   // Loads the disk at path into listing. On anything but Loaded nothing changes
   // and the observer hears nothing.
+  // A path that names no file is asked of the image source, when there is
+  // one: a plain file of the name always comes first.
   LoadOutcome LoadDisk(const std::string& path, DirectoryListing& listing,
                        DiskObserver& observer = NullDiskObserver());
 
+  // Loads the disk named path from its region, read already. As LoadDisk:
+  // an image smaller than 100000 bytes is declined and changes nothing.
+  LoadOutcome LoadDiskFromRegion(const std::string& path, const ImageRegion& region, DirectoryListing& listing,
+                                 DiskObserver& observer = NullDiskObserver());
+
+  // Where disks that are not files are read from (the disks inside archives);
+  // nullptr for none. The source must outlive the loader's use of it.
+  void SetImageSource(DiskImageSource* source) { source_ = source; }
+
  private:
   DirectoryListing scratch_;
+  ImageRegion region_;
+  DiskImageSource* source_ = nullptr;
 };
 
 // "Directory Structure - \"<file name>\"" for the file-name part of a path.

@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "archive/archive_name.h"
+
 namespace velmarine {
 
 namespace {
@@ -29,7 +31,8 @@ class DirectoryListingHandle {
 
 class DirectoryScanner {
  public:
-  DirectoryScanner(ProcessQueue& queue, QueueObserver& observer) : queue_(queue), observer_(observer) {}
+  DirectoryScanner(ProcessQueue& queue, QueueObserver& observer, ArchivesInScan archives)
+      : queue_(queue), observer_(observer), archives_(archives) {}
 
   // directory ends in a separator.
   void Scan(const std::string& directory) {
@@ -67,7 +70,11 @@ class DirectoryScanner {
         Scan(path + "/");
         continue;
       }
-      if (!S_ISREG(st.st_mode) || st.st_size <= 0 || !HasD64Extension(name)) continue;
+      if (!S_ISREG(st.st_mode) || st.st_size <= 0) continue;
+      if (!HasD64Extension(name)) {
+        if (archives_ == ArchivesInScan::Opened && IsArchiveName(name)) ScanArchive(path);
+        continue;
+      }
       if (queue_.Contains(path)) {
         outcome_.cutShort.push_back({directory, path});
         return;  // queued already: the rest of this folder is left alone
@@ -88,8 +95,16 @@ class DirectoryScanner {
  private:
   void NoteUnreadable(const std::string& path, int error) { outcome_.unreadable.push_back({path, std::strerror(error)}); }
 
+  void ScanArchive(const std::string& path) {
+    ArchiveScanOutcome inside = AddArchive(queue_, path, observer_);
+    outcome_.added += inside.added;
+    outcome_.refusedFull = inside.refusedFull;
+    if (!inside.error.empty()) outcome_.unreadable.push_back({path, std::move(inside.error)});
+  }
+
   ProcessQueue& queue_;
   QueueObserver& observer_;
+  ArchivesInScan archives_;
   ScanOutcome outcome_;
   std::set<std::pair<dev_t, ino_t>> visited_;
 };
@@ -106,8 +121,9 @@ std::string CollapseSeparators(std::string path) {
 
 }  // namespace
 
-ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, QueueObserver& observer) {
-  DirectoryScanner scanner(queue, observer);
+ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, QueueObserver& observer,
+                         ArchivesInScan archives) {
+  DirectoryScanner scanner(queue, observer, archives);
   scanner.Scan(CollapseSeparators(directory + "/"));
   observer.TitleChanged(QueueTitle(queue.Count()));
   return scanner.Outcome();

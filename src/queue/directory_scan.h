@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "queue/archive_scan.h"
 #include "queue/process_queue.h"
 
 namespace velmarine {
@@ -16,7 +17,12 @@ namespace velmarine {
 //
 // What the scan passed over is kept in the outcome, so that a caller can say
 // so: folders it could not list and entries it could not examine (no access,
-// a path too long for the system), and folders whose scan a queued file ended.
+// a path too long for the system, an archive that cannot be read), and
+// folders whose scan a queued file ended.
+//
+// With ArchivesInScan::Opened, the disks inside the archives met on the way
+// are added too (see AddArchive), in the archive's order.
+enum class ArchivesInScan { Skipped, Opened };
 struct ScanOutcome {
   struct Unreadable {
     std::string path;    // a folder, or an entry of one
@@ -32,6 +38,7 @@ struct ScanOutcome {
   std::vector<CutShort> cutShort;
 };
 ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
-                         QueueObserver& observer = NullQueueObserver());
+                         QueueObserver& observer = NullQueueObserver(),
+                         ArchivesInScan archives = ArchivesInScan::Skipped);
 
 }  // namespace velmarine

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
+#include "archive/archive_name.h"
+#include "archive/archive_reader.h"
 #include "disk/disk_loader.h"
 #include "text/text_encoding.h"
 
@@ -48,6 +51,55 @@ void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& 
     outcome.skippedLines.push_back({number, line, std::move(reason), namesD64});
 }
 
+bool NamesArchiveFile(const std::string& path) {
+  struct stat st {};
+  return IsArchiveName(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool LargeEnough(const ArchiveMember& member) {
+  return member.RegularFile && (member.Size < 0 || member.Size >= kMinimumImageSize);
+}
+
+// The members of the archive named last, so that a list naming many disks of
+// one archive reads it once.
+class ArchiveContentsCache {
+ public:
+  const ArchiveMembers& Of(const std::string& archive) {
+    if (archive != archive_) {
+      archive_ = archive;
+      contents_ = ReadArchiveMembers(archive);
+      byPath_.clear();
+      for (const ArchiveMember& m : contents_.Members) byPath_.emplace(m.Path, &m);
+    }
+    return contents_;
+  }
+  const ArchiveMember* Find(const std::string& archive, const std::string& inner) {
+    Of(archive);
+    const auto it = byPath_.find(inner);
+    return it == byPath_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::string archive_;
+  ArchiveMembers contents_;
+  std::unordered_map<std::string, const ArchiveMember*> byPath_;  // the first member of each path
+};
+
+// Why a line that names no file is not taken as a disk inside an archive;
+// empty when it is one, large enough.
+std::string ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
+  const std::string notFound(DescribeOutcome(LoadOutcome::NotFound));
+  const auto split = SplitArchiveDiskPath(line);
+  if (!split) return notFound;
+  const ArchiveMembers& contents = archives.Of(split->Archive);
+  if (!contents.Ok()) return contents.Error;
+  const ArchiveMember* member = archives.Find(split->Archive, split->Inner);
+  if (member == nullptr) return notFound;
+  if (member->Directory) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
+  if (!LargeEnough(*member)) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
+  return {};
+}
+
 }  // namespace
 
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, QueueObserver& observer) {
@@ -76,6 +128,17 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
 
   // The import replaces the queue.
   queue.RemoveAll();
+  ArchiveContentsCache archives;
+  auto take = [&](const std::string& path, const std::string& row) {
+    if (!queue.Add(path, row)) {
+      outcome.refusedFull = true;
+      return false;
+    }
+    ++outcome.taken;
+    observer.TitleChanged(ImportQueueTitle(queue.Count()));
+    observer.PumpEvents();
+    return true;
+  };
   std::size_t start = 0;
   std::size_t number = 0;
   while (start < text.size()) {
@@ -86,17 +149,27 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     ++number;
     if (line.empty()) continue;
 
-    if (std::string rejection = RejectionOf(line); !rejection.empty()) {
+    if (!HasD64Extension(line) && NamesArchiveFile(line)) {
+      const ArchiveMembers& contents = archives.Of(line);
+      if (!contents.Ok()) {
+        NoteSkipped(outcome, number, line, contents.Error);
+        continue;
+      }
+      for (const ArchiveMember& member : contents.Members) {
+        if (!LargeEnough(member) || !HasD64Extension(FileNamePart(member.Path))) continue;
+        const std::string path = ArchiveDiskName(line, member.Path);
+        if (!take(path, path)) break;
+      }
+      if (outcome.refusedFull) break;
+      continue;
+    }
+    std::string rejection = RejectionOf(line);
+    if (rejection == DescribeOutcome(LoadOutcome::NotFound)) rejection = ArchiveDiskRejectionOf(line, archives);
+    if (!rejection.empty()) {
       NoteSkipped(outcome, number, line, std::move(rejection));
       continue;
     }
-    if (!queue.Add(line, line)) {
-      outcome.refusedFull = true;
-      break;
-    }
-    ++outcome.taken;
-    observer.TitleChanged(ImportQueueTitle(queue.Count()));
-    observer.PumpEvents();
+    if (!take(line, line)) break;
   }
   return outcome;
 }

@@ -23,6 +23,11 @@ struct SkippedListLine {
 // checked for duplicates; rows show whole lines. A list that cannot be read
 // leaves the queue as it was.
 //
+// A line may also name a disk inside an archive ("games.zip/Elite/elite.d64"),
+// taken when the archive holds it with at least 100000 bytes (or does not say
+// its size), or an archive, whose disks of that size are taken in its order; a
+// plain file of the name comes first.
+//
 // Lines that are not taken are counted (empty lines aside), and the first few
 // of them are kept with their reason, those naming a .d64 file apart from the
 // others, so that a caller can say what was left out.

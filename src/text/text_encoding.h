@@ -16,6 +16,9 @@ namespace velmarine::text_encoding {
 // sequence gives U+FFFD and skips one byte.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 
+// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value past Unicode).
+void AppendUtf8(char32_t codePoint, std::string& out);
+
 // Windows-1252 byte of a code point, or '?' when the code page lacks it.
 std::uint8_t ToWindows1252(char32_t codePoint);
 

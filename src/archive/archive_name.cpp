@@ -1,0 +1,60 @@
+#include "archive/archive_name.h"
+
+#include <sys/stat.h>
+
+namespace velmarine {
+
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view LastPart(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool IsArchiveName(std::string_view fileName) {
+  const std::string_view name = LastPart(fileName);
+  for (const std::string_view suffix : {".zip", ".7z", ".tar", ".tgz", ".gz"})
+    if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return true;
+  return false;
+}
+
+bool IsSingleGzipName(std::string_view fileName) {
+  const std::string_view name = LastPart(fileName);
+  return name.size() > 3 && EndsWithNoCase(name, ".gz") && !EndsWithNoCase(name, ".tar.gz");
+}
+
+std::optional<ArchiveDiskPath> SplitArchiveDiskPath(std::string_view path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+    const std::string_view head = path.substr(0, slash);
+    if (!IsArchiveName(head)) continue;
+    const std::string archive(head);
+    struct stat st {};
+    if (::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::string_view inner = path.substr(slash + 1);
+    if (inner.empty()) return std::nullopt;
+    return ArchiveDiskPath{archive, std::string(inner)};
+  }
+  return std::nullopt;
+}
+
+std::string ArchiveDiskName(std::string_view archive, std::string_view inner) {
+  std::string name(archive);
+  name += '/';
+  name += inner;
+  return name;
+}
+
+}  // namespace velmarine

@@ -1,0 +1,134 @@
+#include "archive/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <span>
+
+#include "archive/archive_name.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// Past this much data a member is no D64 image; the rest is skipped, not inflated.
+constexpr std::int64_t kLongestMemberRead = 16 * 1024 * 1024;
+
+std::string MemberPath(struct archive_entry* entry) {
+  const char* name = archive_entry_pathname_utf8(entry);
+  if (name == nullptr) name = archive_entry_pathname(entry);
+  std::string path = name != nullptr ? name : "";
+  while (path.starts_with("./")) path.erase(0, 2);
+  while (path.starts_with("/")) path.erase(0, 1);
+  while (path.size() > 1 && path.ends_with("/")) path.pop_back();
+  return path;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(const std::string& path) {
+  archive_ = archive_read_new();
+  if (archive_ == nullptr) {
+    failed_ = true;
+    error_ = "damaged archive (out of memory)";
+    return;
+  }
+  if (IsSingleGzipName(path)) {
+    archive_read_support_filter_gzip(archive_);
+    archive_read_support_format_raw(archive_);
+    const std::string name = FileNameOf(path);
+    singleMemberName_ = name.substr(0, name.size() - 3);
+  } else {
+    archive_read_support_filter_all(archive_);
+    archive_read_support_format_zip(archive_);
+    archive_read_support_format_7zip(archive_);
+    archive_read_support_format_tar(archive_);
+  }
+  if (archive_read_open_filename(archive_, path.c_str(), kBlockSize) != ARCHIVE_OK) Fail(false);
+}
+
+ArchiveReader::~ArchiveReader() {
+  if (archive_ != nullptr) archive_read_free(archive_);
+}
+
+void ArchiveReader::Fail(bool encrypted) {
+  failed_ = true;
+  encrypted_ = encrypted || archive_read_has_encrypted_entries(archive_) > 0;
+  if (encrypted_) {
+    error_ = "encrypted archive";
+  } else {
+    const char* why = archive_error_string(archive_);
+    error_ = std::string("damaged archive (") + (why != nullptr ? why : "unreadable") + ")";
+  }
+}
+
+bool ArchiveReader::Next(ArchiveMember& member) {
+  if (failed_) return false;
+  struct archive_entry* entry = nullptr;
+  const int r = archive_read_next_header(archive_, &entry);
+  if (r == ARCHIVE_EOF) return false;
+  if (r < ARCHIVE_WARN) {
+    Fail(false);
+    return false;
+  }
+  if (!singleMemberName_.empty() && !checkedGzip_) {
+    // The raw reader takes any bytes; a .gz file must really be gzip data.
+    checkedGzip_ = true;
+    if (archive_filter_code(archive_, 0) != ARCHIVE_FILTER_GZIP) {
+      failed_ = true;
+      error_ = "damaged archive (not gzip data)";
+      return false;
+    }
+  }
+  member = ArchiveMember{};
+  member.Path = singleMemberName_.empty() ? MemberPath(entry) : singleMemberName_;
+  const mode_t type = archive_entry_filetype(entry);
+  member.RegularFile = type == AE_IFREG || (!singleMemberName_.empty());
+  member.Directory = type == AE_IFDIR;
+  member.Size = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
+  member.Encrypted = archive_entry_is_encrypted(entry) != 0;
+  return true;
+}
+
+LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& region) {
+  if (failed_) return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
+  if (member.Encrypted) return LoadOutcome::EncryptedArchive;
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int r = archive_read_data_block(archive_, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) return LoadOutcome::Loaded;
+    // A warning here is a failed check (a bad CRC): the bytes cannot be trusted.
+    if (r != ARCHIVE_OK) {
+      Fail(false);
+      return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
+    }
+    region.Take(offset, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(block), size));
+    if (region.ImageSize() > kLongestMemberRead) {
+      if (archive_read_data_skip(archive_) != ARCHIVE_OK) Fail(false);
+      return LoadOutcome::Loaded;
+    }
+  }
+}
+
+ArchiveMembers ReadArchiveMembers(const std::string& path) {
+  ArchiveMembers result;
+  ArchiveReader reader(path);
+  ArchiveMember member;
+  while (reader.Next(member)) result.Members.push_back(member);
+  if (reader.Failed()) {
+    result.Members.clear();
+    result.Error = reader.Error();
+  }
+  return result;
+}
+
+}  // namespace velmarine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "disk/disk_loader.h"
+#include "disk/image_region.h"
+
+struct archive;
+
+namespace velmarine {
+
+// One member of an archive, as its header tells it.
+struct ArchiveMember {
+  std::string Path;        // inside the archive, without a leading "./" or "/"
+  bool RegularFile = false;
+  bool Directory = false;
+  std::int64_t Size = -1;  // -1 when the header does not say
+  bool Encrypted = false;
+};
+
+// Reads an archive member by member, front to back, with libarchive; the
+// archive is never unpacked to disk. A failure ends the reading: Failed()
+// turns true and Error() says why.
+class ArchiveReader {
+ public:
+  explicit ArchiveReader(const std::string& path);
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // Moves to the next member; false at the end or on a failure.
+  bool Next(ArchiveMember& member);
+
+  // Streams the current member's data through region (which keeps only the
+  // bytes a listing needs). Loaded, EncryptedArchive or DamagedArchive.
+  LoadOutcome ReadMember(const ArchiveMember& member, ImageRegion& region);
+
+  bool Failed() const { return failed_; }
+  // Why the archive could not be read: "damaged archive (...)" or "encrypted archive".
+  const std::string& Error() const { return error_; }
+  // Whether the failure was encryption.
+  bool FailedOnEncryption() const { return encrypted_; }
+
+ private:
+  void Fail(bool encrypted);
+
+  struct archive* archive_ = nullptr;
+  std::string singleMemberName_;  // for a single gzip'd file
+  bool checkedGzip_ = false;
+  bool failed_ = false;
+  bool encrypted_ = false;
+  std::string error_;
+};
+
+// Every member of an archive, in the archive's order, or why it cannot be read.
+struct ArchiveMembers {
+  std::vector<ArchiveMember> Members;
+  std::string Error;  // empty when the whole archive was read
+  bool Ok() const { return Error.empty(); }
+};
+ArchiveMembers ReadArchiveMembers(const std::string& path);
+
+}  // namespace velmarine

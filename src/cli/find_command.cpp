@@ -1,0 +1,108 @@
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "cli/commands.h"
+#include "cli/queue_inputs.h"
+#include "cli/standard_output.h"
+#include "disk/entry_search.h"
+#include "export/listing_text.h"
+#include "text/latin1_text.h"
+#include "text/name_pattern.h"
+
+namespace velmarine::cli {
+
+namespace {
+
+struct FindOptions {
+  std::string pattern;
+  std::string type;  // empty for any
+  std::string charset = "upper";
+  bool json = false;
+  bool archives = false;
+  std::vector<std::string> inputs;
+};
+
+std::optional<FileType> FileTypeNamed(const std::string& name) {
+  if (name == "del") return FileType::Del;
+  if (name == "seq") return FileType::Seq;
+  if (name == "prg") return FileType::Prg;
+  if (name == "usr") return FileType::Usr;
+  if (name == "rel") return FileType::Rel;
+  return std::nullopt;
+}
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// One found entry: the disk's path, then the entry line as the text listing writes it.
+void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset, bool json) {
+  const EntryText text = ConvertEntry(entry, charsetOffset);
+  if (!json) {
+    std::cout << disk << ": " << Latin1ToUtf8(TrimRight(Field(text.blocks, 4) + Field(text.name, 18) + Field(text.type, 4)))
+              << "\n";
+    return;
+  }
+  const nlohmann::json line = {{"path", disk},
+                               {"slot", slot},
+                               {"blocks", Latin1ToUtf8(TrimRight(text.blocks))},
+                               {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
+                               {"type", Latin1ToUtf8(TrimRight(text.type))}};
+  // Paths need not be valid UTF-8 on Linux; replace what is not.
+  std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
+int RunFind(const FindOptions& options) {
+  ProcessQueue queue;
+  bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
+  Application app;
+  if (options.charset == "lower") app.View.UseLowerCaseSet();
+  const NamePattern pattern(options.pattern);
+  const std::optional<FileType> type = FileTypeNamed(options.type);
+  bool found = false;
+  for (const std::string& disk : queue.Paths()) {
+    const LoadOutcome outcome = app.LoadDiskAt(disk);
+    if (outcome != LoadOutcome::Loaded) {
+      std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
+      complete = false;
+      continue;
+    }
+    for (const int slot : FindEntries(app.Listing, pattern, type, app.View.CharsetOffset)) {
+      PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.CharsetOffset, options.json);
+      found = true;
+    }
+    if (!std::cout) break;  // standard output failed: no use going on
+  }
+  if (!FlushStandardOutput()) complete = false;
+  return found && complete ? 0 : 1;
+}
+
+}  // namespace
+
+void AddFindCommand(CLI::App& app, int& exitStatus) {
+  auto options = std::make_shared<FindOptions>();
+  auto* cmd = app.add_subcommand("find", "Print every directory entry whose name matches, across disks");
+  cmd->add_option("PATTERN", options->pattern,
+                  "File name with the 1541's wildcards: * matches the rest of the name, ? any one character; "
+                  "letters match either case")
+      ->required();
+  cmd->add_option("--type", options->type, "Only entries of this type: prg, seq, usr, rel or del")
+      ->check(CLI::IsMember({"prg", "seq", "usr", "rel", "del"}));
+  cmd->add_option("--charset", options->charset, "Character set the names are read in: upper or lower")
+      ->check(CLI::IsMember({"upper", "lower"}));
+  cmd->add_flag("--json", options->json, "One JSON object per entry (JSON Lines)");
+  cmd->add_flag("--archives", options->archives, "Directories: take the disks inside their archives too");
+  cmd->add_option("INPUT", options->inputs,
+                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
+                  "@FILE (a list of paths, one per line)")
+      ->required();
+  cmd->callback([options, &exitStatus] { exitStatus = RunFind(*options); });
+}
+
+}  // namespace velmarine::cli

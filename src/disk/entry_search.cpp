@@ -1,0 +1,62 @@
+#include "disk/entry_search.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "text/screen_code_text.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr std::uint16_t kQuote = 34;
+
+}  // namespace
+
+std::optional<FileType> FileTypeOf(const ListingLine& typeColumn) {
+  std::string letters;
+  for (const std::uint16_t code : typeColumn) letters += ScreenCodeText(code);
+  static constexpr std::pair<std::string_view, FileType> kNames[] = {
+      {"DEL", FileType::Del}, {"SEQ", FileType::Seq}, {"PRG", FileType::Prg},
+      {"USR", FileType::Usr}, {"REL", FileType::Rel}};
+  for (const auto& [name, type] : kNames)
+    if (letters.find(name) != std::string::npos) return type;
+  return std::nullopt;
+}
+
+namespace {
+
+// The shown name into text, which is emptied first (so a search reuses one buffer).
+void ShownNameInto(const DirectoryEntry& entry, int charsetOffset, std::string& text) {
+  text.clear();
+  const ListingLine& column = entry.NameColumn;
+  const int setOffset = charsetOffset == 256 ? 128 : 0;  // as the listing's text reads body codes
+  for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) text += ScreenCodeText(column[i] + setOffset);
+}
+
+}  // namespace
+
+std::string ShownName(const DirectoryEntry& entry, int charsetOffset) {
+  std::string text;
+  ShownNameInto(entry, charsetOffset, text);
+  return text;
+}
+
+std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern,
+                             std::optional<FileType> type, int charsetOffset) {
+  std::vector<int> slots;
+  if (listing.NoEntryRows) return slots;
+  std::string name;
+  const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
+  for (int slot = 0; slot <= last; ++slot) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
+    if (entry.NameColumn.empty()) continue;
+    if (type && FileTypeOf(entry.TypeColumn) != type) continue;
+    ShownNameInto(entry, charsetOffset, name);
+    if (pattern.Matches(name)) slots.push_back(slot);
+  }
+  return slots;
+}
+
+}  // namespace velmarine

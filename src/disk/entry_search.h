@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/directory_listing.h"
+#include "text/name_pattern.h"
+
+namespace velmarine {
+
+// The five file types a 1541 lists.
+enum class FileType { Del, Seq, Prg, Usr, Rel };
+
+// The type a type column names, read from its three letters (a locked or
+// unclosed mark beside them does not matter); nothing for a scratched entry
+// ("---") or a column that names no type.
+std::optional<FileType> FileTypeOf(const ListingLine& typeColumn);
+
+// The name between an entry's quotes as the text listing shows it in the set
+// chosen by charsetOffset (ISO 8859-1); what follows the closing quote is not
+// part of it. Empty for an empty slot.
+std::string ShownName(const DirectoryEntry& entry, int charsetOffset);
+
+// The slots (0..LastEntry) whose shown name matches the pattern and, when a
+// type is given, whose type is that type.
+std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern,
+                             std::optional<FileType> type, int charsetOffset);
+
+}  // namespace velmarine

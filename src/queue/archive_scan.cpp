@@ -1,0 +1,35 @@
+#include "queue/archive_scan.h"
+
+#include "archive/archive_name.h"
+#include "archive/archive_reader.h"
+#include "disk/disk_loader.h"
+
+namespace velmarine {
+
+ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, QueueObserver& observer) {
+  ArchiveScanOutcome outcome;
+  const ArchiveMembers contents = ReadArchiveMembers(archive);
+  if (!contents.Ok()) {
+    outcome.error = contents.Error;
+    return outcome;
+  }
+  for (const ArchiveMember& member : contents.Members) {
+    if (!member.RegularFile || member.Size == 0) continue;
+    const std::string_view name = FileNamePart(member.Path);
+    if (!HasD64Extension(name)) continue;
+    std::string path = ArchiveDiskName(archive, member.Path);
+    if (queue.Contains(path)) continue;
+    if (queue.Full()) {
+      outcome.refusedFull = true;
+      break;
+    }
+    observer.TitleChanged(QueueTitle(queue.Count()));
+    observer.PumpEvents();
+    queue.Add(std::move(path), std::string(name));
+    ++outcome.added;
+  }
+  observer.TitleChanged(QueueTitle(queue.Count()));
+  return outcome;
+}
+
+}  // namespace velmarine

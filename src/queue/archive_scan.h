@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "queue/process_queue.h"
+
+namespace velmarine {
+
+// Adds the disks inside an archive: its members named *.d64 (any case) of
+// more than 0 bytes, in the archive's order, each named archive + "/" + its
+// path inside. A disk queued already is not queued again. An archive that
+// cannot be read adds nothing and says why.
+struct ArchiveScanOutcome {
+  std::size_t added = 0;
+  bool refusedFull = false;  // the queue filled up; the rest was not added
+  std::string error;         // "damaged archive (...)" or "encrypted archive"
+};
+ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,
+                              QueueObserver& observer = NullQueueObserver());
+
+}  // namespace velmarine

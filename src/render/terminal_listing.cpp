@@ -1,0 +1,94 @@
+#include "render/terminal_listing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "render/listing_colours.h"
+#include "text/screen_code_unicode.h"
+#include "text/text_encoding.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr int kColumns = 28;
+constexpr int kNameColumn = 5;   // as the picture places them
+constexpr int kTypeColumn = 24;
+constexpr std::size_t kHeaderCodes = 26;
+constexpr std::size_t kBlocksCodes = 3;
+constexpr std::size_t kNameCodes = 18;
+constexpr std::size_t kTypeCodes = 4;
+constexpr std::size_t kFooterCodes = 16;
+
+constexpr Rgb kC64Foreground{156, 156, 255};  // the light blue of the glyph sheets
+
+// One row of the grid: a listing code per cell, or none for a blank cell.
+using Row = std::array<std::optional<std::uint16_t>, kColumns>;
+
+void Place(Row& row, int column, const ListingLine& line, std::size_t count) {
+  const std::size_t n = std::min(count, line.size());
+  for (std::size_t i = 0; i < n && column + static_cast<int>(i) < kColumns; ++i)
+    row[static_cast<std::size_t>(column) + i] = line[i];
+}
+
+void AppendColour(std::string& out, int selector, const Rgb& c) {
+  out += "\033[" + std::to_string(selector) + ";2;" + std::to_string(c.R) + ";" + std::to_string(c.G) + ";" +
+         std::to_string(c.B) + "m";
+}
+
+void AppendRow(std::string& out, const Row& row, int charsetOffset, TerminalColours colours) {
+  if (colours == TerminalColours::TrueColour) {
+    AppendColour(out, 38, kC64Foreground);
+    AppendColour(out, 48, kC64Background);
+  }
+  bool reverse = false;
+  for (const auto& cell : row) {
+    const bool cellReverse = cell && IsReverseVideoCode(*cell);
+    if (cellReverse != reverse) {
+      out += cellReverse ? "\033[7m" : "\033[27m";
+      reverse = cellReverse;
+    }
+    if (cell) {
+      text_encoding::AppendUtf8(ScreenCodeCodePoint(*cell, charsetOffset), out);
+    } else {
+      out += ' ';
+    }
+  }
+  out += "\033[0m\n";
+}
+
+}  // namespace
+
+std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, TerminalColours colours) {
+  std::vector<Row> rows;
+  Row header{};
+  Place(header, 0, listing.HeaderLine, kHeaderCodes);
+  rows.push_back(header);
+  if (!listing.NoEntryRows) {
+    const int last = std::clamp(listing.LastEntry, -1, static_cast<int>(listing.Entries.size()) - 1);
+    for (int slot = 0; slot <= last; ++slot) {
+      const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
+      Row row{};
+      Place(row, 0, entry.BlocksColumn, kBlocksCodes);
+      Place(row, kNameColumn, entry.NameColumn, kNameCodes);
+      Place(row, kTypeColumn, entry.TypeColumn, kTypeCodes);
+      rows.push_back(row);
+    }
+  }
+  Row footer{};
+  Place(footer, 0, listing.FooterLine, kFooterCodes);
+  rows.push_back(footer);
+
+  std::string out;
+  for (const Row& row : rows) AppendRow(out, row, charsetOffset, colours);
+  return out;
+}
+
+bool AnnouncesTrueColour(const char* colorterm) {
+  return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+}
+
+}  // namespace velmarine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmarine::test {
+
+// The kinds of archive the tests build with libarchive's writer.
+enum class ArchiveKind { Zip, SevenZip, Tar, TarGz, Gzip };
+
+struct ArchiveEntry {
+  std::string path;                 // inside the archive; a trailing "/" makes a folder
+  std::vector<std::uint8_t> bytes;  // a file's contents
+};
+
+// Writes an archive of the entries to path (a Gzip holds the first entry
+// only) and returns path. With a passphrase a zip is encrypted (ZipCrypto).
+std::string WriteArchive(const std::string& path, ArchiveKind kind, const std::vector<ArchiveEntry>& entries,
+                         const char* passphrase = nullptr);
+
+}  // namespace velmarine::test
