@@ -80,14 +80,19 @@ void BlocksLabel(std::uint8_t n, ListingLine& column) {
   while (column.size() < 3) column.push_back(kPadding);
 }
 
-void DecodeHeader(const Track18Bytes& image, ListingLine& header) {
-  header.push_back(48);   // drive 0
+void DecodeHeader(const Track18Bytes& image, DirectoryListing& listing) {
+  HeaderRecord& record = listing.Header;
+  for (std::size_t i = 0; i < record.NameBytes.size(); ++i)
+    record.NameBytes[i] = image.At(d64::kDiskName + static_cast<std::int64_t>(i));
+  for (std::size_t i = 0; i < record.IdBytes.size(); ++i)
+    record.IdBytes[i] = image.At(d64::kDiskId + static_cast<std::int64_t>(i));
+
+  ListingLine& header = listing.HeaderLine;
+  header.push_back(48);  // drive 0
   header.push_back(32);
-  header.push_back(162);  // reverse quote
-  for (int i = 0; i < 16; ++i) header.push_back(ScreenCodeOf(image.At(d64::kDiskName + i)) + 128);
-  header.push_back(162);
+  for (const std::uint16_t code : HeaderNameCells(record)) header.push_back(code);
   header.push_back(160);
-  for (int i = 0; i < 5; ++i) header.push_back(ScreenCodeOf(image.At(d64::kDiskId + i)) + 128);
+  for (const std::uint16_t code : HeaderIdCells(record)) header.push_back(code);
 }
 
 enum class EntryResult { Decoded, Skipped, EndOfListing };
@@ -122,6 +127,9 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, Dire
   entry.TypeColumn.assign(*type);
   entry.NameColumn.assign(name);
   BlocksLabel(bytes[30], entry.BlocksColumn);
+  entry.Record.TypeByte = bytes[2];
+  std::copy_n(bytes.begin() + 5, entry.Record.NameBytes.size(), entry.Record.NameBytes.begin());
+  entry.Record.Blocks = static_cast<std::uint16_t>(bytes[30] | bytes[31] << 8);
   return EntryResult::Decoded;
 }
 
@@ -154,7 +162,8 @@ int WalkDirectory(const Track18Bytes& image, DirectoryListing& listing) {
   }
 }
 
-void DecodeFooter(const Track18Bytes& image, ListingLine& footer) {
+// Returns the count of free blocks.
+int DecodeFooter(const Track18Bytes& image, ListingLine& footer) {
   // Counted as the 1541 counts them: tracks 1 to 35, the directory track left out.
   int total = 0;
   for (int track = 1; track <= d64::kFreeCountTracks; ++track)
@@ -166,15 +175,30 @@ void DecodeFooter(const Track18Bytes& image, ListingLine& footer) {
   for (char c : digits) footer.push_back(static_cast<std::uint16_t>(c));
   static constexpr std::uint16_t kSuffix[] = {96, 2, 12, 15, 3, 11, 19, 96, 6, 18, 5, 5, 46, 96, 96};
   for (std::uint16_t code : kSuffix) footer.push_back(code);
+  return total;
 }
 
 }  // namespace
 
+ListingLine HeaderNameCells(const HeaderRecord& header) {
+  ListingLine cells;
+  cells.push_back(162);  // reverse quote
+  for (const std::uint8_t b : header.NameBytes) cells.push_back(kScreenCodes[b] + 128);
+  cells.push_back(162);
+  return cells;
+}
+
+ListingLine HeaderIdCells(const HeaderRecord& header) {
+  ListingLine cells;
+  for (const std::uint8_t b : header.IdBytes) cells.push_back(kScreenCodes[b] + 128);
+  return cells;
+}
+
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing) {
-  DecodeHeader(image, listing.HeaderLine);
+  DecodeHeader(image, listing);
   // The walk fills slots without a gap, so the last one filled is the last shown.
   listing.LastEntry = WalkDirectory(image, listing) - 1;
-  DecodeFooter(image, listing.FooterLine);
+  listing.BlocksFree = DecodeFooter(image, listing.FooterLine);
 }
 
 std::string DecodeHiddenText(const Track18Bytes& image) {

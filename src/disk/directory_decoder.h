@@ -27,6 +27,12 @@ class Track18Bytes {
 // The hidden text is decoded separately (it is shown before the walk).
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing);
 
+// The header line's name cells: reverse quote, the 16 name codes in reverse
+// video, reverse quote.
+ListingLine HeaderNameCells(const HeaderRecord& header);
+// The header line's ID cells: the disk ID, fill byte and DOS type in reverse video.
+ListingLine HeaderIdCells(const HeaderRecord& header);
+
 // The header block's spare bytes as text (ISO 8859-1, returned as UTF-8),
 // with 0x00, LF and CR shown as blanks and surrounding blanks trimmed.
 std::string DecodeHiddenText(const Track18Bytes& image);

@@ -15,7 +15,10 @@ void DirectoryListing::Clear() {
     e.BlocksColumn.clear();
     e.NameColumn.clear();
     e.TypeColumn.clear();
+    e.Record = {};
   }
+  Header = {};
+  BlocksFree = 0;
   LastEntry = -1;
   NoEntryRows = false;
   HiddenText.clear();

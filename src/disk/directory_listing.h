@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,11 +9,25 @@
 
 namespace velmarine {
 
+// An entry's facts as the disk holds them, beside the columns that show them.
+struct EntryRecord {
+  std::uint8_t TypeByte = 0;                 // bits 0-2 the type (0x82 PRG), bit 6 locked, bit 7 closed
+  std::array<std::uint8_t, 16> NameBytes{};  // PETSCII, padded with 0xA0
+  std::uint16_t Blocks = 0;                  // both bytes of the count; the column shows the low byte
+};
+
+// The header block's facts.
+struct HeaderRecord {
+  std::array<std::uint8_t, 16> NameBytes{};  // the disk name, PETSCII, padded with 0xA0
+  std::array<std::uint8_t, 5> IdBytes{};     // the disk ID, a fill byte and the DOS type
+};
+
 // One shown directory slot.
 struct DirectoryEntry {
   ListingLine BlocksColumn;  // 3 codes: block count, left-aligned, padded with 96
   ListingLine NameColumn;    // 18 codes: quote, name, closing quote, blanks; empty = no entry
   ListingLine TypeColumn;    // 4 codes: the type label
+  EntryRecord Record;
 };
 
 // The decoded directory of the current disk, as the C64 lists it.
@@ -21,10 +37,12 @@ struct DirectoryListing {
   DirectoryListing() : Entries(kCapacity) {}
 
   ListingLine HeaderLine;               // 26 codes
+  HeaderRecord Header;
   std::vector<DirectoryEntry> Entries;  // always kCapacity slots
   int LastEntry = -1;                   // last slot to show; -1 when none
   bool NoEntryRows = false;             // no entry row shown, picture one row shorter
   ListingLine FooterLine;               // 16 to 18 codes
+  int BlocksFree = 0;                   // as the 1541 counts them; the footer shows up to three digits
   std::string HiddenText;               // header-block bytes 0xA7-0xFF, as UTF-8
 
   // Empties every column of every filled slot, the header and the footer; used

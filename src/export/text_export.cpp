@@ -1,5 +1,6 @@
 #include "export/text_export.h"
 
+#include "disk/directory_decoder.h"
 #include "export/listing_text.h"
 #include "export/text_file_writer.h"
 #include "text/latin1_text.h"
@@ -118,12 +119,10 @@ std::vector<std::string> CsvBlock(std::string_view path, const DirectoryListing&
   lines.reserve(static_cast<std::size_t>(listing.LastEntry + 1) + 4);
   lines.push_back(JoinFields({"", std::string(path), ""}, separator));
 
-  const std::string h = ConvertListingLine(listing.HeaderLine, LineRule::Header, charsetOffset);
-  const std::string_view hv = h;
-  const std::string_view drive = Trim(hv.substr(0, 2));
-  const std::string_view name = h.size() > 6 ? Trim(hv.substr(1, h.size() - 6)) : std::string_view();
-  const std::string_view id = Trim(h.size() >= 5 ? hv.substr(h.size() - 5) : hv);
-  lines.push_back(JoinFields({Utf8(drive), Utf8(name), Utf8(id)}, separator));
+  // The header's drive, name (in its quotes, which only the upper-case set shows) and ID.
+  const std::string name = ConvertListingLine(HeaderNameCells(listing.Header), LineRule::Header, charsetOffset);
+  const std::string id = ConvertListingLine(HeaderIdCells(listing.Header), LineRule::Header, charsetOffset);
+  lines.push_back(JoinFields({"0", Utf8(Trim(name)), Utf8(Trim(id))}, separator));
 
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const EntryText e = ConvertEntry(listing.Entries[static_cast<std::size_t>(k)], charsetOffset);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -388,6 +389,31 @@ TEST_F(DiskLoaderTest, FifoIsDeclinedWithoutHanging) {
 TEST(DiskTitle, NamesTheFilePartOfThePath) {
   EXPECT_EQ(DiskTitleOf("/home/c64/games/elite.d64"), "Directory Structure - \"elite.d64\"");
   EXPECT_EQ(DiskTitleOf("plain.d64"), "Directory Structure - \"plain.d64\"");
+}
+
+TEST_F(DiskLoaderTest, RecordsKeepTheRawBytesBesideTheColumns) {
+  D64Builder image;
+  image.DiskName("TEST").DiskId("AB\xA0" "2A");
+  image.Entry(1, 0, 0xC2, "LOCKED", 300);  // the column shows the low byte only
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+
+  const std::array<std::uint8_t, 16> diskName = {'T', 'E', 'S', 'T', 0xA0, 0xA0, 0xA0, 0xA0,
+                                                 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0};
+  EXPECT_EQ(listing.Header.NameBytes, diskName);
+  EXPECT_EQ(listing.Header.IdBytes, (std::array<std::uint8_t, 5>{'A', 'B', 0xA0, '2', 'A'}));
+
+  const EntryRecord& entry = listing.Entries[0].Record;
+  EXPECT_EQ(entry.TypeByte, 0xC2);
+  EXPECT_EQ(entry.Blocks, 300);
+  EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), "052.052.096");
+  const std::array<std::uint8_t, 16> entryName = {'L', 'O', 'C', 'K', 'E', 'D', 0xA0, 0xA0,
+                                                  0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0};
+  EXPECT_EQ(entry.NameBytes, entryName);
+  EXPECT_EQ(listing.BlocksFree, 664);
+
+  for (int t = 1; t <= 35; ++t) image.FreeCount(t, 255);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  EXPECT_EQ(listing.BlocksFree, 34 * 255) << "the whole count, where the footer shows three digits";
 }
 
 }  // namespace

@@ -153,6 +153,19 @@ TEST_F(TextExportTest, CsvNameHoldingAQuotationMarkStaysInOneRow) {
   EXPECT_NE(text.find("\r\n2,\"\"\"SAY \"\"HI\"\"\",PRG\r\n1,\"NEXT\",PRG\r\n"), std::string::npos) << text;
 }
 
+TEST_F(TextExportTest, CsvHeaderRowTakesNameAndIdFromTheDiskNotFromTheLineText) {
+  // In the lower-case set a quotation mark (0x22) in the ID shows as nothing,
+  // so the header line's text is shorter than its cells: the name stays whole.
+  app.View.UseLowerCaseSet();
+  D64Builder image = Demo();
+  image.DiskName("ABCDEFGHIJKLMNOP").DiskId("\x22\x22" "\xA0" "2A");
+  const std::string disk = Disk(image, "quotes.d64");
+  const std::string out = dir.File("quotes.csv");
+  ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
+  const std::string text = test::ReadFileBytes(out);
+  EXPECT_NE(text.find("\r\n0;abcdefghijklmnop;2a\r\n"), std::string::npos) << text;
+}
+
 TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePreviousListing) {
   const std::string good = Disk(Demo(), "good.d64");
   D64Builder small;
