@@ -69,7 +69,7 @@ void BM_ExportPdf(benchmark::State& state) {
 
   velmarine::Application app;
   velmarine::PdfDocument pdf;
-  std::optional<velmarine::CaptionFont> font = velmarine::CaptionFont::LoadRegular8();
+  velmarine::Result<velmarine::CaptionFont> font = velmarine::CaptionFont::LoadRegular8();
   if (!font) {
     state.SkipWithError("no caption font");
     return;

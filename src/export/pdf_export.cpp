@@ -260,12 +260,11 @@ ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionF
 
 ExportReport ExportPdf(Application& app, PdfDocument& pdf, std::vector<std::string> diskPaths,
                        const std::string& outputFile, int pauseMilliseconds, const ExportProgress& progress) {
-  std::string error;
-  std::optional<CaptionFont> font = CaptionFont::LoadRegular8(&error);
+  Result<CaptionFont> font = CaptionFont::LoadRegular8();
   if (!font) {
     ExportReport report;
     report.QueuedDisks = static_cast<int>(diskPaths.size());
-    report.Error = error;
+    report.Error = font.Error;
     return report;
   }
   return ExportPdf(app, pdf, *font, std::move(diskPaths), outputFile, pauseMilliseconds, progress);

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace velmarine {
 
-// The outcome of an operation that either works or fails with a reason: an
-// empty Error is success, anything else says what failed and why, in words
-// fit for a message box ("cannot write /x/y.png: No space left on device").
+// How the program reports failure, everywhere: an operation either works or
+// says in words what failed and why, fit for a message box or stderr
+// ("cannot write /x/y.png: No space left on device"). Actions return a
+// Status, operations that make something a Result<T>. Reports of work done
+// item by item (ExportReport, the queue's ScanOutcome and ImportOutcome)
+// carry the same kind of message.
+// Two things stand apart: the loader's LoadOutcome, which says why a disk is
+// not shown (a reason to skip it, not a fault), and the PDF writer's numbered
+// errorCode, which is part of its interface (pdf/pdf_error.h).
+
+// The outcome of an action: an empty Error is success.
 struct [[nodiscard]] Status {
   std::string Error;
   int SystemError = 0;  // the system's error number behind a failure, 0 when there is none
@@ -19,6 +28,24 @@ struct [[nodiscard]] Status {
   // is full or read-only, a quota or the file-size limit is reached, or the
   // folder may not be written. Every further file written there fails alike.
   bool StorageFailed() const;
+};
+
+// A value, or why there is none.
+template <typename T>
+struct [[nodiscard]] Result {
+  std::optional<T> Value;  // set exactly when Ok()
+  std::string Error;
+
+  Result(T value) : Value(std::move(value)) {}  // NOLINT(google-explicit-constructor): a value is a result
+  Result(Status failure) : Error(std::move(failure.Error)) {}  // NOLINT(google-explicit-constructor)
+  static Result Failure(std::string error) { return Result(Status::Failure(std::move(error))); }
+
+  bool Ok() const { return Value.has_value(); }
+  explicit operator bool() const { return Ok(); }
+  T& operator*() { return *Value; }
+  const T& operator*() const { return *Value; }
+  T* operator->() { return &*Value; }
+  const T* operator->() const { return &*Value; }
 };
 
 }  // namespace velmarine

@@ -141,7 +141,7 @@ std::int32_t PdfDocument::createDocument(std::string_view orientation, std::stri
   fillColor_ = "0 g";
   textColor_ = "0 g";
   colorFlag_ = 0;
-  errorCode_ = 0;
+  errorCode_ = pdf_error::kNone;
   pageNumberCounting_ = 0;
   pageNumberCounter_ = 1;
   rotationAngle_ = 0;

@@ -8,30 +8,20 @@
 #include <vector>
 
 #include "pdf/pdf_buffer.h"
+#include "pdf/pdf_error.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_image.h"
 #include "pdf/pdf_page.h"
 
 namespace velmarine {
 
-// The writer's error codes that are not image-parsing codes (those are in
-// image_parsers.h); errorText gives the text of every code.
-namespace pdf_error {
-inline constexpr std::int32_t kNone = 0;
-inline constexpr std::int32_t kOpeningImage = 8;
-inline constexpr std::int32_t kReadingImage = 9;
-inline constexpr std::int32_t kFileNameNotCorrect = 15;
-inline constexpr std::int32_t kCreatingFile = 16;
-inline constexpr std::int32_t kOutOfMemory = 18;
-}  // namespace pdf_error
-
 // A PDF 1.3 document built entirely in memory and written to its file in one
 // piece by save(). Coordinates are in the unit chosen at creation, measured
 // from the page's top-left corner with y growing downwards. Text arguments are
 // UTF-8; the file's single-byte text is Windows-1252.
 //
-// Failures do not throw: they leave a code in errorCode() (0 = none), and the
-// operations that have a result return 0.
+// Failures do not throw: they leave a pdf_error code in errorCode() (0 =
+// none), and the operations that have a result return 0.
 class PdfDocument {
  public:
   // Called after each page begins (header) or before it ends (footer), with

@@ -76,10 +76,10 @@ bool PdfDocument::loadImage(PdfImage& image) {
 
   ParsedImage parsed;
   std::int32_t code = parseImageBytes(bytes.bytes(), parsed);
-  if (code == image_error::kJpegUnsupported) code = image_error::kNotJpeg;
+  if (code == pdf_error::kJpegUnsupported) code = pdf_error::kNotJpeg;
   // A bitmap without pixels cannot be drawn or described.
   if (code == 0 && parsed.filter != "WMF" && (parsed.width <= 0 || parsed.height <= 0)) {
-    code = parsed.filter == "FlateDecode" ? image_error::kIncorrectPng : image_error::kUnknownImageType;
+    code = parsed.filter == "FlateDecode" ? pdf_error::kIncorrectPng : pdf_error::kUnknownImageType;
   }
   if (code != 0) {
     errorCode_ = code;

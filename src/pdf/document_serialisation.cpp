@@ -126,24 +126,24 @@ std::string PdfDocument::buildTextString(std::string_view prefix, std::string_vi
 
 std::string_view PdfDocument::errorText(std::int32_t code) {
   switch (code) {
-    case 1: return "16-bit depth PNG not supported.";
-    case 2: return "Alpha channel PNG not supported.";
-    case 3: return "Unknown compression PNG method.";
-    case 4: return "Unknown filter PNG method.";
-    case 5: return "Interlacing PNG not supported.";
-    case 6: return "Missing palette in PNG.";
-    case 7: return "JPEG file is not supported.";
-    case 8: return "Error opening image file.";
-    case 9: return "Problem reading image file in memory.";
-    case 10: return "JFIF marker is missing.";
-    case 11: return "Not a JPEG file.";
-    case 12: return "Incorrect PNG file.";
-    case 14: return "Not a JPEG or PNG file.";
-    case 15: return "Filename is not correct.";
-    case 16: return "Error creating file.";
-    case 17: return "File open error.";
-    case 18: return "Out of memory.";
-    case 19: return "Bookmark Error";
+    case pdf_error::kPng16Bit: return "16-bit depth PNG not supported.";
+    case pdf_error::kPngAlpha: return "Alpha channel PNG not supported.";
+    case pdf_error::kPngCompression: return "Unknown compression PNG method.";
+    case pdf_error::kPngFilter: return "Unknown filter PNG method.";
+    case pdf_error::kPngInterlace: return "Interlacing PNG not supported.";
+    case pdf_error::kPngMissingPalette: return "Missing palette in PNG.";
+    case pdf_error::kJpegUnsupported: return "JPEG file is not supported.";
+    case pdf_error::kOpeningImage: return "Error opening image file.";
+    case pdf_error::kReadingImage: return "Problem reading image file in memory.";
+    case pdf_error::kJfifMarkerMissing: return "JFIF marker is missing.";
+    case pdf_error::kNotJpeg: return "Not a JPEG file.";
+    case pdf_error::kIncorrectPng: return "Incorrect PNG file.";
+    case pdf_error::kUnknownImageType: return "Not a JPEG or PNG file.";
+    case pdf_error::kFileNameNotCorrect: return "Filename is not correct.";
+    case pdf_error::kCreatingFile: return "Error creating file.";
+    case pdf_error::kFileOpen: return "File open error.";
+    case pdf_error::kOutOfMemory: return "Out of memory.";
+    case pdf_error::kBookmark: return "Bookmark Error";
     default: return {};
   }
 }

@@ -15,7 +15,7 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::uint8_t b0, std::uint8
 }  // namespace
 
 int parseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image) {
-  using namespace image_error;
+  using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.empty()) return kReadingImage;
 

@@ -23,7 +23,7 @@ constexpr std::size_t kSegmentLengthStart = 4;   // SOC and SIZ markers before t
 }  // namespace
 
 int parseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
-  using namespace image_error;
+  using namespace pdf_error;
   image = ParsedImage{};
   const auto start = ReadBigEndian32(bytes, 0);
   const auto segmentLength = ReadBigEndian16(bytes, kSegmentLengthAt);

@@ -24,7 +24,7 @@ bool HasSegmentLength(std::uint16_t marker) {
 }  // namespace
 
 int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
-  using namespace image_error;
+  using namespace pdf_error;
   image = ParsedImage{};
   std::size_t at = 0;
   while (const auto marker = ReadBigEndian16(bytes, at)) {

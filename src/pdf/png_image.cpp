@@ -48,7 +48,7 @@ int Fail(ParsedImage& image, int code) {
 }  // namespace
 
 int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
-  using namespace image_error;
+  using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.size() < kFirstChunkAt || *ReadBigEndian32(bytes, kHeaderChunkLengthAt) != kHeaderDataLength ||
       !ChunkTypeIs(bytes, kHeaderChunkTypeAt, "IHDR")) {

@@ -477,7 +477,7 @@ class MetafileConverter {
 }  // namespace
 
 int parseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image) {
-  using namespace image_error;
+  using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.size() < kRecordsAt) return kMetafileNotConverted;
   MetafileConverter converter;

@@ -87,7 +87,7 @@ CaptionFont::CaptionFont(CaptionFont&&) noexcept = default;
 CaptionFont& CaptionFont::operator=(CaptionFont&&) noexcept = default;
 CaptionFont::~CaptionFont() = default;
 
-std::optional<CaptionFont> CaptionFont::LoadRegular8(std::string* error) {
+Result<CaptionFont> CaptionFont::LoadRegular8() {
   // In order of preference; each is looked up only when the ones before it failed.
   const std::function<std::string()> candidates[] = {
       [] { return FontconfigFile("Tahoma", false); },
@@ -102,18 +102,15 @@ std::optional<CaptionFont> CaptionFont::LoadRegular8(std::string* error) {
     const std::string path = candidate();
     if (path.empty() || std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
     tried.push_back(path);
-    std::optional<CaptionFont> font = LoadFile(path, kRegular8PixelEm, &lastError);
+    Result<CaptionFont> font = LoadFile(path, kRegular8PixelEm);
     if (font) return font;
+    lastError = font.Error;
   }
-  if (error != nullptr) *error = lastError;
-  return std::nullopt;
+  return Status::Failure(lastError);
 }
 
-std::optional<CaptionFont> CaptionFont::LoadFile(const std::string& path, int pixelEm, std::string* error) {
-  const auto fail = [&](const std::string& why) -> std::optional<CaptionFont> {
-    if (error != nullptr) *error = "cannot use the font " + path + ": " + why;
-    return std::nullopt;
-  };
+Result<CaptionFont> CaptionFont::LoadFile(const std::string& path, int pixelEm) {
+  const auto fail = [&](const std::string& why) { return Status::Failure("cannot use the font " + path + ": " + why); };
   auto face = std::make_unique<Face>();
   if (FT_Init_FreeType(&face->Library) != 0) return fail("FreeType did not start");
   if (FT_New_Face(face->Library, path.c_str(), 0, &face->Handle) != 0) return fail("not a font file FreeType reads");

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/status.h"
 #include "render/picture.h"
 
 namespace velmarine {
@@ -30,9 +31,9 @@ class CaptionFont {
   // Tahoma shipped with Wine (metric-compatible) is used when fontconfig
   // knows no Tahoma; DejaVu Sans, then fontconfig's sans-serif, stand in
   // when there is no Tahoma at all.
-  static std::optional<CaptionFont> LoadRegular8(std::string* error = nullptr);
-  // A given font file at a pixel em size; nothing when it cannot be read.
-  static std::optional<CaptionFont> LoadFile(const std::string& path, int pixelEm, std::string* error = nullptr);
+  static Result<CaptionFont> LoadRegular8();
+  // A given font file at a pixel em size.
+  static Result<CaptionFont> LoadFile(const std::string& path, int pixelEm);
 
   CaptionFont(CaptionFont&&) noexcept;
   CaptionFont& operator=(CaptionFont&&) noexcept;

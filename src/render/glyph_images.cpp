@@ -31,35 +31,27 @@ void CutSheet(const Picture& sheet, Rgb background, int first, int last, GlyphIm
 
 }  // namespace
 
-GlyphSheetsResult LoadGlyphSheets() {
-  GlyphSheetsResult result;
+Result<GlyphSheets> LoadGlyphSheets() {
+  GlyphSheets result;
   const struct {
     int Number;
     Picture* Target;
   } sheets[] = {
-      {1001, &result.Sheets.UpperC64},
-      {2001, &result.Sheets.LowerC64},
-      {1000, &result.Sheets.UpperBlackWhite},
-      {2000, &result.Sheets.LowerBlackWhite},
+      {1001, &result.UpperC64},
+      {2001, &result.LowerC64},
+      {1000, &result.UpperBlackWhite},
+      {2000, &result.LowerBlackWhite},
   };
   for (const auto& sheet : sheets) {
     const std::span<const unsigned char> file = resources::GlyphSheetFile(sheet.Number);
     const std::string name = "glyph sheet " + std::to_string(sheet.Number);
-    if (file.empty()) {
-      result.Error = name + ": not embedded";
-      return result;
-    }
-    TgaReadResult read = ReadTga(file);
-    if (!read.Ok()) {
-      result.Error = name + ": " + read.Error;
-      return result;
-    }
-    if (read.Image.Width() != kSheetWidth || read.Image.Height() != kSheetHeight) {
-      result.Error = name + ": " + std::to_string(read.Image.Width()) + " x " + std::to_string(read.Image.Height()) +
-                     " pixels, expected 256 x 64";
-      return result;
-    }
-    *sheet.Target = std::move(read.Image);
+    if (file.empty()) return Status::Failure(name + ": not embedded");
+    Result<Picture> read = ReadTga(file);
+    if (!read) return Status::Failure(name + ": " + read.Error);
+    if (read->Width() != kSheetWidth || read->Height() != kSheetHeight)
+      return Status::Failure(name + ": " + std::to_string(read->Width()) + " x " + std::to_string(read->Height()) +
+                             " pixels, expected 256 x 64");
+    *sheet.Target = std::move(*read);
   }
   return result;
 }
@@ -79,9 +71,9 @@ GlyphImages CutGlyphSheets(const GlyphSheets& sheets) {
 }
 
 GlyphImages LoadGlyphImages() {
-  const GlyphSheetsResult sheets = LoadGlyphSheets();
-  if (!sheets.Ok()) throw std::logic_error("embedded " + sheets.Error);
-  return CutGlyphSheets(sheets.Sheets);
+  const Result<GlyphSheets> sheets = LoadGlyphSheets();
+  if (!sheets) throw std::logic_error("embedded " + sheets.Error);
+  return CutGlyphSheets(*sheets);
 }
 
 }  // namespace velmarine

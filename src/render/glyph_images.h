@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io/status.h"
 #include "render/picture.h"
 
 namespace velmarine {
@@ -16,14 +17,8 @@ struct GlyphSheets {
   Picture LowerBlackWhite;  // sheet 2000
 };
 
-struct GlyphSheetsResult {
-  GlyphSheets Sheets;
-  std::string Error;  // empty on success
-  bool Ok() const { return Error.empty(); }
-};
-
 // Decodes the four sheets embedded in the program and checks their size.
-GlyphSheetsResult LoadGlyphSheets();
+Result<GlyphSheets> LoadGlyphSheets();
 
 // The 1025 glyph images, numbered by GlyphIndex = screen code + charset
 // offset (0 or 256) + scheme offset (0 or 513). All images share one size,

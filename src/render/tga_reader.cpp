@@ -13,11 +13,11 @@ unsigned Word(std::span<const std::uint8_t> data, std::size_t at) {
   return static_cast<unsigned>(data[at]) | static_cast<unsigned>(data[at + 1]) << 8;
 }
 
-TgaReadResult Failure(std::string reason) { return {Picture(), "TGA: " + std::move(reason)}; }
+Result<Picture> Failure(const std::string& reason) { return Result<Picture>::Failure("TGA: " + reason); }
 
 }  // namespace
 
-TgaReadResult ReadTga(std::span<const std::uint8_t> data) {
+Result<Picture> ReadTga(std::span<const std::uint8_t> data) {
   if (data.size() < kHeaderSize) return Failure("shorter than its 18-byte header");
   const std::size_t idLength = data[0];
   const unsigned colourMapType = data[1];
@@ -56,7 +56,7 @@ TgaReadResult ReadTga(std::span<const std::uint8_t> data) {
       target[3 * x + 2] = source[0];
     }
   }
-  return {std::move(picture), {}};
+  return picture;
 }
 
 }  // namespace velmarine

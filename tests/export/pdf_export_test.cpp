@@ -105,7 +105,7 @@ struct Recorder {
 };
 
 CaptionFont& Font() {
-  static std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
+  static Result<CaptionFont> font = CaptionFont::LoadRegular8();
   if (!font) ADD_FAILURE() << "no caption font installed";
   return *font;
 }

@@ -23,7 +23,7 @@ Picture Listing(int width, int height) {
 }
 
 CaptionFont& Font() {
-  static std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
+  static Result<CaptionFont> font = CaptionFont::LoadRegular8();
   if (!font) ADD_FAILURE() << "no caption font installed";
   return *font;
 }

@@ -22,9 +22,8 @@ TEST(DecodeUtf8Lenient, DecodesUtf8AndTakesOtherBytesAsLatin1) {
 }
 
 TEST(CaptionFont, Regular8IsTahomaAtAnElevenPixelEm) {
-  std::string error;
-  std::optional<CaptionFont> font = CaptionFont::LoadRegular8(&error);
-  ASSERT_TRUE(font) << error;
+  Result<CaptionFont> font = CaptionFont::LoadRegular8();
+  ASSERT_TRUE(font) << font.Error;
   if (!std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf"))
     GTEST_SKIP() << "fonts-wine is not installed; captions use " << font->FamilyName();
   EXPECT_EQ(font->FamilyName(), "Tahoma");
@@ -48,7 +47,7 @@ TEST(CaptionFont, Regular8IsTahomaAtAnElevenPixelEm) {
 }
 
 TEST(CaptionFont, DrawsOnAnOpaqueBoxAndNowhereElse) {
-  std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
+  Result<CaptionFont> font = CaptionFont::LoadRegular8();
   ASSERT_TRUE(font);
   Picture picture(120, 40, kRed);
   const TextBox box = font->Draw(picture, 10, 5, "Wizball.d64", kBlack, kWhite);
@@ -70,7 +69,7 @@ TEST(CaptionFont, DrawsOnAnOpaqueBoxAndNowhereElse) {
 }
 
 TEST(CaptionFont, ClipsAtThePictureEdges) {
-  std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
+  Result<CaptionFont> font = CaptionFont::LoadRegular8();
   ASSERT_TRUE(font);
   Picture picture(20, 8, kRed);
   font->Draw(picture, -5, -6, "A long caption that runs off.d64", kBlack, kWhite);
@@ -81,7 +80,7 @@ TEST(CaptionFont, ClipsAtThePictureEdges) {
 TEST(CaptionFont, OutlineFacesAreDrawnAntiAliased) {
   const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!std::filesystem::exists(dejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-  std::optional<CaptionFont> font = CaptionFont::LoadFile(dejaVu, 11);
+  Result<CaptionFont> font = CaptionFont::LoadFile(dejaVu, 11);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->FamilyName(), "DejaVu Sans");
   Picture picture(100, 20, kWhite);
@@ -93,9 +92,9 @@ TEST(CaptionFont, OutlineFacesAreDrawnAntiAliased) {
 }
 
 TEST(CaptionFont, RejectsAFileThatIsNoFont) {
-  std::string error;
-  EXPECT_FALSE(CaptionFont::LoadFile("/nonexistent/font.ttf", 11, &error));
-  EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+  const Result<CaptionFont> font = CaptionFont::LoadFile("/nonexistent/font.ttf", 11);
+  EXPECT_FALSE(font);
+  EXPECT_NE(font.Error.find("/nonexistent/font.ttf"), std::string::npos);
 }
 
 }  // namespace

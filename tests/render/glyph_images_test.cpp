@@ -42,10 +42,10 @@ TEST(GlyphSheetFiles, AreCompleteUncompressedTgaFiles) {
 TEST(GlyphSheets, HoldTheCharacterRomInTheSheetColours) {
   const std::vector<std::uint8_t> rom = test::ReadChargenRom();
   VELMARINE_REQUIRE_ROM(rom);
-  const GlyphSheetsResult loaded = LoadGlyphSheets();
+  const Result<GlyphSheets> loaded = LoadGlyphSheets();
   ASSERT_TRUE(loaded.Ok()) << loaded.Error;
-  const Picture* sheets[] = {&loaded.Sheets.UpperC64, &loaded.Sheets.LowerC64, &loaded.Sheets.UpperBlackWhite,
-                             &loaded.Sheets.LowerBlackWhite};
+  const Picture* sheets[] = {&loaded->UpperC64, &loaded->LowerC64, &loaded->UpperBlackWhite,
+                             &loaded->LowerBlackWhite};
   for (int k = 0; k < 4; ++k) {
     const SheetCase& s = kSheets[k];
     const Picture& sheet = *sheets[k];
@@ -63,12 +63,12 @@ TEST(GlyphSheets, HoldTheCharacterRomInTheSheetColours) {
 
 TEST(GlyphSheets, KeepTheRomQuirkOfTheReversedAtSign) {
   // Row 5 of glyph 128 is 0x99 in the ROM, not the inverse of glyph 0's 0x62.
-  const GlyphSheetsResult loaded = LoadGlyphSheets();
+  const Result<GlyphSheets> loaded = LoadGlyphSheets();
   ASSERT_TRUE(loaded.Ok());
   const Rgb light = test::kUpperC64.LightReverse;
   const Rgb dark = test::kUpperC64.Background;
   const Rgb expected[8] = {light, dark, dark, light, light, dark, dark, light};  // 1001 1001
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(loaded.Sheets.UpperC64.Pixel(x, 32 + 5), expected[x]) << x;
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(loaded->UpperC64.Pixel(x, 32 + 5), expected[x]) << x;
 }
 
 TEST(CutGlyphSheets, CutsEveryImageFromItsSheetCell) {

@@ -47,9 +47,9 @@ TEST(TgaReader, ReadsBothRowOrdersDepthsAndSkipsTheId) {
     int idLength;
   };
   for (const Case c : {Case{false, 24, 0}, Case{true, 24, 0}, Case{false, 32, 0}, Case{false, 24, 5}}) {
-    const TgaReadResult r = ReadTga(MakeTga(3, 4, c.topRowFirst, c.bits, c.idLength));
+    const Result<Picture> r = ReadTga(MakeTga(3, 4, c.topRowFirst, c.bits, c.idLength));
     ASSERT_TRUE(r.Ok()) << r.Error;
-    ExpectPattern(r.Image, 3, 4);
+    ExpectPattern(*r, 3, 4);
   }
 }
 
@@ -57,9 +57,9 @@ TEST(TgaReader, EveryTruncationIsAnError) {
   const std::vector<std::uint8_t> file = MakeTga(4, 3, false);
   for (std::size_t size = 0; size < file.size(); ++size) {
     const std::vector<std::uint8_t> cut(file.begin(), file.begin() + static_cast<long>(size));
-    const TgaReadResult r = ReadTga(cut);
+    const Result<Picture> r = ReadTga(cut);
     EXPECT_FALSE(r.Ok()) << "size " << size;
-    EXPECT_TRUE(r.Image.Empty());
+    EXPECT_FALSE(r.Value.has_value());
   }
 }
 

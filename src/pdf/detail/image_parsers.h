@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pdf/pdf_buffer.h"
+#include "pdf/pdf_error.h"
 
 namespace velmarine {
 
@@ -23,25 +24,7 @@ struct ParsedImage {
   PdfBuffer streamData;  // IDAT data, the whole JPEG/JPEG 2000 file, or metafile operators
 };
 
-// The writer's error codes that image parsing can give.
-namespace image_error {
-inline constexpr int kPng16Bit = 1;
-inline constexpr int kPngAlpha = 2;
-inline constexpr int kPngCompression = 3;
-inline constexpr int kPngFilter = 4;
-inline constexpr int kPngInterlace = 5;
-inline constexpr int kPngMissingPalette = 6;
-inline constexpr int kJpegUnsupported = 7;
-inline constexpr int kReadingImage = 9;
-inline constexpr int kNotJpeg = 11;
-inline constexpr int kIncorrectPng = 12;
-inline constexpr int kMetafileNotConverted = 13;
-inline constexpr int kUnknownImageType = 14;
-inline constexpr int kOutOfMemory = 18;
-}  // namespace image_error
-
-// Each parser returns 0 on success or the writer's error code (see the error
-// table of PdfDocument). They are bounds-checked: any input, however broken,
+// Each parser returns pdf_error::kNone on success or the writer's error code. They are bounds-checked: any input, however broken,
 // gives a code and never reads outside the span.
 
 // Looks at the first bytes, picks the parser and fills image (the image-type step of loadImage).

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velmarine::pdf_error {
+
+// Every error code of the PDF writer: what PdfDocument::errorCode() holds,
+// what the image parsers return and what errorText describes. The numbers are
+// part of the writer's interface; 0 is no error.
+enum Code : std::int32_t {
+  kNone = 0,
+  kPng16Bit = 1,
+  kPngAlpha = 2,
+  kPngCompression = 3,
+  kPngFilter = 4,
+  kPngInterlace = 5,
+  kPngMissingPalette = 6,
+  kJpegUnsupported = 7,
+  kOpeningImage = 8,
+  kReadingImage = 9,
+  kJfifMarkerMissing = 10,
+  kNotJpeg = 11,
+  kIncorrectPng = 12,
+  kMetafileNotConverted = 13,
+  kUnknownImageType = 14,
+  kFileNameNotCorrect = 15,
+  kCreatingFile = 16,
+  kFileOpen = 17,
+  kOutOfMemory = 18,
+  kBookmark = 19,
+};
+
+}  // namespace velmarine::pdf_error
