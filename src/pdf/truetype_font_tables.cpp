@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdf/detail/truetype_font.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 
@@ -109,28 +110,10 @@ std::int32_t ToThousandths(std::int64_t value, std::int32_t unitsPerEm) {
   return static_cast<std::int32_t>(scaled < 0 ? -magnitude : magnitude);
 }
 
-void AppendUtf8(std::string& out, std::uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | codePoint >> 6);
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | codePoint >> 12);
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | codePoint >> 18);
-    out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
 // Control characters have no place in a font name (it ends up in a PDF name).
 void AppendNameCharacter(std::string& out, std::uint32_t codePoint) {
   if (codePoint < 0x20 || codePoint == 0x7F) return;
-  AppendUtf8(out, codePoint);
+  text_encoding::AppendUtf8(codePoint, out);
 }
 
 std::string DecodeUtf16Name(SfntReader text) {

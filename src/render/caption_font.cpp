@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+#include "text/text_encoding.h"
+
 namespace velmarine {
 
 namespace {
@@ -213,41 +215,13 @@ TextBox CaptionFont::Draw(Picture& picture, int x, int y, std::string_view text,
 std::u32string DecodeUtf8Lenient(std::string_view text) {
   std::u32string codes;
   codes.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-      length = 1;
-      code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07u;
-    }
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0u) == 0x80u;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (valid && ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-                  (code >= 0xD800 && code <= 0xDFFF)))
-      valid = false;
-    if (!valid) {
-      codes.push_back(lead);
-      ++i;
-      continue;
-    }
-    codes.push_back(code);
-    i += static_cast<std::size_t>(length);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t code = text_encoding::DecodeUtf8(text, pos);
+    // A one-byte replacement marks a byte that starts no valid sequence; a
+    // real U+FFFD in the text takes three.
+    const bool malformed = code == text_encoding::kReplacementCharacter && pos - start == 1;
+    codes.push_back(malformed ? static_cast<unsigned char>(text[start]) : code);
   }
   return codes;
 }

@@ -6,8 +6,6 @@ namespace velmarine::text_encoding {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // Code points of the Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has none.
 constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -41,31 +39,31 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     minimum = 0x10000;
   } else {
     ++pos;
-    return kReplacement;
+    return kReplacementCharacter;
   }
   if (text.size() - pos <= extra) {
     ++pos;
-    return kReplacement;
+    return kReplacementCharacter;
   }
   for (std::size_t i = 1; i <= extra; ++i) {
     const auto byte = static_cast<unsigned char>(text[pos + i]);
     if (!IsContinuation(byte)) {
       ++pos;
-      return kReplacement;
+      return kReplacementCharacter;
     }
     value = (value << 6) | (byte & 0x3F);
   }
   // Overlong forms, surrogates and values past Unicode are not characters.
   if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
     ++pos;
-    return kReplacement;
+    return kReplacementCharacter;
   }
   pos += extra + 1;
   return value;
 }
 
 void AppendUtf8(char32_t codePoint, std::string& out) {
-  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = kReplacement;
+  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = kReplacementCharacter;
   if (codePoint < 0x80) {
     out.push_back(static_cast<char>(codePoint));
   } else if (codePoint < 0x800) {
@@ -102,16 +100,7 @@ std::string Windows1252ToUtf8(std::string_view cp1252) {
     const auto b = static_cast<unsigned char>(ch);
     char32_t cp = b;
     if (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] != 0) cp = kHighControls[b - 0x80];
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    AppendUtf8(cp, out);
   }
   return out;
 }
@@ -121,7 +110,7 @@ bool IsValidUtf8(std::string_view text) {
     const std::size_t start = pos;
     const char32_t cp = DecodeUtf8(text, pos);
     // A real U+FFFD takes three bytes; the replacement for a bad sequence takes one.
-    if (cp == kReplacement && pos - start != 3) return false;
+    if (cp == kReplacementCharacter && pos - start != 3) return false;
   }
   return true;
 }

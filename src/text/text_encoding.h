@@ -7,10 +7,13 @@
 namespace velmarine::text_encoding {
 
 // Text conversions of the PDF writer and of the text files the exports write
-// and read. The program keeps text as
-// UTF-8. The PDF file's single-byte text is Windows-1252 (what WinAnsiEncoding
-// reads) and its Unicode strings are UTF-16; the TXT and CSV files and the
-// imported path lists use Windows-1252, the Windows "ANSI" code page.
+// and read. The program keeps text as UTF-8. The PDF file's single-byte text
+// is Windows-1252 (what WinAnsiEncoding reads) and its Unicode strings are
+// UTF-16; the TXT and CSV files and the imported path lists use Windows-1252,
+// the Windows "ANSI" code page.
+
+// What a malformed sequence decodes to.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Decodes one UTF-8 sequence at text[pos], advancing pos; a malformed
 // sequence gives U+FFFD and skips one byte.
