@@ -18,18 +18,18 @@ using namespace velmarine;
 // A listing of 30 PRG entries with distinct names, as a full disk shows.
 DirectoryListing ThirtyEntryListing() {
   DirectoryListing listing;
-  listing.HeaderLine = ListingLine::FromText(
+  listing.HeaderLine = ListingLine::FromCodeDump(
       "048.032.162.148.133.147.148.224.224.224.224.224.224.224.224.224.224.224.224.162.160.129.130.224.178.129");
   for (int slot = 0; slot < 30; ++slot) {
     DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(slot)];
-    e.BlocksColumn = ListingLine::FromText("049.050.096");
+    e.BlocksColumn = ListingLine::FromCodeDump("049.050.096");
     e.NameColumn.push_back(34);
     for (int i = 0; i < 16; ++i) e.NameColumn.push_back(static_cast<std::uint16_t>(1 + (slot + i) % 26));
     e.NameColumn.push_back(34);
-    e.TypeColumn = ListingLine::FromText("016.018.007.096");
+    e.TypeColumn = ListingLine::FromCodeDump("016.018.007.096");
   }
   listing.LastEntry = 29;
-  listing.FooterLine = ListingLine::FromText("054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
+  listing.FooterLine = ListingLine::FromCodeDump("054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
   return listing;
 }
 

@@ -4,8 +4,6 @@
 
 namespace velmarine {
 
-LoadOutcome Application::LoadDisk() { return Loader.LoadDisk(CurrentDiskPath, Listing, *DiskEvents); }
-
 LoadOutcome Application::LoadDiskAt(const std::string& path) {
   const LoadOutcome outcome = Loader.LoadDisk(path, Listing, *DiskEvents);
   if (outcome == LoadOutcome::Loaded) CurrentDiskPath = path;

@@ -35,9 +35,6 @@ struct Application {
   ProcessQueue Queue;                                // the disks the exports work on
   QueueObserver* QueueEvents = &NullQueueObserver(); // the window's queue frame, when there is one
 
-  // Loads the disk at CurrentDiskPath into Listing.
-  LoadOutcome LoadDisk();
-
   // Makes path the current disk and loads it. When the loader declines it,
   // CurrentDiskPath stays on the disk whose listing is still held, so the two
   // never disagree (an export then skips the declined disk).

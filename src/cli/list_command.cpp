@@ -63,8 +63,7 @@ int RunList(const ListOptions& options) {
   Application app;
   if (options.charset == "lower") app.View.UseLowerCaseSet();
   for (const std::string& disk : queue.Paths()) {
-    app.CurrentDiskPath = disk;
-    const LoadOutcome outcome = app.LoadDisk();
+    const LoadOutcome outcome = app.LoadDiskAt(disk);
     if (outcome != LoadOutcome::Loaded) {
       std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
       complete = false;

@@ -11,7 +11,6 @@ inline constexpr std::int64_t kTrack18 = 91392;
 inline constexpr std::int64_t kSectorSize = 256;
 inline constexpr std::int64_t kTrack19 = kTrack18 + 19 * kSectorSize;  // 96256
 
-inline constexpr std::int64_t kStartLink = kTrack18;              // BAM bytes 0, 1
 inline constexpr std::int64_t kFreeCounts = kTrack18 + 4;         // 4 bytes a track, from track 1
 inline constexpr int kFreeCountTracks = 35;
 inline constexpr int kDirectoryTrack = 18;
@@ -21,12 +20,18 @@ inline constexpr std::int64_t kHiddenTextBegin = kTrack18 + 0xA7; // 91559
 inline constexpr std::int64_t kHiddenTextEnd = kTrack18 + 0x100;  // 91648, exclusive
 
 // Directory sectors: track 18 holds sectors 0 (the header block) to 18; each
-// directory sector starts with its link and holds eight 32-byte entries, whose
-// file-type byte is at entry offset 2.
+// directory sector starts with its link and holds eight 32-byte entries.
 inline constexpr int kTrack18Sectors = 19;
 inline constexpr int kFirstDirectorySector = 1;
 inline constexpr std::size_t kEntriesPerSector = 8;
 inline constexpr std::size_t kEntrySize = 32;
+
+// Offsets within a 32-byte entry (the first entry of a sector shares its
+// first two bytes with the sector's link).
+inline constexpr std::size_t kEntryType = 2;     // file type: bits 0-2 the type, bit 6 locked, bit 7 closed
+inline constexpr std::size_t kEntryName = 5;     // 16 bytes, padded with 0xA0
+inline constexpr std::size_t kNameLength = 16;
+inline constexpr std::size_t kEntryBlocks = 30;  // block count, low byte first
 
 // Everything a load reads lies in [kTrack18, kReadEnd): track 18.
 inline constexpr std::int64_t kReadEnd = kTrack19;

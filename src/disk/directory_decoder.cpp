@@ -17,11 +17,11 @@ std::uint8_t Track18Bytes::At(std::int64_t offset) const {
   return bytes_[static_cast<std::size_t>(i)];
 }
 
-std::array<std::uint8_t, 256> Track18Bytes::Sector(int s) const {
-  std::array<std::uint8_t, 256> sector{};
-  const std::size_t begin = static_cast<std::size_t>(s) * 256;
+std::array<std::uint8_t, d64::kSectorSize> Track18Bytes::Sector(int s) const {
+  std::array<std::uint8_t, d64::kSectorSize> sector{};
+  const std::size_t begin = static_cast<std::size_t>(s) * d64::kSectorSize;
   if (begin < bytes_.size())
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin), std::min<std::size_t>(256, bytes_.size() - begin),
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin), std::min<std::size_t>(d64::kSectorSize, bytes_.size() - begin),
                 sector.begin());
   return sector;
 }
@@ -101,14 +101,14 @@ enum class EntryResult { Decoded, Skipped, EndOfListing };
 // closing quote here, in place of the first padding blank or after a name
 // that fills all sixteen bytes, as the C64 lists it.
 EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, DirectoryListing& listing) {
-  const TypeLabel* type = TypeLabelOf(bytes[2]);
+  const TypeLabel* type = TypeLabelOf(bytes[d64::kEntryType]);
   if (type == nullptr) return EntryResult::EndOfListing;
 
   std::array<std::uint16_t, 18> name;
   name[0] = kQuote;
   bool allZero = true;
   for (std::size_t i = 0; i < 16; ++i) {
-    name[i + 1] = kScreenCodes[bytes[5 + i]];
+    name[i + 1] = kScreenCodes[bytes[d64::kEntryName + i]];
     allZero = allZero && name[i + 1] == 0;
   }
   // An emptied slot; the first one is listed all the same, so that a freshly
@@ -126,10 +126,10 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, Dire
   DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
   entry.TypeColumn.assign(*type);
   entry.NameColumn.assign(name);
-  BlocksLabel(bytes[30], entry.BlocksColumn);
-  entry.Record.TypeByte = bytes[2];
-  std::copy_n(bytes.begin() + 5, entry.Record.NameBytes.size(), entry.Record.NameBytes.begin());
-  entry.Record.Blocks = static_cast<std::uint16_t>(bytes[30] | bytes[31] << 8);
+  BlocksLabel(bytes[d64::kEntryBlocks], entry.BlocksColumn);
+  entry.Record.TypeByte = bytes[d64::kEntryType];
+  std::copy_n(bytes.begin() + d64::kEntryName, d64::kNameLength, entry.Record.NameBytes.begin());
+  entry.Record.Blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
   return EntryResult::Decoded;
 }
 
@@ -143,7 +143,7 @@ int WalkDirectory(const Track18Bytes& image, DirectoryListing& listing) {
   int current = d64::kFirstDirectorySector;
   for (;;) {
     visited[current] = true;
-    const std::array<std::uint8_t, 256> sector = image.Sector(current);
+    const std::array<std::uint8_t, d64::kSectorSize> sector = image.Sector(current);
     for (std::size_t k = 0; k < d64::kEntriesPerSector; ++k) {
       switch (DecodeEntry(std::span(sector).subspan(k * d64::kEntrySize).first<32>(), index, listing)) {
         case EntryResult::EndOfListing: return index;

@@ -59,7 +59,7 @@ class DiskLoader {
 // "Directory Structure - \"<file name>\"" for the file-name part of a path.
 std::string DiskTitleOf(std::string_view path);
 
-// The part of a path after its last path separator (slash or backslash).
+// The part of a path after its last path separator ('/').
 std::string_view FileNamePart(std::string_view path);
 
 }  // namespace velmarine

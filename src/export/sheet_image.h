@@ -69,7 +69,6 @@ class SheetImage {
 
   bool HasListings() const { return listings_ > 0; }
   int ListingCount() const { return listings_; }
-  int ColumnX() const { return columnX_; }
   int NextY() const { return nextY_; }
   bool InSecondColumn() const { return inSecondColumn_; }
   const Picture& Pixels() const { return picture_; }

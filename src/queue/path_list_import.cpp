@@ -11,6 +11,7 @@
 
 #include "archive/archive_name.h"
 #include "archive/archive_reader.h"
+#include "disk/d64_layout.h"
 #include "disk/disk_loader.h"
 #include "text/text_encoding.h"
 
@@ -18,7 +19,6 @@ namespace velmarine {
 
 namespace {
 
-constexpr off_t kMinimumImageSize = 100000;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Why a line is not taken; empty when it is.
@@ -36,7 +36,7 @@ std::string RejectionOf(const std::string& line) {
   }
   if (S_ISDIR(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
   if (!S_ISREG(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::NotRegular));
-  if (st.st_size < kMinimumImageSize) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
+  if (st.st_size < d64::kMinimumImageSize) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
   return {};
 }
 
@@ -57,7 +57,7 @@ bool NamesArchiveFile(const std::string& path) {
 }
 
 bool LargeEnough(const ArchiveMember& member) {
-  return member.RegularFile && (member.Size < 0 || member.Size >= kMinimumImageSize);
+  return member.RegularFile && (member.Size < 0 || member.Size >= d64::kMinimumImageSize);
 }
 
 // The members of the archive named last, so that a list naming many disks of

@@ -2,7 +2,7 @@
 
 namespace velmarine {
 
-std::string ListingLine::Text() const {
+std::string ListingLine::CodeDump() const {
   std::string out;
   out.reserve(size_ * 4);
   for (std::size_t i = 0; i < size_; ++i) {
@@ -15,12 +15,12 @@ std::string ListingLine::Text() const {
   return out;
 }
 
-ListingLine ListingLine::FromText(std::string_view text) {
+ListingLine ListingLine::FromCodeDump(std::string_view dump) {
   ListingLine line;
-  for (std::size_t pos = 0; pos < text.size(); pos += 4) {
+  for (std::size_t pos = 0; pos < dump.size(); pos += 4) {
     unsigned value = 0;
-    for (std::size_t k = pos; k < text.size() && text[k] >= '0' && text[k] <= '9' && k < pos + 3; ++k)
-      value = value * 10 + static_cast<unsigned>(text[k] - '0');
+    for (std::size_t k = pos; k < dump.size() && dump[k] >= '0' && dump[k] <= '9' && k < pos + 3; ++k)
+      value = value * 10 + static_cast<unsigned>(dump[k] - '0');
     line.push_back(static_cast<std::uint16_t>(value));
   }
   return line;

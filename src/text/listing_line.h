@@ -39,10 +39,10 @@ class ListingLine {
   }
   void set(std::size_t i, std::uint16_t code) { codes_[i] = code; }
 
-  // The classic text form: three-digit codes joined by "." ("048.032.162").
-  std::string Text() const;
-  // Reads the text form back; each group is the leading digits at 1 + 4*i.
-  static ListingLine FromText(std::string_view text);
+  // A dump of the codes: three digits each, joined by "." ("048.032.162").
+  std::string CodeDump() const;
+  // Reads a code dump back; each group is the leading digits at 1 + 4*i.
+  static ListingLine FromCodeDump(std::string_view dump);
 
   friend bool operator==(const ListingLine& a, const ListingLine& b) {
     if (a.size_ != b.size_) return false;

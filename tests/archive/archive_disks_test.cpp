@@ -145,7 +145,7 @@ TEST_F(DamagedArchiveTest, ATruncatedArchiveIsReportedAndAddsNothing) {
 TEST_F(DamagedArchiveTest, DamagedDataDeclinesItsDiskAndLeavesTheListing) {
   const std::string zip = Zip("flipped.zip");
   ASSERT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::Loaded);
-  const std::string before = listing.HeaderLine.Text();
+  const std::string before = listing.HeaderLine.CodeDump();
   // Damage the first member's compressed data; the archive's index is intact.
   std::string bytes = test::ReadFileBytes(zip);
   for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
@@ -154,7 +154,7 @@ TEST_F(DamagedArchiveTest, DamagedDataDeclinesItsDiskAndLeavesTheListing) {
   EXPECT_EQ(AddArchive(queue, zip).error, "");
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::DamagedArchive);
-  EXPECT_EQ(listing.HeaderLine.Text(), before);
+  EXPECT_EQ(listing.HeaderLine.CodeDump(), before);
   // The next member is still read.
   ASSERT_EQ(loader.LoadDisk(zip + "/two.d64", listing), LoadOutcome::Loaded);
   EXPECT_EQ(DiskNameOf(listing), "TWO");

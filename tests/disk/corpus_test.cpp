@@ -42,6 +42,8 @@ struct CorpusCase {
   const char* lastName;
 };
 
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
+
 class CorpusDiskTest : public ::testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusDiskTest, ListsTheEntriesOfItsDirectoryChain) {
@@ -51,7 +53,7 @@ TEST_P(CorpusDiskTest, ListsTheEntriesOfItsDirectoryChain) {
   DirectoryListing listing;
   ASSERT_EQ(loader.LoadDisk(dir + "/d64/" + GetParam().file, listing), LoadOutcome::Loaded);
   EXPECT_EQ(listing.LastEntry + 1, GetParam().shownEntries);
-  EXPECT_EQ(listing.FooterLine.Text().substr(0, std::string(GetParam().footerStart).size()),
+  EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, std::string(GetParam().footerStart).size()),
             GetParam().footerStart);
   if (GetParam().firstName != nullptr && listing.LastEntry >= 0) {
     const std::vector<std::string> names = test::ShownNames(listing);

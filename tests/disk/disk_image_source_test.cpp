@@ -48,7 +48,7 @@ TEST_F(DiskImageSourceTest, APathThatIsNoFileIsAskedOfTheSource) {
   source.images["games.zip/inside.d64"] = image.Bytes();
   ASSERT_EQ(loader.LoadDisk("games.zip/inside.d64", listing), LoadOutcome::Loaded);
   EXPECT_EQ(listing.LastEntry, 0);
-  EXPECT_EQ(listing.Entries[0].BlocksColumn.Text(), "051.051.096");
+  EXPECT_EQ(listing.Entries[0].BlocksColumn.CodeDump(), "051.051.096");
 }
 
 TEST_F(DiskImageSourceTest, APlainFileOfTheNameComesFirst) {
@@ -59,7 +59,7 @@ TEST_F(DiskImageSourceTest, APlainFileOfTheNameComesFirst) {
   source.images[path] = inSource.Bytes();
   ASSERT_EQ(loader.LoadDisk(path, listing), LoadOutcome::Loaded);
   EXPECT_TRUE(source.asked.empty());
-  EXPECT_EQ(listing.Entries[0].BlocksColumn.Text(), "055.096.096");
+  EXPECT_EQ(listing.Entries[0].BlocksColumn.CodeDump(), "055.096.096");
   // A file that is too small is declined as a file; the source is not asked either.
   D64Builder small;
   small.Size(5000);
@@ -72,7 +72,7 @@ TEST_F(DiskImageSourceTest, ADeclinedDiskChangesNothing) {
   first.Entry(1, 0, 0x82, "FIRST", 1);
   source.images["a.zip/first.d64"] = first.Bytes();
   ASSERT_EQ(loader.LoadDisk("a.zip/first.d64", listing), LoadOutcome::Loaded);
-  const std::string before = listing.Entries[0].NameColumn.Text();
+  const std::string before = listing.Entries[0].NameColumn.CodeDump();
 
   D64Builder small;
   small.Size(99999);
@@ -83,7 +83,7 @@ TEST_F(DiskImageSourceTest, ADeclinedDiskChangesNothing) {
   EXPECT_EQ(loader.LoadDisk("a.zip/damaged.d64", listing), LoadOutcome::DamagedArchive);
   EXPECT_EQ(loader.LoadDisk("a.zip/secret.d64", listing), LoadOutcome::EncryptedArchive);
   EXPECT_EQ(loader.LoadDisk("a.zip/missing.d64", listing), LoadOutcome::NotFound);
-  EXPECT_EQ(listing.Entries[0].NameColumn.Text(), before);
+  EXPECT_EQ(listing.Entries[0].NameColumn.CodeDump(), before);
   EXPECT_EQ(DescribeOutcome(LoadOutcome::DamagedArchive), "damaged archive");
   EXPECT_EQ(DescribeOutcome(LoadOutcome::EncryptedArchive), "encrypted archive");
 }

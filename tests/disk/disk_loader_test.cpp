@@ -18,7 +18,7 @@ using test::D64Builder;
 using test::ShownNames;
 using test::TempDir;
 
-std::string Codes(const ListingLine& line) { return line.Text(); }
+std::string Codes(const ListingLine& line) { return line.CodeDump(); }
 
 // Records what the loader tells the window.
 struct RecordingObserver : DiskObserver {
@@ -78,6 +78,8 @@ struct BlocksCase {
   const char* column;
 };
 
+void PrintTo(const BlocksCase& c, std::ostream* os) { *os << c.blocks << " blocks, column " << c.column; }
+
 class BlocksColumnTest : public DiskLoaderTest, public ::testing::WithParamInterface<BlocksCase> {};
 
 TEST_P(BlocksColumnTest, ShowsLowByteLeftAligned) {
@@ -90,12 +92,17 @@ TEST_P(BlocksColumnTest, ShowsLowByteLeftAligned) {
 INSTANTIATE_TEST_SUITE_P(Counts, BlocksColumnTest,
                          ::testing::Values(BlocksCase{0, "048.096.096"}, BlocksCase{7, "055.096.096"},
                                            BlocksCase{42, "052.050.096"}, BlocksCase{105, "049.048.053"},
-                                           BlocksCase{255, "050.053.053"}, BlocksCase{300, "052.052.096"}));
+                                           BlocksCase{255, "050.053.053"}, BlocksCase{300, "052.052.096"}),
+                         [](const auto& info) { return "Blocks" + std::to_string(info.param.blocks); });
 
 struct TypeCase {
   std::uint8_t type;
   const char* label;  // nullptr: the listing ends before this slot
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+  *os << "type byte " << static_cast<int>(c.type) << ", label " << (c.label != nullptr ? c.label : "(none)");
+}
 
 class TypeColumnTest : public DiskLoaderTest, public ::testing::WithParamInterface<TypeCase> {};
 
@@ -301,20 +308,20 @@ TEST_F(DiskLoaderTest, FreeCountLeavesOutTheDirectoryTrackAndShowsFirstThreeDigi
   D64Builder image;
   image.FreeCount(18, 0).FreeCount(35, 0);  // 664 - 17 on track 35
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.FooterLine.Text().substr(0, 11), "054.052.055");
+  EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 11), "054.052.055");
   image.FreeCount(18, 200);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.FooterLine.Text().substr(0, 11), "054.052.055");
+  EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 11), "054.052.055");
   for (int t = 1; t <= 35; ++t) image.FreeCount(t, 0);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.FooterLine.Text().substr(0, 8), "048.096.");  // "0 BLOCKS"
+  EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 8), "048.096.");  // "0 BLOCKS"
   EXPECT_EQ(listing.FooterLine.size(), 16u);
   image.FreeCount(1, 7);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(listing.FooterLine.Text().substr(0, 8), "055.096.");
+  EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 8), "055.096.");
   for (int t = 1; t <= 35; ++t) image.FreeCount(t, 255);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);  // 8670 shows as 867
-  EXPECT_EQ(listing.FooterLine.Text().substr(0, 12), "056.054.055.");
+  EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 12), "056.054.055.");
 }
 
 TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenTitleThenPump) {
@@ -333,7 +340,7 @@ TEST_F(DiskLoaderTest, DeclinedLoadsLeaveTheListingAndTheWindowUntouched) {
   D64Builder good;
   good.Entry(1, 0, 0x82, "KEEP ME", 5).HiddenText("OLD");
   ASSERT_EQ(Load(good), LoadOutcome::Loaded);
-  const std::string before = listing.Entries[0].NameColumn.Text();
+  const std::string before = listing.Entries[0].NameColumn.CodeDump();
 
   D64Builder small;
   small.Size(99999);
@@ -352,7 +359,7 @@ TEST_F(DiskLoaderTest, DeclinedLoadsLeaveTheListingAndTheWindowUntouched) {
     RecordingObserver observer;
     EXPECT_EQ(loader.LoadDisk(c.path, listing, observer), c.outcome) << c.path;
     EXPECT_TRUE(observer.events.empty()) << c.path;
-    EXPECT_EQ(listing.Entries[0].NameColumn.Text(), before) << c.path;
+    EXPECT_EQ(listing.Entries[0].NameColumn.CodeDump(), before) << c.path;
     EXPECT_EQ(listing.HiddenText, "OLD\xC2\xA0");  // the 0xA0 after it is no blank
     EXPECT_EQ(listing.LastEntry, 0);
   }

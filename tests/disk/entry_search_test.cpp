@@ -64,8 +64,8 @@ TEST_F(EntrySearchTest, TypeNarrowsTheSearch) {
 
 TEST(EntrySearch, AListingWithoutEntryRowsFindsNothing) {
   DirectoryListing listing;
-  listing.Entries[0].NameColumn = ListingLine::FromText("034.034");
-  listing.Entries[0].TypeColumn = ListingLine::FromText("016.018.007.096");
+  listing.Entries[0].NameColumn = ListingLine::FromCodeDump("034.034");
+  listing.Entries[0].TypeColumn = ListingLine::FromCodeDump("016.018.007.096");
   listing.LastEntry = 0;
   EXPECT_EQ(FindEntries(listing, NamePattern("*"), std::nullopt, 0), (std::vector<int>{0}));
   listing.NoEntryRows = true;

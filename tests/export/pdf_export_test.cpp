@@ -126,8 +126,7 @@ bool HasDarkPixel(const Picture& picture, int x, int y, int width, int height) {
 // The height a disk's listing has at 1X.
 int ListingHeightOf(const std::string& disk) {
   Application app;
-  app.CurrentDiskPath = disk;
-  EXPECT_EQ(app.LoadDisk(), LoadOutcome::Loaded);
+  EXPECT_EQ(app.LoadDiskAt(disk), LoadOutcome::Loaded);
   app.RenderListing();
   return app.ListingBitmap.Height();
 }

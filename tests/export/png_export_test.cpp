@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 Picture RenderedAlone(const std::string& disk, const ViewSettings& view) {
   Application app;
   app.View = view;
-  app.CurrentDiskPath = disk;
-  EXPECT_EQ(app.LoadDisk(), LoadOutcome::Loaded) << disk;
+  EXPECT_EQ(app.LoadDiskAt(disk), LoadOutcome::Loaded) << disk;
   app.RenderListing();
   return app.ListingBitmap;
 }

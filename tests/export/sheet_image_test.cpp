@@ -40,6 +40,10 @@ struct FitCase {
   ListingSize expected;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.width << " x " << c.height << " -> " << c.expected.Width << " x " << c.expected.Height;
+}
+
 class FittedListingSizeTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FittedListingSizeTest, FollowsTheCutRule) {
@@ -58,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{228, 1174, {66, 340}},        // a full 144-entry directory
                       FitCase{228, 8191, {9, 340}},         // not yet reduced
                       FitCase{228, 8222, {28, 340}},        // reduced to 2730 first
-                      FitCase{0, 30, {0, 0}}, FitCase{228, 0, {0, 0}}));
+                      FitCase{0, 30, {0, 0}}, FitCase{228, 0, {0, 0}}),
+    [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 TEST(FitListingToSheet, KeepsShortListingsPixelForPixel) {
   const Picture listing = Listing(228, 30);

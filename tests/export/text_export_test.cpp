@@ -75,6 +75,8 @@ struct SeparatorCase {
   const char* name;
 };
 
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
+
 class CsvExportTest : public TextExportTest, public ::testing::WithParamInterface<SeparatorCase> {};
 
 TEST_P(CsvExportTest, WritesRowsWithTheSeparator) {
@@ -118,6 +120,8 @@ struct CsvFieldCase {
   char separator;
   const char* written;
 };
+
+void PrintTo(const CsvFieldCase& c, std::ostream* os) { *os << c.name; }
 
 class CsvFieldTest : public ::testing::TestWithParam<CsvFieldCase> {};
 

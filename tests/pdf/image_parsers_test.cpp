@@ -56,6 +56,8 @@ struct RejectedCase {
   int code;
 };
 
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
+
 class RejectedImage : public testing::TestWithParam<RejectedCase> {};
 
 TEST_P(RejectedImage, GivesItsErrorCodeAndNoData) {
@@ -163,6 +165,8 @@ struct AcceptedPng {
   std::string decodeParms;
 };
 
+void PrintTo(const AcceptedPng& c, std::ostream* os) { *os << c.name; }
+
 class PngEmbedding : public testing::TestWithParam<AcceptedPng> {};
 
 // The embedded stream must be the file's own zlib data and inflate to the
@@ -261,6 +265,8 @@ struct JpegCase {
   int components;
   std::string colorSpace;
 };
+
+void PrintTo(const JpegCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegFrame : public testing::TestWithParam<JpegCase> {};
 

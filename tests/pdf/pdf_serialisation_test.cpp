@@ -2,6 +2,8 @@
 // table, information and catalog dictionaries, number and string formatting,
 // and how save reports failures.
 
+#include <sys/mman.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -305,9 +307,13 @@ TEST(PdfSerialisation, OutOfMemoryWritesNoFile) {
   pdf.createDocument();
   pdf.addPage();
   // A block longer than a buffer can ever hold stands in for a failed
-  // allocation; the length check refuses it before a byte is read.
-  const std::uint8_t small[1] = {0};
-  pdf.emitBytes(std::span<const std::uint8_t>(small, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+  // allocation; the length check refuses it before a byte is read. The block
+  // is mapped but never touched, so it is a real one and costs no memory.
+  const std::size_t length = std::numeric_limits<std::int32_t>::max();
+  void* block = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(block, MAP_FAILED);
+  pdf.emitBytes(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(block), length));
+  ::munmap(block, length);
   ASSERT_EQ(pdf.errorCode(), 18);
   const std::string path = OutputPath("serialisation_out_of_memory.pdf");
   std::filesystem::remove(path);

@@ -214,7 +214,7 @@ TEST_F(ListingRendererTest, GlyphIndexPastTheLastImageDrawsNothing) {
 
 TEST_F(ListingRendererTest, MissingCodesLeaveTheirCellsBlank) {
   DirectoryListing listing = HelloListing();
-  listing.Entries[0].TypeColumn = ListingLine::FromText("016");
+  listing.Entries[0].TypeColumn = ListingLine::FromCodeDump("016");
   const Picture bitmap = Render(listing, Settings(false, false, 1));
   EXPECT_TRUE(CellShows(bitmap, 2 + 192, 12, 8, 16));
   EXPECT_EQ(bitmap.Copy(2 + 192 + 8, 12, 24, 8), Picture(24, 8, kC64Blue));

@@ -35,7 +35,7 @@ TEST(TerminalListingTest, LaysTheListingOutOnThePictureGrid) {
 
 TEST(TerminalListingTest, LowerCaseSetShowsLowerCaseLettersAndItsOwnGraphics) {
   DirectoryListing listing = HelloListing();
-  listing.Entries[0].NameColumn = ListingLine::FromText("034.008.065.094.122.034");
+  listing.Entries[0].NameColumn = ListingLine::FromCodeDump("034.008.065.094.122.034");
   const std::vector<std::string> lines = Lines(TerminalListing(listing, 256, TerminalColours::None));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[1].find("\"hA\U0001FB96\u2713\""), std::string::npos) << lines[1];

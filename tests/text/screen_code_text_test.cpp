@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "text/screen_code_text.h"
 
 namespace velmarine {
@@ -12,11 +15,22 @@ struct ConversionCase {
   const char* text;  // ISO 8859-1
 };
 
+// "HeaderUpper_048_032", "BodyLower_Empty": the rule, the set and the codes.
+std::string CaseName(const ConversionCase& c) {
+  std::string name = c.rule == LineRule::Header ? "Header" : "Body";
+  name += c.charsetOffset == 256 ? "Lower_" : "Upper_";
+  std::string codes = c.line;
+  std::replace(codes.begin(), codes.end(), '.', '_');
+  return name + (codes.empty() ? "Empty" : codes);
+}
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << CaseName(c); }
+
 class ConvertListingLineTest : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(ConvertListingLineTest, GivesTheText) {
   const ConversionCase& c = GetParam();
-  EXPECT_EQ(ConvertListingLine(ListingLine::FromText(c.line), c.rule, c.charsetOffset), c.text);
+  EXPECT_EQ(ConvertListingLine(ListingLine::FromCodeDump(c.line), c.rule, c.charsetOffset), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Reverse codes in an entry have no text in the lower-case set.
         ConversionCase{"129.001", LineRule::Body, 256, "a"},
         ConversionCase{"", LineRule::Body, 0, ""},
-        ConversionCase{"001.002", LineRule::Body, 0, "AB"}));
+        ConversionCase{"001.002", LineRule::Body, 0, "AB"}),
+    [](const auto& info) { return CaseName(info.param); });
 
 TEST(ScreenCodeTextTable, CoversBothSetsAndOnlyIndex162IsEmpty) {
   int empty = 0;
