@@ -19,7 +19,7 @@ struct ExportReport {
     std::vector<std::string> DiskPaths;
     std::string OutputPath;  // the file that could not be written
     std::string Reason;
-    int SheetNumber = 0;     // PDF: the sheet, 0 for the first
+    int SheetNumber = 0;  // PDF: the sheet, 0 for the first
   };
 
   // PNG: written under a numbered name, as an earlier disk of the export had the same file name.

@@ -54,8 +54,8 @@ class SafeFileWriter {
   void Fail(std::string_view what, int error);
   void Discard();
 
-  std::string target_;     // where the file ends up
-  std::string temporary_;  // where it is written; equals target_ in place
+  std::string target_;       // where the file ends up
+  std::string temporary_;    // where it is written; equals target_ in place
   std::string destination_;  // what the temporary file is renamed to: the target, or the file its link names
   bool inPlace_ = false;
   std::FILE* file_ = nullptr;

@@ -193,10 +193,11 @@ TextBox CaptionFont::Draw(Picture& picture, int x, int y, std::string_view text,
       const int py = baseline - glyph.Top + row;
       if (py < 0 || py >= picture.Height()) continue;
       std::uint8_t* target = picture.Row(py);
+      const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.Width);
       for (int column = 0; column < glyph.Width; ++column) {
         const int px = pen + glyph.Left + column;
         if (px < 0 || px >= picture.Width()) continue;
-        const int c = glyph.Coverage[static_cast<std::size_t>(row * glyph.Width + column)];
+        const int c = glyph.Coverage[rowStart + static_cast<std::size_t>(column)];
         if (c == 0) continue;
         std::uint8_t* pixel = target + 3 * px;
         const auto blend = [c](std::uint8_t under, std::uint8_t over) {

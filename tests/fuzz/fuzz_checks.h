@@ -9,13 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "pdf/detail/image_parsers.h"
 
 namespace velmarine::fuzz {
-
-inline void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Every operator line ends in an operator this converter writes, after
 // operands that are plain numbers (or a dash array).

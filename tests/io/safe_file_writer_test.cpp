@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,7 +132,7 @@ TEST(SafeFileWriter, FailuresToBeginNameTheTargetAndTheReason) {
   test::TempDir dir("safe-writer-begin");
   const Status missing = Save(dir.File("no-such-dir/out.txt"), "x");
   EXPECT_NE(missing.Error.find("cannot create " + dir.File("no-such-dir/out.txt")), std::string::npos) << missing.Error;
-  EXPECT_NE(missing.Error.find("No such file or directory"), std::string::npos) << missing.Error;
+  EXPECT_NE(missing.Error.find(std::strerror(ENOENT)), std::string::npos) << missing.Error;
 
   fs::create_directory(dir.File("taken"));
   EXPECT_FALSE(Save(dir.File("taken"), "x").Ok());

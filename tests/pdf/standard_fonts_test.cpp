@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "pdf_file_checks.h"
@@ -205,18 +208,29 @@ std::string PdfShowingEveryCode(const std::vector<std::string_view>& baseFonts) 
   return pdf;
 }
 
+// The number in attribute="..." of the tag at `at`, read whatever the locale
+// (poppler writes a point); nothing when the tag has no such attribute.
+std::optional<double> Attribute(const std::string& text, std::size_t at, std::string_view name) {
+  const std::size_t tagEnd = text.find('>', at);
+  const std::size_t found = text.find(" " + std::string(name) + "=\"", at);
+  if (found == std::string::npos || found > tagEnd) return std::nullopt;
+  const char* first = text.data() + found + name.size() + 3;
+  double value = 0;
+  if (std::from_chars(first, text.data() + tagEnd, value).ec != std::errc()) return std::nullopt;
+  return value;
+}
+
 // Per page, code -> advance in thousandths, from "pdftotext -bbox" output.
 std::vector<std::map<int, int>> MeasuredAdvances(const std::string& bbox, int exclamationWidth) {
   std::vector<std::map<int, int>> pages;
   std::size_t at = 0;
   while ((at = bbox.find("<", at)) != std::string::npos) {
     if (bbox.compare(at, 6, "<page ") == 0) pages.emplace_back();
-    double xMin, yMin, xMax, yMax;
-    if (bbox.compare(at, 6, "<word ") == 0 && !pages.empty() &&
-        std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &xMin, &yMin,
-                    &xMax, &yMax) == 4) {
-      const int code = 32 + static_cast<int>(std::lround((yMax - 102) / 20));
-      pages.back()[code] = static_cast<int>(std::lround((xMax - 100) * 100)) - exclamationWidth;
+    const auto xMax = Attribute(bbox, at, "xMax");
+    const auto yMax = Attribute(bbox, at, "yMax");
+    if (bbox.compare(at, 6, "<word ") == 0 && !pages.empty() && xMax && yMax) {
+      const int code = 32 + static_cast<int>(std::lround((*yMax - 102) / 20));
+      pages.back()[code] = static_cast<int>(std::lround((*xMax - 100) * 100)) - exclamationWidth;
     }
     ++at;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -61,7 +63,7 @@ TEST(SavePng, ReportsFailuresWithTheirReason) {
   Status r = SavePng(Pattern(4, 4), missingDir);
   EXPECT_FALSE(r.Ok());
   EXPECT_NE(r.Error.find(missingDir), std::string::npos) << r.Error;
-  EXPECT_NE(r.Error.find("No such file or directory"), std::string::npos) << r.Error;
+  EXPECT_NE(r.Error.find(std::strerror(ENOENT)), std::string::npos) << r.Error;  // "No such file or directory"
 
   // The target is a directory: nothing may be replaced, and nothing is left behind.
   fs::create_directory(dir.File("taken.png"));
@@ -74,7 +76,7 @@ TEST(SavePng, ReportsFailuresWithTheirReason) {
   // A path through a regular file fails even for root.
   std::ofstream(dir.File("plain")) << "x";
   r = SavePng(Pattern(4, 4), dir.File("plain/p.png"));
-  EXPECT_NE(r.Error.find("Not a directory"), std::string::npos) << r.Error;
+  EXPECT_NE(r.Error.find(std::strerror(ENOTDIR)), std::string::npos) << r.Error;  // "Not a directory"
 
   EXPECT_FALSE(SavePng(Picture(), dir.File("empty.png")).Ok());
   EXPECT_FALSE(SavePng(Pattern(2, 2), "").Ok());
