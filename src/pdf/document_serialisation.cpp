@@ -171,14 +171,16 @@ bool PdfDocument::isValidFileName(std::string_view fileName) {
 
 void PdfDocument::save(std::string_view fileName) {
   closeDocument();
+  saveFailure_.clear();
   if (stream_) {
     const std::unique_ptr<PdfStreamedFile> stream = std::move(stream_);
     if (errorCode_ == pdf_error::kOutOfMemory || errorCode_ == pdf_error::kCreatingFile) {
       // Nothing is written; dropping the stream removes what it began.
     } else if (fileName != stream->Target()) {
       errorCode_ = pdf_error::kFileNameNotCorrect;
-    } else if (!stream->Commit()) {
+    } else if (const Status saved = stream->Commit(); !saved) {
       errorCode_ = pdf_error::kCreatingFile;
+      saveFailure_ = saved.Error;
     }
     documentBuffer_.Release();
     return;
@@ -188,7 +190,6 @@ void PdfDocument::save(std::string_view fileName) {
     if (errorCode_ != pdf_error::kOutOfMemory) errorCode_ = pdf_error::kCreatingFile;
     return;
   }
-  saveFailure_.clear();
   if (errorCode_ != pdf_error::kOutOfMemory) {
     if (!isValidFileName(fileName)) {
       errorCode_ = pdf_error::kFileNameNotCorrect;

@@ -41,16 +41,16 @@ PdfStreamedFile::~PdfStreamedFile() {
   if (scratch_ >= 0) ::close(scratch_);
 }
 
-void PdfStreamedFile::Fail(std::string reason) {
-  if (error_.empty()) error_ = std::move(reason);
+void PdfStreamedFile::Fail(Status failure) {
+  if (error_.Ok()) error_ = std::move(failure);
 }
 
 bool PdfStreamedFile::EnsureOpen() {
   if (!opened_) {
     opened_ = true;
-    if (Status status = file_.Open(target_); !status) Fail(status.Error);
+    if (Status status = file_.Open(target_); !status) Fail(std::move(status));
   }
-  return error_.empty();
+  return error_.Ok();
 }
 
 void PdfStreamedFile::Write(std::span<const std::uint8_t> bytes) {
@@ -85,7 +85,7 @@ std::int64_t PdfStreamedFile::Spill(std::span<const std::uint8_t> bytes) {
 void PdfStreamedFile::WriteSpilled(std::int64_t position, std::int64_t length) {
   if (length <= 0) return;
   if (scratch_ < 0 || position < 0 || position + length > scratchSize_) {
-    Fail("cannot write " + target_ + ": image data put aside is missing");
+    Fail(Status::Failure("cannot write " + target_ + ": image data put aside is missing"));
     written_ += length;
     return;
   }
@@ -95,8 +95,10 @@ void PdfStreamedFile::WriteSpilled(std::int64_t position, std::int64_t length) {
     const ssize_t n = ::pread(scratch_, copyBuffer_.data(), want, static_cast<off_t>(position));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Fail("cannot write " + target_ + ": cannot read back image data: " +
-           (n < 0 ? std::strerror(errno) : "file cut short"));
+      const int error = n < 0 ? errno : 0;
+      Fail(Status::Failure("cannot write " + target_ + ": cannot read back image data: " +
+                               (n < 0 ? std::strerror(error) : "file cut short"),
+                           error));
       written_ += length;
       return;
     }
@@ -108,7 +110,7 @@ void PdfStreamedFile::WriteSpilled(std::int64_t position, std::int64_t length) {
 
 Status PdfStreamedFile::Commit() {
   EnsureOpen();
-  if (!error_.empty()) return Status::Failure(error_);
+  if (!error_.Ok()) return error_;
   return file_.Commit();
 }
 

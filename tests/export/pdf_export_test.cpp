@@ -548,6 +548,17 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   EXPECT_EQ(PageCount(pdfPath), static_cast<int>(recorder.Sheets.size()));
   EXPECT_EQ(result.Pages, static_cast<int>(recorder.Sheets.size()));
   for (const SavedSheet& s : recorder.Sheets) EXPECT_FALSE(fs::exists(s.Path)) << s.Path << " was left behind";
+  // Every sheet is in the file pixel for pixel, whichever layout its PNG took.
+  const std::string imagePrefix = OutputDir() + "corpus-sheet";
+  const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(pdfPath) + " " + Quoted(imagePrefix));
+  ASSERT_EQ(extracted.status, 0) << extracted.output;
+  for (std::size_t i = 0; i < recorder.Sheets.size(); ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03zu.png", i);
+    const test::PngFile embedded = test::ReadPngFile(imagePrefix + suffix);
+    ASSERT_TRUE(embedded.Error.empty()) << embedded.Error;
+    EXPECT_TRUE(embedded.Image == recorder.Sheets[i].Image) << "sheet " << i << " differs in the PDF";
+  }
   // Pages for a person to look at.
   const CommandResult rendered =
       RunCommand("pdftoppm -r 50 -png " + Quoted(pdfPath) + " " + Quoted(OutputDir() + "corpus-page"));

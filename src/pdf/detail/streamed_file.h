@@ -43,12 +43,12 @@ class PdfStreamedFile {
  private:
   bool EnsureOpen();
   bool EnsureScratch();
-  void Fail(std::string reason);
+  void Fail(Status failure);
 
   std::string target_;
   SafeFileWriter file_;
   bool opened_ = false;
-  std::string error_;
+  Status error_;
   std::int64_t written_ = 0;
   int scratch_ = -1;
   bool scratchTried_ = false;
