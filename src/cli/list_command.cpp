@@ -44,30 +44,50 @@ struct ListOptions {
   std::vector<std::string> inputs;
 };
 
+// Listings gather here and go to standard output in large writes.
+class BufferedOutput {
+ public:
+  std::string& Text() { return text_; }
+  // Writes what gathered once it is a block; false when standard output failed.
+  bool FlushWhenFull() { return text_.size() < kBlock || Flush(); }
+  bool Flush() {
+    std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+    return static_cast<bool>(std::cout);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::string text_;
+};
+
 int RunList(const ListOptions& options) {
   ProcessQueue queue;
   bool complete = QueueInputs(options.inputs, queue);
   Application app;
   if (options.charset == "lower") app.View.UseLowerCaseSet();
+  BufferedOutput out;
   for (const std::string& disk : queue.Paths()) {
     app.CurrentDiskPath = disk;
     const LoadOutcome outcome = app.LoadDisk();
     if (outcome != LoadOutcome::Loaded) {
+      // The message follows the listings before it.
+      if (!out.Flush() || !std::cout.flush()) break;
       std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
       complete = false;
       continue;
     }
     if (options.json) {
       // Paths need not be valid UTF-8 on Linux; replace what is not.
-      std::cout << ListingJson(disk, app.Listing, app.View.CharsetOffset)
-                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                << "\n";
+      out.Text() += ListingJson(disk, app.Listing, app.View.CharsetOffset)
+                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      out.Text() += '\n';
     } else {
-      for (const std::string& line : RegularTextBlock(disk, app.Listing, app.View.CharsetOffset))
-        std::cout << line << "\n";
+      AppendRegularTextBlock(out.Text(), TextForm::Utf8Lf, disk, app.Listing, app.View.CharsetOffset);
     }
-    if (!std::cout) break;  // standard output failed: no use going on
+    if (!out.FlushWhenFull()) break;  // standard output failed: no use going on
   }
+  out.Flush();
   if (!FlushStandardOutput()) complete = false;
   return complete ? 0 : 1;
 }

@@ -39,9 +39,14 @@ std::string_view ScreenCodeText(int index) {
 }
 
 std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset) {
-  const bool lowerCase = charsetOffset == 256;
   std::string text;
   text.reserve(line.size() + 3);
+  AppendListingLineText(text, line, rule, charsetOffset);
+  return text;
+}
+
+void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset) {
+  const bool lowerCase = charsetOffset == 256;
   for (const std::uint16_t value : line) {
     int index;
     if (rule == LineRule::Header) {
@@ -55,7 +60,6 @@ std::string ConvertListingLine(const ListingLine& line, LineRule rule, int chars
     }
     text += ScreenCodeText(index);
   }
-  return text;
 }
 
 }  // namespace velmarine

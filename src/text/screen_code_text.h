@@ -20,5 +20,7 @@ std::string_view ScreenCodeText(int index);
 // charsetOffset (0 upper case, 256 lower case). The result is ISO 8859-1, one
 // byte per character: the only character beyond ASCII is the pound sign 0xA3.
 std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset);
+// The same, appended to text.
+void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset);
 
 }  // namespace velmarine
