@@ -22,7 +22,7 @@ namespace {
 // along a line: unfiltered rows compress better than filtered ones. RGB
 // pictures get a light level; palette rows are a third of the size or less,
 // and a higher level pays off there.
-constexpr int kRgbLevel = 2;
+constexpr int kRgbLevel = 1;
 constexpr int kPaletteLevel = 7;
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

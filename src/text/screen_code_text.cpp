@@ -46,20 +46,28 @@ std::string ConvertListingLine(const ListingLine& line, LineRule rule, int chars
 }
 
 void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset) {
+  char converted[kMaxListingLineText];
+  text.append(converted, WriteListingLineText(converted, line, rule, charsetOffset));
+}
+
+std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineRule rule, int charsetOffset) {
   const bool lowerCase = charsetOffset == 256;
+  std::size_t n = 0;
   for (const std::uint16_t value : line) {
     int index;
     if (rule == LineRule::Header) {
       if (value == 48) {
-        text += "0   ";
+        for (const char c : {'0', ' ', ' ', ' '}) converted[n++] = c;
         continue;
       }
       index = lowerCase ? value : value - 128;
     } else {
       index = lowerCase ? value + 128 : value;
     }
-    text += ScreenCodeText(index);
+    if (index < 0 || index > 255 || index == 162) continue;  // no text
+    converted[n++] = kTable[static_cast<std::size_t>(index)];
   }
+  return n;
 }
 
 }  // namespace velmarine

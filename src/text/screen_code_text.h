@@ -23,4 +23,9 @@ std::string ConvertListingLine(const ListingLine& line, LineRule rule, int chars
 // The same, appended to text.
 void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset);
 
+// The most characters a listing line's text has (a header's drive code gives four).
+inline constexpr std::size_t kMaxListingLineText = ListingLine::kCapacity * 4;
+// The same, written to chars (room for kMaxListingLineText); returns the count.
+std::size_t WriteListingLineText(char* chars, const ListingLine& line, LineRule rule, int charsetOffset);
+
 }  // namespace velmarine
