@@ -252,6 +252,7 @@ class PdfExportSink : public ExportSink {
     }
     if (sheet_.IsFullFor(copy.Height())) {
       PlacePending(report);
+      if (!report.Error.empty()) return;  // the export stops here
       StartEncoding();
     }
     sheet_.Add(copy, FileNamePart(path), &captionFont_);
@@ -310,7 +311,7 @@ class PdfExportSink : public ExportSink {
     PendingSheet pending = std::move(*pending_);
     pending_.reset();
     PlaceSheet(encoded, pending.Number, "temp" + std::to_string(pending.Number), pending.Disks, report);
-    pdf_.addPage();
+    if (report.Error.empty()) pdf_.addPage();
   }
 
   void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem,
