@@ -11,8 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "bench_support.h"
-#include "export/pdf_export.h"
+#include "pdf_export_setup.h"
 
 namespace {
 
@@ -21,26 +20,16 @@ using namespace velmarine::bench;
 
 void BM_ExportPdf(benchmark::State& state) {
   const auto disks = static_cast<std::size_t>(state.range(0));
-  const CorpusCollection collection(disks);
-  if (collection.Empty()) {
-    state.SkipWithError("no sample disks at " VELMARINE_CORPUS_DIR);
-    return;
-  }
-  Application app;
-  PdfDocument pdf;
-  std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
-  if (!font) {
-    state.SkipWithError("no caption font");
-    return;
-  }
-  const std::string output = (collection.Folder() / "collection.pdf").string();
+  PdfExportSetup setup(disks);
+  if (!setup.Ready(state)) return;
+  const std::string output = setup.Output();
 
   const double before = ResidentMegabytes();
   ResetPeakResident();
   const double cpuStart = ProcessCpuSeconds();
   ExportReport report;
   for (auto _ : state) {
-    report = ExportPdf(app, pdf, *font, collection.Paths(), output, 0);
+    report = ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output, 0);
     if (!report.Error.empty()) state.SkipWithError(report.Error.c_str());
   }
   const double cpuSeconds = ProcessCpuSeconds() - cpuStart;

@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
-#include "export/pdf_export.h"
+#include "pdf_export_setup.h"
 
 namespace {
 
@@ -123,19 +122,9 @@ std::size_t PngSize(const RgbPixels& pixels, bool defaults) {
 
 void BM_PdfSizeAgainstReference(benchmark::State& state) {
   const auto disks = static_cast<std::size_t>(state.range(0));
-  const CorpusCollection collection(disks);
-  if (collection.Empty()) {
-    state.SkipWithError("no sample disks at " VELMARINE_CORPUS_DIR);
-    return;
-  }
-  Application app;
-  PdfDocument pdf;
-  std::optional<CaptionFont> font = CaptionFont::LoadRegular8();
-  if (!font) {
-    state.SkipWithError("no caption font");
-    return;
-  }
-  const std::string output = (collection.Folder() / "collection.pdf").string();
+  PdfExportSetup setup(disks);
+  if (!setup.Ready(state)) return;
+  const std::string output = setup.Output();
   std::size_t reference = 0;
   std::size_t rgb24 = 0;
   std::size_t sheets = 0;
@@ -148,7 +137,7 @@ void BM_PdfSizeAgainstReference(benchmark::State& state) {
   };
   for (auto _ : state) {
     reference = rgb24 = sheets = 0;
-    const ExportReport report = ExportPdf(app, pdf, *font, collection.Paths(), output, 0, progress);
+    const ExportReport report = ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output, 0, progress);
     if (!report.Complete()) state.SkipWithError("the export was not complete");
   }
   const auto pdfBytes = static_cast<double>(fs::file_size(output));
