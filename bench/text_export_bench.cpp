@@ -1,12 +1,15 @@
-// Collection exports of 10,000 disks and a directory scan of 10,000 disk files.
-// Targets: TXT and CSV at least 5,000 disks a second; the scan under a second.
+// Collection exports of 10,000 disks (hard links to the sample disks) and a
+// directory scan of 10,000 disk files. Targets: TXT and CSV at least 50,000
+// disks a second; the scan under a second.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "app/application.h"
+#include "bench_support.h"
 #include "export/text_export.h"
 #include "queue/directory_scan.h"
 #include "queue/process_queue.h"
@@ -51,23 +54,60 @@ const std::vector<std::string>& BenchQueue() {
   return paths;
 }
 
-void BM_ExportTxt(benchmark::State& state) {
-  const auto& paths = BenchQueue();
-  velmarine::Application app;
-  const std::string out = (fs::temp_directory_path() / "velmarine-bench.txt").string();
-  for (auto _ : state) benchmark::DoNotOptimize(velmarine::ExportTxt(app, paths, out));
-  state.SetItemsProcessed(state.iterations() * kDisks);
+// The collection the exports work on: 10,000 hard links to the sample disks.
+const velmarine::bench::CorpusCollection& Collection() {
+  static const velmarine::bench::CorpusCollection collection(kDisks);
+  return collection;
 }
-BENCHMARK(BM_ExportTxt)->Unit(benchmark::kMillisecond);
 
-void BM_ExportCsv(benchmark::State& state) {
-  const auto& paths = BenchQueue();
+// The reference in the same run: loading each disk of the collection, which
+// every export does, and nothing else.
+void BM_LoadCollection(benchmark::State& state) {
+  const auto& collection = Collection();
+  if (collection.Empty()) {
+    state.SkipWithError("no sample disks");
+    return;
+  }
   velmarine::Application app;
-  const std::string out = (fs::temp_directory_path() / "velmarine-bench.csv").string();
-  for (auto _ : state) benchmark::DoNotOptimize(velmarine::ExportCsv(app, paths, out, ';'));
-  state.SetItemsProcessed(state.iterations() * kDisks);
+  for (auto _ : state)
+    for (const std::string& path : collection.Paths()) benchmark::DoNotOptimize(app.LoadDiskAt(path));
+  state.counters["disks_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kDisks, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCollection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// TXT and CSV: disks a second, and the time against loading the disks alone.
+void ExportText(benchmark::State& state, bool csv) {
+  const auto& collection = Collection();
+  if (collection.Empty()) {
+    state.SkipWithError("no sample disks");
+    return;
+  }
+  velmarine::Application app;
+  const std::string out = (collection.Folder() / (csv ? "out.csv" : "out.txt")).string();
+  // Loading alone, timed beside the export so both see the same machine.
+  double loadSeconds = 0;
+  double exportSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto loadStart = std::chrono::steady_clock::now();
+    for (const std::string& path : collection.Paths()) benchmark::DoNotOptimize(app.LoadDiskAt(path));
+    loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+    state.ResumeTiming();
+    const auto exportStart = std::chrono::steady_clock::now();
+    const velmarine::ExportReport report = csv ? velmarine::ExportCsv(app, collection.Paths(), out, ';')
+                                               : velmarine::ExportTxt(app, collection.Paths(), out);
+    exportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
+    if (!report.Complete()) state.SkipWithError("the export was not complete");
+  }
+  state.counters["disks_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kDisks, benchmark::Counter::kIsRate);
+  state.counters["time_vs_loading"] = exportSeconds / loadSeconds;
+}
+void BM_ExportTxt(benchmark::State& state) { ExportText(state, false); }
+void BM_ExportCsv(benchmark::State& state) { ExportText(state, true); }
+BENCHMARK(BM_ExportTxt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanDirectory(benchmark::State& state) {
   const auto& paths = BenchQueue();

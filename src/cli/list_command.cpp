@@ -49,39 +49,61 @@ struct ListOptions {
 };
 
 // The listing drawn for a terminal, in C64 colours when it announces 24-bit colour.
-void PrintTerminalListing(const std::string& disk, const DirectoryListing& listing, int charsetOffset) {
+void AppendTerminalListing(std::string& out, const std::string& disk, const DirectoryListing& listing,
+                           int charsetOffset) {
   const char* noColour = std::getenv("NO_COLOR");
   const bool colour = AnnouncesTrueColour(std::getenv("COLORTERM")) && (noColour == nullptr || *noColour == '\0');
-  std::cout << disk << ":\n"
-            << TerminalListing(listing, charsetOffset, colour ? TerminalColours::TrueColour : TerminalColours::None)
-            << "\n";
+  out += disk;
+  out += ":\n";
+  out += TerminalListing(listing, charsetOffset, colour ? TerminalColours::TrueColour : TerminalColours::None);
+  out += '\n';
 }
+
+// Listings gather here and go to standard output in large writes.
+class BufferedOutput {
+ public:
+  std::string& Text() { return text_; }
+  // Writes what gathered once it is a block; false when standard output failed.
+  bool FlushWhenFull() { return text_.size() < kBlock || Flush(); }
+  bool Flush() {
+    std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+    return static_cast<bool>(std::cout);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::string text_;
+};
 
 int RunList(const ListOptions& options) {
   ProcessQueue queue;
   bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
   Application app;
   if (options.charset == "lower") app.View.UseLowerCaseSet();
+  BufferedOutput out;
   for (const std::string& disk : queue.Paths()) {
     const LoadOutcome outcome = app.LoadDiskAt(disk);
     if (outcome != LoadOutcome::Loaded) {
+      // The message follows the listings before it.
+      if (!out.Flush() || !std::cout.flush()) break;
       std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
       complete = false;
       continue;
     }
     if (options.json) {
       // Paths need not be valid UTF-8 on Linux; replace what is not.
-      std::cout << ListingJson(disk, app.Listing, app.View.CharsetOffset)
-                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                << "\n";
+      out.Text() += ListingJson(disk, app.Listing, app.View.CharsetOffset)
+                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      out.Text() += '\n';
     } else if (options.style == "c64") {
-      PrintTerminalListing(disk, app.Listing, app.View.CharsetOffset);
+      AppendTerminalListing(out.Text(), disk, app.Listing, app.View.CharsetOffset);
     } else {
-      for (const std::string& line : RegularTextBlock(disk, app.Listing, app.View.CharsetOffset))
-        std::cout << line << "\n";
+      AppendRegularTextBlock(out.Text(), TextForm::Utf8Lf, disk, app.Listing, app.View.CharsetOffset);
     }
-    if (!std::cout) break;  // standard output failed: no use going on
+    if (!out.FlushWhenFull()) break;  // standard output failed: no use going on
   }
+  out.Flush();
   if (!FlushStandardOutput()) complete = false;
   return complete ? 0 : 1;
 }

@@ -14,6 +14,10 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
     return report;
   }
   if (!sink.Begin(app, report)) return report;
+  using Clock = std::chrono::steady_clock;
+  const bool sinkNeedsPicture = sink.NeedsPicture();
+  bool shownIsCurrent = true;  // the view shows the listing held
+  Clock::time_point lastShown{};
   std::size_t taken = 0;
   for (std::size_t index = 0; index < disks.size() && report.Error.empty(); ++index) {
     const std::string& path = disks[index];
@@ -23,13 +27,23 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
       report.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
       continue;
     }
-    if (!app.RenderListing()) {
-      report.SkippedDisks.push_back({path, "could not be drawn"});
-      continue;
+    if (sinkNeedsPicture) {
+      if (!app.RenderListing()) {
+        report.SkippedDisks.push_back({path, "could not be drawn"});
+        continue;
+      }
+    } else if (app.ViewEvents->ShowsPictures()) {
+      shownIsCurrent = false;
+      const Clock::time_point now = Clock::now();
+      if (now - lastShown >= kShownPictureInterval) {
+        shownIsCurrent = app.RenderListing();
+        lastShown = now;
+      }
     }
     ++taken;
     sink.Take(app, path, report);
   }
+  if (!shownIsCurrent) app.RenderListing();
   if (taken == 0 && report.Error.empty())
     report.Error = disks.empty() ? "no disk to export, so nothing was written"
                                  : "no disk could be loaded, so nothing was written";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -29,7 +30,9 @@ class ExportSink {
   virtual std::string OutputFile() const { return {}; }
   // Before any disk is loaded. False (with report.Error set) ends the export there.
   virtual bool Begin(Application& app, ExportReport& report) = 0;
-  // The disk is loaded into app.Listing and drawn into app.ListingBitmap.
+  // Whether Take reads app.ListingBitmap; the text exports read the listing only.
+  virtual bool NeedsPicture() const { return true; }
+  // The disk is loaded into app.Listing and, when NeedsPicture, drawn into app.ListingBitmap.
   // Setting report.Error ends the export after this disk (no space left, say).
   virtual void Take(Application& app, const std::string& diskPath, ExportReport& report) = 0;
   // After the last disk: completes the output, or, when report.Error is set,
@@ -37,11 +40,15 @@ class ExportSink {
   virtual void Finish(Application& app, ExportReport& report) = 0;
 };
 
-// The export loop. Each disk of disks, in order, is loaded and drawn with the
-// view options in force (so a window shows it) and handed to the sink; a disk
-// the loader declines is skipped with its reason, and CurrentDiskPath then
-// stays on the disk whose listing is held. disks is a snapshot: the caller
-// passes a list that nothing else changes while the loop runs.
+// The export loop. Each disk of disks, in order, is loaded, drawn with the
+// view options in force when the sink needs the picture, and handed to the
+// sink; a disk the loader declines is skipped with its reason, and
+// CurrentDiskPath then stays on the disk whose listing is held. For a sink
+// that needs no picture, disks are drawn only for a view that shows them
+// (app.ViewEvents), at most about 30 a second, and the last disk loaded is
+// drawn at the end, so the view is left showing the current listing. disks
+// is a snapshot: the caller passes a list that nothing else changes while the
+// loop runs.
 //
 // Refused before any work: an output file that is one of the disks (also
 // through a link). An export that could load no disk at all ends with Error
@@ -49,5 +56,8 @@ class ExportSink {
 // one. Also ends early when the sink sets Error.
 ExportReport RunExport(Application& app, const std::vector<std::string>& disks, ExportSink& sink,
                        const ExportProgress& progress = {});
+
+// The least time between two pictures a view is shown while a text export runs.
+inline constexpr std::chrono::milliseconds kShownPictureInterval{33};
 
 }  // namespace velmarine

@@ -1,47 +1,109 @@
 #include "export/listing_text.h"
 
-#include "text/latin1_text.h"
+#include <algorithm>
+#include <cstring>
+
 #include "text/screen_code_text.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 
-EntryText ConvertEntry(const DirectoryEntry& entry, int charsetOffset) {
-  return {ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset),
-          ConvertListingLine(entry.NameColumn, LineRule::Body, charsetOffset),
-          ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)};
-}
+bool IsBlankName(std::string_view convertedName) { return convertedName == std::string_view("                ", 16); }
 
-bool IsBlankNameEntry(const EntryText& entry) {
-  return entry.name == std::string(16, ' ');
-}
-
-std::string Field(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-std::vector<std::string> RegularTextBlock(std::string_view path, const DirectoryListing& listing,
-                                          int charsetOffset) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(listing.LastEntry + 1) + 10);
-  // A line break inside a file name would split the block's first line in two.
-  std::string pathLine(path);
-  for (char& c : pathLine)
-    if (c == '\r' || c == '\n') c = '?';
-  lines.push_back(pathLine + ":");
-  lines.emplace_back(kRuleLine);
-  lines.push_back(Latin1ToUtf8(ConvertListingLine(listing.HeaderLine, LineRule::Header, charsetOffset)));
-  lines.emplace_back(kRuleLine);
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const EntryText e = ConvertEntry(listing.Entries[static_cast<std::size_t>(k)], charsetOffset);
-    if (IsBlankNameEntry(e)) continue;
-    lines.push_back(Latin1ToUtf8(Field(e.blocks, 4) + Field(e.name, 18) + Field(e.type, 4)));
+void AppendUtf8(std::string& out, std::string_view utf8, TextForm form) {
+  if (form != TextForm::Windows1252CrLf || text_encoding::IsAscii(utf8)) {
+    out += utf8;
+  } else {
+    out += text_encoding::Utf8ToWindows1252(utf8);
   }
-  lines.push_back(Latin1ToUtf8(ConvertListingLine(listing.FooterLine, LineRule::Body, charsetOffset)));
-  lines.emplace_back(kRuleLine);
-  lines.insert(lines.end(), 3, std::string());
-  return lines;
+}
+
+void AppendLineEnd(std::string& out, TextForm form) {
+  out += form == TextForm::Utf8Lf ? std::string_view("\n") : std::string_view("\r\n");
+}
+
+namespace {
+
+// The most bytes WriteText writes for a line: two for every character in UTF-8.
+constexpr std::size_t kMaxLineBytes = 2 * kMaxListingLineText + 2;
+
+// Writes listing text in the form to `to`, left-aligned in a field of width
+// characters (padded with blanks, or cut); width 0 takes the text as it is.
+// Returns the end of what was written.
+char* WriteText(char* to, const char* latin1, std::size_t length, std::size_t width, TextForm form) {
+  const std::size_t taken = width == 0 ? length : std::min(length, width);
+  for (std::size_t i = 0; i < taken; ++i) {
+    const auto c = static_cast<unsigned char>(latin1[i]);
+    if (c < 0x80 || form == TextForm::Windows1252CrLf) {
+      *to++ = static_cast<char>(c);  // listing text is ASCII and the pound sign, the same byte in Windows-1252
+    } else {
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  for (std::size_t i = taken; i < width; ++i) *to++ = ' ';
+  return to;
+}
+
+char* WriteLineEnd(char* to, TextForm form) {
+  if (form != TextForm::Utf8Lf) *to++ = '\r';
+  *to++ = '\n';
+  return to;
+}
+
+}  // namespace
+
+void AppendLatin1(std::string& out, std::string_view latin1, TextForm form) {
+  for (std::size_t at = 0; at < latin1.size(); at += kMaxListingLineText) {
+    char bytes[kMaxLineBytes];
+    const std::string_view part = latin1.substr(at, kMaxListingLineText);
+    out.append(bytes, WriteText(bytes, part.data(), part.size(), 0, form));
+  }
+}
+
+namespace {
+
+void AppendLine(std::string& out, const ListingLine& line, LineRule rule, int charsetOffset, TextForm form) {
+  char text[kMaxListingLineText];
+  char bytes[kMaxLineBytes];
+  char* end = WriteText(bytes, text, WriteListingLineText(text, line, rule, charsetOffset), 0, form);
+  out.append(bytes, WriteLineEnd(end, form));
+}
+
+}  // namespace
+
+void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
+                            int charsetOffset) {
+  // A line break inside a file name would split the block's first line in two.
+  const std::size_t pathAt = out.size();
+  AppendUtf8(out, path, form);
+  for (std::size_t i = pathAt; i < out.size(); ++i)
+    if (out[i] == '\r' || out[i] == '\n') out[i] = '?';
+  out += ':';
+  AppendLineEnd(out, form);
+  out += kRuleLine;
+  AppendLineEnd(out, form);
+  AppendLine(out, listing.HeaderLine, LineRule::Header, charsetOffset, form);
+  out += kRuleLine;
+  AppendLineEnd(out, form);
+  char text[kMaxListingLineText];
+  char line[3 * kMaxLineBytes];
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
+    const std::size_t nameLength = WriteListingLineText(text, entry.NameColumn, LineRule::Body, charsetOffset);
+    if (IsBlankName({text, nameLength})) continue;
+    // Blocks, name and type in fields of 4, 18 and 4 characters, gathered into one append.
+    char* end = line;
+    char blocks[kMaxListingLineText];
+    end = WriteText(end, blocks, WriteListingLineText(blocks, entry.BlocksColumn, LineRule::Body, charsetOffset), 4,
+                    form);
+    end = WriteText(end, text, nameLength, 18, form);
+    end = WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
+    out.append(line, WriteLineEnd(end, form));
+  }
+  AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
+  out += kRuleLine;
+  for (int i = 0; i < 4; ++i) AppendLineEnd(out, form);
 }
 
 }  // namespace velmarine

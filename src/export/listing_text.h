@@ -11,24 +11,25 @@ namespace velmarine {
 // The rule line of the text exports: 26 underscores.
 inline constexpr std::string_view kRuleLine = "__________________________";
 
-// Converts one entry row to the three field texts (ISO 8859-1).
-struct EntryText {
-  std::string blocks;
-  std::string name;
-  std::string type;
-};
-EntryText ConvertEntry(const DirectoryEntry& entry, int charsetOffset);
-
 // An entry whose converted name is exactly 16 blanks is left out of the text exports.
-bool IsBlankNameEntry(const EntryText& entry);
+bool IsBlankName(std::string_view convertedName);
 
-// Left-aligns text in a field of width characters: padded with blanks, or cut.
-std::string Field(std::string_view text, std::size_t width);
+// How text blocks are written: the export files are Windows-1252 (or, on
+// request, UTF-8) with CR LF, the command line's listing UTF-8 with LF.
+enum class TextForm { Windows1252CrLf, Utf8CrLf, Utf8Lf };
 
-// The lines the regular text export writes for one disk, as UTF-8 without line
-// ends: the path with ":" (a CR or LF in it written as "?"), rule, header,
-// rule, the entry lines, the footer, rule and three empty lines.
-std::vector<std::string> RegularTextBlock(std::string_view path, const DirectoryListing& listing,
-                                          int charsetOffset);
+// Append text in the form's encoding and line end: listing text (ISO 8859-1,
+// as ConvertListingLine gives it) or UTF-8 text (paths, the program's texts).
+void AppendLatin1(std::string& out, std::string_view latin1, TextForm form);
+void AppendUtf8(std::string& out, std::string_view utf8, TextForm form);
+void AppendLineEnd(std::string& out, TextForm form);
+
+// Appends the block the regular text export writes for one disk: the path
+// with ":" (a CR or LF in it written as "?"), rule, header, rule, the entry
+// lines (blocks, name and type in fields of 4, 18 and 4 characters), the
+// footer, rule and three empty lines.
+// Built in place, without a string per line, as exports write many of them.
+void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
+                            int charsetOffset);
 
 }  // namespace velmarine

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -60,8 +61,7 @@ class TemporarySheetFile {
     const std::string preferred = (directory / (stem + ".png")).string();
     int fd = ::open(preferred.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      ::close(fd);
-      Hold(preferred);
+      Hold(preferred, fd);
       return {};
     }
     if (const int error = errno; error != EEXIST)
@@ -71,14 +71,36 @@ class TemporarySheetFile {
     if (const int error = errno; fd < 0)
       return Status::Failure("cannot create a temporary file in " + directory.string() + ": " + std::strerror(error),
                              error);
-    ::close(fd);
-    Hold(pattern);
+    Hold(pattern, fd);
+    return {};
+  }
+
+  // Writes the picture's file into the claimed file. The file is ours alone
+  // and goes again right after, so it is written in place: a rename over it
+  // would only make the file system flush it first.
+  Status Write(const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n < 0 ? errno : ENOSPC;
+        return Status::Failure("cannot write " + path_ + ": " + std::strerror(error), error);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    const int closed = ::close(fd_);
+    const int error = errno;
+    fd_ = -1;
+    if (closed != 0) return Status::Failure("cannot write " + path_ + ": " + std::strerror(error), error);
     return {};
   }
 
   const std::string& Path() const { return path_; }
 
   void Remove() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (path_.empty()) return;
     ::unlink(path_.c_str());
     path_.clear();
@@ -86,14 +108,29 @@ class TemporarySheetFile {
   }
 
  private:
-  void Hold(std::string path) {
+  void Hold(std::string path, int fd) {
     path_ = std::move(path);
+    fd_ = fd;
     registration_ = std::make_unique<LiveTemporaryFile>(path_);
   }
 
   std::string path_;
+  int fd_ = -1;
   std::unique_ptr<LiveTemporaryFile> registration_;
 };
+
+// A sheet's PNG file image, or why it could not be made.
+struct EncodedSheet {
+  Status Encoded;
+  std::vector<std::uint8_t> Png;
+};
+
+// Exact, and several times smaller than 24-bit RGB for the sheets' few colours.
+EncodedSheet EncodeSheet(PngEncoder& encoder, const Picture& pixels) {
+  EncodedSheet sheet;
+  sheet.Encoded = encoder.Encode(pixels, PngLayout::FewestBits, sheet.Png);
+  return sheet;
+}
 
 bool IsWriteFailure(std::int32_t code) {
   return code == pdf_error::kFileNameNotCorrect || code == pdf_error::kCreatingFile ||
@@ -111,15 +148,16 @@ class SheetPlacer {
   SheetPlacer(PdfDocument& pdf, fs::path directory, int pauseMilliseconds, const ExportProgress& progress)
       : pdf_(pdf), directory_(std::move(directory)), pauseMilliseconds_(pauseMilliseconds), progress_(progress) {}
 
-  // Saves the sheet as a temporary PNG (its path in sheetPath), embeds it on
-  // the current page and removes the file. Fails with the reason of the step
-  // that failed.
-  Status Place(const SheetImage& sheet, int sheetNumber, const std::string& stem, std::string& sheetPath) {
+  // Saves the encoded sheet as a temporary PNG (its path in sheetPath),
+  // embeds it on the current page and removes the file. Fails with the
+  // reason of the step that failed.
+  Status Place(const EncodedSheet& sheet, int sheetNumber, const std::string& stem, std::string& sheetPath) {
     TemporarySheetFile file;
     sheetPath = (directory_ / (stem + ".png")).string();
     if (Status claimed = file.Claim(directory_, stem); !claimed) return claimed;
     sheetPath = file.Path();
-    if (Status saved = SavePng(sheet.Pixels(), file.Path()); !saved) return saved;
+    if (!sheet.Encoded) return Status::Failure("cannot save " + file.Path() + ": " + sheet.Encoded.Error);
+    if (Status saved = file.Write(sheet.Png); !saved) return saved;
     if (progress_.SheetSaved) progress_.SheetSaved(sheetNumber, file.Path());
     if (pauseMilliseconds_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds_));
 
@@ -141,6 +179,11 @@ class SheetPlacer {
 };
 
 // Composes the sheets, places each on its page and saves the document.
+//
+// A full sheet is encoded on a second thread while the next one is composed;
+// it is placed on its page once that is done, when the next sheet is full or
+// the export ends, so the pages, and the file, come out as when each sheet is
+// placed at once. The document is streamed into the output file as it grows.
 class PdfExportSink : public ExportSink {
  public:
   PdfExportSink(PdfDocument& pdf, CaptionFont& captionFont, std::string outputFile, int pauseMilliseconds,
@@ -150,6 +193,12 @@ class PdfExportSink : public ExportSink {
         outputFile_(std::move(outputFile)),
         pauseMilliseconds_(pauseMilliseconds),
         progress_(progress) {}
+
+  // Cut short (an exception from a progress callback): nothing of the file remains.
+  ~PdfExportSink() override {
+    pending_.reset();
+    if (begun_ && !finished_) pdf_.abandon();
+  }
 
   std::string OutputFile() const override { return outputFile_; }
 
@@ -178,7 +227,9 @@ class PdfExportSink : public ExportSink {
     }
 
     scaleLock_.emplace(app.View);
-    if (pdf_.createDocument("P", "mm", "595.28,841.89") == 0 || pdf_.addPage() == 0) {
+    begun_ = true;
+    if (pdf_.createDocument("P", "mm", "595.28,841.89") == 0 || pdf_.streamTo(outputFile_) == 0 ||
+        pdf_.addPage() == 0) {
       report.Error = "cannot begin the PDF: " + WriterError(pdf_.errorCode());
       scaleLock_.reset();
       return false;
@@ -200,20 +251,24 @@ class PdfExportSink : public ExportSink {
       return;
     }
     if (sheet_.IsFullFor(copy.Height())) {
-      PlaceSheet("temp" + std::to_string(sheetNumber_), report);
-      pdf_.addPage();
-      sheet_.Clear();
-      ++sheetNumber_;
+      PlacePending(report);
+      if (!report.Error.empty()) return;  // the export stops here
+      StartEncoding();
     }
     sheet_.Add(copy, FileNamePart(path), &captionFont_);
     disksOnSheet_.push_back(path);
   }
 
   void Finish(Application&, ExportReport& report) override {
-    if (report.Error.empty() && sheet_.HasListings()) PlaceSheet("temp", report);
+    if (report.Error.empty()) PlacePending(report);
+    if (report.Error.empty() && sheet_.HasListings()) {
+      const EncodedSheet last = EncodeSheet(encoder_, sheet_.Pixels());
+      PlaceSheet(last, sheetNumber_, "temp", disksOnSheet_, report);
+    }
     if (report.Error.empty()) {
       report.Pages = pdf_.pageCount();
       pdf_.save(outputFile_);
+      finished_ = true;
       if (!pdf_.saveFailure().empty())
         report.Error = pdf_.saveFailure();
       else if (IsWriteFailure(pdf_.errorCode()))
@@ -225,16 +280,50 @@ class PdfExportSink : public ExportSink {
   }
 
  private:
-  void PlaceSheet(const std::string& stem, ExportReport& report) {
+  // A full sheet on its way to its page.
+  struct PendingSheet {
+    int Number = 0;
+    std::vector<std::string> Disks;
+    std::future<EncodedSheet> Png;
+  };
+
+  // Hands the full sheet to the encoder and starts the next one.
+  void StartEncoding() {
+    std::swap(sheet_, encodingSheet_);
+    PendingSheet pending;
+    pending.Number = sheetNumber_;
+    pending.Disks = std::move(disksOnSheet_);
+    pending.Png = std::async(std::launch::async, [this] { return EncodeSheet(encoder_, encodingSheet_.Pixels()); });
+    pending_ = std::move(pending);
+    disksOnSheet_.clear();
+    sheet_.Clear();
+    ++sheetNumber_;
+  }
+
+  // Places the sheet being encoded on the current page and begins the next page.
+  void PlacePending(ExportReport& report) {
+    if (!pending_) return;
+    if (!report.Error.empty()) {
+      pending_.reset();  // the export stopped: its sheet goes nowhere
+      return;
+    }
+    const EncodedSheet encoded = pending_->Png.get();
+    PendingSheet pending = std::move(*pending_);
+    pending_.reset();
+    PlaceSheet(encoded, pending.Number, "temp" + std::to_string(pending.Number), pending.Disks, report);
+    if (report.Error.empty()) pdf_.addPage();
+  }
+
+  void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem,
+                  const std::vector<std::string>& disks, ExportReport& report) {
     std::string sheetPath;
-    if (const Status placed = placer_->Place(sheet_, sheetNumber_, stem, sheetPath); placed) {
-      report.WrittenDisks.insert(report.WrittenDisks.end(), disksOnSheet_.begin(), disksOnSheet_.end());
+    if (const Status placed = placer_->Place(sheet, number, stem, sheetPath); placed) {
+      report.WrittenDisks.insert(report.WrittenDisks.end(), disks.begin(), disks.end());
     } else {
-      report.FailedOutputs.push_back({disksOnSheet_, sheetPath, placed.Error, sheetNumber_});
+      report.FailedOutputs.push_back({disks, sheetPath, placed.Error, number});
       // The document would not fit where its sheets do not: no use making more of them.
       if (placed.StorageFailed()) report.Error = "the export stopped: " + placed.Error;
     }
-    disksOnSheet_.clear();
   }
 
   PdfDocument& pdf_;
@@ -244,9 +333,14 @@ class PdfExportSink : public ExportSink {
   const ExportProgress& progress_;
   std::optional<ScaleLock> scaleLock_;
   std::optional<SheetPlacer> placer_;
+  bool begun_ = false;
+  bool finished_ = false;
   SheetImage sheet_;
   int sheetNumber_ = 0;
   std::vector<std::string> disksOnSheet_;
+  PngEncoder encoder_;                    // used by one sheet at a time
+  SheetImage encodingSheet_;              // read by the encoder while pending_ waits
+  std::optional<PendingSheet> pending_;   // declared after what it uses, so it ends first
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "disk/directory_decoder.h"
 #include "export/listing_text.h"
 #include "export/text_file_writer.h"
-#include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 
 namespace velmarine {
@@ -16,8 +15,6 @@ std::string_view Trim(std::string_view text) {
   const auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
-
-std::string Utf8(std::string_view latin1) { return Latin1ToUtf8(latin1); }
 
 // A name in the quotation marks the listing puts around it reads back as the
 // bare name; any other quotation mark would open or close a quoted field.
@@ -40,6 +37,71 @@ std::string JoinFields(std::initializer_list<std::string> fields, char separator
   return line;
 }
 
+bool NeedsQuotes(std::string_view text, char separator) {
+  return text.find_first_of(std::string_view("\r\n")) != std::string_view::npos ||
+         text.find(separator) != std::string_view::npos || HasStrayQuote(text);
+}
+
+// A field of a CSV line: listing text (ISO 8859-1) or UTF-8 (a path).
+struct CsvText {
+  std::string_view Text;
+  bool Utf8 = false;
+};
+
+// Appends one CSV line of three fields, each quoted where CsvField says so.
+void AppendCsvLine(std::string& out, std::initializer_list<CsvText> fields, char separator, TextForm form) {
+  bool first = true;
+  for (const CsvText& field : fields) {
+    if (!first) out.push_back(separator);
+    first = false;
+    const std::string quoted = NeedsQuotes(field.Text, separator) ? CsvField(field.Text, separator) : std::string();
+    const std::string_view text = quoted.empty() ? field.Text : std::string_view(quoted);
+    if (field.Utf8)
+      AppendUtf8(out, text, form);
+    else
+      AppendLatin1(out, text, form);
+  }
+  AppendLineEnd(out, form);
+}
+
+// Appends the lines of one disk in the CSV export.
+void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
+                    int charsetOffset, char separator) {
+  AppendCsvLine(out, {{}, {path, true}, {}}, separator, form);
+
+  // The header's drive, name (in its quotes, which only the upper-case set shows) and ID.
+  std::string name;
+  std::string id;
+  AppendListingLineText(name, HeaderNameCells(listing.Header), LineRule::Header, charsetOffset);
+  AppendListingLineText(id, HeaderIdCells(listing.Header), LineRule::Header, charsetOffset);
+  AppendCsvLine(out, {{"0"}, {Trim(name)}, {Trim(id)}}, separator, form);
+
+  // Work strings, kept for the whole block so their room is reused.
+  std::string blocks;
+  std::string entryName;
+  std::string type;
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
+    entryName.clear();
+    AppendListingLineText(entryName, entry.NameColumn, LineRule::Body, charsetOffset);
+    if (IsBlankName(entryName)) continue;
+    blocks.clear();
+    type.clear();
+    AppendListingLineText(blocks, entry.BlocksColumn, LineRule::Body, charsetOffset);
+    AppendListingLineText(type, entry.TypeColumn, LineRule::Body, charsetOffset);
+    AppendCsvLine(out, {{Trim(blocks)}, {Trim(entryName)}, {Trim(type)}}, separator, form);
+  }
+
+  std::string f;
+  AppendListingLineText(f, listing.FooterLine, LineRule::Body, charsetOffset);
+  if (const auto blank = f.find(' '); blank != std::string::npos) {
+    const std::string_view fv = f;
+    AppendCsvLine(out, {{Trim(fv.substr(0, blank))}, {}, {Trim(fv.substr(blank + 1))}}, separator, form);
+  }
+  out.append(3, separator);
+  AppendLineEnd(out, form);
+}
+
 // Writes the header, one block per disk and the trailer of a TXT or CSV export.
 class TextExportSink : public ExportSink {
  public:
@@ -59,12 +121,20 @@ class TextExportSink : public ExportSink {
     return true;
   }
 
+  bool NeedsPicture() const override { return false; }
+
   void Take(Application& app, const std::string& path, ExportReport& report) override {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
     started_ = true;
-    for (const std::string& line : TextBlock(mode_, separator_, path, app.Listing, app.View.CharsetOffset))
-      out_.WriteLine(line);
+    const TextForm form =
+        out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
+    block_.clear();
+    if (mode_ == ExportMode::Csv)
+      AppendCsvBlock(block_, form, path, app.Listing, app.View.CharsetOffset, separator_);
+    else
+      AppendRegularTextBlock(block_, form, path, app.Listing, app.View.CharsetOffset);
+    out_.WriteText(block_);
     if (const Status written = out_.Problem(); !written) {
       report.Error = written.Error;  // the file cannot be completed: no use reading further disks
       return;
@@ -88,6 +158,7 @@ class TextExportSink : public ExportSink {
   std::FILE* stream_;
   TextFileWriter out_;
   bool started_ = false;
+  std::string block_;  // one disk's lines; its room is reused
 };
 
 }  // namespace
@@ -101,9 +172,7 @@ char SeparatorOfItem(int item) {
 }
 
 std::string CsvField(std::string_view text, char separator) {
-  const bool needsQuotes =
-      text.find_first_of(std::string{separator, '\r', '\n'}) != std::string_view::npos || HasStrayQuote(text);
-  if (!needsQuotes) return std::string(text);
+  if (!NeedsQuotes(text, separator)) return std::string(text);
   std::string quoted = "\"";
   for (const char c : text) {
     if (c == '"') quoted.push_back('"');
@@ -111,38 +180,6 @@ std::string CsvField(std::string_view text, char separator) {
   }
   quoted.push_back('"');
   return quoted;
-}
-
-std::vector<std::string> CsvBlock(std::string_view path, const DirectoryListing& listing, int charsetOffset,
-                                  char separator) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(listing.LastEntry + 1) + 4);
-  lines.push_back(JoinFields({"", std::string(path), ""}, separator));
-
-  // The header's drive, name (in its quotes, which only the upper-case set shows) and ID.
-  const std::string name = ConvertListingLine(HeaderNameCells(listing.Header), LineRule::Header, charsetOffset);
-  const std::string id = ConvertListingLine(HeaderIdCells(listing.Header), LineRule::Header, charsetOffset);
-  lines.push_back(JoinFields({"0", Utf8(Trim(name)), Utf8(Trim(id))}, separator));
-
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const EntryText e = ConvertEntry(listing.Entries[static_cast<std::size_t>(k)], charsetOffset);
-    if (IsBlankNameEntry(e)) continue;
-    lines.push_back(JoinFields({Utf8(Trim(e.blocks)), Utf8(Trim(e.name)), Utf8(Trim(e.type))}, separator));
-  }
-
-  const std::string f = ConvertListingLine(listing.FooterLine, LineRule::Body, charsetOffset);
-  if (const auto blank = f.find(' '); blank != std::string::npos) {
-    const std::string_view fv = f;
-    lines.push_back(JoinFields({Utf8(Trim(fv.substr(0, blank))), "", Utf8(Trim(fv.substr(blank + 1)))}, separator));
-  }
-  lines.push_back(std::string(3, separator));
-  return lines;
-}
-
-std::vector<std::string> TextBlock(ExportMode mode, char separator, std::string_view path,
-                                   const DirectoryListing& listing, int charsetOffset) {
-  return mode == ExportMode::Csv ? CsvBlock(path, listing, charsetOffset, separator)
-                                 : RegularTextBlock(path, listing, charsetOffset);
 }
 
 ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,

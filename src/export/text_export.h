@@ -19,18 +19,10 @@ enum class ExportMode { RegularText = 0, Csv = 1 };
 // The CSV separators of the separator list: semicolon, comma, tab.
 char SeparatorOfItem(int item);
 
-// The lines of one disk in the CSV export (UTF-8, without line ends). Fields
-// are quoted where CsvField says so, so the columns and rows stay intact.
-std::vector<std::string> CsvBlock(std::string_view path, const DirectoryListing& listing, int charsetOffset,
-                                  char separator);
 // A CSV field as written: quoted, inner quotation marks doubled, when it holds
 // the separator, a CR, a LF or a quotation mark other than one clean pair
 // around the whole text ("HELLO" stays as it is); otherwise unchanged.
 std::string CsvField(std::string_view text, char separator);
-
-// The lines of one disk in the chosen text export: the regular text block or the CSV block.
-std::vector<std::string> TextBlock(ExportMode mode, char separator, std::string_view path,
-                                   const DirectoryListing& listing, int charsetOffset);
 
 // How a TXT or CSV export writes its file.
 struct TextExportOptions {
@@ -41,10 +33,14 @@ struct TextExportOptions {
 };
 
 // The TXT and CSV collection exports: every disk of diskPaths in order is
-// loaded, drawn (so a window shows it) and written to outputFile, which is
-// saved safely (a failure keeps an earlier file). A disk the loader declines
-// is skipped and reported. A write that fails ends the export; when no disk
-// could be loaded nothing is written.
+// loaded and written to outputFile, which is saved safely (a failure keeps an
+// earlier file). The disks are drawn only for a window that shows them (see
+// RunExport). A disk the loader declines is skipped and reported. A write
+// that fails ends the export; when no disk could be loaded nothing is
+// written. The CSV block of a disk: a line with its path, the header's drive,
+// name and ID, a line per entry (blocks, name, type), the footer's two parts
+// and a line of three separators; fields are quoted where CsvField says so,
+// so the columns and rows stay intact.
 ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
                        const ExportProgress& progress = {}, const TextExportOptions& options = {});
 ExportReport ExportCsv(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,

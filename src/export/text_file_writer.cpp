@@ -16,12 +16,16 @@ void TextFileWriter::OpenStream(std::FILE* stream, std::string name) {
 void TextFileWriter::WriteLine(std::string_view utf8) {
   std::string line = encoding_ == TextFileEncoding::Utf8 ? std::string(utf8) : text_encoding::Utf8ToWindows1252(utf8);
   line += "\r\n";
+  WriteText(line);
+}
+
+void TextFileWriter::WriteText(std::string_view text) {
   if (stream_ == nullptr) {
-    file_.Write(line);
+    file_.Write(text);
     return;
   }
   if (!streamProblem_.Ok()) return;
-  if (std::fwrite(line.data(), 1, line.size(), stream_) != line.size()) {
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
     const int error = errno;
     streamProblem_ = Status::Failure("cannot write " + streamName_ + ": " + std::strerror(error), error);
   }

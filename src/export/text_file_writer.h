@@ -28,6 +28,9 @@ class TextFileWriter {
   void OpenStream(std::FILE* stream, std::string name);
   // Writes one line of UTF-8 text, converted to the encoding, and CR LF.
   void WriteLine(std::string_view utf8);
+  // Writes text that is in the encoding already, line ends included.
+  void WriteText(std::string_view text);
+  TextFileEncoding Encoding() const { return encoding_; }
   // The first failure so far, or success.
   Status Problem() const;
   // Completes the file; fails when anything could not be written.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "pdf/detail/streamed_file.h"
 #include "text/text_encoding.h"
 
 namespace velmarine {
@@ -81,6 +82,8 @@ std::string LocalTimeZoneSuffix() {
 
 PdfDocument::PdfDocument() { initWriter(); }
 
+PdfDocument::~PdfDocument() = default;
+
 void PdfDocument::initWriter() {
   clearDocumentLists();
   endPageHooks_.clear();
@@ -98,6 +101,7 @@ void PdfDocument::clearDocumentLists() {
   fonts_.clear();
   fontFiles_.clear();
   images_.clear();
+  imageByName_.clear();
   currentFont_ = -1;
 }
 
@@ -113,8 +117,9 @@ std::int32_t PdfDocument::createDocument(std::string_view orientation, std::stri
   streamCompressor_ = nullptr;
 
   // A document abandoned without saving must not leak its pages, fonts or
-  // object offsets into this one.
+  // object offsets into this one, nor leave its streamed file behind.
   clearDocumentLists();
+  stream_.reset();
   objectOffsets_.assign(2, 0);  // objects 1 (page tree) and 2 (resources)
 
   if (!documentBuffer_.Allocate(kDocumentBufferSize)) {
@@ -327,6 +332,27 @@ bool PdfDocument::beginPage(std::string_view orientation, std::string_view forma
 void PdfDocument::endPage() {
   runHooks(endPageHooks_);
   state_ = 1;
+  if (writesPagesAsTheyEnd()) {
+    writePage(pages_.back());
+    passToStream(false);
+  }
+}
+
+std::int32_t PdfDocument::streamTo(std::string_view fileName) {
+  if (state_ != 1 || pageCount_ != 0) return 0;
+  if (!isValidFileName(fileName)) {
+    errorCode_ = pdf_error::kFileNameNotCorrect;
+    return 0;
+  }
+  stream_ = std::make_unique<PdfStreamedFile>(std::string(fileName));
+  return 1;
+}
+
+void PdfDocument::abandon() {
+  clearDocumentLists();
+  stream_.reset();
+  documentBuffer_.Release();
+  state_ = 0;
 }
 
 void PdfDocument::runHooks(const std::vector<Hook>& hooks) {

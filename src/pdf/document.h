@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/pdf_buffer.h"
@@ -15,8 +17,10 @@
 
 namespace velmarine {
 
-// A PDF 1.3 document built entirely in memory and written to its file in one
-// piece by save(). Coordinates are in the unit chosen at creation, measured
+class PdfStreamedFile;
+
+// A PDF 1.3 document, built in memory and written to its file in one piece by
+// save(), or streamed into its file while it is built (streamTo). Coordinates are in the unit chosen at creation, measured
 // from the page's top-left corner with y growing downwards. Text arguments are
 // UTF-8; the file's single-byte text is Windows-1252.
 //
@@ -33,6 +37,7 @@ class PdfDocument {
   using StreamCompressor = std::function<bool(std::span<const std::uint8_t> in, PdfBuffer& out)>;
 
   PdfDocument();  // runs initWriter
+  ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
@@ -69,6 +74,21 @@ class PdfDocument {
   // Whether save accepts the name: the part after the last separator is not
   // empty and holds no control character nor any of " \ / : * ? < > |.
   static bool isValidFileName(std::string_view fileName);
+  // Writes the document into fileName while it is built, so that memory does
+  // not grow with it: each page goes to the file when it ends, and image data
+  // wait in a nameless scratch file beside it until the images are written.
+  // The file's bytes are those save() would write. Call it after
+  // createDocument and before the first page; save(fileName) then completes
+  // the file (any other name is refused with 15 and nothing is written). The
+  // file is saved safely as with save(): until then an earlier file stays,
+  // and a document abandoned or re-created leaves nothing behind. Pages keep
+  // their content for the total-pages alias only while one is set.
+  // Returns 1, or 0 for a bad file name (15) or no open document.
+  std::int32_t streamTo(std::string_view fileName);
+  bool streaming() const { return stream_ != nullptr; }
+  // Drops the document being built without writing it; a streamed file's
+  // parts are removed, an earlier file is kept.
+  void abandon();
 
   // ---- Emission primitives ----
   // Appends text (converted to Windows-1252) and a line feed to the open page, else to the file.
@@ -160,7 +180,7 @@ class PdfDocument {
   const std::string& decimalSeparator() const { return decimalSeparator_; }
   std::int32_t pageCount() const { return pageCount_; }
   std::int32_t objectCount() const { return objectCount_; }
-  const std::vector<std::int32_t>& objectOffsets() const { return objectOffsets_; }
+  const std::vector<std::int64_t>& objectOffsets() const { return objectOffsets_; }
   const PdfBuffer& documentBuffer() const { return documentBuffer_; }
   const std::vector<PdfPage>& pages() const { return pages_; }
   const std::vector<PdfFont>& fonts() const { return fonts_; }
@@ -177,6 +197,13 @@ class PdfDocument {
   void closeDocument();
   void writeDocument();
   void writePages();
+  void writePage(PdfPage& page);
+  bool writesPagesAsTheyEnd() const { return stream_ != nullptr && totalPagesAlias_.empty(); }
+  // Offset of the next byte emitted into the file.
+  std::int64_t fileOffset() const;
+  // Streaming: hands the emitted file bytes to the file once enough have gathered (or always when forced).
+  void passToStream(bool force);
+  void writeImageData(const PdfImage& image);
   void reserveForResources();
   void writeResources();
   void writeInfo();
@@ -252,12 +279,14 @@ class PdfDocument {
   std::string decimalSeparator_;
   std::int32_t pageCount_ = 0;
   std::int32_t objectCount_ = 2;
-  std::vector<std::int32_t> objectOffsets_;
+  std::vector<std::int64_t> objectOffsets_;
   PdfBuffer documentBuffer_;
+  std::unique_ptr<PdfStreamedFile> stream_;
   std::vector<PdfPage> pages_;
   std::vector<PdfFont> fonts_;
   std::vector<PdfFontFile> fontFiles_;
   std::vector<PdfImage> images_;
+  std::unordered_map<std::string, std::size_t> imageByName_;  // position in images_
   StreamCompressor streamCompressor_;
   std::string totalPagesAlias_;
   float rotationAngle_ = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pdf/detail/image_parsers.h"
+#include "pdf/detail/streamed_file.h"
 #include "pdf/document.h"
 
 namespace velmarine {
@@ -95,21 +96,33 @@ bool PdfDocument::loadImage(PdfImage& image) {
   image.originY = parsed.originY;
   image.palette = std::move(parsed.palette);
   image.streamData = std::move(parsed.streamData);
+  image.streamLength = image.streamData.length();
+  image.spilledAt = -1;
   return true;
 }
 
 void PdfDocument::placeImage(std::string_view fileName, float x, float y, float w, float h, std::int32_t link) {
   (void)link;  // link areas are not built
-  auto found = std::find_if(images_.begin(), images_.end(), [&](const PdfImage& i) { return i.fileName == fileName; });
-  if (found == images_.end()) {
+  std::string name(fileName);
+  auto found = imageByName_.find(name);
+  if (found == imageByName_.end()) {
     PdfImage image;
-    image.fileName = fileName;
+    image.fileName = name;
     image.index = static_cast<std::int32_t>(images_.size()) + 1;
     if (!loadImage(image)) return;
+    // A streamed document keeps the pixel data on disk until its place in the
+    // file comes; a metafile's operators stay, as they may yet be compressed.
+    if (stream_ && image.filter != "WMF") {
+      const std::int64_t at = stream_->Spill(image.streamData.bytes());
+      if (at >= 0) {
+        image.spilledAt = at;
+        image.streamData.Release();
+      }
+    }
     images_.push_back(std::move(image));
-    found = images_.end() - 1;
+    found = imageByName_.emplace(std::move(name), images_.size() - 1).first;
   }
-  const PdfImage& image = *found;
+  const PdfImage& image = images_[found->second];
   if (state_ != 2) return;  // registered, but there is no page to draw on
 
   const float k = unitScale_;
@@ -183,8 +196,8 @@ void PdfDocument::writeImage(PdfImage& image) {
     emitLine("/BitsPerComponent " + std::to_string(image.bitsPerComponent));
     emitLine("/Filter /" + image.filter);
     if (!image.decodeParms.empty()) emitLine(image.decodeParms);
-    emitLine("/Length " + std::to_string(image.streamData.length()) + ">>");
-    writeStream(image.streamData.bytes());
+    emitLine("/Length " + std::to_string(image.streamLength) + ">>");
+    writeImageData(image);
     emitLine("endobj");
     if (indexed) {
       newObject();
@@ -208,6 +221,19 @@ void PdfDocument::writeImage(PdfImage& image) {
   }
   image.palette.Release();
   image.streamData.Release();
+  passToStream(false);
+}
+
+void PdfDocument::writeImageData(const PdfImage& image) {
+  if (image.spilledAt < 0) {
+    writeStream(image.streamData.bytes());
+    return;
+  }
+  emitLine("stream");
+  passToStream(true);
+  stream_->WriteSpilled(image.spilledAt, image.streamLength);
+  emitBytes(std::span<const std::uint8_t>());  // the line feed after the data
+  emitLine("endstream");
 }
 
 }  // namespace velmarine

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "io/safe_file_writer.h"
+#include "pdf/detail/streamed_file.h"
 #include "pdf/document.h"
 #include "text/text_encoding.h"
 
@@ -17,6 +18,11 @@ using namespace text_encoding;
 namespace {
 
 constexpr std::string_view kProducer = "Velmarine PDF writer 1.0";
+
+// A streamed document hands its bytes on in blocks of about this size.
+constexpr std::int32_t kStreamBlock = 256 * 1024;
+// The cross-reference table has ten digits for an offset.
+constexpr std::int64_t kLargestOffset = 9'999'999'999;
 
 // Characters that no file name may contain (kept portable to every desktop file system).
 bool IsValidFileNamePart(std::string_view name) {
@@ -29,9 +35,9 @@ bool IsValidFileNamePart(std::string_view name) {
   return true;
 }
 
-std::string PaddedOffset(std::int32_t offset) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%010d", offset);
+std::string PaddedOffset(std::int64_t offset) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%010lld", static_cast<long long>(offset));
   return text;
 }
 
@@ -84,9 +90,19 @@ void PdfDocument::emitBytes(std::string_view bytes) {
   emitBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::int64_t PdfDocument::fileOffset() const {
+  return (stream_ ? stream_->Written() : 0) + documentBuffer_.length();
+}
+
+void PdfDocument::passToStream(bool force) {
+  if (!stream_ || (!force && documentBuffer_.length() < kStreamBlock)) return;
+  stream_->Write(documentBuffer_.bytes());
+  documentBuffer_.SetLength(0);
+}
+
 std::int32_t PdfDocument::newObject() {
   ++objectCount_;
-  objectOffsets_.push_back(documentBuffer_.length());
+  objectOffsets_.push_back(fileOffset());
   emitLine(std::to_string(objectCount_) + " 0 obj");
   return objectCount_;
 }
@@ -155,12 +171,25 @@ bool PdfDocument::isValidFileName(std::string_view fileName) {
 
 void PdfDocument::save(std::string_view fileName) {
   closeDocument();
+  saveFailure_.clear();
+  if (stream_) {
+    const std::unique_ptr<PdfStreamedFile> stream = std::move(stream_);
+    if (errorCode_ == pdf_error::kOutOfMemory || errorCode_ == pdf_error::kCreatingFile) {
+      // Nothing is written; dropping the stream removes what it began.
+    } else if (fileName != stream->Target()) {
+      errorCode_ = pdf_error::kFileNameNotCorrect;
+    } else if (const Status saved = stream->Commit(); !saved) {
+      errorCode_ = pdf_error::kCreatingFile;
+      saveFailure_ = saved.Error;
+    }
+    documentBuffer_.Release();
+    return;
+  }
   if (!documentBuffer_.allocated()) {
     // Saved already (or never built): there is no file image to write.
     if (errorCode_ != pdf_error::kOutOfMemory) errorCode_ = pdf_error::kCreatingFile;
     return;
   }
-  saveFailure_.clear();
   if (errorCode_ != pdf_error::kOutOfMemory) {
     if (!isValidFileName(fileName)) {
       errorCode_ = pdf_error::kFileNameNotCorrect;
@@ -185,13 +214,14 @@ void PdfDocument::closeDocument() {
 
 void PdfDocument::writeDocument() {
   writePages();
-  reserveForResources();
+  if (!stream_) reserveForResources();
   writeFonts();
   writeImages();
   writeResources();
   writeInfo();
   writeCatalog();
   writeCrossReference();
+  passToStream(true);
   state_ = 3;
   runHooks(documentEndHooks_);
   clearDocumentLists();
@@ -251,30 +281,11 @@ void PdfDocument::writePages() {
 
   std::string kids;
   for (PdfPage& page : pages_) {
-    page.objectNumber = newObject();
+    if (page.objectNumber == 0) writePage(page);  // a streamed document wrote it when it ended
     kids += std::to_string(page.objectNumber) + " 0 R ";
-    emitLine("<</Type /Page");
-    emitLine("/Parent 1 0 R");
-    emitLine("/MediaBox [0 0 " + formatNumber(page.widthPt, 2) + " " + formatNumber(page.heightPt, 2) + "]");
-    emitLine("/Resources 2 0 R");
-    emitLine("/Contents " + std::to_string(objectCount_ + 1) + " 0 R>>");
-    emitLine("endobj");
-
-    PdfBuffer compressed;
-    std::string filter;
-    std::span<const std::uint8_t> content = page.buffer.bytes();
-    if (streamCompressor_ && streamCompressor_(content, compressed)) {
-      content = compressed.bytes();
-      filter = "/Filter /FlateDecode ";
-    }
-    newObject();
-    emitLine("<<" + filter + "/Length " + std::to_string(content.size()) + ">>");
-    writeStream(content);
-    emitLine("endobj");
-    page.buffer.Release();
   }
 
-  objectOffsets_[0] = documentBuffer_.length();
+  objectOffsets_[0] = fileOffset();
   emitLine("1 0 obj");
   emitLine("<</Type /Pages");
   emitLine("/Kids [" + std::string(TrimBlanks(kids)) + "]");
@@ -283,8 +294,31 @@ void PdfDocument::writePages() {
   emitLine("endobj");
 }
 
+void PdfDocument::writePage(PdfPage& page) {
+  page.objectNumber = newObject();
+  emitLine("<</Type /Page");
+  emitLine("/Parent 1 0 R");
+  emitLine("/MediaBox [0 0 " + formatNumber(page.widthPt, 2) + " " + formatNumber(page.heightPt, 2) + "]");
+  emitLine("/Resources 2 0 R");
+  emitLine("/Contents " + std::to_string(objectCount_ + 1) + " 0 R>>");
+  emitLine("endobj");
+
+  PdfBuffer compressed;
+  std::string filter;
+  std::span<const std::uint8_t> content = page.buffer.bytes();
+  if (streamCompressor_ && streamCompressor_(content, compressed)) {
+    content = compressed.bytes();
+    filter = "/Filter /FlateDecode ";
+  }
+  newObject();
+  emitLine("<<" + filter + "/Length " + std::to_string(content.size()) + ">>");
+  writeStream(content);
+  emitLine("endobj");
+  page.buffer.Release();
+}
+
 void PdfDocument::writeResources() {
-  objectOffsets_[1] = documentBuffer_.length();
+  objectOffsets_[1] = fileOffset();
   emitLine("2 0 obj");
   emitLine("<<");
   emitLine("/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]");
@@ -345,7 +379,9 @@ void PdfDocument::writeCatalog() {
 }
 
 void PdfDocument::writeCrossReference() {
-  const std::int32_t crossReferenceOffset = documentBuffer_.length();
+  const std::int64_t crossReferenceOffset = fileOffset();
+  // A file this large cannot be described: better none than a broken one.
+  if (crossReferenceOffset > kLargestOffset) errorCode_ = pdf_error::kCreatingFile;
   const std::string size = std::to_string(objectCount_ + 1);
   std::string table;
   table.reserve(static_cast<std::size_t>(objectCount_ + 1) * 20 + 64);

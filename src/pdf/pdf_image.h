@@ -14,6 +14,10 @@ struct PdfImage {
   std::int32_t sourceSize = 0;
   PdfBuffer palette;
   PdfBuffer streamData;
+  // Where streamData waits in a streamed document's scratch file (the buffer
+  // is then released), or -1 while it is in memory.
+  std::int64_t spilledAt = -1;
+  std::int32_t streamLength = 0;  // bytes of streamData, wherever they are
   std::int32_t objectNumber = 0;
   std::int32_t index = 0;  // 1-based; the resource name is "I" + index ("FO" + index for a metafile)
   std::int32_t bitsPerComponent = 0;

@@ -2,8 +2,15 @@
 
 namespace velmarine {
 
+namespace {
+class NoView : public ViewObserver {
+ public:
+  bool ShowsPictures() const override { return false; }
+};
+}  // namespace
+
 ViewObserver& NullViewObserver() {
-  static ViewObserver none;  // stateless, so sharing it is safe
+  static NoView none;  // stateless, so sharing it is safe
   return none;
 }
 

@@ -14,9 +14,12 @@ class ViewObserver {
   virtual void ViewResized(int /*width*/, int /*height*/) {}
   // Show the new bitmap. It stays valid and unchanged until the next rendering.
   virtual void BitmapReady(const Picture& /*bitmap*/) {}
+  // Whether anything shows the pictures: a window does. Without one, work
+  // that needs no picture for itself (the text exports) draws none.
+  virtual bool ShowsPictures() const { return true; }
 };
 
-// A shared observer that ignores everything.
+// A shared observer that ignores everything and shows nothing.
 ViewObserver& NullViewObserver();
 
 }  // namespace velmarine

@@ -7,8 +7,28 @@ namespace velmarine {
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string utf8;
   utf8.reserve(latin1.size());
-  for (const char ch : latin1) text_encoding::AppendUtf8(static_cast<unsigned char>(ch), utf8);
+  AppendLatin1AsUtf8(utf8, latin1);
   return utf8;
+}
+
+void AppendLatin1AsUtf8(std::string& utf8, std::string_view latin1) {
+  std::size_t wide = 0;
+  for (const char ch : latin1) wide += static_cast<unsigned char>(ch) >> 7;
+  if (wide == 0) {
+    utf8 += latin1;
+    return;
+  }
+  std::size_t at = utf8.size();
+  utf8.resize(at + latin1.size() + wide);
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      utf8[at++] = ch;
+    } else {
+      utf8[at++] = static_cast<char>(0xC0 | (c >> 6));
+      utf8[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
 }
 
 }  // namespace velmarine

@@ -39,23 +39,35 @@ std::string_view ScreenCodeText(int index) {
 }
 
 std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset) {
-  const bool lowerCase = charsetOffset == 256;
   std::string text;
   text.reserve(line.size() + 3);
+  AppendListingLineText(text, line, rule, charsetOffset);
+  return text;
+}
+
+void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset) {
+  char converted[kMaxListingLineText];
+  text.append(converted, WriteListingLineText(converted, line, rule, charsetOffset));
+}
+
+std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineRule rule, int charsetOffset) {
+  const bool lowerCase = charsetOffset == 256;
+  std::size_t n = 0;
   for (const std::uint16_t value : line) {
     int index;
     if (rule == LineRule::Header) {
       if (value == 48) {
-        text += "0   ";
+        for (const char c : {'0', ' ', ' ', ' '}) converted[n++] = c;
         continue;
       }
       index = lowerCase ? value : value - 128;
     } else {
       index = lowerCase ? value + 128 : value;
     }
-    text += ScreenCodeText(index);
+    if (index < 0 || index > 255 || index == 162) continue;  // no text
+    converted[n++] = kTable[static_cast<std::size_t>(index)];
   }
-  return text;
+  return n;
 }
 
 }  // namespace velmarine

@@ -20,5 +20,12 @@ std::string_view ScreenCodeText(int index);
 // charsetOffset (0 upper case, 256 lower case). The result is ISO 8859-1, one
 // byte per character: the only character beyond ASCII is the pound sign 0xA3.
 std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset);
+// The same, appended to text.
+void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset);
+
+// The most characters a listing line's text has (a header's drive code gives four).
+inline constexpr std::size_t kMaxListingLineText = ListingLine::kCapacity * 4;
+// The same, written to chars (room for kMaxListingLineText); returns the count.
+std::size_t WriteListingLineText(char* chars, const ListingLine& line, LineRule rule, int charsetOffset);
 
 }  // namespace velmarine

@@ -35,6 +35,15 @@ TEST_F(ListCommandTest, PrintsTheTextBlockOfEachDisk) {
   EXPECT_EQ(r.out, expected);
 }
 
+TEST_F(ListCommandTest, ThePoundSignIsUtf8AndLongNamesKeepTheirFields) {
+  test::D64Builder image;
+  image.Entry(1, 0, 0x82, "\x5C" "1", 3).Entry(1, 1, 0x82, "SIXTEEN CHARS!!!", 123);  // 0x5C is the pound sign
+  const test::CliResult r = test::RunCli("list " + image.WriteTo(dir.File("pound.d64")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\n3   \"\xC2\xA3" "1\"              PRG \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n123 \"SIXTEEN CHARS!!!\"PRG \n"), std::string::npos) << r.out;
+}
+
 TEST_F(ListCommandTest, LowerCaseSetDropsQuotesLowersLettersAndSkipsBlankNames) {
   test::D64Builder image;
   image.DiskName("DEMO").Entry(1, 0, 0x82, "HELLO", 12).Entry(1, 1, 0x00, "", 0);

@@ -411,7 +411,10 @@ TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
 TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   const std::string out = OutDir();
   std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
-  const std::vector<std::string> disks = TallDisks(9);
+  // Four tall listings a sheet. A full sheet is encoded while the next one is
+  // composed and written when that one is full too, so the first sheet's
+  // failure shows when the ninth disk begins the third sheet.
+  const std::vector<std::string> disks = TallDisks(13);
   ExportReport result;
   test::WithFileSizeLimit(1000, [&] {
     result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf", 0, recorder_.Progress());
@@ -420,7 +423,7 @@ TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
   EXPECT_NE(result.Error.find("File too large"), std::string::npos) << result.Error;
-  EXPECT_EQ(app_.CurrentDiskPath, disks[4]) << "the fifth disk began the second sheet; no disk after it was loaded";
+  EXPECT_EQ(app_.CurrentDiskPath, disks[8]) << "the ninth disk began the third sheet; no disk after it was loaded";
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
   EXPECT_FALSE(app_.View.PdfScaleLock);
@@ -547,6 +550,17 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   EXPECT_EQ(PageCount(pdfPath), static_cast<int>(recorder.Sheets.size()));
   EXPECT_EQ(result.Pages, static_cast<int>(recorder.Sheets.size()));
   for (const SavedSheet& s : recorder.Sheets) EXPECT_FALSE(fs::exists(s.Path)) << s.Path << " was left behind";
+  // Every sheet is in the file pixel for pixel, whichever layout its PNG took.
+  const std::string imagePrefix = OutputDir() + "corpus-sheet";
+  const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(pdfPath) + " " + Quoted(imagePrefix));
+  ASSERT_EQ(extracted.status, 0) << extracted.output;
+  for (std::size_t i = 0; i < recorder.Sheets.size(); ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%03zu.png", i);
+    const test::PngFile embedded = test::ReadPngFile(imagePrefix + suffix);
+    ASSERT_TRUE(embedded.Error.empty()) << embedded.Error;
+    EXPECT_TRUE(embedded.Image == recorder.Sheets[i].Image) << "sheet " << i << " differs in the PDF";
+  }
   // Pages for a person to look at.
   const CommandResult rendered =
       RunCommand("pdftoppm -r 50 -png " + Quoted(pdfPath) + " " + Quoted(OutputDir() + "corpus-page"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +47,56 @@ TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
       "\r\n\r\n\r\n"
       "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]\r\n";
   EXPECT_EQ(test::ReadFileBytes(out), expected);
+}
+
+// A listing view that counts what it is shown.
+class CountingView : public ViewObserver {
+ public:
+  void BitmapReady(const Picture& bitmap) override {
+    ++Shown;
+    Last = bitmap;
+  }
+  int Shown = 0;
+  Picture Last;
+};
+
+TEST_F(TextExportTest, WithoutAViewNoDiskIsDrawn) {
+  const std::string disk = Disk(Demo(), "demo.d64");
+  for (const bool csv : {false, true}) {
+    Application fresh;
+    const std::string out = dir.File(csv ? "out.csv" : "out.txt");
+    const ExportReport r = csv ? ExportCsv(fresh, {disk, disk}, out, ';') : ExportTxt(fresh, {disk, disk}, out);
+    ASSERT_TRUE(r.Complete()) << r.Error;
+    EXPECT_EQ(r.WrittenDisks.size(), 2u);
+    EXPECT_TRUE(fresh.ListingBitmap.Empty()) << "nothing shows the pictures, so none is drawn";
+    EXPECT_EQ(fresh.CurrentDiskPath, disk);
+  }
+}
+
+TEST_F(TextExportTest, AViewIsShownAtMostAboutThirtyPicturesASecondAndTheLastListingAtTheEnd) {
+  std::vector<std::string> disks;
+  for (int i = 0; i < 300; ++i) {
+    D64Builder image;
+    image.DiskName("DISK " + std::to_string(i)).Files(1 + i % 20);
+    disks.push_back(Disk(image, "d" + std::to_string(i) + ".d64"));
+  }
+  CountingView view;
+  app.ViewEvents = &view;
+  const auto start = std::chrono::steady_clock::now();
+  const ExportReport r = ExportTxt(app, disks, dir.File("out.txt"));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(r.Complete()) << r.Error;
+  EXPECT_GE(view.Shown, 1);
+  EXPECT_LE(view.Shown, elapsed / kShownPictureInterval + 2) << "pictures shown in " << elapsed.count() << " ns";
+
+  // The view ends on the listing the export ended on.
+  Application last;
+  last.CurrentDiskPath = disks.back();
+  ASSERT_EQ(last.LoadDisk(), LoadOutcome::Loaded);
+  ASSERT_TRUE(last.RenderListing());
+  EXPECT_EQ(app.CurrentDiskPath, disks.back());
+  EXPECT_TRUE(view.Last == last.ListingBitmap);
+  EXPECT_TRUE(app.ListingBitmap == last.ListingBitmap);
 }
 
 TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +87,76 @@ TEST(PdfImagePlacement, ApplicationSheetIsPlacedAndWrittenExactly) {
   EXPECT_EQ(page.Image.Pixel(left + 100, top + 5), (Rgb{255, 255, 255}));
   EXPECT_EQ(page.Image.Pixel(left + 340, top + 200), (Rgb{255, 255, 255}));
   EXPECT_EQ(page.Image.Pixel(10, 400), (Rgb{255, 255, 255})) << "nothing left of the picture";
+}
+
+// A sheet-like picture of `colours` colours: paper, frames and a listing
+// box, with a band of further shades when more colours are asked for.
+Picture SheetOfColours(int width, int height, int colours) {
+  Picture sheet(width, height, {255, 255, 255});
+  if (colours >= 2) sheet.DrawBox(0, 15, width / 2, 200, {0, 0, 0});
+  if (colours >= 3) sheet.FillRect(1, 16, width / 2 - 2, 198, {53, 40, 121});
+  if (colours >= 4) sheet.FillRect(9, 24, 40, 8, {108, 94, 181});
+  for (int i = 4; i < colours; ++i)
+    sheet.FillRect(i % width, 230 + i / width, 1, 1, {static_cast<std::uint8_t>(i), 7, static_cast<std::uint8_t>(i >> 8)});
+  return sheet;
+}
+
+// Whether the pixel and its eight neighbours share one colour.
+bool InFlatArea(const Picture& picture, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (picture.Pixel(std::clamp(x + dx, 0, picture.Width() - 1), std::clamp(y + dy, 0, picture.Height() - 1)) !=
+          picture.Pixel(x, y))
+        return false;
+  return true;
+}
+
+TEST(PdfImagePlacement, SheetPngsOfEveryLayoutRenderPixelExact) {
+  // Placed at one pixel a point on a page of their size, the pictures come
+  // back pixel for pixel: palettes of 1, 2, 4 and 8 bits (odd widths leave
+  // rows ending mid-byte) and 24-bit RGB. pdfimages decodes the embedded
+  // data; pdftoppm renders the page at 72 dpi, smoothing the edges between
+  // colours, so its pixels are compared wherever the picture is flat.
+  const struct {
+    int Colours;
+    int Width;
+    int BitDepth;
+  } cases[] = {{2, 455, 1}, {4, 457, 2}, {5, 456, 4}, {200, 455, 8}, {300, 456, 8}};
+  for (const auto& c : cases) {
+    const Picture picture = SheetOfColours(c.Width, 300, c.Colours);
+    const std::string name = "image_exact_" + std::to_string(c.Colours);
+    const std::string png = OutputPath(name + ".png");
+    ASSERT_TRUE(SavePng(picture, png, PngLayout::FewestBits).Ok());
+    const test::PngFile saved = test::ReadPngFile(png);
+    EXPECT_EQ(saved.BitDepth, c.BitDepth) << c.Colours << " colours";
+    EXPECT_EQ(saved.ColourType, c.Colours <= 256 ? 3 : 2) << c.Colours << " colours";
+
+    PdfDocument pdf;
+    pdf.createDocument("P", "pt", std::to_string(c.Width) + ",300");
+    pdf.addPage();
+    pdf.placeImage(png, 0, 0, 0, 0, 0);
+    const std::string path = OutputPath(name + ".pdf");
+    pdf.save(path);
+    ASSERT_EQ(pdf.errorCode(), 0) << pdf.lastErrorText();
+    EXPECT_TRUE(PassesQpdfCheck(path));
+    const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(path) + " " + Quoted(OutputPath(name)));
+    ASSERT_EQ(extracted.status, 0) << extracted.output;
+    const test::PngFile embedded = test::ReadPngFile(OutputPath(name + "-000.png"));
+    ASSERT_TRUE(embedded.Error.empty()) << embedded.Error;
+    EXPECT_TRUE(embedded.Image == picture) << c.Colours << " colours: the embedded picture differs";
+
+    ASSERT_TRUE(RendersWithPdftoppm(path, 72));
+    const test::PngFile page = test::ReadPngFile(OutputPath(name + "-1.png"));
+    ASSERT_TRUE(page.Error.empty()) << page.Error;
+    int compared = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        if (!InFlatArea(picture, x, y)) continue;
+        ++compared;
+        ASSERT_EQ(page.Image.Pixel(x, y), picture.Pixel(x, y)) << c.Colours << " colours, at " << x << "," << y;
+      }
+    EXPECT_GT(compared, picture.Width() * picture.Height() / 2);
+  }
 }
 
 TEST(PdfImagePlacement, OneRegistrationPerFileName) {

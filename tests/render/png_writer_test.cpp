@@ -49,6 +49,53 @@ TEST(SavePng, LibpngReadsBackTheSamePixelsAsRgbWithoutAlpha) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"p.png"});  // no temporary left over
 }
 
+// A picture of exactly `colours` colours, in a pattern that uses them all.
+Picture ColouredPattern(int width, int height, int colours) {
+  Picture p(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int i = (x + y * width) % colours;
+      p.SetPixel(x, y, {static_cast<std::uint8_t>(i & 0xFF), 200, static_cast<std::uint8_t>(i >> 8)});
+    }
+  return p;
+}
+
+struct LayoutCase {
+  const char* Name;
+  int Colours;
+  int ColourType;  // PNG_COLOR_TYPE_*
+  int BitDepth;
+};
+
+class FewestBitsLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FewestBitsLayout, KeepsEveryPixelAtTheFewestBitsTheColoursAllow) {
+  const LayoutCase& c = GetParam();
+  test::TempDir dir("png-writer-fewest-bits");
+  // Odd widths leave part of each row's last byte unused at 1, 2 and 4 bits.
+  for (const int width : {13, 456}) {
+    const int height = (c.Colours + width - 1) / width + 6;
+    const Picture picture = ColouredPattern(width, height, c.Colours);
+    const std::string path = dir.File("p.png");
+    ASSERT_TRUE(SavePng(picture, path, PngLayout::FewestBits).Ok());
+    const test::PngFile read = test::ReadPngFile(path);
+    ASSERT_TRUE(read.Error.empty()) << read.Error;
+    EXPECT_EQ(read.ColourType, c.ColourType) << "width " << width;
+    EXPECT_EQ(read.BitDepth, c.BitDepth) << "width " << width;
+    EXPECT_FALSE(read.HasTransparency);
+    EXPECT_EQ(read.Image, picture) << "width " << width;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, FewestBitsLayout,
+                         ::testing::Values(LayoutCase{"OneColour", 1, 3, 1}, LayoutCase{"TwoColours", 2, 3, 1},
+                                           LayoutCase{"ThreeColours", 3, 3, 2}, LayoutCase{"FourColours", 4, 3, 2},
+                                           LayoutCase{"FiveColours", 5, 3, 4}, LayoutCase{"SixteenColours", 16, 3, 4},
+                                           LayoutCase{"SeventeenColours", 17, 3, 8},
+                                           LayoutCase{"TwoHundredFiftySixColours", 256, 3, 8},
+                                           LayoutCase{"TwoHundredFiftySevenColours", 257, 2, 8}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
+
 TEST(SavePng, ReplacesAnExistingFile) {
   test::TempDir dir("png-writer-replace");
   const std::string path = dir.File("p.png");

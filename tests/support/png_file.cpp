@@ -30,10 +30,18 @@ bool ReadInto(std::FILE* file, PngFile& out, std::vector<png_bytep>& rows, Pictu
   out.HasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   const int width = static_cast<int>(png_get_image_width(png, info));
   const int height = static_cast<int>(png_get_image_height(png, info));
-  if (out.ColourType != PNG_COLOR_TYPE_RGB || out.BitDepth != 8) {
+  // Pixels without alpha come out as 8-bit RGB whatever the layout; the
+  // caller checks the layout in ColourType and BitDepth.
+  if ((out.ColourType & PNG_COLOR_MASK_ALPHA) != 0 || out.HasTransparency || out.BitDepth > 8) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return true;  // the caller checks the type; no pixels for other layouts
+    return true;
   }
+  if (out.ColourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (out.ColourType == PNG_COLOR_TYPE_GRAY) {
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+  }
+  png_read_update_info(png, info);
   image = Picture(width, height);
   rows.resize(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = image.Row(y);
