@@ -109,7 +109,7 @@ DiskLoader::DiskLoader() = default;
 LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer) {
   if (IsBlank(path)) return LoadOutcome::BlankPath;
 
-  region_.Clear();
+  // A file's read fills the whole region; a source's stream may leave gaps.
   LoadOutcome read = ReadRegion(path, region_);
   if (read == LoadOutcome::NotFound && source_ != nullptr) {
     region_.Clear();
