@@ -22,6 +22,11 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
   for (std::size_t index = 0; index < disks.size() && report.Error.empty(); ++index) {
     const std::string& path = disks[index];
     if (progress.BeforeDisk) progress.BeforeDisk(index, path);
+    if (progress.Cancelled && progress.Cancelled()) {
+      report.Cancelled = true;
+      report.Error = "the export was cancelled";
+      break;
+    }
     const LoadOutcome outcome = app.LoadDiskAt(path);
     if (outcome != LoadOutcome::Loaded) {
       report.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});

@@ -20,6 +20,10 @@ struct ExportProgress {
   // PDF: after a sheet was saved as its temporary PNG, before it is embedded
   // and removed again.
   std::function<void(int sheetNumber, const std::string& temporaryPng)> SheetSaved;
+  // Asked before each disk, after BeforeDisk: true stops the export there,
+  // with the disks before it done. The report is then Cancelled and has Error
+  // set, so a TXT, CSV or PDF export writes nothing and keeps an earlier file.
+  std::function<bool()> Cancelled;
 };
 
 // What one export does with the disks the loop hands it.

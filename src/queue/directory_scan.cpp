@@ -56,7 +56,7 @@ class DirectoryScanner {
         if (errno != 0) NoteUnreadable(directory, errno);
         return;
       }
-      if (outcome_.refusedFull) return;
+      if (outcome_.refusedFull || outcome_.cancelled) return;
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       const std::string path = directory + name;
@@ -85,6 +85,10 @@ class DirectoryScanner {
       }
       observer_.TitleChanged(QueueTitle(queue_.Count()));
       observer_.PumpEvents();
+      if (observer_.CancelRequested()) {
+        outcome_.cancelled = true;
+        return;
+      }
       queue_.Add(path, name);
       ++outcome_.added;
     }

@@ -9,12 +9,15 @@
 namespace velmarine {
 
 // What the queue tells the window while it grows: the title of the queue's
-// frame, and a chance to repaint between files.
+// frame, a chance to repaint between files, and the user's Cancel.
 class QueueObserver {
  public:
   virtual ~QueueObserver() = default;
   virtual void TitleChanged(const std::string& /*title*/) {}
   virtual void PumpEvents() {}
+  // Asked after each PumpEvents of a directory scan: true ends the scan there,
+  // the files queued so far staying queued.
+  virtual bool CancelRequested() { return false; }
 };
 QueueObserver& NullQueueObserver();
 

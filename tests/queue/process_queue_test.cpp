@@ -107,6 +107,21 @@ TEST_F(ProcessQueueTest, SymbolicLinksThatLoopEndTheScan) {
   EXPECT_EQ(queue.Count(), 1u);
 }
 
+TEST_F(ProcessQueueTest, CancelEndsTheScanAndKeepsWhatWasQueued) {
+  for (int i = 0; i < 4; ++i) WriteBytes(dir.File("tree/f" + std::to_string(i) + ".d64"), 10);
+  WriteBytes(dir.File("tree/sub/g.d64"), 10);
+  struct CancellingObserver : QueueObserver {
+    int pumps = 0;
+    void PumpEvents() override { ++pumps; }
+    bool CancelRequested() override { return pumps == 3; }  // pressed while the third file is in hand
+  } observer;
+  const ScanOutcome r = AddDirectory(queue, dir.File("tree"), observer);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.added, 2u);
+  EXPECT_EQ(queue.Count(), 2u);
+  EXPECT_EQ(observer.pumps, 3);
+}
+
 TEST_F(ProcessQueueTest, UnreadableDirectoryIsSkipped) {
   EXPECT_EQ(AddDirectory(queue, dir.File("missing")).added, 0u);
   EXPECT_EQ(queue.Count(), 0u);
