@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -49,10 +50,48 @@ inline constexpr std::string_view kBrowserPattern = "*.D64";
 
 // Messages and requesters.
 inline constexpr std::string_view kMessageTitle = "Info";
+inline constexpr std::string_view kErrorTitle = "Error";
 inline constexpr std::string_view kImportListTitle = "Import a path/filename list of .D64 images";
 inline constexpr std::string_view kImportListPatterns = "Text (*.txt)|*.txt";
-inline constexpr std::string_view kListUnreadable = "The list of paths could not be read.";
+// "The list of paths could not be read: <reason>"
+std::string ListUnreadableText(const std::string& reason);
 // "The process queue is full (1000001 disks); ..."
 std::string QueueFullText();
+
+// The export requesters: the file name for TXT, CSV and PDF (any file shown),
+// the folder for the PNG pictures.
+inline constexpr std::string_view kSaveFileTitle = "Please choose a path and filename";
+inline constexpr std::string_view kTxtDefaultFile = "D64CollectionContents.txt";
+inline constexpr std::string_view kCsvDefaultFile = "D64CollectionContents.csv";
+inline constexpr std::string_view kPdfDefaultFile = "D64CollectionContents.pdf";
+inline constexpr std::string_view kAnyFilePatterns = "All files (*)|*";
+inline constexpr std::string_view kPngDirectoryTitle = "Please choose your path";
+
+// What an export says when done: "<queued> entries was exported to <file> as
+// a single TXT (regular) file", "... as a single CSV file", "<queued> .PNG
+// files was exported to <directory>" (the PDF's is PdfCompletionText).
+std::string TxtExportedText(int queuedDisks, const std::string& outputFile);
+std::string CsvExportedText(int queuedDisks, const std::string& outputFile);
+std::string PngExportedText(int queuedDisks, const std::string& directory);
+// The lines added when not every disk made it: "2 disks were skipped: 1 not
+// found, 1 smaller than 100000 bytes." and "1 .PNG file could not be written."
+// (sheets: "1 sheet of the PDF could not be written."); the details list them.
+std::string SkippedDisksText(std::size_t count, const std::string& reasons);
+std::string UnwrittenFilesText(std::size_t count, bool pdfSheets);
+// An export that could not write its output: "The export failed: <reason>."
+std::string ExportFailedText(const std::string& reason);
+// "Nothing was written to <file>; an earlier file of that name is kept."
+std::string NothingWrittenText(const std::string& outputFile);
+// "3 .PNG files were written to <directory>."
+std::string PngFilesWrittenText(std::size_t files, const std::string& directory);
+// "The export was cancelled after 3 of 10 disks."
+std::string ExportCancelledText(std::size_t done, std::size_t total);
+
+// The progress dialog of long work: its titles, its count ("12 of 345 disks",
+// or "12 disks found" when the total is not known) and its button.
+inline constexpr std::string_view kExportProgressTitle = "Exporting";
+inline constexpr std::string_view kScanProgressTitle = "Adding disks to the queue";
+inline constexpr std::string_view kCancelButton = "Cancel";
+std::string ProgressCountText(std::size_t done, std::size_t total);
 
 }  // namespace velmarine::window_texts

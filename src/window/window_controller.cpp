@@ -1,11 +1,17 @@
 #include "window/window_controller.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "app/about_text.h"
 #include "app/web_links.h"
 #include "app/window_texts.h"
+#include "disk/disk_loader.h"
+#include "export/pdf_export.h"
+#include "export/png_export.h"
+#include "export/text_export.h"
+#include "pdf/document.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
 #include "window/window_layout.h"
@@ -35,6 +41,36 @@ class HandlingScope {
 
 WindowMessage Warning(std::string text, std::string details = {}) {
   return {WindowMessage::Kind::Warning, std::string(window_texts::kMessageTitle), std::move(text), std::move(details)};
+}
+
+WindowMessage Error(std::string text) {
+  return {WindowMessage::Kind::Error, std::string(window_texts::kErrorTitle), std::move(text), {}};
+}
+
+// The progress dialog of one piece of long work.
+class ProgressScope {
+ public:
+  ProgressScope(WindowView& view, std::string_view title, std::size_t total) : view_(view) {
+    view_.BeginProgress(std::string(title), total);
+  }
+  ~ProgressScope() { view_.EndProgress(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  WindowView& view_;
+};
+
+// Each sheet of the PDF rests this long as a picture file before it is
+// embedded; the window keeps painting and takes Cancel meanwhile.
+constexpr int kSheetPauseMilliseconds = 500;
+
+// The files the browser lists: names ending in ".d64", letter case ignored.
+bool MatchesBrowserPattern(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string ending(name.substr(name.size() - 4));
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".d64";
 }
 
 }  // namespace
@@ -86,6 +122,24 @@ void WindowController::HandleWidgetEvent(WidgetId source, WidgetEventType type) 
   SyncExportButtons();
 }
 
+void WindowController::HandleDrop(const std::vector<std::string>& paths) {
+  if (handling_) return;
+  const HandlingScope scope(handling_);
+  SyncExportButtons();
+  for (const std::string& dropped : paths) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(dropped, error).lexically_normal();
+    if (error || dropped.empty()) continue;
+    if (!path.has_filename()) path = path.parent_path();  // "/a/b/" names the folder b
+    if (fs::is_directory(path, error))
+      AddTree(WithSeparator(path.string()));
+    else if (fs::is_regular_file(path, error) && MatchesBrowserPattern(path.filename().string()))
+      QueueDroppedFile(path.string());
+  }
+  SyncExportButtons();
+}
+
 void WindowController::HandleCloseRequest() { view_.EndProgram(); }
 
 void WindowController::HandleEscape() {
@@ -115,6 +169,10 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
     case WidgetId::visitArchiveButton: view_.OpenLink(std::string(WebLinks::ArchiveHomePage)); break;
     case WidgetId::donationButton: view_.OpenLink(std::string(WebLinks::DonationPage)); break;
     case WidgetId::aboutButton: ShowAbout(); break;
+    case WidgetId::exportPngButton: Export(ExportKind::Png); break;
+    case WidgetId::exportTxtButton: Export(ExportKind::Txt); break;
+    case WidgetId::exportCsvButton: Export(ExportKind::Csv); break;
+    case WidgetId::exportPdfButton: Export(ExportKind::Pdf); break;
     default: break;  // labels, frames, the separator list and the view have no handler
   }
 }
@@ -227,7 +285,18 @@ void WindowController::AddSelectedDirectory() {
   const std::optional<std::string> selected = view_.BrowserSelectedText();
   view_.SetEnabled(WidgetId::addDirButton, false);
   if (!selected) return;  // no folder is selected: there is nothing to scan
-  const ScanOutcome outcome = AddDirectory(app_.Queue, view_.BrowserDirectory() + *selected + "/", *this);
+  AddTree(view_.BrowserDirectory() + *selected + "/");
+}
+
+// Queues the disks of a folder tree, then selects the first row and shows its disk.
+void WindowController::AddTree(const std::string& root) {
+  ScanOutcome outcome;
+  {
+    const ProgressScope progress(view_, window_texts::kScanProgressTitle, 0);
+    scanStart_ = app_.Queue.Count();
+    outcome = AddDirectory(app_.Queue, root, *this);
+    scanStart_.reset();
+  }
   view_.QueueChanged();
   view_.SetText(WidgetId::queueFrame, QueueTitle(app_.Queue.Count()));
   if (app_.Queue.Count() > 0) {
@@ -246,10 +315,26 @@ void WindowController::ImportList() {
   const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this);
   view_.QueueChanged();
   if (!outcome.opened) {
-    view_.ShowMessage(Warning(std::string(window_texts::kListUnreadable), outcome.error));
+    view_.ShowMessage(Error(window_texts::ListUnreadableText(outcome.error)));
   } else if (outcome.refusedFull) {
     view_.ShowMessage(Warning(QueueFullText()));
   }
+}
+
+// As a double click queues a browser file: the disk is queued once and shown.
+void WindowController::QueueDroppedFile(const std::string& path) {
+  const std::string name(FileNamePart(path));
+  const std::string directory = path.substr(0, path.size() - name.size());
+  const AddOutcome outcome = velmarine::QueueByDoubleClick(app_.Queue, directory, name, *this);
+  if (outcome.refusedFull) {
+    view_.ShowMessage(Warning(QueueFullText()));
+    return;
+  }
+  if (!outcome.added) return;
+  view_.QueueChanged();  // no queue row is selected now
+  SetRemoveButtonsEnabled(false);
+  ShowDisk(path);
+  SetViewTogglesEnabled(true);
 }
 
 void WindowController::ResetQueueView() {
@@ -281,11 +366,77 @@ void WindowController::ShowAbout() {
   view_.ShowMessage({WindowMessage::Kind::Information, AboutTitle(), AboutText(), {}});
 }
 
+// An export of the whole queue: asks where to, runs with the progress
+// dialog, and says how it went.
+void WindowController::Export(ExportKind kind) {
+  if (app_.Queue.Count() == 0) return;
+  // The separator is read when the export starts, before the requester.
+  const char separator = SeparatorOfItem(view_.SelectedSeparator());
+  std::string output;
+  switch (kind) {
+    case ExportKind::Png:
+      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle));
+      if (!output.empty()) output = WithSeparator(output);
+      break;
+    case ExportKind::Txt:
+    case ExportKind::Csv:
+    case ExportKind::Pdf: {
+      const std::string_view defaultFile = kind == ExportKind::Txt   ? window_texts::kTxtDefaultFile
+                                           : kind == ExportKind::Csv ? window_texts::kCsvDefaultFile
+                                                                     : window_texts::kPdfDefaultFile;
+      output = view_.AskSaveFile({std::string(window_texts::kSaveFileTitle), std::string(defaultFile),
+                                  std::string(window_texts::kAnyFilePatterns)});
+      break;
+    }
+  }
+  if (output.empty()) return;  // cancelled: nothing is written, nothing is said
+
+  std::size_t disksHandled = 0;
+  const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
+  // The PDF leaves the view at 1X.
+  if (kind == ExportKind::Pdf) PressTogglesOfView();
+  view_.ShowMessage(ExportMessage(kind, report, output, disksHandled));
+}
+
+ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
+                                                     std::size_t& disksHandled) {
+  const ProgressScope progress(view_, window_texts::kExportProgressTitle, app_.Queue.Count());
+  ExportProgress hooks;
+  hooks.BeforeDisk = [&](std::size_t index, const std::string& path) {
+    disksHandled = index;
+    view_.SetProgress(index, path);
+    view_.PumpEvents();
+  };
+  hooks.Cancelled = [this] { return view_.CancelRequested(); };
+  ExportReport report;
+  switch (kind) {
+    case ExportKind::Png: report = ExportPngImages(app_, app_.Queue.Paths(), output, hooks); break;
+    case ExportKind::Txt: report = ExportTxt(app_, app_.Queue.Paths(), output, hooks); break;
+    case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Paths(), output, separator, hooks); break;
+    case ExportKind::Pdf: {
+      hooks.SheetSaved = [this](int, const std::string&) { view_.Wait(kSheetPauseMilliseconds); };
+      PdfDocument pdf;
+      report = ExportPdf(app_, pdf, app_.Queue.Paths(), output, 0, hooks);
+      break;
+    }
+  }
+  if (!report.Cancelled) disksHandled = static_cast<std::size_t>(report.QueuedDisks);
+  return report;
+}
+
 void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::hiddenTextLabel, text); }
 
 void WindowController::DiskTitleChanged(const std::string& title) { view_.SetText(WidgetId::contentsFrame, title); }
 
-void WindowController::PumpEvents() { view_.PumpEvents(); }
+void WindowController::PumpEvents() {
+  if (scanStart_) {
+    const std::size_t count = app_.Queue.Count();
+    view_.SetProgress(count - *scanStart_, count > *scanStart_ ? app_.Queue.Path(count - 1) : std::string());
+  }
+  view_.PumpEvents();
+}
+
+bool WindowController::CancelRequested() { return scanStart_ && view_.CancelRequested(); }
 
 void WindowController::ViewResized(int width, int height) { view_.DropListing(width, height); }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "disk/disk_observer.h"
 #include "app/application.h"
+#include "export/export_report.h"
 #include "queue/process_queue.h"
 #include "render/view_observer.h"
+#include "window/export_messages.h"
 #include "window/widget_id.h"
 #include "window/window_view.h"
 
@@ -34,6 +39,10 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // One event of a widget. Events that arrive while an earlier one is still
   // handled (the window repaints during long work) are discarded.
   void HandleWidgetEvent(WidgetId source, WidgetEventType type = WidgetEventType::Other);
+  // Files and folders dropped on the window: a D64 file is queued as a double
+  // click in the browser queues it, a folder as "Add Selected Dir to Queue"
+  // adds it; other files are passed over.
+  void HandleDrop(const std::vector<std::string>& paths);
   // The window's close button and the Escape key end the program at once.
   void HandleCloseRequest();
   void HandleEscape();
@@ -49,6 +58,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void HiddenTextChanged(const std::string& text) override;
   void DiskTitleChanged(const std::string& title) override;
   void PumpEvents() override;
+  bool CancelRequested() override;
   void ViewResized(int width, int height) override;
   void BitmapReady(const Picture& bitmap) override;
   void TitleChanged(const std::string& title) override;
@@ -66,17 +76,24 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void OnViewToggle(WidgetId toggle);
   void QueueByDoubleClick();
   void AddSelectedDirectory();
+  void AddTree(const std::string& root);
+  void QueueDroppedFile(const std::string& path);
   void ImportList();
   void RemoveCurrent();
   void RemoveAll();
   void ResetQueueView();
   void ShowAbout();
+  void Export(ExportKind kind);
+  ExportReport RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
+                                     std::size_t& disksHandled);
 
   WindowView& view_;
   Application app_;
   std::string browserDirectory_;
   std::string browserItemName_;
   bool handling_ = false;
+  // While a directory scan runs: the queue's length when it began.
+  std::optional<std::size_t> scanStart_;
 };
 
 }  // namespace velmarine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,7 @@ class Picture;
 // A message box: a title, the text, and optional details the user can unfold
 // (for instance the disks an export skipped, with the reasons).
 struct WindowMessage {
-  enum class Kind { Information, Warning };
+  enum class Kind { Information, Warning, Error };
   Kind Type = Kind::Information;
   std::string Title;
   std::string Text;
@@ -75,6 +76,19 @@ class WindowView {
 
   // Lets the window repaint during long work; input that arrives meanwhile is discarded.
   virtual void PumpEvents() = 0;
+
+  // Long work (an export, a directory scan) between BeginProgress and
+  // EndProgress. The window shows a progress dialog with a Cancel button once
+  // the work has run about half a second: done of total disks (total 0: not
+  // known beforehand) and the disk in hand, refreshed when it repaints. The
+  // dialog takes input while all other input stays discarded.
+  virtual void BeginProgress(const std::string& title, std::size_t total) = 0;
+  virtual void SetProgress(std::size_t done, const std::string& item) = 0;
+  // True once the user pressed Cancel (or closed the dialog) since BeginProgress.
+  virtual bool CancelRequested() = 0;
+  virtual void EndProgress() = 0;
+  // Waits, repainting and taking Cancel meanwhile; returns early after Cancel.
+  virtual void Wait(int milliseconds) = 0;
 
   // Ends the program at once; nothing is saved.
   virtual void EndProgram() = 0;

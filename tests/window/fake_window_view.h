@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,9 +34,27 @@ struct FakeWindowView : WindowView {
 
   std::vector<WindowMessage> messages;
   std::string openFileAnswer;
+  std::string saveFileAnswer;
+  std::string directoryAnswer;
+  std::vector<FileRequest> fileRequests;        // open and save requesters, in order
+  std::vector<std::string> directoryRequests;  // their titles
+  int separator = 0;
   std::vector<std::string> links;
   int pumps = 0;
   bool ended = false;
+
+  // The progress dialog: what it was opened with, what it showed, and when
+  // the user presses Cancel (once it shows cancelAfter disks done; -1 never).
+  struct Progress {
+    std::string title;
+    std::size_t total = 0;
+    std::vector<std::size_t> done;
+    std::vector<std::string> items;
+  };
+  std::vector<Progress> progress;
+  bool progressOpen = false;
+  int cancelAfter = -1;
+  std::vector<int> waits;  // milliseconds
 
   FakeWindowView() {
     for (const WidgetSpec& spec : WindowWidgets()) {
@@ -60,7 +79,7 @@ struct FakeWindowView : WindowView {
   }
   int SelectedQueueRow() override { return queueRow; }
   void SelectQueueRow(int row) override { queueRow = row; }
-  int SelectedSeparator() override { return 0; }
+  int SelectedSeparator() override { return separator; }
   void ShowBlankPicture() override {
     shown = Shown::Blank;
     listing = nullptr;
@@ -75,12 +94,34 @@ struct FakeWindowView : WindowView {
     ++listingsShown;
   }
   void ShowMessage(const WindowMessage& message) override { messages.push_back(message); }
-  std::string AskOpenFile(const FileRequest&) override { return openFileAnswer; }
-  std::string AskSaveFile(const FileRequest&) override { return {}; }
-  std::string AskDirectory(const std::string&) override { return {}; }
+  std::string AskOpenFile(const FileRequest& request) override {
+    fileRequests.push_back(request);
+    return openFileAnswer;
+  }
+  std::string AskSaveFile(const FileRequest& request) override {
+    fileRequests.push_back(request);
+    return saveFileAnswer;
+  }
+  std::string AskDirectory(const std::string& title) override {
+    directoryRequests.push_back(title);
+    return directoryAnswer;
+  }
   void OpenLink(const std::string& address) override { links.push_back(address); }
   void PumpEvents() override { ++pumps; }
   void EndProgram() override { ended = true; }
+  void BeginProgress(const std::string& title, std::size_t total) override {
+    progress.push_back({title, total, {}, {}});
+    progressOpen = true;
+  }
+  void SetProgress(std::size_t done, const std::string& item) override {
+    progress.back().done.push_back(done);
+    progress.back().items.push_back(item);
+  }
+  bool CancelRequested() override {
+    return progressOpen && cancelAfter >= 0 && static_cast<int>(progress.back().done.size()) > cancelAfter;
+  }
+  void EndProgress() override { progressOpen = false; }
+  void Wait(int milliseconds) override { waits.push_back(milliseconds); }
 };
 
 }  // namespace velmarine::test

@@ -331,7 +331,7 @@ TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported
   view.openFileAnswer = Disks().Root() + "no-such-list.txt";
   controller.HandleWidgetEvent(W::importListButton);
   ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
+  EXPECT_EQ(view.messages[0].Title, "Error");
   EXPECT_EQ(controller.Queue().Count(), 1u);
 
   view.openFileAnswer.clear();  // cancelled

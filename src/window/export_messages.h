@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "export/export_report.h"
+#include "window/window_view.h"
+
+namespace velmarine {
+
+// The four exports the window offers.
+enum class ExportKind { Png, Txt, Csv, Pdf };
+
+// The message box an export ends with. Done: titled "Info", the export's own
+// sentence, and a line each for skipped disks and files that could not be
+// written (listed in the details). Cancelled: "Info", how far it got and what
+// was kept. An output that could not be written: titled "Error", never as
+// exported. output is the chosen file, or for PNG the chosen folder ending in
+// '/'; disksHandled counts the disks the export went through before a Cancel.
+WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const std::string& output,
+                            std::size_t disksHandled);
+
+}  // namespace velmarine
