@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWindow>
 
 namespace velmarine {
 
@@ -65,13 +66,21 @@ void EventPump::End() {
 void EventPump::Drain() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
+  if (beforeRepaint_) beforeRepaint_();
   app->installEventFilter(this);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   app->removeEventFilter(this);
 }
 
+bool EventPump::IsAllowed(QObject* watched) const {
+  if (allowed_.isNull()) return false;
+  if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == allowed_;
+  // Input reaches the window system's window first, then its widgets.
+  return watched == allowed_->windowHandle();
+}
+
 bool EventPump::eventFilter(QObject* watched, QEvent* event) {
-  if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+  if (!IsUserInput(event->type()) || IsAllowed(watched)) return QObject::eventFilter(watched, event);
   event->ignore();  // a close request, too, is refused rather than carried out
   return true;
 }

@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
 
 namespace velmarine {
 
@@ -22,13 +25,22 @@ class EventPump : public QObject {
   // How many times the window was let to repaint since the start.
   int Pumps() const { return pumps_; }
 
+  // A window whose input goes through (a progress dialog's Cancel); null for none.
+  void AllowInputTo(QWidget* window) { allowed_ = window; }
+  // Runs before each repaint, to bring what shows up to date.
+  void SetBeforeRepaint(std::function<void()> action) { beforeRepaint_ = std::move(action); }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Drain();
 
+  bool IsAllowed(QObject* watched) const;
+
   QElapsedTimer sinceLast_;
+  QPointer<QWidget> allowed_;
+  std::function<void()> beforeRepaint_;
   int depth_ = 0;
   bool pumpedInWork_ = false;
   int pumps_ = 0;

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -11,17 +13,22 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "app/program_texts.h"
 #include "app/window_texts.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
+#include "ui/progress_dialog.h"
 #include "ui/queue_list_model.h"
 #include "ui/row_events.h"
 
@@ -71,9 +78,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   for (const std::string_view item : window_texts::kSeparatorItems) separators->addItem(Utf8(item));
   separators->setCurrentIndex(0);
   Connect();
+  setAcceptDrops(true);
+  // The progress dialog shows where the work is whenever the window repaints.
+  pump_.SetBeforeRepaint([this] {
+    if (progress_ != nullptr && progress_->isVisible())
+      progress_->ShowProgress(progressDone_, QFile::decodeName(QByteArray::fromStdString(progressItem_)));
+  });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { pump_.SetBeforeRepaint({}); }
 
 FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widget(WidgetId::fileBrowser)); }
 
@@ -183,6 +196,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+namespace {
+
+std::vector<std::string> LocalPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(FilePath(url.toLocalFile()));
+  }
+  return paths;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = LocalPaths(event->mimeData());
+  if (paths.empty() || ended_ || controller_ == nullptr) return;
+  event->acceptProposedAction();
+  EventPumpWork work(pump_);
+  controller_->HandleDrop(paths);
+}
+
 void MainWindow::SetEnabled(WidgetId widget, bool enabled) { Widget(widget)->setEnabled(enabled); }
 
 void MainWindow::SetPressed(WidgetId widget, bool pressed) {
@@ -235,8 +273,10 @@ void MainWindow::DropListing(int newWidth, int newHeight) { ImageView()->Drop(ne
 void MainWindow::ShowListing(const Picture& bitmap) { ImageView()->Show(bitmap); }
 
 void MainWindow::ShowMessage(const WindowMessage& message) {
-  QMessageBox box(message.Type == WindowMessage::Kind::Warning ? QMessageBox::Warning : QMessageBox::Information,
-                  Utf8(message.Title), Utf8(message.Text), QMessageBox::Ok, this);
+  QMessageBox::Icon icon = QMessageBox::Information;
+  if (message.Type == WindowMessage::Kind::Warning) icon = QMessageBox::Warning;
+  if (message.Type == WindowMessage::Kind::Error) icon = QMessageBox::Critical;
+  QMessageBox box(icon, Utf8(message.Title), Utf8(message.Text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   if (!message.Details.empty()) box.setDetailedText(Utf8(message.Details));
   box.exec();
@@ -265,7 +305,51 @@ void MainWindow::OpenLink(const std::string& address) {
   QDesktopServices::openUrl(QUrl(Utf8(address)));
 }
 
-void MainWindow::PumpEvents() { pump_.Pump(); }
+void MainWindow::PumpEvents() {
+  ShowProgressWhenDue();
+  pump_.Pump();
+}
+
+void MainWindow::BeginProgress(const std::string& title, std::size_t total) {
+  EndProgress();
+  progress_ = new ProgressDialog(Utf8(title), total, this);
+  progressDone_ = 0;
+  progressItem_.clear();
+  progressRunning_.start();
+  pump_.AllowInputTo(progress_);
+}
+
+void MainWindow::SetProgress(std::size_t done, const std::string& item) {
+  progressDone_ = done;
+  progressItem_ = item;
+}
+
+// Short work ends before the dialog would show; longer work shows it.
+void MainWindow::ShowProgressWhenDue() {
+  if (progress_ == nullptr || progress_->isVisible() || progressRunning_.elapsed() < progressDelayMs_) return;
+  progress_->ShowProgress(progressDone_, QFile::decodeName(QByteArray::fromStdString(progressItem_)));
+  progress_->show();
+}
+
+bool MainWindow::CancelRequested() { return progress_ != nullptr && progress_->Cancelled(); }
+
+void MainWindow::EndProgress() {
+  if (progress_ == nullptr) return;
+  pump_.AllowInputTo(nullptr);
+  delete progress_;
+  progress_ = nullptr;
+}
+
+void MainWindow::Wait(int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!CancelRequested()) {
+    const qint64 left = milliseconds - waited.elapsed();
+    if (left <= 0) break;
+    PumpEvents();
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
+  }
+}
 
 void MainWindow::EndProgram() {
   if (ended_) return;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@ namespace velmarine {
 
 class FileBrowser;
 class ListingImageView;
+class ProgressDialog;
 class QueueListModel;
 
 // The main window: the widgets of the window table, drawn as the controller
@@ -61,14 +64,27 @@ class MainWindow : public QWidget, public WindowView {
   void OpenLink(const std::string& address) override;
   void PumpEvents() override;
   void EndProgram() override;
+  void BeginProgress(const std::string& title, std::size_t total) override;
+  void SetProgress(std::size_t done, const std::string& item) override;
+  bool CancelRequested() override;
+  void EndProgress() override;
+  void Wait(int milliseconds) override;
+
+  // The progress dialog of the work that runs now, if any.
+  ProgressDialog* Progress() const { return progress_; }
+  // How long work runs before its progress dialog shows.
+  void SetProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildWidgets();
   void Connect();
   void Forward(WidgetId source, WidgetEventType type = WidgetEventType::Other);
+  void ShowProgressWhenDue();
 
   WindowFonts fonts_;
   EventPump pump_;
@@ -77,6 +93,12 @@ class MainWindow : public QWidget, public WindowView {
   QueueListModel* queueModel_ = nullptr;
   std::function<void()> endAction_;
   bool ended_ = false;
+
+  ProgressDialog* progress_ = nullptr;
+  QElapsedTimer progressRunning_;
+  int progressDelayMs_ = 500;
+  std::size_t progressDone_ = 0;
+  std::string progressItem_;
 };
 
 }  // namespace velmarine

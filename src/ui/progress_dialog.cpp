@@ -1,0 +1,74 @@
+#include "ui/progress_dialog.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/window_texts.h"
+
+namespace velmarine {
+
+namespace {
+
+constexpr int kWidth = 420;
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(const QString& title, std::size_t total, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      total_(total),
+      count_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      item_(new QLabel(this)),
+      cancel_(new QPushButton(Utf8(window_texts::kCancelButton), this)) {
+  setObjectName(QStringLiteral("progressDialog"));
+  setWindowTitle(title);
+  setWindowModality(Qt::WindowModal);
+  setFixedWidth(kWidth);
+  count_->setTextFormat(Qt::PlainText);
+  item_->setTextFormat(Qt::PlainText);
+  // A bar of a known length counts disks; without a total it only shows that work goes on.
+  bar_->setRange(0, total_ == 0 ? 0 : 1000);
+  bar_->setTextVisible(false);
+  cancel_->setAutoDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(count_);
+  layout->addWidget(bar_);
+  layout->addWidget(item_);
+  layout->addLayout(buttons);
+  ShowProgress(0, {});
+  adjustSize();
+}
+
+void ProgressDialog::ShowProgress(std::size_t done, const QString& item) {
+  count_->setText(Utf8(window_texts::ProgressCountText(done, total_)));
+  if (total_ > 0) bar_->setValue(static_cast<int>(std::min<std::size_t>(done, total_) * 1000 / total_));
+  // A long path keeps its end, the file name, in view.
+  const int room = kWidth - 2 * layout()->contentsMargins().left();
+  item_->setText(QFontMetrics(item_->font()).elidedText(item, Qt::ElideMiddle, room));
+}
+
+void ProgressDialog::reject() {
+  // The work stops after the disk in hand and then closes the dialog.
+  cancelled_ = true;
+  cancel_->setEnabled(false);
+}
+
+void ProgressDialog::closeEvent(QCloseEvent* event) {
+  reject();
+  event->ignore();
+}
+
+}  // namespace velmarine
