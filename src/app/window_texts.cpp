@@ -42,8 +42,8 @@ std::string UnwrittenFilesText(std::size_t count, bool pdfSheets) {
 
 std::string ExportFailedText(const std::string& reason) { return "The export failed: " + reason + "."; }
 
-std::string NothingWrittenText(const std::string& outputFile) {
-  return "Nothing was written to " + outputFile + "; an earlier file of that name is kept.";
+std::string NothingWrittenText(const std::string& outputFile, bool earlierFileKept) {
+  return "Nothing was written to " + outputFile + (earlierFileKept ? "; the earlier file of that name is kept." : ".");
 }
 
 std::string PngFilesWrittenText(std::size_t files, const std::string& directory) {

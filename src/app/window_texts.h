@@ -80,8 +80,9 @@ std::string SkippedDisksText(std::size_t count, const std::string& reasons);
 std::string UnwrittenFilesText(std::size_t count, bool pdfSheets);
 // An export that could not write its output: "The export failed: <reason>."
 std::string ExportFailedText(const std::string& reason);
-// "Nothing was written to <file>; an earlier file of that name is kept."
-std::string NothingWrittenText(const std::string& outputFile);
+// "Nothing was written to <file>." and, when there was one, "; the earlier
+// file of that name is kept."
+std::string NothingWrittenText(const std::string& outputFile, bool earlierFileKept);
 // "3 .PNG files were written to <directory>."
 std::string PngFilesWrittenText(std::size_t files, const std::string& directory);
 // "The export was cancelled after 3 of 10 disks."

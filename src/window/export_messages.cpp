@@ -73,11 +73,11 @@ std::string Details(const ExportReport& report) {
 }  // namespace
 
 WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const std::string& output,
-                            std::size_t disksHandled) {
+                            std::size_t disksHandled, bool outputExisted) {
   const bool png = kind == ExportKind::Png;
   // What is on disk now: the PNG pictures written so far, or for one file nothing new.
   const std::string kept =
-      png ? texts::PngFilesWrittenText(report.WrittenFiles.size(), output) : texts::NothingWrittenText(output);
+      png ? texts::PngFilesWrittenText(report.WrittenFiles.size(), output) : texts::NothingWrittenText(output, outputExisted);
 
   WindowMessage message;
   std::vector<std::string> lines;

@@ -16,8 +16,9 @@ enum class ExportKind { Png, Txt, Csv, Pdf };
 // written (listed in the details). Cancelled: "Info", how far it got and what
 // was kept. An output that could not be written: titled "Error", never as
 // exported. output is the chosen file, or for PNG the chosen folder ending in
-// '/'; disksHandled counts the disks the export went through before a Cancel.
+// '/'; disksHandled counts the disks the export went through before a Cancel;
+// outputExisted tells whether a file of the output's name was there before.
 WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const std::string& output,
-                            std::size_t disksHandled);
+                            std::size_t disksHandled, bool outputExisted = false);
 
 }  // namespace velmarine

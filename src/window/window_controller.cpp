@@ -391,11 +391,13 @@ void WindowController::Export(ExportKind kind) {
   }
   if (output.empty()) return;  // cancelled: nothing is written, nothing is said
 
+  std::error_code error;
+  const bool outputExisted = kind != ExportKind::Png && std::filesystem::exists(output, error);
   std::size_t disksHandled = 0;
   const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
   // The PDF leaves the view at 1X.
   if (kind == ExportKind::Pdf) PressTogglesOfView();
-  view_.ShowMessage(ExportMessage(kind, report, output, disksHandled));
+  view_.ShowMessage(ExportMessage(kind, report, output, disksHandled, outputExisted));
 }
 
 ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std::string& output, char separator,

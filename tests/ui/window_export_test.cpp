@@ -256,7 +256,7 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
   EXPECT_EQ(message.title, "Info");
   EXPECT_TRUE(std::regex_match(message.text.toStdString(),
                                std::regex("The export was cancelled after [0-9]+ of 3000 disks\\.\nNothing was written "
-                                          "to .*kept\\.txt; an earlier file of that name is kept\\.")))
+                                          "to .*kept\\.txt; the earlier file of that name is kept\\.")))
       << message.text.toStdString();
   EXPECT_TRUE(shownCount.endsWith(" of 3000 disks")) << shownCount.toStdString();
   EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -12,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "modal_script.h"
 #include "disk/disk_loader.h"
 #include "render/glyph_images.h"
 #include "render/listing_renderer.h"
 #include "support/d64_builder.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
+#include "ui/progress_dialog.h"
 
 namespace velmarine {
 namespace {
@@ -143,6 +149,65 @@ TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
       EXPECT_GE(compared, expected.Width() * std::min(expected.Height(), 400));
     }
   }
+}
+
+// The window with the corpus queued, and the progress dialog of a PDF export
+// of it (each sheet rests half a second, so the dialog shows), cancelled.
+TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (test::CorpusDir().empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;
+  test::TempDir dir("window-screen-queue");
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const std::string corpus = fs::canonical(test::CorpusDir() + "/d64").string();
+  window.Controller().HandleDrop({corpus});
+  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  const int disks = queue->model()->rowCount();
+  ASSERT_EQ(static_cast<std::size_t>(disks), test::CorpusDisks().size());
+  EXPECT_EQ(static_cast<QGroupBox*>(window.Widget(W::queueFrame))->title().toStdString(),
+            "D64 files in process queue (" + std::to_string(disks) + ")");
+  const QModelIndex row = queue->model()->index(5, 0);
+  QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(row).center());
+  QTest::qWait(200);
+  SaveWindowShot(window, "queue-of-the-corpus");
+
+  QElapsedTimer shown;
+  QElapsedTimer boxShown;
+  bool grabbed = false;
+  QString message;
+  test::ModalScript script({[&] {
+                              auto* dialog = test::ActiveModal<QFileDialog>();
+                              if (dialog == nullptr) return false;
+                              dialog->selectFile(QString::fromStdString(dir.File("corpus.pdf")));
+                              test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+                              return true;
+                            },
+                            [&] {
+                              ProgressDialog* progress = window.Progress();
+                              if (progress == nullptr || !progress->isVisible()) return false;
+                              if (!shown.isValid()) shown.start();
+                              if (shown.elapsed() < 700) return false;  // let it paint a few times
+                              SaveWindowShot(window, "export-progress-dialog");
+                              grabbed = true;
+                              QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                              return true;
+                            },
+                            [&] {
+                              auto* box = test::ActiveModal<QMessageBox>();
+                              if (box == nullptr) return false;
+                              if (!boxShown.isValid()) boxShown.start();
+                              if (boxShown.elapsed() < 300) return false;
+                              message = box->text();
+                              SaveWindowShot(window, "export-cancelled-message");
+                              test::Later([box] { box->accept(); });
+                              return true;
+                            }});
+  Click(window, W::exportPdfButton);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(grabbed);
+  EXPECT_TRUE(message.startsWith("The export was cancelled after ")) << message.toStdString();
+  EXPECT_FALSE(fs::exists(dir.File("corpus.pdf")));
 }
 
 }  // namespace

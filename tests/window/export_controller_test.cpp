@@ -155,7 +155,7 @@ TEST_P(ExportButton, CancelMidwayStopsAfterTheDiskInHand) {
     EXPECT_EQ(FilesIn(Output()), (std::set<std::string>{"one.d64.png", "two.d64.png"}));
   } else {
     EXPECT_EQ(view.messages[0].Text, "The export was cancelled after 2 of 3 disks.\nNothing was written to " +
-                                         Output() + "; an earlier file of that name is kept.");
+                                         Output() + "; the earlier file of that name is kept.");
     EXPECT_EQ(test::ReadFileBytes(Output()), "the earlier export");
     EXPECT_EQ(FilesIn(dir.File("out")), std::set<std::string>{"collection"});
   }
@@ -267,13 +267,12 @@ const MessageCase kMessageCases[] = {
      WindowMessage::Kind::Warning, "5 entries was exported to /o as a single PDF file\n1 sheet of the PDF could not be written."},
     {"OutputNotWrittenIsAnError", ExportKind::Pdf, Report(5, {}, {}, {}, "cannot write /o: Permission denied"), 5,
      "Error", WindowMessage::Kind::Error,
-     "The export failed: cannot write /o: Permission denied.\n"
-     "Nothing was written to /o; an earlier file of that name is kept."},
+     "The export failed: cannot write /o: Permission denied.\nNothing was written to /o."},
     {"NoPngWrittenIsAnError", ExportKind::Png, Report(1, {}, {{"/a.d64", "not found"}}), 1, "Error",
      WindowMessage::Kind::Error,
      "The export failed: no disk could be loaded.\n0 .PNG files were written to /d/.\n1 disk was skipped: not found."},
     {"CancelledText", ExportKind::Txt, Cancelled(Report(9, {})), 4, "Info", WindowMessage::Kind::Information,
-     "The export was cancelled after 4 of 9 disks.\nNothing was written to /o; an earlier file of that name is kept."},
+     "The export was cancelled after 4 of 9 disks.\nNothing was written to /o."},
     {"CancelledPngCountsThePicturesKept", ExportKind::Png, Cancelled(Report(9, {"/d/a.png"})), 1, "Info",
      WindowMessage::Kind::Information, "The export was cancelled after 1 of 9 disks.\n1 .PNG file was written to /d/."},
 };
