@@ -1,6 +1,7 @@
 #include "queue/process_queue.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "disk/disk_loader.h"
 
@@ -11,32 +12,65 @@ QueueObserver& NullQueueObserver() {
   return none;
 }
 
-bool ProcessQueue::Contains(std::string_view path) const {
-  return index_.find(std::string(path)) != index_.end();
+namespace {
+
+std::size_t HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
+}  // namespace
+
+std::string_view ProcessQueue::Row(std::size_t i) const {
+  return wholePathRows_[i] ? std::string_view(paths_[i]) : FileNamePart(paths_[i]);
 }
 
-bool ProcessQueue::Add(std::string path, std::string rowText) {
+bool ProcessQueue::Contains(std::string_view path) const {
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = HashOf(path) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (paths_[slots_[slot] - 1] == path) return true;
+  }
+  return false;
+}
+
+bool ProcessQueue::Add(std::string path, std::string_view rowText) {
   if (Full()) return false;
-  index_.insert(path);
+  wholePathRows_.push_back(rowText == path);
   paths_.push_back(std::move(path));
-  rows_.push_back(std::move(rowText));
+  if (2 * paths_.size() > slots_.size())
+    Reindex();
+  else
+    Enter(paths_.size() - 1);
   return true;
 }
 
 bool ProcessQueue::RemoveAt(std::ptrdiff_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= paths_.size()) return false;
-  const auto it = index_.find(paths_[static_cast<std::size_t>(index)]);
-  if (it != index_.end()) index_.erase(it);
   paths_.erase(paths_.begin() + index);
-  rows_.clear();
-  for (const std::string& p : paths_) rows_.emplace_back(FileNamePart(p));
+  wholePathRows_.assign(paths_.size(), false);
+  Reindex();
   return true;
 }
 
 void ProcessQueue::RemoveAll() {
   paths_.clear();
-  rows_.clear();
-  index_.clear();
+  paths_.shrink_to_fit();
+  wholePathRows_.clear();
+  wholePathRows_.shrink_to_fit();
+  slots_.clear();
+  slots_.shrink_to_fit();
+}
+
+void ProcessQueue::Reindex() {
+  std::size_t size = 16;
+  while (size < 2 * paths_.size()) size *= 2;
+  slots_.assign(size, 0);
+  for (std::size_t position = 0; position < paths_.size(); ++position) Enter(position);
+}
+
+void ProcessQueue::Enter(std::size_t position) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = HashOf(paths_[position]) & mask;
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
 std::string QueueTitle(std::size_t count) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace velmarine {
@@ -23,7 +23,8 @@ QueueObserver& NullQueueObserver();
 
 // The ordered list of disk paths every export works on, with the text of the
 // row that shows each one. Holds at most kCapacity paths; adding to a full
-// queue is refused. Storage grows with use.
+// queue is refused. Storage grows with use: a path costs little more than its
+// text, so a full queue fits in memory beside the window.
 class ProcessQueue {
  public:
   static constexpr std::size_t kCapacity = 1000001;
@@ -33,12 +34,13 @@ class ProcessQueue {
   const std::vector<std::string>& Paths() const { return paths_; }
   const std::string& Path(std::size_t i) const { return paths_[i]; }
   // The row text of path i: its file part, or the whole path after an import.
-  const std::string& Row(std::size_t i) const { return rows_[i]; }
+  std::string_view Row(std::size_t i) const;
 
   // True when the exact (case-sensitive) path is queued.
   bool Contains(std::string_view path) const;
-  // Appends a path shown by rowText; false when the queue is full.
-  bool Add(std::string path, std::string rowText);
+  // Appends a path shown by rowText, which is the path itself or its file
+  // part; false when the queue is full.
+  bool Add(std::string path, std::string_view rowText);
 
   // Removes path i and shows every remaining row by its file part; an index
   // outside the queue changes nothing and gives false.
@@ -46,9 +48,14 @@ class ProcessQueue {
   void RemoveAll();
 
  private:
+  void Reindex();
+  void Enter(std::size_t position);
+
   std::vector<std::string> paths_;
-  std::vector<std::string> rows_;
-  std::unordered_multiset<std::string> index_;  // for the duplicate test of large queues
+  std::vector<bool> wholePathRows_;  // rows showing the whole path, not its file part
+  // The duplicate test of large queues: positions + 1 of the paths, placed by
+  // their hash (open addressing, at most half full); 0 marks a free slot.
+  std::vector<std::uint32_t> slots_;
 };
 
 // "D64 files in process queue (N)", or without the count for an empty title.

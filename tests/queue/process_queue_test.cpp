@@ -277,6 +277,22 @@ TEST_F(ProcessQueueTest, RemoveCurrentCompactsAndIgnoresBadIndexes) {
   EXPECT_EQ(QueueTitleWithoutCount(), "D64 files in process queue");
 }
 
+TEST_F(ProcessQueueTest, TheDuplicateTestHoldsThroughGrowthRepeatsAndRemovals) {
+  for (int i = 0; i < 5000; ++i) queue.Add("/c64/" + std::to_string(i) + ".d64", std::to_string(i) + ".d64");
+  queue.Add("/c64/7.d64", "/c64/7.d64");  // an import may list a path twice
+  EXPECT_TRUE(queue.Contains("/c64/4999.d64"));
+  EXPECT_FALSE(queue.Contains("/c64/5000.d64"));
+  EXPECT_FALSE(queue.Contains("/C64/1.d64"));
+  EXPECT_EQ(queue.Row(5000), "/c64/7.d64");
+  ASSERT_TRUE(queue.RemoveAt(7));
+  EXPECT_TRUE(queue.Contains("/c64/7.d64"));  // the second one
+  EXPECT_EQ(queue.Row(4999), "7.d64");        // rows show file parts after a removal
+  ASSERT_TRUE(queue.RemoveAt(4999));
+  EXPECT_FALSE(queue.Contains("/c64/7.d64"));
+  EXPECT_TRUE(queue.Contains("/c64/8.d64"));
+  EXPECT_EQ(queue.Path(7), "/c64/8.d64");
+}
+
 }  // namespace
 }  // namespace velmarine
 
