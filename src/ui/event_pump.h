@@ -21,6 +21,8 @@ class EventPump : public QObject {
   void Begin();
   void Pump();
   void End();
+  // True between Begin and End.
+  bool Working() const { return depth_ > 0; }
 
   // How many times the window was let to repaint since the start.
   int Pumps() const { return pumps_; }

@@ -27,6 +27,8 @@ void ListingImageView::Drop(int width, int height) {
   resize(width, height);
 }
 
+void ListingImageView::Forget() { image_ = QImage(); }
+
 void ListingImageView::Show(const Picture& bitmap) {
   image_ = QImage(bitmap.Data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
                   QImage::Format_RGB888);

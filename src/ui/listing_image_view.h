@@ -19,6 +19,8 @@ class ListingImageView : public QWidget {
   // The old pixels are gone; the view takes the new size and shows nothing until Show.
   void Drop(int width, int height);
   void Show(const Picture& bitmap);
+  // The old pixels are gone; the view shows nothing until Show, at its old size.
+  void Forget();
 
   // What the view shows (for tests): a view of the bitmap's pixels or the blank picture.
   const QImage& Image() const { return image_; }

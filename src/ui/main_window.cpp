@@ -81,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setAcceptDrops(true);
   // The progress dialog shows where the work is whenever the window repaints.
   pump_.SetBeforeRepaint([this] {
+    ShowPending();
     if (progress_ != nullptr && progress_->isVisible())
       progress_->ShowProgress(progressDone_, QFile::decodeName(QByteArray::fromStdString(progressItem_)));
   });
@@ -187,8 +188,11 @@ void MainWindow::Connect() {
 
 void MainWindow::Forward(WidgetId source, WidgetEventType type) {
   if (ended_ || controller_ == nullptr) return;
-  EventPumpWork work(pump_);
-  controller_->HandleWidgetEvent(source, type);
+  {
+    EventPumpWork work(pump_);
+    controller_->HandleWidgetEvent(source, type);
+  }
+  ShowPending();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -217,8 +221,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const std::vector<std::string> paths = LocalPaths(event->mimeData());
   if (paths.empty() || ended_ || controller_ == nullptr) return;
   event->acceptProposedAction();
-  EventPumpWork work(pump_);
-  controller_->HandleDrop(paths);
+  {
+    EventPumpWork work(pump_);
+    controller_->HandleDrop(paths);
+  }
+  ShowPending();
 }
 
 void MainWindow::SetEnabled(WidgetId widget, bool enabled) { Widget(widget)->setEnabled(enabled); }
@@ -228,6 +235,14 @@ void MainWindow::SetPressed(WidgetId widget, bool pressed) {
 }
 
 void MainWindow::SetText(WidgetId widget, const std::string& text) {
+  if (pump_.Working()) {
+    pendingTexts_[widget] = text;  // a long export names every disk; only the latest shows
+    return;
+  }
+  ApplyText(widget, text);
+}
+
+void MainWindow::ApplyText(WidgetId widget, const std::string& text) {
   QWidget* target = Widget(widget);
   if (auto* label = qobject_cast<QLabel*>(target)) {
     label->setText(Utf8(text));
@@ -266,13 +281,45 @@ void MainWindow::SelectQueueRow(int row) {
   queue->scrollTo(index);
 }
 
-void MainWindow::ShowBlankPicture() { ImageView()->ShowBlank(); }
+void MainWindow::ShowBlankPicture() {
+  pendingListing_ = nullptr;
+  pendingViewSize_.reset();
+  ImageView()->ShowBlank();
+}
 
-void MainWindow::DropListing(int newWidth, int newHeight) { ImageView()->Drop(newWidth, newHeight); }
+void MainWindow::DropListing(int newWidth, int newHeight) {
+  pendingListing_ = nullptr;  // its pixels are going away
+  if (!pump_.Working()) {
+    ImageView()->Drop(newWidth, newHeight);
+    return;
+  }
+  ImageView()->Forget();
+  pendingViewSize_ = QSize(newWidth, newHeight);
+}
 
-void MainWindow::ShowListing(const Picture& bitmap) { ImageView()->Show(bitmap); }
+void MainWindow::ShowListing(const Picture& bitmap) {
+  if (!pump_.Working()) {
+    ImageView()->Show(bitmap);
+    return;
+  }
+  pendingListing_ = &bitmap;  // valid until the next DropListing, which forgets it
+  pendingViewSize_.reset();
+}
+
+void MainWindow::ShowPending() {
+  for (const auto& [widget, text] : pendingTexts_) ApplyText(widget, text);
+  pendingTexts_.clear();
+  if (pendingListing_ != nullptr) {
+    ImageView()->Show(*pendingListing_);
+  } else if (pendingViewSize_) {
+    ImageView()->Drop(pendingViewSize_->width(), pendingViewSize_->height());
+  }
+  pendingListing_ = nullptr;
+  pendingViewSize_.reset();
+}
 
 void MainWindow::ShowMessage(const WindowMessage& message) {
+  ShowPending();  // the window behind the box shows where the work ended
   QMessageBox::Icon icon = QMessageBox::Information;
   if (message.Type == WindowMessage::Kind::Warning) icon = QMessageBox::Warning;
   if (message.Type == WindowMessage::Kind::Error) icon = QMessageBox::Critical;
@@ -283,16 +330,19 @@ void MainWindow::ShowMessage(const WindowMessage& message) {
 }
 
 std::string MainWindow::AskOpenFile(const FileRequest& request) {
+  ShowPending();
   return FilePath(QFileDialog::getOpenFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
                                                DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskSaveFile(const FileRequest& request) {
+  ShowPending();
   return FilePath(QFileDialog::getSaveFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
                                                DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskDirectory(const std::string& title) {
+  ShowPending();
   return FilePath(QFileDialog::getExistingDirectory(this, Utf8(title)));
 }
 

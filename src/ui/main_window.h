@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/event_pump.h"
@@ -85,6 +87,8 @@ class MainWindow : public QWidget, public WindowView {
   void Connect();
   void Forward(WidgetId source, WidgetEventType type = WidgetEventType::Other);
   void ShowProgressWhenDue();
+  void ApplyText(WidgetId widget, const std::string& text);
+  void ShowPending();
 
   WindowFonts fonts_;
   EventPump pump_;
@@ -93,6 +97,12 @@ class MainWindow : public QWidget, public WindowView {
   QueueListModel* queueModel_ = nullptr;
   std::function<void()> endAction_;
   bool ended_ = false;
+
+  // While work runs, the texts and the listing to show wait here until the
+  // window repaints (at most about 30 times a second) or the work ends.
+  std::map<WidgetId, std::string> pendingTexts_;
+  const Picture* pendingListing_ = nullptr;
+  std::optional<QSize> pendingViewSize_;
 
   ProgressDialog* progress_ = nullptr;
   QElapsedTimer progressRunning_;

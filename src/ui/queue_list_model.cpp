@@ -19,7 +19,8 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const auto row = static_cast<std::size_t>(index.row());
   if (row >= queue_.Count()) return {};
-  return QString::fromStdString(queue_.Row(row));
+  const std::string_view text = queue_.Row(row);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace velmarine
