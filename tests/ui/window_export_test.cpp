@@ -55,25 +55,22 @@ std::string WithoutCreationTime(std::string pdf) {
   return std::regex_replace(pdf, std::regex("/CreationDate \\(D:[0-9]{14}\\)"), "/CreationDate (D:00000000000000)");
 }
 
-// Steps for the dialogs an action opens.
-ModalScript::Step SaveAs(const std::string& path) {
-  return [path] {
+// Steps for the dialogs an action opens. A file requester takes the path, a
+// folder requester opens the folder; both are then accepted.
+ModalScript::Step Answer(const std::string& path, bool folder) {
+  return [path, folder] {
     auto* dialog = ActiveModal<QFileDialog>();
     if (dialog == nullptr) return false;
-    dialog->selectFile(QString::fromStdString(path));
+    if (folder)
+      dialog->setDirectory(QString::fromStdString(path));
+    else
+      dialog->selectFile(QString::fromStdString(path));
     Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
     return true;
   };
 }
-ModalScript::Step ChooseFolder(const std::string& path) {
-  return [path] {
-    auto* dialog = ActiveModal<QFileDialog>();
-    if (dialog == nullptr) return false;
-    dialog->setDirectory(QString::fromStdString(path));
-    Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
-    return true;
-  };
-}
+ModalScript::Step SaveAs(const std::string& path) { return Answer(path, false); }
+ModalScript::Step ChooseFolder(const std::string& path) { return Answer(path, true); }
 // Qt's own question before a save requester replaces a file: Yes.
 ModalScript::Step ConfirmReplace() {
   return [] {

@@ -183,13 +183,15 @@ const QueueCase kQueueCases[] = {
      [](std::size_t) { return std::string("D64 files in process queue"); }},
 };
 
-class QueueScenario : public ::testing::TestWithParam<QueueCase> {
+class QueueControllerTest : public ::testing::Test {
  protected:
   test::FakeWindowView view;
   WindowController controller{view};
   User user{view, controller};
   void SetUp() override { controller.Start(); }
 };
+
+class QueueScenario : public QueueControllerTest, public ::testing::WithParamInterface<QueueCase> {};
 
 TEST_P(QueueScenario, QueuesRowsAndTitleAsTheRulesSay) {
   const QueueCase& c = GetParam();
@@ -209,14 +211,6 @@ TEST_P(QueueScenario, QueuesRowsAndTitleAsTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Queue, QueueScenario, ::testing::ValuesIn(kQueueCases),
                          [](const ::testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
-
-class QueueControllerTest : public ::testing::Test {
- protected:
-  test::FakeWindowView view;
-  WindowController controller{view};
-  User user{view, controller};
-  void SetUp() override { controller.Start(); }
-};
 
 TEST_F(QueueControllerTest, ExportButtonsAreEnabledOnTheFirstEventWithRowsAndDisabledWhenEmptied) {
   for (const W button : kExportButtons) EXPECT_FALSE(view.enabled[button]);
