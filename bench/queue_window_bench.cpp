@@ -202,7 +202,8 @@ void BM_ShowAndScrollAMillionPaths(benchmark::State& state) {
       state.SkipWithError("the child did not report");
       return;
     }
-    state.SetIterationTime(static_cast<double>(shown - filled) / 1000.0);  // from the filled queue to its rows on screen
+    state.SetIterationTime(static_cast<double>(shown - filled) /
+                           1000.0);  // from the filled queue to its rows on screen
   }
   state.counters["fill_s"] = static_cast<double>(filled) / 1000.0;
   state.counters["show_s"] = static_cast<double>(shown - filled) / 1000.0;

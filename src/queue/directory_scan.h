@@ -36,7 +36,7 @@ struct ScanOutcome {
   bool refusedFull = false;  // the queue filled up; the rest was not added
   std::vector<Unreadable> unreadable;
   std::vector<CutShort> cutShort;
-  bool cancelled = false;    // the observer asked to stop; the rest was not added
+  bool cancelled = false;  // the observer asked to stop; the rest was not added
 };
 ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
                          QueueObserver& observer = NullQueueObserver(),

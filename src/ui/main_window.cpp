@@ -8,8 +8,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -91,9 +91,7 @@ MainWindow::~MainWindow() { pump_.SetBeforeRepaint({}); }
 
 FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widget(WidgetId::fileBrowser)); }
 
-ListingImageView* MainWindow::ImageView() const {
-  return static_cast<ListingImageView*>(Widget(WidgetId::viewImage));
-}
+ListingImageView* MainWindow::ImageView() const { return static_cast<ListingImageView*>(Widget(WidgetId::viewImage)); }
 
 void MainWindow::BuildWidgets() {
   for (const WidgetSpec& spec : WindowWidgets()) {
@@ -331,14 +329,14 @@ void MainWindow::ShowMessage(const WindowMessage& message) {
 
 std::string MainWindow::AskOpenFile(const FileRequest& request) {
   ShowPending();
-  return FilePath(QFileDialog::getOpenFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
-                                               DialogFilter(request.Patterns)));
+  return FilePath(QFileDialog::getOpenFileName(
+      this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskSaveFile(const FileRequest& request) {
   ShowPending();
-  return FilePath(QFileDialog::getSaveFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
-                                               DialogFilter(request.Patterns)));
+  return FilePath(QFileDialog::getSaveFileName(
+      this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskDirectory(const std::string& title) {

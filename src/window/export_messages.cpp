@@ -76,8 +76,8 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
                             std::size_t disksHandled, bool outputExisted) {
   const bool png = kind == ExportKind::Png;
   // What is on disk now: the PNG pictures written so far, or for one file nothing new.
-  const std::string kept =
-      png ? texts::PngFilesWrittenText(report.WrittenFiles.size(), output) : texts::NothingWrittenText(output, outputExisted);
+  const std::string kept = png ? texts::PngFilesWrittenText(report.WrittenFiles.size(), output)
+                               : texts::NothingWrittenText(output, outputExisted);
 
   WindowMessage message;
   std::vector<std::string> lines;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_observer.h"
 #include "app/application.h"
+#include "disk/disk_observer.h"
 #include "export/export_report.h"
 #include "queue/process_queue.h"
 #include "render/view_observer.h"

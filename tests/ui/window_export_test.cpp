@@ -141,7 +141,10 @@ class WindowExport : public ::testing::Test {
     test::D64Builder().DiskName("A;B,C").Entry(1, 0, 0x82, "SEMI;COLON", 7).WriteTo(folder + "/semi;colon.d64");
     test::D64Builder().DiskName("EMPTY").WriteTo(folder + "/inner/empty.D64");
     for (int i = 0; i < 6; ++i)
-      test::D64Builder().DiskName("DISK " + std::to_string(i)).Files(20 + i).WriteTo(folder + "/d" + std::to_string(i) + ".d64");
+      test::D64Builder()
+          .DiskName("DISK " + std::to_string(i))
+          .Files(20 + i)
+          .WriteTo(folder + "/d" + std::to_string(i) + ".d64");
     return folder;
   }
 
@@ -198,10 +201,9 @@ TEST_P(WindowExportSameAsTool, FourExportsWriteTheToolsBytesAndSaySo) {
   EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());
 
   const std::string cli = dir.File("cli");
-  const test::CliResult result =
-      test::RunCli("export --png '" + cli + "/png' --txt '" + cli + "/all.txt' --csv '" + cli +
-                   "/all.csv' --separator comma --pdf '" + cli + "/all.pdf' --charset lower --colours bw --scale 2 '" +
-                   folder + "'");
+  const test::CliResult result = test::RunCli("export --png '" + cli + "/png' --txt '" + cli + "/all.txt' --csv '" +
+                                              cli + "/all.csv' --separator comma --pdf '" + cli +
+                                              "/all.pdf' --charset lower --colours bw --scale 2 '" + folder + "'");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(test::ReadFileBytes(out + "/all.txt"), test::ReadFileBytes(cli + "/all.txt"));
   EXPECT_EQ(test::ReadFileBytes(out + "/all.csv"), test::ReadFileBytes(cli + "/all.csv"));
@@ -237,18 +239,18 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
   window.SetProgressDelay(50);
   SeenMessage message;
   QString shownCount;
-  ClickWith(W::exportTxtButton,
-            {SaveAs(out), ConfirmReplace(),
-             [&] {
-               ProgressDialog* progress = window.Progress();
-               if (progress == nullptr || !progress->isVisible()) return false;
-               // A click on the window meanwhile is dropped; the dialog's Cancel is taken.
-               QTest::mouseClick(static_cast<QPushButton*>(window.Widget(W::removeAllButton)), Qt::LeftButton);
-               shownCount = progress->findChildren<QLabel*>().front()->text();
-               QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-               return true;
-             },
-             Read(message)});
+  ClickWith(W::exportTxtButton, {SaveAs(out), ConfirmReplace(),
+                                 [&] {
+                                   ProgressDialog* progress = window.Progress();
+                                   if (progress == nullptr || !progress->isVisible()) return false;
+                                   // A click on the window meanwhile is dropped; the dialog's Cancel is taken.
+                                   QTest::mouseClick(static_cast<QPushButton*>(window.Widget(W::removeAllButton)),
+                                                     Qt::LeftButton);
+                                   shownCount = progress->findChildren<QLabel*>().front()->text();
+                                   QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                                   return true;
+                                 },
+                                 Read(message)});
 
   EXPECT_EQ(message.title, "Info");
   EXPECT_TRUE(std::regex_match(message.text.toStdString(),
@@ -321,12 +323,12 @@ TEST_P(EscapeInARequester, ClosesOnlyTheRequesterAndDoesNothing) {
   EXPECT_TRUE(window.isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Requesters, EscapeInARequester,
-                         ::testing::Values(RequesterCase{"Txt", W::exportTxtButton}, RequesterCase{"Csv", W::exportCsvButton},
-                                           RequesterCase{"Pdf", W::exportPdfButton},
-                                           RequesterCase{"Png", W::exportPngButton},
-                                           RequesterCase{"Import", W::importListButton}),
-                         [](const ::testing::TestParamInfo<RequesterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Requesters, EscapeInARequester,
+    ::testing::Values(RequesterCase{"Txt", W::exportTxtButton}, RequesterCase{"Csv", W::exportCsvButton},
+                      RequesterCase{"Pdf", W::exportPdfButton}, RequesterCase{"Png", W::exportPngButton},
+                      RequesterCase{"Import", W::importListButton}),
+    [](const ::testing::TestParamInfo<RequesterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowExport, DroppedFolderAndDiskAreQueued) {
   const std::string folder = BuiltDisks();
@@ -350,7 +352,8 @@ TEST_F(WindowExport, DroppedFolderAndDiskAreQueued) {
 
 TEST_F(WindowExport, ALongQueueShowsAndScrollsToItsEnd) {
   ProcessQueue& queue = window.Controller().App().Queue;
-  for (int i = 0; i < 200000; ++i) queue.Add("/c64/disk" + std::to_string(i) + ".d64", "disk" + std::to_string(i) + ".d64");
+  for (int i = 0; i < 200000; ++i)
+    queue.Add("/c64/disk" + std::to_string(i) + ".d64", "disk" + std::to_string(i) + ".d64");
   window.QueueChanged();
   EXPECT_EQ(QueueList()->model()->rowCount(), 200000);
   QueueList()->scrollToBottom();

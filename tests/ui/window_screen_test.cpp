@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QListView>
-#include <QMessageBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "modal_script.h"
 #include "disk/disk_loader.h"
+#include "modal_script.h"
 #include "render/glyph_images.h"
 #include "render/listing_renderer.h"
 #include "support/d64_builder.h"
@@ -123,7 +123,8 @@ TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
 
   for (const std::string& disk : Disks(dir)) {
     ASSERT_TRUE(window.Controller().OpenPath(disk));
-    const QString title = QString::fromStdString("Directory Structure - \"" + fs::path(disk).filename().string() + "\"");
+    const QString title =
+        QString::fromStdString("Directory Structure - \"" + fs::path(disk).filename().string() + "\"");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000));
 

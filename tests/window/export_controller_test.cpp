@@ -9,11 +9,11 @@
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
+#include "fake_window_view.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "window/export_messages.h"
 #include "window/window_controller.h"
-#include "fake_window_view.h"
 
 namespace velmarine {
 namespace {
@@ -253,18 +253,19 @@ const MessageCase kMessageCases[] = {
     {"TxtDone", ExportKind::Txt, Report(2, {"/o"}), 2, "Info", WindowMessage::Kind::Information,
      "2 entries was exported to /o as a single TXT (regular) file"},
     {"CountsQueuedDisksAndNamesTheSkippedByReason", ExportKind::Csv,
-     Report(4, {"/o"}, {{"/a.d64", "not found"}, {"/b.d64", "smaller than 100000 bytes"}, {"/c.d64", "not found"}}),
-     4, "Info", WindowMessage::Kind::Warning,
+     Report(4, {"/o"}, {{"/a.d64", "not found"}, {"/b.d64", "smaller than 100000 bytes"}, {"/c.d64", "not found"}}), 4,
+     "Info", WindowMessage::Kind::Warning,
      "4 entries was exported to /o as a single CSV file\n"
      "3 disks were skipped: not found (2), smaller than 100000 bytes (1)."},
     {"PngFilesThatCouldNotBeWritten", ExportKind::Png,
-     Report(3, {"/d/a.png"}, {}, {{{"/b.d64"}, "/d/b.png", "No space left on device", 0},
-                                  {{"/c.d64"}, "/d/c.png", "No space left on device", 0}}),
-     3, "Info", WindowMessage::Kind::Warning,
-     "3 .PNG files was exported to /d/\n2 .PNG files could not be written."},
+     Report(3, {"/d/a.png"}, {},
+            {{{"/b.d64"}, "/d/b.png", "No space left on device", 0},
+             {{"/c.d64"}, "/d/c.png", "No space left on device", 0}}),
+     3, "Info", WindowMessage::Kind::Warning, "3 .PNG files was exported to /d/\n2 .PNG files could not be written."},
     {"PdfSheetThatCouldNotBeWritten", ExportKind::Pdf,
      Report(5, {"/o"}, {}, {{{"/a.d64", "/b.d64"}, "/temp0.png", "cannot embed", 0}}), 5, "Info",
-     WindowMessage::Kind::Warning, "5 entries was exported to /o as a single PDF file\n1 sheet of the PDF could not be written."},
+     WindowMessage::Kind::Warning,
+     "5 entries was exported to /o as a single PDF file\n1 sheet of the PDF could not be written."},
     {"OutputNotWrittenIsAnError", ExportKind::Pdf, Report(5, {}, {}, {}, "cannot write /o: Permission denied"), 5,
      "Error", WindowMessage::Kind::Error,
      "The export failed: cannot write /o: Permission denied.\nNothing was written to /o."},
@@ -289,7 +290,9 @@ TEST_P(ExportMessageTable, SaysWhatHappened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ExportMessageTable, ::testing::ValuesIn(kMessageCases),
-                         [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MessageCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ExportMessageDetails, ListAtMostAThousandDisks) {
   ExportReport report = Report(5000, {"/o"});

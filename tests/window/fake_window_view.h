@@ -36,7 +36,7 @@ struct FakeWindowView : WindowView {
   std::string openFileAnswer;
   std::string saveFileAnswer;
   std::string directoryAnswer;
-  std::vector<FileRequest> fileRequests;        // open and save requesters, in order
+  std::vector<FileRequest> fileRequests;       // open and save requesters, in order
   std::vector<std::string> directoryRequests;  // their titles
   int separator = 0;
   std::vector<std::string> links;

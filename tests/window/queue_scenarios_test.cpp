@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_window_view.h"
 #include "support/d64_builder.h"
 #include "window/window_controller.h"
-#include "fake_window_view.h"
 
 namespace velmarine {
 namespace {
@@ -29,10 +29,11 @@ class QueueFolder {
     fs::create_directories(dir_.File("sizes"));
     test::D64Builder().Size(99999).WriteTo(dir_.File("sizes/d99999.d64"));
     test::D64Builder().Size(100000).WriteTo(dir_.File("sizes/d100000.d64"));
-    std::ofstream(dir_.File("three.txt"), std::ios::binary)
-        << Root() << "ten/t0.d64\r\n" << Root() << "ten/t1.d64\r\n" << Root() << "ten/t2.d64\r\n";
-    std::ofstream(dir_.File("sizes.txt"), std::ios::binary)
-        << Root() << "sizes/d99999.d64\r\n" << Root() << "sizes/d100000.d64\r\n";
+    std::ofstream(dir_.File("three.txt"), std::ios::binary) << Root() << "ten/t0.d64\r\n"
+                                                            << Root() << "ten/t1.d64\r\n"
+                                                            << Root() << "ten/t2.d64\r\n";
+    std::ofstream(dir_.File("sizes.txt"), std::ios::binary) << Root() << "sizes/d99999.d64\r\n"
+                                                            << Root() << "sizes/d100000.d64\r\n";
   }
   std::string Root() const { return dir_.path() + "/"; }
 
@@ -129,7 +130,10 @@ const QueueCase kQueueCases[] = {
        u.DoubleClick("ten/", "t0.d64");
        u.DoubleClick("tree/", "b.d64");
      },
-     [] { return std::vector<std::string>{"ten/t0.d64", "tree/b.d64"}; }, Rows::FileParts, Counted},
+     [] {
+       return std::vector<std::string>{"ten/t0.d64", "tree/b.d64"};
+     },
+     Rows::FileParts, Counted},
     {"AddDirWithADuplicateInsideEndsThatFolderOnly",
      [](User& u) {
        u.DoubleClick("tree/", "b.d64");
@@ -153,7 +157,10 @@ const QueueCase kQueueCases[] = {
        u.AddDir("ten");
        u.Import("three.txt");
      },
-     [] { return std::vector<std::string>{"ten/t0.d64", "ten/t1.d64", "ten/t2.d64"}; }, Rows::WholePaths, Importing},
+     [] {
+       return std::vector<std::string>{"ten/t0.d64", "ten/t1.d64", "ten/t2.d64"};
+     },
+     Rows::WholePaths, Importing},
     {"RemovingAnImportedRowShowsTheRestAsFileParts",
      [](User& u) {
        u.AddDir("ten");
@@ -161,7 +168,10 @@ const QueueCase kQueueCases[] = {
        u.PickRow(1);
        u.Click(W::removeCurrentButton);
      },
-     [] { return std::vector<std::string>{"ten/t0.d64", "ten/t2.d64"}; }, Rows::FileParts, Counted},
+     [] {
+       return std::vector<std::string>{"ten/t0.d64", "ten/t2.d64"};
+     },
+     Rows::FileParts, Counted},
     {"ImportTakesA100000ByteDiskButNotA99999ByteOne", [](User& u) { u.Import("sizes.txt"); },
      [] { return std::vector<std::string>{"sizes/d100000.d64"}; }, Rows::WholePaths, Importing},
     {"RemoveCurrentAfterASingleClickElsewhereRemovesOnlyTheRow",
@@ -230,7 +240,8 @@ TEST_F(QueueControllerTest, AnUnreadableListKeepsTheQueueAndSaysWhyInAnErrorMess
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Title, "Error");
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Error);
-  EXPECT_EQ(view.messages[0].Text, "The list of paths could not be read: " + User::Root() + "no-such-list.txt: No such file or directory");
+  EXPECT_EQ(view.messages[0].Text,
+            "The list of paths could not be read: " + User::Root() + "no-such-list.txt: No such file or directory");
   ASSERT_FALSE(view.fileRequests.empty());
   EXPECT_EQ(view.fileRequests[0].Title, "Import a path/filename list of .D64 images");
   EXPECT_EQ(view.fileRequests[0].Patterns, "Text (*.txt)|*.txt");
@@ -255,7 +266,8 @@ TEST_F(QueueControllerTest, AddingAFolderShowsProgressAndCancelKeepsTheDisksQueu
 
 TEST_F(QueueControllerTest, DroppedFoldersAreAddedAndDroppedDisksQueuedOnceOtherFilesPassedOver) {
   const std::string root = User::Root();
-  controller.HandleDrop({root + "tree", root + "three.txt", root + "ten/t0.d64", root + "ten/t0.d64", root + "gone.d64"});
+  controller.HandleDrop(
+      {root + "tree", root + "three.txt", root + "ten/t0.d64", root + "ten/t0.d64", root + "gone.d64"});
   std::vector<std::string> expected;
   for (const std::string& path : Join(ScanOrder("tree"), {"ten/t0.d64"})) expected.push_back(root + path);
   EXPECT_EQ(controller.Queue().Paths(), expected);
