@@ -174,9 +174,9 @@ Status PngEncoder::Encode(const Picture& picture, PngLayout layout, std::vector<
     std::array<std::uint8_t, 13> header{};
     const auto width = static_cast<std::uint32_t>(picture.Width());
     const auto height = static_cast<std::uint32_t>(picture.Height());
-    for (int i = 0; i < 4; ++i) {
-      header[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-      header[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    for (std::size_t i = 0; i < 4; ++i) {
+      header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      header[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
     }
     header[8] = static_cast<std::uint8_t>(useIndices ? indexed.BitDepth : 8);
     header[9] = useIndices ? kColourTypePalette : kColourTypeRgb;
