@@ -91,8 +91,7 @@ TEST_F(TextExportTest, AViewIsShownAtMostAboutThirtyPicturesASecondAndTheLastLis
 
   // The view ends on the listing the export ended on.
   Application last;
-  last.CurrentDiskPath = disks.back();
-  ASSERT_EQ(last.LoadDisk(), LoadOutcome::Loaded);
+  ASSERT_EQ(last.LoadDiskAt(disks.back()), LoadOutcome::Loaded);
   ASSERT_TRUE(last.RenderListing());
   EXPECT_EQ(app.CurrentDiskPath, disks.back());
   EXPECT_TRUE(view.Last == last.ListingBitmap);
