@@ -6,8 +6,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -77,9 +77,7 @@ MainWindow::~MainWindow() = default;
 
 FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widget(WidgetId::fileBrowser)); }
 
-ListingImageView* MainWindow::ImageView() const {
-  return static_cast<ListingImageView*>(Widget(WidgetId::viewImage));
-}
+ListingImageView* MainWindow::ImageView() const { return static_cast<ListingImageView*>(Widget(WidgetId::viewImage)); }
 
 void MainWindow::BuildWidgets() {
   for (const WidgetSpec& spec : WindowWidgets()) {
@@ -243,13 +241,13 @@ void MainWindow::ShowMessage(const WindowMessage& message) {
 }
 
 std::string MainWindow::AskOpenFile(const FileRequest& request) {
-  return FilePath(QFileDialog::getOpenFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
-                                               DialogFilter(request.Patterns)));
+  return FilePath(QFileDialog::getOpenFileName(
+      this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskSaveFile(const FileRequest& request) {
-  return FilePath(QFileDialog::getSaveFileName(this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()),
-                                               DialogFilter(request.Patterns)));
+  return FilePath(QFileDialog::getSaveFileName(
+      this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskDirectory(const std::string& title) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "disk/disk_observer.h"
 #include "app/application.h"
+#include "disk/disk_observer.h"
 #include "queue/process_queue.h"
 #include "render/view_observer.h"
 #include "window/widget_id.h"

@@ -52,7 +52,7 @@ class WindowView {
   // The queue list: its rows mirror the controller's process queue. After a
   // change the rows are read again and no row is selected.
   virtual void QueueChanged() = 0;
-  virtual int SelectedQueueRow() = 0;     // -1 when none
+  virtual int SelectedQueueRow() = 0;        // -1 when none
   virtual void SelectQueueRow(int row) = 0;  // -1 clears the selection
 
   // The index of separatorCombo's selected item (0 semicolon, 1 comma, 2 tab).

@@ -117,7 +117,8 @@ TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
 
   for (const std::string& disk : Disks(dir)) {
     ASSERT_TRUE(window.Controller().OpenPath(disk));
-    const QString title = QString::fromStdString("Directory Structure - \"" + fs::path(disk).filename().string() + "\"");
+    const QString title =
+        QString::fromStdString("Directory Structure - \"" + fs::path(disk).filename().string() + "\"");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000));
 
