@@ -37,8 +37,8 @@ class CorpusCollection {
   explicit CorpusCollection(std::size_t count) {
     const std::vector<std::string> corpus = CorpusDisks();
     if (corpus.empty()) return;
-    folder_ = fs::temp_directory_path() / ("velmarine-collection-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(count));
+    folder_ = fs::temp_directory_path() /
+              ("velmarine-collection-" + std::to_string(::getpid()) + "-" + std::to_string(count));
     fs::remove_all(folder_);
     paths_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -110,8 +110,10 @@ std::size_t PngSize(const RgbPixels& pixels, bool defaults) {
       for (std::size_t x = 0; x < width; ++x) {
         const std::uint8_t* p = &pixels.Bytes[(y * width + x) * 3];
         const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-        const auto index = static_cast<std::uint8_t>(std::lower_bound(colours.begin(), colours.end(), rgb) - colours.begin());
-        rows[y * rowBytes + x / perByte] |= static_cast<std::uint8_t>(index << (8 - depth * static_cast<int>(x % perByte + 1)));
+        const auto index =
+            static_cast<std::uint8_t>(std::lower_bound(colours.begin(), colours.end(), rgb) - colours.begin());
+        rows[y * rowBytes + x / perByte] |=
+            static_cast<std::uint8_t>(index << (8 - depth * static_cast<int>(x % perByte + 1)));
       }
   } else {
     rows = pixels.Bytes;
@@ -137,7 +139,8 @@ void BM_PdfSizeAgainstReference(benchmark::State& state) {
   };
   for (auto _ : state) {
     reference = rgb24 = sheets = 0;
-    const ExportReport report = ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output, 0, progress);
+    const ExportReport report =
+        ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output, 0, progress);
     if (!report.Complete()) state.SkipWithError("the export was not complete");
   }
   const auto pdfBytes = static_cast<double>(fs::file_size(output));

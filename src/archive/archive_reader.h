@@ -13,7 +13,7 @@ namespace velmarine {
 
 // One member of an archive, as its header tells it.
 struct ArchiveMember {
-  std::string Path;        // inside the archive, without a leading "./" or "/"
+  std::string Path;  // inside the archive, without a leading "./" or "/"
   bool RegularFile = false;
   bool Directory = false;
   std::int64_t Size = -1;  // -1 when the header does not say

@@ -13,6 +13,7 @@
 #include "export/listing_text.h"
 #include "text/latin1_text.h"
 #include "text/name_pattern.h"
+#include "text/screen_code_text.h"
 
 namespace velmarine::cli {
 
@@ -43,17 +44,18 @@ std::string TrimRight(std::string text) {
 
 // One found entry: the disk's path, then the entry line as the text listing writes it.
 void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset, bool json) {
-  const EntryText text = ConvertEntry(entry, charsetOffset);
   if (!json) {
-    std::cout << disk << ": " << Latin1ToUtf8(TrimRight(Field(text.blocks, 4) + Field(text.name, 18) + Field(text.type, 4)))
-              << "\n";
+    std::string text;
+    AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
+    std::cout << disk << ": " << TrimRight(text) << "\n";
     return;
   }
-  const nlohmann::json line = {{"path", disk},
-                               {"slot", slot},
-                               {"blocks", Latin1ToUtf8(TrimRight(text.blocks))},
-                               {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
-                               {"type", Latin1ToUtf8(TrimRight(text.type))}};
+  const nlohmann::json line = {
+      {"path", disk},
+      {"slot", slot},
+      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
+      {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
+      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))}};
   // Paths need not be valid UTF-8 on Linux; replace what is not.
   std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }

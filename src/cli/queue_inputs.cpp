@@ -65,8 +65,9 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       full = r.refusedFull;
       for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
     } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
-      const ScanOutcome r = AddDirectory(queue, input, NullQueueObserver(),
-                                         options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
+      const ScanOutcome r =
+          AddDirectory(queue, input, NullQueueObserver(),
+                       options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
       ReportScan(r);
       if (!r.unreadable.empty()) ok = false;
       full = r.refusedFull;

@@ -17,9 +17,11 @@ constexpr std::uint16_t kQuote = 34;
 std::optional<FileType> FileTypeOf(const ListingLine& typeColumn) {
   std::string letters;
   for (const std::uint16_t code : typeColumn) letters += ScreenCodeText(code);
-  static constexpr std::pair<std::string_view, FileType> kNames[] = {
-      {"DEL", FileType::Del}, {"SEQ", FileType::Seq}, {"PRG", FileType::Prg},
-      {"USR", FileType::Usr}, {"REL", FileType::Rel}};
+  static constexpr std::pair<std::string_view, FileType> kNames[] = {{"DEL", FileType::Del},
+                                                                     {"SEQ", FileType::Seq},
+                                                                     {"PRG", FileType::Prg},
+                                                                     {"USR", FileType::Usr},
+                                                                     {"REL", FileType::Rel}};
   for (const auto& [name, type] : kNames)
     if (letters.find(name) != std::string::npos) return type;
   return std::nullopt;
@@ -43,8 +45,8 @@ std::string ShownName(const DirectoryEntry& entry, int charsetOffset) {
   return text;
 }
 
-std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern,
-                             std::optional<FileType> type, int charsetOffset) {
+std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
+                             int charsetOffset) {
   std::vector<int> slots;
   if (listing.NoEntryRows) return slots;
   std::string name;

@@ -24,7 +24,7 @@ std::string ShownName(const DirectoryEntry& entry, int charsetOffset);
 
 // The slots (0..LastEntry) whose shown name matches the pattern and, when a
 // type is given, whose type is that type.
-std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern,
-                             std::optional<FileType> type, int charsetOffset);
+std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
+                             int charsetOffset);
 
 }  // namespace velmarine

@@ -12,7 +12,8 @@ void ImageRegion::Take(std::int64_t offset, std::span<const std::uint8_t> bytes)
   const std::int64_t from = std::max(offset, d64::kTrack18);
   const std::int64_t to = std::min(end, d64::kReadEnd);
   if (from >= to) return;
-  std::memcpy(bytes_.data() + (from - d64::kTrack18), bytes.data() + (from - offset), static_cast<std::size_t>(to - from));
+  std::memcpy(bytes_.data() + (from - d64::kTrack18), bytes.data() + (from - offset),
+              static_cast<std::size_t>(to - from));
 }
 
 void ImageRegion::Clear() {

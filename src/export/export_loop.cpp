@@ -50,8 +50,8 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
   }
   if (!shownIsCurrent) app.RenderListing();
   if (taken == 0 && report.Error.empty())
-    report.Error = disks.empty() ? "no disk to export, so nothing was written"
-                                 : "no disk could be loaded, so nothing was written";
+    report.Error =
+        disks.empty() ? "no disk to export, so nothing was written" : "no disk could be loaded, so nothing was written";
   sink.Finish(app, report);
   return report;
 }

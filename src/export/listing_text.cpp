@@ -84,6 +84,19 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, int ch
 
 }  // namespace
 
+void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
+  char name[kMaxListingLineText];
+  const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
+  // Blocks, name and type in fields of 4, 18 and 4 characters, gathered into one append.
+  char line[3 * kMaxLineBytes];
+  char text[kMaxListingLineText];
+  char* end = WriteText(line, text, WriteListingLineText(text, entry.BlocksColumn, LineRule::Body, charsetOffset), 4,
+                        form);
+  end = WriteText(end, name, nameLength, 18, form);
+  end = WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
+  out.append(line, end);
+}
+
 void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
                             int charsetOffset) {
   // A line break inside a file name would split the block's first line in two.
@@ -98,20 +111,12 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   AppendLine(out, listing.HeaderLine, LineRule::Header, charsetOffset, form);
   out += kRuleLine;
   AppendLineEnd(out, form);
-  char text[kMaxListingLineText];
-  char line[3 * kMaxLineBytes];
+  char name[kMaxListingLineText];
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
-    const std::size_t nameLength = WriteListingLineText(text, entry.NameColumn, LineRule::Body, charsetOffset);
-    if (IsBlankName({text, nameLength})) continue;
-    // Blocks, name and type in fields of 4, 18 and 4 characters, gathered into one append.
-    char* end = line;
-    char blocks[kMaxListingLineText];
-    end = WriteText(end, blocks, WriteListingLineText(blocks, entry.BlocksColumn, LineRule::Body, charsetOffset), 4,
-                    form);
-    end = WriteText(end, text, nameLength, 18, form);
-    end = WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
-    out.append(line, WriteLineEnd(end, form));
+    if (IsBlankName({name, WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset)})) continue;
+    AppendEntryLine(out, entry, charsetOffset, form);
+    AppendLineEnd(out, form);
   }
   AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
   out += kRuleLine;

@@ -35,6 +35,11 @@ void AppendLatin1(std::string& out, std::string_view latin1, TextForm form);
 void AppendUtf8(std::string& out, std::string_view utf8, TextForm form);
 void AppendLineEnd(std::string& out, TextForm form);
 
+// Appends an entry's line as the text export writes it, without its line
+// end: blocks, name and type in fields of 4, 18 and 4 characters (the export
+// leaves out entries whose name IsBlankName).
+void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form);
+
 // Appends the block the regular text export writes for one disk: the path
 // with ":" (a CR or LF in it written as "?"), rule, header, rule, the entry
 // lines (blocks, name and type in fields of 4, 18 and 4 characters), the

@@ -11,10 +11,8 @@ bool Status::StorageFailed() const {
     case EFBIG:
     case EROFS:
     case EACCES:
-    case EIO:
-      return true;
-    default:
-      return false;
+    case EIO: return true;
+    default: return false;
   }
 }
 

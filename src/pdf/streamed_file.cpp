@@ -96,8 +96,8 @@ void PdfStreamedFile::WriteSpilled(std::int64_t position, std::int64_t length) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : 0;
-      Fail(Status::Failure("cannot write " + target_ + ": cannot read back image data: " +
-                               (n < 0 ? std::strerror(error) : "file cut short"),
+      Fail(Status::Failure("cannot write " + target_ +
+                               ": cannot read back image data: " + (n < 0 ? std::strerror(error) : "file cut short"),
                            error));
       written_ += length;
       return;

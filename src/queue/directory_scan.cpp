@@ -97,7 +97,9 @@ class DirectoryScanner {
   ScanOutcome Outcome() const { return outcome_; }
 
  private:
-  void NoteUnreadable(const std::string& path, int error) { outcome_.unreadable.push_back({path, std::strerror(error)}); }
+  void NoteUnreadable(const std::string& path, int error) {
+    outcome_.unreadable.push_back({path, std::strerror(error)});
+  }
 
   void ScanArchive(const std::string& path) {
     ArchiveScanOutcome inside = AddArchive(queue_, path, observer_);

@@ -44,9 +44,9 @@ void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& 
   const bool namesD64 = IsD64Name(line);
   ++outcome.skipped;
   if (namesD64) ++outcome.skippedD64;
-  const std::size_t keptOfKind = static_cast<std::size_t>(
-      std::count_if(outcome.skippedLines.begin(), outcome.skippedLines.end(),
-                    [&](const SkippedListLine& kept) { return kept.namesD64 == namesD64; }));
+  const std::size_t keptOfKind =
+      static_cast<std::size_t>(std::count_if(outcome.skippedLines.begin(), outcome.skippedLines.end(),
+                                             [&](const SkippedListLine& kept) { return kept.namesD64 == namesD64; }));
   if (keptOfKind < ImportOutcome::kKeptSkippedLines)
     outcome.skippedLines.push_back({number, line, std::move(reason), namesD64});
 }

@@ -124,8 +124,7 @@ void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 // Appends a chunk: length, type, data, and the CRC of type and data.
-void AppendChunk(std::vector<std::uint8_t>& out, std::string_view type, const std::uint8_t* data,
-                 std::size_t length) {
+void AppendChunk(std::vector<std::uint8_t>& out, std::string_view type, const std::uint8_t* data, std::size_t length) {
   PutBigEndian32(out, static_cast<std::uint32_t>(length));
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type.begin(), type.end());
@@ -168,8 +167,8 @@ Status PngEncoder::Encode(const Picture& picture, PngLayout layout, std::vector<
     std::vector<std::uint8_t>& rows = rows_;
     const bool useIndices = layout == PngLayout::FewestBits && IndexedRows(picture, indexed, indices_, rows);
     if (!useIndices) RgbRows(picture, rows);
-    libdeflate_compressor* compressor = useIndices ? CompressorFor(compressors_->Palette, kPaletteLevel)
-                                                   : CompressorFor(compressors_->Rgb, kRgbLevel);
+    libdeflate_compressor* compressor =
+        useIndices ? CompressorFor(compressors_->Palette, kPaletteLevel) : CompressorFor(compressors_->Rgb, kRgbLevel);
 
     std::array<std::uint8_t, 13> header{};
     const auto width = static_cast<std::uint32_t>(picture.Width());

@@ -15,7 +15,7 @@ namespace velmarine {
 namespace {
 
 constexpr int kColumns = 28;
-constexpr int kNameColumn = 5;   // as the picture places them
+constexpr int kNameColumn = 5;  // as the picture places them
 constexpr int kTypeColumn = 24;
 constexpr std::size_t kHeaderCodes = 26;
 constexpr std::size_t kBlocksCodes = 3;

@@ -9,11 +9,11 @@ namespace velmarine {
 // Commodore sets does.
 const std::array<char32_t, 128> kUpperCaseSetCodePoints = {
     // 0-31: @, A-Z, [, pound, ], up arrow, left arrow
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\u00A3', U']', U'\u2191', U'\u2190',
+    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O', U'P', U'Q', U'R',
+    U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\u00A3', U']', U'\u2191', U'\u2190',
     // 32-63: blank, signs and digits as in ASCII
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
+    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/', U'0', U'1', U'2',
+    U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
     // 64-79
     U'\u2500',      // 64 horizontal line, rows 3-4
     U'\u2660',      // 65 spade
@@ -87,25 +87,30 @@ const std::array<char32_t, 128> kUpperCaseSetCodePoints = {
 // Screen codes 0-127 of the lower/upper-case set: lower-case letters at 1-26,
 // capitals at 65-90, and five graphics of its own.
 const std::array<char32_t, 128> kLowerCaseSetCodePoints = {
-    U'@', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'[', U'\u00A3', U']', U'\u2191', U'\u2190',
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    U'\u2500', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z',
+    U'@',          U'a',      U'b',      U'c',      U'd',          U'e',          U'f',          U'g',
+    U'h',          U'i',      U'j',      U'k',      U'l',          U'm',          U'n',          U'o',
+    U'p',          U'q',      U'r',      U's',      U't',          U'u',          U'v',          U'w',
+    U'x',          U'y',      U'z',      U'[',      U'\u00A3',     U']',          U'\u2191',     U'\u2190',
+    U' ',          U'!',      U'"',      U'#',      U'$',          U'%',          U'&',          U'\'',
+    U'(',          U')',      U'*',      U'+',      U',',          U'-',          U'.',          U'/',
+    U'0',          U'1',      U'2',      U'3',      U'4',          U'5',          U'6',          U'7',
+    U'8',          U'9',      U':',      U';',      U'<',          U'=',          U'>',          U'?',
+    U'\u2500',     U'A',      U'B',      U'C',      U'D',          U'E',          U'F',          U'G',
+    U'H',          U'I',      U'J',      U'K',      U'L',          U'M',          U'N',          U'O',
+    U'P',          U'Q',      U'R',      U'S',      U'T',          U'U',          U'V',          U'W',
+    U'X',          U'Y',      U'Z',
     U'\u253C',      // 91 cross
     U'\U0001FB8C',  // 92 left half checkered
     U'\u2502',      // 93 vertical line, columns 3-4
     U'\U0001FB96',  // 94 inverse checker board
     U'\U0001FB98',  // 95 diagonal fill, upper left to lower right
-    U'\u00A0', U'\u258C', U'\u2584', U'\u2594', U'\u2581', U'\u258F', U'\U0001FB95', U'\u2595',
+    U'\u00A0',     U'\u258C', U'\u2584', U'\u2594', U'\u2581',     U'\u258F',     U'\U0001FB95', U'\u2595',
     U'\U0001FB8F',
     U'\U0001FB99',  // 105 diagonal fill, upper right to lower left
-    U'\U0001FB87', U'\u251C', U'\u2597', U'\u2514', U'\u2510', U'\u2582',
-    U'\u250C', U'\u2534', U'\u252C', U'\u2524', U'\u258E', U'\u258D', U'\U0001FB88', U'\U0001FB82',
-    U'\U0001FB83', U'\u2583',
-    U'\u2713',      // 122 check mark
-    U'\u2596', U'\u259D', U'\u2518', U'\u2598', U'\u259A',
+    U'\U0001FB87', U'\u251C', U'\u2597', U'\u2514', U'\u2510',     U'\u2582',     U'\u250C',     U'\u2534',
+    U'\u252C',     U'\u2524', U'\u258E', U'\u258D', U'\U0001FB88', U'\U0001FB82', U'\U0001FB83', U'\u2583',
+    U'\u2713',  // 122 check mark
+    U'\u2596',     U'\u259D', U'\u2518', U'\u2598', U'\u259A',
 };
 
 }  // namespace velmarine

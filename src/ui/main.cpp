@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "ui/main_window.h"
 #include "app/program_texts.h"
+#include "ui/main_window.h"
 
 namespace {
 

@@ -31,9 +31,12 @@ constexpr std::array<WidgetSpec, kWidgetCount> kWidgets = {{
     {scale1xButton, K::ToggleButton, T::kScale1xButton, {420, 5, 22, 20}, F::Regular8, ""},
     {scale2xButton, K::ToggleButton, T::kScale2xButton, {442, 5, 22, 20}, F::Regular8, ""},
     {creditLabel, K::CentredLabel, T::kCreditLabel, {470, 8, 200, 15}, F::Bold8, ""},
-    {visitMakerButton, K::DefaultPushButton, T::kVisitMakerButton, {665, 566, 150, 15}, F::Small7,
-     WebLinks::MakerHost},
-    {visitArchiveButton, K::DefaultPushButton, T::kVisitArchiveButton, {500, 566, 160, 15}, F::Small7,
+    {visitMakerButton, K::DefaultPushButton, T::kVisitMakerButton, {665, 566, 150, 15}, F::Small7, WebLinks::MakerHost},
+    {visitArchiveButton,
+     K::DefaultPushButton,
+     T::kVisitArchiveButton,
+     {500, 566, 160, 15},
+     F::Small7,
      WebLinks::ArchiveHost},
     {contentsFrame, K::Frame, T::kContentsFrame, {5, 28, 490, 555}, F::Bold8, ""},
     {browserFrame, K::Frame, T::kBrowserFrame, {500, 28, 315, 265}, F::Bold8, ""},
@@ -77,15 +80,13 @@ const WidgetSpec& SpecOf(WidgetId id) { return kWidgets[static_cast<std::size_t>
 
 std::string_view WidgetName(WidgetId id) {
   static constexpr std::array<std::string_view, kWidgetCount> kNames = {
-      "viewLabel",         "upperSetButton",      "lowerSetButton",       "c64ColoursButton",
-      "blackWhiteButton",  "scale1xButton",       "scale2xButton",        "creditLabel",
-      "visitMakerButton",  "visitArchiveButton",  "contentsFrame",        "browserFrame",
-      "fileBrowser",       "browserHintLabel1",   "browserHintLabel2",    "addDirButton",
-      "importListButton",  "hiddenTextTitleLabel", "hiddenTextLabel",     "queueFrame",
-      "queueList",         "removeCurrentButton", "removeAllButton",      "exportFrame",
-      "exportPngButton",   "exportCsvButton",     "exportTxtButton",      "separatorCombo",
-      "exportPdfButton",   "aboutButton",         "quitButton",           "donationButton",
-      "viewScrollArea",    "viewImage"};
+      "viewLabel",       "upperSetButton",      "lowerSetButton",       "c64ColoursButton",  "blackWhiteButton",
+      "scale1xButton",   "scale2xButton",       "creditLabel",          "visitMakerButton",  "visitArchiveButton",
+      "contentsFrame",   "browserFrame",        "fileBrowser",          "browserHintLabel1", "browserHintLabel2",
+      "addDirButton",    "importListButton",    "hiddenTextTitleLabel", "hiddenTextLabel",   "queueFrame",
+      "queueList",       "removeCurrentButton", "removeAllButton",      "exportFrame",       "exportPngButton",
+      "exportCsvButton", "exportTxtButton",     "separatorCombo",       "exportPdfButton",   "aboutButton",
+      "quitButton",      "donationButton",      "viewScrollArea",       "viewImage"};
   return kNames[static_cast<std::size_t>(id)];
 }
 

@@ -58,9 +58,9 @@ const WidgetSpec& SpecOf(WidgetId id);
 inline constexpr int kBrowserColumnWidth = 273;
 
 // The six view toggles, as pairs of partners.
-inline constexpr std::array<WidgetId, 6> kViewToggles = {
-    WidgetId::upperSetButton, WidgetId::lowerSetButton, WidgetId::c64ColoursButton,
-    WidgetId::blackWhiteButton, WidgetId::scale1xButton, WidgetId::scale2xButton};
+inline constexpr std::array<WidgetId, 6> kViewToggles = {WidgetId::upperSetButton,   WidgetId::lowerSetButton,
+                                                         WidgetId::c64ColoursButton, WidgetId::blackWhiteButton,
+                                                         WidgetId::scale1xButton,    WidgetId::scale2xButton};
 inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::exportPngButton, WidgetId::exportCsvButton,
                                                            WidgetId::exportTxtButton, WidgetId::exportPdfButton};
 

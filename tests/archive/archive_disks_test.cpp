@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -55,26 +55,59 @@ struct ArchiveCase {
 
 std::vector<ArchiveCase> Cases() {
   return {
-      {"Zip", "games.zip", ArchiveKind::Zip, {{"one.d64", Disk("ONE")}, {"two.d64", Disk("TWO")}}, nullptr,
-       {"one.d64", "two.d64"}, {"ONE", "TWO"}},
-      {"SevenZip", "games.7z", ArchiveKind::SevenZip, {{"one.d64", Disk("ONE")}, {"two.d64", Disk("TWO")}}, nullptr,
-       {"one.d64", "two.d64"}, {"ONE", "TWO"}},
+      {"Zip",
+       "games.zip",
+       ArchiveKind::Zip,
+       {{"one.d64", Disk("ONE")}, {"two.d64", Disk("TWO")}},
+       nullptr,
+       {"one.d64", "two.d64"},
+       {"ONE", "TWO"}},
+      {"SevenZip",
+       "games.7z",
+       ArchiveKind::SevenZip,
+       {{"one.d64", Disk("ONE")}, {"two.d64", Disk("TWO")}},
+       nullptr,
+       {"one.d64", "two.d64"},
+       {"ONE", "TWO"}},
       {"Tar", "games.tar", ArchiveKind::Tar, {{"one.d64", Disk("ONE")}}, nullptr, {"one.d64"}, {"ONE"}},
-      {"TarGz", "games.tar.gz", ArchiveKind::TarGz, {{"two.d64", Disk("TWO")}, {"one.d64", Disk("ONE")}}, nullptr,
-       {"two.d64", "one.d64"}, {"TWO", "ONE"}},
-      {"GzippedImage", "elite.d64.gz", ArchiveKind::Gzip, {{"elite.d64", Disk("ELITE")}}, nullptr, {"elite.d64"},
+      {"TarGz",
+       "games.tar.gz",
+       ArchiveKind::TarGz,
+       {{"two.d64", Disk("TWO")}, {"one.d64", Disk("ONE")}},
+       nullptr,
+       {"two.d64", "one.d64"},
+       {"TWO", "ONE"}},
+      {"GzippedImage",
+       "elite.d64.gz",
+       ArchiveKind::Gzip,
+       {{"elite.d64", Disk("ELITE")}},
+       nullptr,
+       {"elite.d64"},
        {"ELITE"}},
-      {"NestedFolders", "collection.zip", ArchiveKind::Zip,
+      {"NestedFolders",
+       "collection.zip",
+       ArchiveKind::Zip,
        {{"Games/", {}},
         {"Games/Elite/", {}},
         {"Games/Elite/elite.d64", Disk("ELITE")},
         {"Demos/x/SIDE A.D64", Disk("SIDE A")},
         {"./top.d64", Disk("TOP")}},
-       nullptr, {"Games/Elite/elite.d64", "Demos/x/SIDE A.D64", "top.d64"}, {"ELITE", "SIDE A", "TOP"}},
-      {"TooSmallImageAndNoDisk", "mixed.zip", ArchiveKind::Zip,
+       nullptr,
+       {"Games/Elite/elite.d64", "Demos/x/SIDE A.D64", "top.d64"},
+       {"ELITE", "SIDE A", "TOP"}},
+      {"TooSmallImageAndNoDisk",
+       "mixed.zip",
+       ArchiveKind::Zip,
        {{"small.d64", SmallDisk()}, {"readme.txt", {'h', 'i'}}, {"empty.d64", {}}, {"good.d64", Disk("GOOD")}},
-       nullptr, {"small.d64", "good.d64"}, {"smaller than 100000 bytes", "GOOD"}},
-      {"EncryptedZip", "secret.zip", ArchiveKind::Zip, {{"one.d64", Disk("ONE")}}, "c64", {"one.d64"},
+       nullptr,
+       {"small.d64", "good.d64"},
+       {"smaller than 100000 bytes", "GOOD"}},
+      {"EncryptedZip",
+       "secret.zip",
+       ArchiveKind::Zip,
+       {{"one.d64", Disk("ONE")}},
+       "c64",
+       {"one.d64"},
        {"encrypted archive"}},
   };
 }
@@ -100,20 +133,24 @@ TEST_P(ArchiveDisksTest, QueuesTheDisksInsideAndLoadsThem) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     DirectoryListing listing;
     const LoadOutcome outcome = loader.LoadDisk(expected[i], listing);
-    const std::string got = outcome == LoadOutcome::Loaded ? DiskNameOf(listing) : std::string(DescribeOutcome(outcome));
+    const std::string got =
+        outcome == LoadOutcome::Loaded ? DiskNameOf(listing) : std::string(DescribeOutcome(outcome));
     EXPECT_EQ(got, c.outcomes[i]) << expected[i];
   }
   // Asked again, in the reverse order, the disks load the same.
   for (std::size_t i = expected.size(); i-- > 0;) {
     DirectoryListing listing;
     const LoadOutcome outcome = loader.LoadDisk(expected[i], listing);
-    const std::string got = outcome == LoadOutcome::Loaded ? DiskNameOf(listing) : std::string(DescribeOutcome(outcome));
+    const std::string got =
+        outcome == LoadOutcome::Loaded ? DiskNameOf(listing) : std::string(DescribeOutcome(outcome));
     EXPECT_EQ(got, c.outcomes[i]) << expected[i] << " (again)";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, ArchiveDisksTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ArchiveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class DamagedArchiveTest : public ::testing::Test {
  protected:

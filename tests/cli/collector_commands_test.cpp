@@ -25,7 +25,10 @@ using test::D64Builder;
 
 std::vector<std::uint8_t> GameDisk(const std::string& diskName, const std::string& game) {
   D64Builder image;
-  image.DiskName(diskName).Entry(1, 0, 0x82, game, 120).Entry(1, 1, 0x81, game + " DATA", 12).Entry(1, 2, 0x80, "--------", 0);
+  image.DiskName(diskName)
+      .Entry(1, 0, 0x82, game, 120)
+      .Entry(1, 1, 0x81, game + " DATA", 12)
+      .Entry(1, 2, 0x80, "--------", 0);
   return image.Bytes();
 }
 
@@ -51,8 +54,10 @@ class CollectorCommandsTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir.File("shelf/box"));
     zip = test::WriteArchive(dir.File("shelf/games.zip"), ArchiveKind::Zip,
-                             {{"Elite/", {}}, {"Elite/elite.d64", GameDisk("ELITE DISK", "ELITE")},
-                              {"readme.txt", {'x'}}, {"zaxxon.d64", GameDisk("ZAXXON DISK", "ZAXXON")}});
+                             {{"Elite/", {}},
+                              {"Elite/elite.d64", GameDisk("ELITE DISK", "ELITE")},
+                              {"readme.txt", {'x'}},
+                              {"zaxxon.d64", GameDisk("ZAXXON DISK", "ZAXXON")}});
     sevenZip = test::WriteArchive(dir.File("shelf/box/more.7z"), ArchiveKind::SevenZip,
                                   {{"boulder.d64", GameDisk("BD DISK", "BOULDER DASH")}});
     gz = test::WriteArchive(dir.File("shelf/lone.d64.gz"), ArchiveKind::Gzip, {{"lone.d64", GameDisk("LONE", "LONE")}});
@@ -66,8 +71,8 @@ TEST_F(CollectorCommandsTest, ListTakesArchivesAndDisksInsideThem) {
   const test::CliResult r =
       test::RunCli("list " + Quote(zip) + " " + Quote(gz) + " " + Quote(sevenZip + "/boulder.d64"));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(PathLines(r.out), (std::vector<std::string>{zip + "/Elite/elite.d64", zip + "/zaxxon.d64",
-                                                        gz + "/lone.d64", sevenZip + "/boulder.d64"}));
+  EXPECT_EQ(PathLines(r.out), (std::vector<std::string>{zip + "/Elite/elite.d64", zip + "/zaxxon.d64", gz + "/lone.d64",
+                                                        sevenZip + "/boulder.d64"}));
   EXPECT_NE(r.out.find("\"ELITE DISK      \""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("120 \"BOULDER DASH\""), std::string::npos) << r.out;
 }
@@ -89,8 +94,8 @@ TEST_F(CollectorCommandsTest, ExportNamesDisksInsideArchivesByArchiveAndInnerPat
   const std::string txt = dir.File("out.txt");
   const std::string csv = dir.File("out.csv");
   const std::string png = dir.File("png");
-  const test::CliResult r = test::RunCli("export --txt " + Quote(txt) + " --csv " + Quote(csv) + " --png " + Quote(png) +
-                                         " " + Quote(zip) + " " + Quote(gz + "/lone.d64"));
+  const test::CliResult r = test::RunCli("export --txt " + Quote(txt) + " --csv " + Quote(csv) + " --png " +
+                                         Quote(png) + " " + Quote(zip) + " " + Quote(gz + "/lone.d64"));
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string text = test::ReadFileBytes(txt);
   EXPECT_NE(text.find(zip + "/Elite/elite.d64:\r\n"), std::string::npos) << text;
@@ -141,17 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FindCase{"Exact", "ELITE", {"Elite/elite.d64: 120 \"ELITE\"           PRG"}, 0},
         FindCase{"AnyCase", "zaxxon", {"zaxxon.d64: 120 \"ZAXXON\"          PRG"}, 0},
-        FindCase{"Star",
-                 "'Z*'",
-                 {"zaxxon.d64: 120 \"ZAXXON\"          PRG", "zaxxon.d64: 12  \"ZAXXON DATA\"     SEQ"},
-                 0},
+        FindCase{
+            "Star", "'Z*'", {"zaxxon.d64: 120 \"ZAXXON\"          PRG", "zaxxon.d64: 12  \"ZAXXON DATA\"     SEQ"}, 0},
         FindCase{"Question", "'?LITE'", {"Elite/elite.d64: 120 \"ELITE\"           PRG"}, 0},
-        FindCase{"Type", "'*' --type seq",
-                 {"Elite/elite.d64: 12  \"ELITE DATA\"      SEQ", "zaxxon.d64: 12  \"ZAXXON DATA\"     SEQ"}, 0},
-        FindCase{"TypeDel", "--type del -- '-*'",
-                 {"Elite/elite.d64: 0   \"--------\"        DEL", "zaxxon.d64: 0   \"--------\"        DEL"}, 0},
-        FindCase{"LowerCaseSet", "'elite*' --charset lower",
-                 {"Elite/elite.d64: 120 elite             prg", "Elite/elite.d64: 12  elite data        seq"}, 0},
+        FindCase{"Type",
+                 "'*' --type seq",
+                 {"Elite/elite.d64: 12  \"ELITE DATA\"      SEQ", "zaxxon.d64: 12  \"ZAXXON DATA\"     SEQ"},
+                 0},
+        FindCase{"TypeDel",
+                 "--type del -- '-*'",
+                 {"Elite/elite.d64: 0   \"--------\"        DEL", "zaxxon.d64: 0   \"--------\"        DEL"},
+                 0},
+        FindCase{"LowerCaseSet",
+                 "'elite*' --charset lower",
+                 {"Elite/elite.d64: 120 elite             prg", "Elite/elite.d64: 12  elite data        seq"},
+                 0},
         FindCase{"NoMatch", "GALAGA", {}, 1}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,9 +56,9 @@ TEST_F(CliConventionsTest, VersionAndHelpWithEveryDefault) {
 
   const test::CliResult help = Run({"export", "--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* shown : {"--charset TEXT:{upper,lower}=upper", "--colours TEXT:{c64,bw}=c64", "--scale INT:{1,2}=1",
-                            "--separator TEXT:{semicolon,comma,tab}=semicolon",
-                            "--encoding TEXT:{windows-1252,utf-8}=windows-1252"})
+  for (const char* shown :
+       {"--charset TEXT:{upper,lower}=upper", "--colours TEXT:{c64,bw}=c64", "--scale INT:{1,2}=1",
+        "--separator TEXT:{semicolon,comma,tab}=semicolon", "--encoding TEXT:{windows-1252,utf-8}=windows-1252"})
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown << "\n" << help.out;
   EXPECT_NE(Run({"list", "--help"}).out.find("--charset TEXT:{upper,lower}=upper"), std::string::npos);
 }
@@ -68,14 +68,18 @@ TEST_F(CliConventionsTest, UnknownWordsAreNamedWithTheUsageLine) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"frobnicate"}, "The following argument was not expected: frobnicate\n"
-                       "Usage: velmarine-cli [OPTIONS] SUBCOMMAND\n"},
-      {{"export", "--frob", "--txt", "x.txt", "x.d64"}, "The following argument was not expected: --frob\n"
-                                                        "Usage: velmarine-cli export [OPTIONS] INPUT...\n"},
-      {{"export", "--frob", "x.d64"}, "The following argument was not expected: --frob\n"
-                                      "Usage: velmarine-cli export [OPTIONS] INPUT...\n"},
-      {{"list", "--json", "--csv", "x.d64"}, "The following argument was not expected: --csv\n"
-                                             "Usage: velmarine-cli list [OPTIONS] INPUT...\n"},
+      {{"frobnicate"},
+       "The following argument was not expected: frobnicate\n"
+       "Usage: velmarine-cli [OPTIONS] SUBCOMMAND\n"},
+      {{"export", "--frob", "--txt", "x.txt", "x.d64"},
+       "The following argument was not expected: --frob\n"
+       "Usage: velmarine-cli export [OPTIONS] INPUT...\n"},
+      {{"export", "--frob", "x.d64"},
+       "The following argument was not expected: --frob\n"
+       "Usage: velmarine-cli export [OPTIONS] INPUT...\n"},
+      {{"list", "--json", "--csv", "x.d64"},
+       "The following argument was not expected: --csv\n"
+       "Usage: velmarine-cli list [OPTIONS] INPUT...\n"},
       {{}, "A subcommand is required\nUsage: velmarine-cli [OPTIONS] SUBCOMMAND\n"},
   };
   for (const auto& c : cases) {

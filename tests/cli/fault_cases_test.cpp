@@ -84,74 +84,108 @@ const FaultCase kCases[] = {
        f.Earlier("out.txt");
        return Join({"export", "--txt", f("out.txt")}, f.Disks(30));
      },
-     1, {"failed {}/out.txt: cannot write {}/out.txt: File too large"}, {}, {"out.txt"}, 4096},
+     1,
+     {"failed {}/out.txt: cannot write {}/out.txt: File too large"},
+     {},
+     {"out.txt"},
+     4096},
     {"CsvOnAFullDisk",
      [](const CaseFolder& f) {
        f.Earlier("out.csv");
        return Join({"export", "--csv", f("out.csv"), "--separator", "tab"}, f.Disks(30));
      },
-     1, {"failed {}/out.csv: cannot write {}/out.csv: File too large"}, {}, {"out.csv"}, 4096},
+     1,
+     {"failed {}/out.csv: cannot write {}/out.csv: File too large"},
+     {},
+     {"out.csv"},
+     4096},
     {"PngOnAFullDiskStopsAtTheFirstFile",
      [](const CaseFolder& f) {
        f.Earlier("png/d0.d64.png");
        return Join({"export", "--png", f("png")}, f.Disks(5));
      },
-     1, {"failed {}/png: the export stopped: File too large (4 disks not exported)"},
-     {"failed {}/d0.d64: cannot write {}/png/d0.d64.png: File too large", "cannot write "}, {"png/d0.d64.png"}, 64},
+     1,
+     {"failed {}/png: the export stopped: File too large (4 disks not exported)"},
+     {"failed {}/d0.d64: cannot write {}/png/d0.d64.png: File too large", "cannot write "},
+     {"png/d0.d64.png"},
+     64},
     {"TxtNamingItsOwnDisk",
-     [](const CaseFolder& f) { return std::vector<std::string>{"export", "--txt", f.Disk("v.d64"), f("v.d64")}; },
-     1, {"failed {}/v.d64: cannot write {}/v.d64: it is one of the disks to export"}, {}, {"v.d64"}},
+     [](const CaseFolder& f) {
+       return std::vector<std::string>{"export", "--txt", f.Disk("v.d64"), f("v.d64")};
+     },
+     1,
+     {"failed {}/v.d64: cannot write {}/v.d64: it is one of the disks to export"},
+     {},
+     {"v.d64"}},
     {"PdfNamingADiskThroughALink",
      [](const CaseFolder& f) {
        fs::create_symlink(f.Disk("v.d64"), f("sleeves.pdf"));
        return std::vector<std::string>{"export", "--pdf", f("sleeves.pdf"), f("other.d64"), f("./v.d64")};
      },
-     1, {"failed {}/sleeves.pdf: cannot write {}/sleeves.pdf: it is one of the disks to export"}, {}, {"v.d64"}},
+     1,
+     {"failed {}/sleeves.pdf: cannot write {}/sleeves.pdf: it is one of the disks to export"},
+     {},
+     {"v.d64"}},
     {"NoDiskCouldBeLoaded",
      [](const CaseFolder& f) {
        for (const char* name : {"out.txt", "out.csv", "out.pdf"}) f.Earlier(name);
-       return std::vector<std::string>{"export", "--txt", f("out.txt"), "--csv", f("out.csv"), "--pdf",
-                                       f("out.pdf"),  f("typo.d64")};
+       return std::vector<std::string>{"export",     "--txt", f("out.txt"), "--csv",
+                                       f("out.csv"), "--pdf", f("out.pdf"), f("typo.d64")};
      },
      1,
      {"failed {}/out.txt: no disk could be loaded, so nothing was written",
       "failed {}/out.csv: no disk could be loaded, so nothing was written",
       "failed {}/out.pdf: no disk could be loaded, so nothing was written"},
-     {"skipped {}/typo.d64: not found"}, {"out.txt", "out.csv", "out.pdf"}},
+     {"skipped {}/typo.d64: not found"},
+     {"out.txt", "out.csv", "out.pdf"}},
     {"ASkippedDiskIsNamedOncePerRun",
      [](const CaseFolder& f) {
-       return std::vector<std::string>{"export", "--txt", f("o.txt"), "--csv", f("o.csv"), "--png", f("png"),
-                                       f.Disk("a.d64"), f("gone.d64")};
+       return std::vector<std::string>{"export", "--txt",  f("o.txt"),      "--csv",      f("o.csv"),
+                                       "--png",  f("png"), f.Disk("a.d64"), f("gone.d64")};
      },
-     1, {"1 of 2 disks written to {}/o.txt as regular text (1 skipped)"}, {"skipped {}/gone.d64: not found"}},
+     1,
+     {"1 of 2 disks written to {}/o.txt as regular text (1 skipped)"},
+     {"skipped {}/gone.d64: not found"}},
     {"AFifoIsNoDisk",
      [](const CaseFolder& f) {
        f.Earlier("out.txt");
        ::mkfifo(f("pipe.d64").c_str(), 0600);
        return std::vector<std::string>{"export", "--txt", f("out.txt"), f("pipe.d64"), f.Disk("v.d64")};
      },
-     1, {"skipped {}/pipe.d64: not a regular file", "1 of 2 disks written to {}/out.txt"}},
+     1,
+     {"skipped {}/pipe.d64: not a regular file", "1 of 2 disks written to {}/out.txt"}},
     {"PdfWhoseFileCannotBeCreated",
      [](const CaseFolder& f) {
        fs::create_directory(f("taken.pdf"));
        return Join({"export", "--pdf", f("taken.pdf")}, f.Disks(9));
      },
-     1, {"failed {}/taken.pdf: cannot create {}/taken.pdf: Is a directory"}},
+     1,
+     {"failed {}/taken.pdf: cannot create {}/taken.pdf: Is a directory"}},
     {"PdfIntoAFolderItMayNotWrite",
      [](const CaseFolder& f) {
        fs::create_directory(f("locked"));
        fs::permissions(f("locked"), fs::perms(0555));
        return Join({"export", "--pdf", f("locked/out.pdf")}, f.Disks(9));
      },
-     1, {"failed {}/locked/out.pdf: cannot create {}/locked/out.pdf: Permission denied\n"}, {}, {}, -1, {}, true},
+     1,
+     {"failed {}/locked/out.pdf: cannot create {}/locked/out.pdf: Permission denied\n"},
+     {},
+     {},
+     -1,
+     {},
+     true},
     {"PngIntoAFolderItMayNotWriteStopsAtTheFirstFile",
      [](const CaseFolder& f) {
        fs::create_directory(f("locked"));
        fs::permissions(f("locked"), fs::perms(0555));
        return Join({"export", "--png", f("locked")}, f.Disks(5));
      },
-     1, {"failed {}/locked: the export stopped: Permission denied (4 disks not exported)"},
-     {"failed {}/d0.d64: cannot create {}/locked/d0.d64.png: Permission denied", "cannot create "}, {}, -1, {},
+     1,
+     {"failed {}/locked: the export stopped: Permission denied (4 disks not exported)"},
+     {"failed {}/d0.d64: cannot create {}/locked/d0.d64.png: Permission denied", "cannot create "},
+     {},
+     -1,
+     {},
      true},
     {"AFolderItMayNotRead",
      [](const CaseFolder& f) {
@@ -160,18 +194,39 @@ const FaultCase kCases[] = {
        fs::permissions(f("locked"), fs::perms(0300));
        return std::vector<std::string>{"list", f.path()};
      },
-     1, {"not scanned {}/locked/: Permission denied\n"}, {}, {}, -1, {}, true},
+     1,
+     {"not scanned {}/locked/: Permission denied\n"},
+     {},
+     {},
+     -1,
+     {},
+     true},
     {"ListOnAFullStandardOutput",
-     [](const CaseFolder& f) { return std::vector<std::string>{"list", f.Disk("v.d64")}; },
-     1, {"cannot write to standard output: No space left on device"}, {}, {}, -1, "/dev/full"},
+     [](const CaseFolder& f) {
+       return std::vector<std::string>{"list", f.Disk("v.d64")};
+     },
+     1,
+     {"cannot write to standard output: No space left on device"},
+     {},
+     {},
+     -1,
+     "/dev/full"},
     {"TextToAFullStandardOutput",
-     [](const CaseFolder& f) { return std::vector<std::string>{"export", "--csv", "-", f.Disk("v.d64")}; },
-     1, {"failed standard output: cannot write standard output: No space left on device"}, {}, {}, -1, "/dev/full"},
+     [](const CaseFolder& f) {
+       return std::vector<std::string>{"export", "--csv", "-", f.Disk("v.d64")};
+     },
+     1,
+     {"failed standard output: cannot write standard output: No space left on device"},
+     {},
+     {},
+     -1,
+     "/dev/full"},
     {"ListLinesNotTaken",
      [](const CaseFolder& f) {
-       std::ofstream(f("list.txt"), std::ios::binary)
-           << "\xEF\xBB\xBF" << f.Disk("v.d64") << "\r\n" << f("missing.d64") << "\r\n" << f("v.d64") << " \r\n"
-           << "notes\r\n";
+       std::ofstream(f("list.txt"), std::ios::binary) << "\xEF\xBB\xBF" << f.Disk("v.d64") << "\r\n"
+                                                      << f("missing.d64") << "\r\n"
+                                                      << f("v.d64") << " \r\n"
+                                                      << "notes\r\n";
        return std::vector<std::string>{"export", "--txt", f("out.txt"), "@" + f("list.txt")};
      },
      1,
@@ -184,7 +239,8 @@ const FaultCase kCases[] = {
        test::MakeDeepFolder(f("tree"), 4200, "far.d64", 174848);
        return std::vector<std::string>{"list", f("tree")};
      },
-     1, {"not scanned {}/tree/ffff", ": File name too long\n"}},
+     1,
+     {"not scanned {}/tree/ffff", ": File name too long\n"}},
 };
 
 class FaultCaseTest : public ::testing::TestWithParam<FaultCase> {
@@ -208,10 +264,11 @@ TEST_P(FaultCaseTest, ExitsAsItShouldSaysWhyAndKeepsEarlierFiles) {
   EXPECT_EQ(r.status, c.status) << r.err;
   for (const std::string& message : c.messages)
     EXPECT_NE(r.err.find(InFolder(message, dir.path())), std::string::npos)
-        << InFolder(message, dir.path()) << "\n---\n" << r.err;
+        << InFolder(message, dir.path()) << "\n---\n"
+        << r.err;
   for (const std::string& message : c.once)
-    EXPECT_EQ(Occurrences(r.err, InFolder(message, dir.path())), 1u)
-        << InFolder(message, dir.path()) << "\n---\n" << r.err;
+    EXPECT_EQ(Occurrences(r.err, InFolder(message, dir.path())), 1u) << InFolder(message, dir.path()) << "\n---\n"
+                                                                     << r.err;
   for (const auto& [name, bytes] : before) {
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(test::ReadFileBytes(folder(name)), bytes) << name << " changed";

@@ -19,12 +19,16 @@ class EntrySearchTest : public ::testing::Test {
     D64Builder image;
     image.Entry(1, 0, 0x82, "ELITE", 150)
         .Entry(1, 1, 0x81, "ELITE DATA", 20)
-        .Entry(1, 2, 0xC2, "ELITE\xA0" ",8,1", 3)  // locked; text after the padding is outside the quotes
+        .Entry(1, 2, 0xC2,
+               "ELITE\xA0"
+               ",8,1",
+               3)  // locked; text after the padding is outside the quotes
         .Entry(1, 3, 0x80, "----------------", 0)
-        .Entry(1, 4, 0x00, "ELITE OLD", 10)          // scratched
+        .Entry(1, 4, 0x00, "ELITE OLD", 10)  // scratched
         .Entry(1, 5, 0x84, "RELATIVE", 40)
         .Entry(1, 6, 0x83, "GEOS", 1)
-        .EntryNameBytes(1, 7, {0xC5, 'L', 'I', 'T', 'E', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0});
+        .EntryNameBytes(1, 7,
+                        {0xC5, 'L', 'I', 'T', 'E', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0});
     image.At(D64Builder::SectorOffset(1) + 32 * 7 + 2) = 0x82;  // a PRG whose E is shifted
     ASSERT_EQ(loader_.LoadDisk(image.WriteTo(dir_.File("find.d64")), listing_), LoadOutcome::Loaded);
   }
@@ -56,7 +60,7 @@ TEST_F(EntrySearchTest, ShiftedLettersAreCapitalsInTheLowerCaseSet) {
 TEST_F(EntrySearchTest, TypeNarrowsTheSearch) {
   EXPECT_EQ(Find("*", FileType::Prg), (std::vector<int>{0, 2, 7}));  // a locked PRG is a PRG
   EXPECT_EQ(Find("*", FileType::Seq), (std::vector<int>{1}));
-  EXPECT_EQ(Find("*", FileType::Del), (std::vector<int>{3}));        // not the scratched entry
+  EXPECT_EQ(Find("*", FileType::Del), (std::vector<int>{3}));  // not the scratched entry
   EXPECT_EQ(Find("*", FileType::Rel), (std::vector<int>{5}));
   EXPECT_EQ(Find("G*", FileType::Usr), (std::vector<int>{6}));
   EXPECT_TRUE(Find("ELITE", FileType::Seq).empty());

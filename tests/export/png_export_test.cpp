@@ -105,8 +105,9 @@ TEST(ExportPngImages, ALaterDiskOfTheSameFileNameGetsANumberedName) {
   Application app;
   const ExportReport result = ExportPngImages(app, {first, second, third}, dir.File("out"));
   ASSERT_TRUE(result.Complete()) << result.Error;
-  EXPECT_EQ(result.WrittenFiles, (std::vector<std::string>{dir.File("out/game.d64.png"), dir.File("out/game.d64 (2).png"),
-                                                           dir.File("out/game.d64 (3).png")}));
+  EXPECT_EQ(result.WrittenFiles,
+            (std::vector<std::string>{dir.File("out/game.d64.png"), dir.File("out/game.d64 (2).png"),
+                                      dir.File("out/game.d64 (3).png")}));
   ASSERT_EQ(result.RenamedOutputs.size(), 2u);
   EXPECT_EQ(result.RenamedOutputs[0].DiskPath, second);
   EXPECT_EQ(result.RenamedOutputs[0].OutputPath, dir.File("out/game.d64 (2).png"));
@@ -119,7 +120,8 @@ TEST(ExportPngImages, ALaterDiskOfTheSameFileNameGetsANumberedName) {
 TEST(ExportPngImages, StopsAtTheFirstFileTheStorageCannotTake) {
   test::TempDir dir("png-export-full");
   std::vector<std::string> disks;
-  for (int i = 0; i < 5; ++i) disks.push_back(test::D64Builder().Files(i + 1).WriteTo(dir.File("d" + std::to_string(i) + ".d64")));
+  for (int i = 0; i < 5; ++i)
+    disks.push_back(test::D64Builder().Files(i + 1).WriteTo(dir.File("d" + std::to_string(i) + ".d64")));
   fs::create_directories(dir.File("out"));
   std::ofstream(dir.File("out/d0.d64.png"), std::ios::binary) << "earlier picture";
   Application app;
@@ -148,7 +150,8 @@ TEST(ExportPngImages, APictureNeverReplacesADiskOfTheExport) {
   Application app;
   const ExportReport result = ExportPngImages(app, {named, linked, a, b}, dir.File("out"));
   ASSERT_EQ(result.FailedOutputs.size(), 2u);
-  EXPECT_EQ(result.FailedOutputs[0].Reason, "cannot write " + dir.File("out/a.d64.png") + ": it is one of the disks to export");
+  EXPECT_EQ(result.FailedOutputs[0].Reason,
+            "cannot write " + dir.File("out/a.d64.png") + ": it is one of the disks to export");
   EXPECT_EQ(result.FailedOutputs[1].OutputPath, dir.File("out/b.d64.png"));
   EXPECT_EQ(test::ReadFileBytes(named), namedBytes);
   EXPECT_EQ(test::ReadFileBytes(linked), linkedBytes);

@@ -47,8 +47,10 @@ struct SampleImages {
     sheet.FillRect(0, 15, 228, 340, {53, 40, 121});
     sheet.DrawBox(230, 15, 226, 340, {200, 0, 0});
     EXPECT_TRUE(SavePng(sheet, Sheet).Ok());
-    WriteBytes(Palette, fixtures::EncodePng({.width = 40, .height = 30, .bitDepth = 4,
-                                             .colourType = PNG_COLOR_TYPE_PALETTE, .paletteEntries = 16}));
+    WriteBytes(
+        Palette,
+        fixtures::EncodePng(
+            {.width = 40, .height = 30, .bitDepth = 4, .colourType = PNG_COLOR_TYPE_PALETTE, .paletteEntries = 16}));
     WriteBytes(Grey, fixtures::EncodePng({.width = 17, .height = 9, .bitDepth = 8, .colourType = PNG_COLOR_TYPE_GRAY}));
   }
   std::string Sheet, Palette, Grey;
@@ -75,7 +77,7 @@ void BuildSample(PdfDocument& pdf, const SampleImages& images, const std::string
   pdf.placeImage(images.Palette, 20, 20, 40, 0, 0);
   pdf.placeImage(images.Grey, 70, 20, 0, 0, 0);
   pdf.addPage();
-  pdf.placeImage(images.Sheet, 100, 18, 0, 100, 0);  // drawn again, embedded once
+  pdf.placeImage(images.Sheet, 100, 18, 0, 100, 0);                                // drawn again, embedded once
   for (int i = 0; i < 60; ++i) pdf.cell(0, 6, "line " + std::to_string(i), 0, 1);  // page breaks
 }
 
@@ -105,8 +107,8 @@ TEST(PdfStreaming, TheStreamedFileHasTheBytesOfTheOneBuiltInMemory) {
   EXPECT_EQ(WithoutCreationDate(streamedBytes), WithoutCreationDate(memoryBytes));
   EXPECT_TRUE(HasExactCrossReference(streamedBytes));
   EXPECT_TRUE(PassesQpdfCheck(streamedPath));
-  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"grey.png", "memory.pdf", "palette.png", "sheet.png",
-                                                        "streamed.pdf"}))
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::set<std::string>{"grey.png", "memory.pdf", "palette.png", "sheet.png", "streamed.pdf"}))
       << "no temporary file is left";
 }
 

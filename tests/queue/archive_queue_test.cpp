@@ -56,11 +56,11 @@ TEST_F(ArchiveQueueTest, DirectoryScanOpensArchivesOnlyWhenAsked) {
 
 TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
   const std::string list = dir.File("list.txt");
-  std::ofstream(list, std::ios::binary) << zip << "/Elite/elite.d64\n"   // a disk inside: taken
-                                        << zip << "/small.d64\n"         // too small inside: skipped
-                                        << zip << "/missing.d64\n"       // not inside: skipped
-                                        << zip << "\n"                   // the archive: its large-enough disks
-                                        << broken << "/x.d64\n"          // inside an unreadable archive: skipped
+  std::ofstream(list, std::ios::binary) << zip << "/Elite/elite.d64\n"  // a disk inside: taken
+                                        << zip << "/small.d64\n"        // too small inside: skipped
+                                        << zip << "/missing.d64\n"      // not inside: skipped
+                                        << zip << "\n"                  // the archive: its large-enough disks
+                                        << broken << "/x.d64\n"         // inside an unreadable archive: skipped
                                         << plain << "\n";
   const ImportOutcome r = ImportPathList(queue, list);
   ASSERT_TRUE(r.opened);

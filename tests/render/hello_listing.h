@@ -22,7 +22,8 @@ inline DirectoryListing HelloListing() {
   listing.Entries[0].NameColumn = ListingLine::FromCodeDump("034.008.005.012.012.015.034" + Repeat(".096", 11));
   listing.Entries[0].TypeColumn = ListingLine::FromCodeDump("016.018.007.096");
   listing.LastEntry = 0;
-  listing.FooterLine = ListingLine::FromCodeDump("054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
+  listing.FooterLine =
+      ListingLine::FromCodeDump("054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
   return listing;
 }
 

@@ -25,7 +25,8 @@ std::string WriteArchive(const std::string& path, ArchiveKind kind, const std::v
       break;
   }
   if (passphrase != nullptr) {
-    EXPECT_EQ(archive_write_set_options(a.get(), "zip:encryption=zipcrypt"), ARCHIVE_OK) << archive_error_string(a.get());
+    EXPECT_EQ(archive_write_set_options(a.get(), "zip:encryption=zipcrypt"), ARCHIVE_OK)
+        << archive_error_string(a.get());
     EXPECT_EQ(archive_write_set_passphrase(a.get(), passphrase), ARCHIVE_OK);
   }
   EXPECT_EQ(archive_write_open_filename(a.get(), path.c_str()), ARCHIVE_OK) << archive_error_string(a.get());

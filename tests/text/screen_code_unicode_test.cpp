@@ -66,7 +66,8 @@ class UnifontFaces {
       const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
       for (unsigned row = 0; row < slot->bitmap.rows; ++row) {
         for (unsigned column = 0; column < slot->bitmap.width; ++column) {
-          if ((slot->bitmap.buffer[row * static_cast<unsigned>(slot->bitmap.pitch) + column / 8] & (0x80 >> (column % 8))) == 0)
+          if ((slot->bitmap.buffer[row * static_cast<unsigned>(slot->bitmap.pitch) + column / 8] &
+               (0x80 >> (column % 8))) == 0)
             continue;
           const int y = ascender - slot->bitmap_top + static_cast<int>(row);
           const int x = slot->bitmap_left + static_cast<int>(column);
@@ -117,7 +118,8 @@ Cell RomCell(const std::vector<std::uint8_t>& rom, int set, int code) {
 }
 
 bool SameRomGlyph(const std::vector<std::uint8_t>& rom, int set, int a, int b) {
-  return std::memcmp(&rom[static_cast<std::size_t>(2048 * set + 8 * a)], &rom[static_cast<std::size_t>(2048 * set + 8 * b)], 8) == 0;
+  return std::memcmp(&rom[static_cast<std::size_t>(2048 * set + 8 * a)],
+                     &rom[static_cast<std::size_t>(2048 * set + 8 * b)], 8) == 0;
 }
 
 // How a character is compared with the ROM.
@@ -240,7 +242,9 @@ class ScreenCodeUnicodeTest : public ::testing::TestWithParam<int> {
     if (!faces_.Complete()) GTEST_SKIP() << "GNU Unifont (Debian fonts-unifont) not found through fontconfig";
   }
   int Set() const { return GetParam(); }
-  const std::array<char32_t, 128>& Table() const { return Set() == 0 ? kUpperCaseSetCodePoints : kLowerCaseSetCodePoints; }
+  const std::array<char32_t, 128>& Table() const {
+    return Set() == 0 ? kUpperCaseSetCodePoints : kLowerCaseSetCodePoints;
+  }
 
   std::vector<std::uint8_t> rom_ = test::ReadChargenRom();
   UnifontFaces faces_;

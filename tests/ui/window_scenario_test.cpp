@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/about_text.h"
 #include "render/listing_colours.h"
 #include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
-#include "app/about_text.h"
 
 namespace velmarine {
 namespace {
@@ -120,8 +120,7 @@ TEST_F(WindowScenario, SelectingADiskShowsItsListingHiddenTextAndTitleAndToggles
   ExpectViewShowsTheBitmap();
   EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0), QColor(255, 255, 255));
   Click(W::c64ColoursButton);
-  EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0),
-            QColor(kC64Background.R, kC64Background.G, kC64Background.B));
+  EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0), QColor(kC64Background.R, kC64Background.G, kC64Background.B));
 
   // A click on the pressed toggle leaves it pressed.
   Click(W::c64ColoursButton);

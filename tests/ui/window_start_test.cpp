@@ -36,8 +36,9 @@ TEST(WindowInstall, InstallsBothProgramsTheMenuEntryTheDiskTypeAndTheIcon) {
   const test::CommandResult install =
       test::RunCommand("cmake --install '" + std::string(VELMARINE_BUILD_DIR) + "' --prefix '" + prefix.path() + "'");
   ASSERT_EQ(install.status, 0) << install.output;
-  for (const char* file : {"bin/velmarine", "bin/velmarine-cli", "share/applications/velmarine.desktop",
-                           "share/mime/packages/velmarine-d64.xml", "share/icons/hicolor/scalable/apps/velmarine.svg"}) {
+  for (const char* file :
+       {"bin/velmarine", "bin/velmarine-cli", "share/applications/velmarine.desktop",
+        "share/mime/packages/velmarine-d64.xml", "share/icons/hicolor/scalable/apps/velmarine.svg"}) {
     EXPECT_TRUE(std::filesystem::exists(prefix.File(file))) << file;
   }
   const std::string entry = test::ReadFileBytes(prefix.File("share/applications/velmarine.desktop"));
