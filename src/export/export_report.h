@@ -34,9 +34,10 @@ struct ExportReport {
   std::vector<Skipped> SkippedDisks;
   std::vector<Failed> FailedOutputs;
   std::vector<Renamed> RenamedOutputs;
-  int Pages = 0;  // PDF: pages of the document
-  std::string
-      Error;  // the export could not begin, stopped early, or its output could not be completed; empty otherwise
+  int Pages = 0;           // PDF: pages of the document
+  bool Cancelled = false;  // the user stopped the export before its last disk
+  // The export could not begin, stopped early, or its output could not be completed; empty otherwise.
+  std::string Error;
 
   bool Complete() const { return Error.empty() && SkippedDisks.empty() && FailedOutputs.empty(); }
 };

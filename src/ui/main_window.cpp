@@ -328,11 +328,13 @@ void MainWindow::ShowMessage(const WindowMessage& message) {
 }
 
 std::string MainWindow::AskOpenFile(const FileRequest& request) {
+  ShowPending();
   return FilePath(QFileDialog::getOpenFileName(
       this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskSaveFile(const FileRequest& request) {
+  ShowPending();
   return FilePath(QFileDialog::getSaveFileName(
       this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
 }

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "disk/disk_observer.h"
+#include "export/export_report.h"
 #include "queue/process_queue.h"
 #include "render/view_observer.h"
 #include "window/export_messages.h"
