@@ -76,8 +76,8 @@ BENCHMARK(BM_LoadFullDirectoryDisk);
 void BM_ConvertListingLine(benchmark::State& state) {
   const auto header = velmarine::ListingLine::FromCodeDump(
       "048.032.162.148.133.147.148.224.224.224.224.224.224.224.224.224.224.224.224.162.160.129.130.224.178.129");
-  const auto name = velmarine::ListingLine::FromCodeDump(
-      "034.008.005.012.012.015.034.096.096.096.096.096.096.096.096.096.096.096");
+  const auto name =
+      velmarine::ListingLine::FromCodeDump("034.008.005.012.012.015.034.096.096.096.096.096.096.096.096.096.096.096");
   for (auto _ : state) {
     benchmark::DoNotOptimize(velmarine::ConvertListingLine(header, velmarine::LineRule::Header, 0));
     benchmark::DoNotOptimize(velmarine::ConvertListingLine(name, velmarine::LineRule::Body, 256));

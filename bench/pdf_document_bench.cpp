@@ -113,9 +113,8 @@ void BM_PdfDocumentThousandSheetPages(benchmark::State& state) {
 
   const double fileBytes = static_cast<double>(std::filesystem::file_size(pdfPath));
   const double peakBytes = static_cast<double>(PeakResidentKiB()) * 1024.0;
-  state.counters["pages_per_s"] =
-      benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["pages_per_s"] = benchmark::Counter(
+      static_cast<double>(kPages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["file_MB"] = fileBytes / 1e6;
   state.counters["sheet_png_kB"] = static_cast<double>(std::filesystem::file_size(sheetPath)) / 1e3;
   state.counters["peak_rss_MB"] = peakBytes / 1e6;

@@ -29,7 +29,8 @@ DirectoryListing ThirtyEntryListing() {
     e.TypeColumn = ListingLine::FromCodeDump("016.018.007.096");
   }
   listing.LastEntry = 29;
-  listing.FooterLine = ListingLine::FromCodeDump("054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
+  listing.FooterLine =
+      ListingLine::FromCodeDump("054.054.052.096.002.012.015.003.011.019.096.006.018.005.005.046.096.096");
   return listing;
 }
 

@@ -32,7 +32,8 @@ const std::vector<std::string>& BenchQueue() {
     for (int k = 0; k < 8; ++k) {
       const std::size_t e = 256 + 32 * static_cast<std::size_t>(k);
       track18[e + 2] = static_cast<char>(0x82);
-      for (int c = 0; c < 16; ++c) track18[e + 5 + static_cast<std::size_t>(c)] = static_cast<char>(c < 8 ? 'A' + k : 0xA0);
+      for (int c = 0; c < 16; ++c)
+        track18[e + 5 + static_cast<std::size_t>(c)] = static_cast<char>(c < 8 ? 'A' + k : 0xA0);
       track18[e + 30] = static_cast<char>(10 + k);
     }
     track18[256] = 0;

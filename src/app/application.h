@@ -26,14 +26,14 @@ struct Application {
   ViewSettings View;
   std::string CurrentDiskPath;
   DirectoryListing Listing;
-  ArchiveDiskSource Archives;                        // the disks inside archives, read for the loader
+  ArchiveDiskSource Archives;  // the disks inside archives, read for the loader
   DiskLoader Loader;
-  DiskObserver* DiskEvents = &NullDiskObserver();    // the window's, when there is one
-  GlyphImages Glyphs = LoadGlyphImages();            // cut from the embedded sheets
-  Picture ListingBitmap;                             // the last rendering
-  ViewObserver* ViewEvents = &NullViewObserver();    // the window's listing view, when there is one
-  ProcessQueue Queue;                                // the disks the exports work on
-  QueueObserver* QueueEvents = &NullQueueObserver(); // the window's queue frame, when there is one
+  DiskObserver* DiskEvents = &NullDiskObserver();     // the window's, when there is one
+  GlyphImages Glyphs = LoadGlyphImages();             // cut from the embedded sheets
+  Picture ListingBitmap;                              // the last rendering
+  ViewObserver* ViewEvents = &NullViewObserver();     // the window's listing view, when there is one
+  ProcessQueue Queue;                                 // the disks the exports work on
+  QueueObserver* QueueEvents = &NullQueueObserver();  // the window's queue frame, when there is one
 
   // Makes path the current disk and loads it. When the loader declines it,
   // CurrentDiskPath stays on the disk whose listing is still held, so the two

@@ -4,13 +4,9 @@ namespace velmarine {
 
 std::string WindowTitle() { return std::string(kProgramTitle) + std::string(kProgramVersion); }
 
-std::string CreatedByText() {
-  return "[ Created by VLMRN " + std::string(kProgramVersion) + " - Brindlecomb ]";
-}
+std::string CreatedByText() { return "[ Created by VLMRN " + std::string(kProgramVersion) + " - Brindlecomb ]"; }
 
-std::string PdfCreatorText() {
-  return std::string(kProgramTitle) + std::string(kProgramVersion) + " by Brindlecomb ";
-}
+std::string PdfCreatorText() { return std::string(kProgramTitle) + std::string(kProgramVersion) + " by Brindlecomb "; }
 
 std::string PdfCompletionText(int queuedDisks, const std::string& outputFile) {
   return std::to_string(queuedDisks) + " entries was exported to " + outputFile + " as a single PDF file";

@@ -42,9 +42,18 @@ struct ExportOptions {
 constexpr std::string_view kStandardOutputName = "-";
 
 void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
-  if (options.charset == "lower") view.UseLowerCaseSet(); else view.UseUpperCaseSet();
-  if (options.colours == "bw") view.UseBlackWhite(); else view.UseC64Colours();
-  if (options.scale == 2) view.UseScale2x(); else view.UseScale1x();
+  if (options.charset == "lower")
+    view.UseLowerCaseSet();
+  else
+    view.UseUpperCaseSet();
+  if (options.colours == "bw")
+    view.UseBlackWhite();
+  else
+    view.UseC64Colours();
+  if (options.scale == 2)
+    view.UseScale2x();
+  else
+    view.UseScale1x();
 }
 
 char SeparatorOf(const std::string& name) {
@@ -62,9 +71,7 @@ TextExportOptions TextOptionsFor(const ExportOptions& options, const std::string
 }
 
 // The name an output goes by in the exports' reports and the messages.
-std::string OutputName(const std::string& file) {
-  return file == kStandardOutputName ? "standard output" : file;
-}
+std::string OutputName(const std::string& file) { return file == kStandardOutputName ? "standard output" : file; }
 
 // Shows which disk an export is at, on a terminal only.
 class ProgressReporter {
@@ -135,8 +142,8 @@ class ReportPrinter {
                 << " as PDF, " << report.Pages << " page" << (report.Pages == 1 ? "" : "s") << " (" << skipped
                 << " skipped, " << report.FailedOutputs.size() << " sheets failed)\n";
     } else {
-      std::cerr << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << shown
-                << " as " << (kind == ExportKind::Csv ? "CSV" : "regular text") << " (" << skipped << " skipped)\n";
+      std::cerr << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << shown << " as "
+                << (kind == ExportKind::Csv ? "CSV" : "regular text") << " (" << skipped << " skipped)\n";
     }
     return report.Complete();
   }
@@ -197,7 +204,8 @@ int RunExport(const ExportOptions& options) {
 }
 
 CLI::Option* NonEmpty(CLI::Option* option) {
-  return option->check([](const std::string& value) { return value.empty() ? std::string("empty name") : std::string(); });
+  return option->check(
+      [](const std::string& value) { return value.empty() ? std::string("empty name") : std::string(); });
 }
 
 }  // namespace
@@ -205,15 +213,16 @@ CLI::Option* NonEmpty(CLI::Option* option) {
 void AddExportCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<ExportOptions>();
   auto* cmd = app.add_subcommand("export", "Export disks as pictures, text, CSV or PDF");
-  auto* txt = NonEmpty(
-      cmd->add_option("--txt", options->txtFile, "Write one regular text file of all listings (- for standard output)"));
-  auto* csv =
-      NonEmpty(cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings (- for standard output)"));
+  auto* txt = NonEmpty(cmd->add_option("--txt", options->txtFile,
+                                       "Write one regular text file of all listings (- for standard output)"));
+  auto* csv = NonEmpty(
+      cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings (- for standard output)"));
   cmd->add_option("--separator", options->separator, "CSV separator: semicolon, comma or tab")
       ->check(CLI::IsMember({"semicolon", "comma", "tab"}));
   cmd->add_option("--encoding", options->encoding, "Encoding of the TXT and CSV files: windows-1252 or utf-8")
       ->check(CLI::IsMember({"windows-1252", "utf-8"}));
-  auto* pdf = NonEmpty(cmd->add_option("--pdf", options->pdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
+  auto* pdf =
+      NonEmpty(cmd->add_option("--pdf", options->pdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
   auto* png = NonEmpty(cmd->add_option("--png", options->pngDirectory,
                                        "Write one PNG picture per disk into this directory (created when missing)"));
   cmd->add_option("--charset", options->charset, "Character set: upper or lower")

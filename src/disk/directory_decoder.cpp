@@ -21,8 +21,8 @@ std::array<std::uint8_t, d64::kSectorSize> Track18Bytes::Sector(int s) const {
   std::array<std::uint8_t, d64::kSectorSize> sector{};
   const std::size_t begin = static_cast<std::size_t>(s) * d64::kSectorSize;
   if (begin < bytes_.size())
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin), std::min<std::size_t>(d64::kSectorSize, bytes_.size() - begin),
-                sector.begin());
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin),
+                std::min<std::size_t>(d64::kSectorSize, bytes_.size() - begin), sector.begin());
   return sector;
 }
 

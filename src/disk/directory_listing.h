@@ -36,7 +36,7 @@ struct DirectoryListing {
 
   DirectoryListing() : Entries(kCapacity) {}
 
-  ListingLine HeaderLine;               // 26 codes
+  ListingLine HeaderLine;  // 26 codes
   HeaderRecord Header;
   std::vector<DirectoryEntry> Entries;  // always kCapacity slots
   int LastEntry = -1;                   // last slot to show; -1 when none

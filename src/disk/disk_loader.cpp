@@ -38,9 +38,7 @@ LoadOutcome ClassifyStat(const struct stat& st) {
   return LoadOutcome::Loaded;
 }
 
-bool IsBlank(std::string_view path) {
-  return path.find_first_not_of(' ') == std::string_view::npos;
-}
+bool IsBlank(std::string_view path) { return path.find_first_not_of(' ') == std::string_view::npos; }
 
 // Reads the region every load needs (track 18) in one go, so the decoder sees
 // one consistent snapshot of the file.

@@ -11,13 +11,13 @@ namespace velmarine {
 
 // Why a load did or did not replace the listing.
 enum class LoadOutcome {
-  Loaded,       // the listing now shows this disk
-  BlankPath,    // the path is empty or blanks only
-  NotFound,     // no such file
-  IsDirectory,  // the path names a directory
-  TooSmall,     // smaller than 100000 bytes
-  NotRegular,   // a pipe, a device or a socket: no image, whatever its size shows
-  Unreadable,   // passed the test but could not be opened or read in full
+  Loaded,            // the listing now shows this disk
+  BlankPath,         // the path is empty or blanks only
+  NotFound,          // no such file
+  IsDirectory,       // the path names a directory
+  TooSmall,          // smaller than 100000 bytes
+  NotRegular,        // a pipe, a device or a socket: no image, whatever its size shows
+  Unreadable,        // passed the test but could not be opened or read in full
   DamagedArchive,    // inside an archive that cannot be read
   EncryptedArchive,  // inside an archive, encrypted
 };
@@ -38,8 +38,7 @@ class DiskLoader {
   // and the observer hears nothing.
   // A path that names no file is asked of the image source, when there is
   // one: a plain file of the name always comes first.
-  LoadOutcome LoadDisk(const std::string& path, DirectoryListing& listing,
-                       DiskObserver& observer = NullDiskObserver());
+  LoadOutcome LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer = NullDiskObserver());
 
   // Loads the disk named path from its region, read already. As LoadDisk:
   // an image smaller than 100000 bytes is declined and changes nothing.

@@ -90,8 +90,8 @@ void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetO
   // Blocks, name and type in fields of 4, 18 and 4 characters, gathered into one append.
   char line[3 * kMaxLineBytes];
   char text[kMaxListingLineText];
-  char* end = WriteText(line, text, WriteListingLineText(text, entry.BlocksColumn, LineRule::Body, charsetOffset), 4,
-                        form);
+  char* end =
+      WriteText(line, text, WriteListingLineText(text, entry.BlocksColumn, LineRule::Body, charsetOffset), 4, form);
   end = WriteText(end, name, nameLength, 18, form);
   end = WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
   out.append(line, end);

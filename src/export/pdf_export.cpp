@@ -133,8 +133,7 @@ EncodedSheet EncodeSheet(PngEncoder& encoder, const Picture& pixels) {
 }
 
 bool IsWriteFailure(std::int32_t code) {
-  return code == pdf_error::kFileNameNotCorrect || code == pdf_error::kCreatingFile ||
-         code == pdf_error::kOutOfMemory;
+  return code == pdf_error::kFileNameNotCorrect || code == pdf_error::kCreatingFile || code == pdf_error::kOutOfMemory;
 }
 
 std::string WriterError(std::int32_t code) {
@@ -314,8 +313,8 @@ class PdfExportSink : public ExportSink {
     if (report.Error.empty()) pdf_.addPage();
   }
 
-  void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem,
-                  const std::vector<std::string>& disks, ExportReport& report) {
+  void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem, const std::vector<std::string>& disks,
+                  ExportReport& report) {
     std::string sheetPath;
     if (const Status placed = placer_->Place(sheet, number, stem, sheetPath); placed) {
       report.WrittenDisks.insert(report.WrittenDisks.end(), disks.begin(), disks.end());
@@ -338,16 +337,15 @@ class PdfExportSink : public ExportSink {
   SheetImage sheet_;
   int sheetNumber_ = 0;
   std::vector<std::string> disksOnSheet_;
-  PngEncoder encoder_;                    // used by one sheet at a time
-  SheetImage encodingSheet_;              // read by the encoder while pending_ waits
-  std::optional<PendingSheet> pending_;   // declared after what it uses, so it ends first
+  PngEncoder encoder_;                   // used by one sheet at a time
+  SheetImage encodingSheet_;             // read by the encoder while pending_ waits
+  std::optional<PendingSheet> pending_;  // declared after what it uses, so it ends first
 };
 
 }  // namespace
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont,
-                       std::vector<std::string> diskPaths, const std::string& outputFile, int pauseMilliseconds,
-                       const ExportProgress& progress) {
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, std::vector<std::string> diskPaths,
+                       const std::string& outputFile, int pauseMilliseconds, const ExportProgress& progress) {
   PdfExportSink sink(pdf, captionFont, outputFile, pauseMilliseconds, progress);
   return RunExport(app, diskPaths, sink, progress);
 }

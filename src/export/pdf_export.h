@@ -33,9 +33,8 @@ namespace velmarine {
 // folder found unwritable before the first disk, or an export that loaded no
 // disk sets Error and writes nothing. The document is saved safely: a failure
 // keeps an earlier file.
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont,
-                       std::vector<std::string> diskPaths, const std::string& outputFile, int pauseMilliseconds = 0,
-                       const ExportProgress& progress = {});
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, std::vector<std::string> diskPaths,
+                       const std::string& outputFile, int pauseMilliseconds = 0, const ExportProgress& progress = {});
 
 // The same with the caption font loaded for this one export (Error when no
 // usable font is installed).

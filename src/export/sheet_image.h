@@ -11,12 +11,12 @@ namespace velmarine {
 namespace sheet {
 inline constexpr int kWidth = 456;
 inline constexpr int kHeight = 765;
-inline constexpr int kTop = 15;              // first listing of a column
-inline constexpr int kGap = 15;              // between listings (room for the caption)
+inline constexpr int kTop = 15;  // first listing of a column
+inline constexpr int kGap = 15;  // between listings (room for the caption)
 inline constexpr int kSecondColumnX = 230;
 inline constexpr int kMaxListingHeight = 340;
-inline constexpr int kCaptionIndent = 10;    // caption left of the listing's left edge
-inline constexpr int kCaptionRise = 14;      // caption top above the listing's top
+inline constexpr int kCaptionIndent = 10;  // caption left of the listing's left edge
+inline constexpr int kCaptionRise = 14;    // caption top above the listing's top
 inline constexpr int kTallestUnreduced = 8191;
 inline constexpr int kReducedHeight = 2730;  // what taller listings are first brought down to
 inline constexpr Rgb kPaper{255, 255, 255};

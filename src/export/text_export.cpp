@@ -21,8 +21,7 @@ std::string_view Trim(std::string_view text) {
 bool HasStrayQuote(std::string_view text) {
   const auto first = text.find('"');
   if (first == std::string_view::npos) return false;
-  const bool cleanPair = first == 0 && text.size() >= 2 && text.back() == '"' &&
-                         text.find('"', 1) == text.size() - 1;
+  const bool cleanPair = first == 0 && text.size() >= 2 && text.back() == '"' && text.find('"', 1) == text.size() - 1;
   return !cleanPair;
 }
 
@@ -106,7 +105,10 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
 class TextExportSink : public ExportSink {
  public:
   TextExportSink(std::string outputFile, ExportMode mode, char separator, const TextExportOptions& options)
-      : outputFile_(std::move(outputFile)), mode_(mode), separator_(separator), stream_(options.Stream),
+      : outputFile_(std::move(outputFile)),
+        mode_(mode),
+        separator_(separator),
+        stream_(options.Stream),
         out_(options.Encoding) {}
 
   std::string OutputFile() const override { return stream_ == nullptr ? outputFile_ : std::string(); }
@@ -127,8 +129,7 @@ class TextExportSink : public ExportSink {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
     started_ = true;
-    const TextForm form =
-        out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
+    const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
     block_.clear();
     if (mode_ == ExportMode::Csv)
       AppendCsvBlock(block_, form, path, app.Listing, app.View.CharsetOffset, separator_);

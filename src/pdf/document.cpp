@@ -105,8 +105,7 @@ void PdfDocument::clearDocumentLists() {
   currentFont_ = -1;
 }
 
-std::int32_t PdfDocument::createDocument(std::string_view orientation, std::string_view unit,
-                                         std::string_view format) {
+std::int32_t PdfDocument::createDocument(std::string_view orientation, std::string_view unit, std::string_view format) {
   decimalSeparator_ = UserDecimalSeparator();
   timeZoneSuffix_ = LocalTimeZoneSuffix();
   headerProc_ = nullptr;

@@ -116,8 +116,8 @@ class PdfDocument {
   // Writes one text cell at the current position and moves the position.
   // border: 1 frame, negative: -(1 left | 2 top | 4 right | 8 bottom);
   // ln: 0 right, 1 next line at the left margin, 2 below; align: "", "L", "C", "R", "FJ".
-  void cell(float w, float h, std::string_view text, std::int32_t border = 0, float ln = 0,
-            std::string_view align = "", std::int32_t fill = 0, std::int32_t link = 0);
+  void cell(float w, float h, std::string_view text, std::int32_t border = 0, float ln = 0, std::string_view align = "",
+            std::int32_t fill = 0, std::int32_t link = 0);
   void writeFonts();
 
   // ---- Images ----

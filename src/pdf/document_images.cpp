@@ -187,8 +187,8 @@ void PdfDocument::writeImage(PdfImage& image) {
     const bool indexed = image.colorSpace == "Indexed";
     if (indexed) {
       const std::int32_t highest = std::max<std::int32_t>(0, image.palette.length() / 3 - 1);
-      emitLine("/ColorSpace [/Indexed /DeviceRGB " + std::to_string(highest) + " " +
-               std::to_string(objectCount_ + 1) + " 0 R]");
+      emitLine("/ColorSpace [/Indexed /DeviceRGB " + std::to_string(highest) + " " + std::to_string(objectCount_ + 1) +
+               " 0 R]");
     } else {
       emitLine("/ColorSpace /" + image.colorSpace);
       if (image.colorSpace == "DeviceCMYK") emitLine("/Decode [1 0 1 0 1 0 1 0]");

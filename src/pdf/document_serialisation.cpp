@@ -90,9 +90,7 @@ void PdfDocument::emitBytes(std::string_view bytes) {
   emitBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::int64_t PdfDocument::fileOffset() const {
-  return (stream_ ? stream_->Written() : 0) + documentBuffer_.length();
-}
+std::int64_t PdfDocument::fileOffset() const { return (stream_ ? stream_->Written() : 0) + documentBuffer_.length(); }
 
 void PdfDocument::passToStream(bool force) {
   if (!stream_ || (!force && documentBuffer_.length() < kStreamBlock)) return;
@@ -114,8 +112,8 @@ std::string PdfDocument::formatNumber(float value, std::int32_t decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 12) decimals = 12;
   std::array<char, 80> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), widened, std::chars_format::fixed,
-                                    decimals);
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), widened, std::chars_format::fixed, decimals);
   return std::string(text.data(), result.ptr);
 }
 
@@ -344,9 +342,11 @@ void PdfDocument::writeInfo() {
   newObject();
   emitLine("<<");
   emitBytes(buildTextString("/Producer (", ")", kProducer, 1));
-  const std::pair<std::string_view, const std::string*> entries[] = {
-      {"/Title (", &title_}, {"/Subject (", &subject_}, {"/Author (", &author_},
-      {"/Keywords (", &keywords_}, {"/Creator (", &creator_}};
+  const std::pair<std::string_view, const std::string*> entries[] = {{"/Title (", &title_},
+                                                                     {"/Subject (", &subject_},
+                                                                     {"/Author (", &author_},
+                                                                     {"/Keywords (", &keywords_},
+                                                                     {"/Creator (", &creator_}};
   for (const auto& [key, text] : entries) {
     if (!TrimBlanks(*text).empty()) emitBytes(buildTextString(key, ")", *text, 1));
   }

@@ -44,7 +44,9 @@ std::string PdfName(std::string_view name) {
   return out;
 }
 
-std::size_t CountBlanks(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')); }
+std::size_t CountBlanks(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), ' '));
+}
 
 std::int32_t GlyphAdvance(const PdfFont& font, std::uint16_t glyph) {
   if (font.glyphs.empty()) return kMissingGlyphWidth;
@@ -100,8 +102,8 @@ void PdfDocument::setFont(std::string_view family, std::string_view style, std::
   fontSizePt_ = size;
   fontSize_ = static_cast<float>(size) / unitScale_;
   if (pageCount_ > 0) {
-    emitLine("BT /F" + std::to_string(fonts_[currentFont_].index) + " " +
-             formatNumber(static_cast<float>(size), 2) + " Tf ET");
+    emitLine("BT /F" + std::to_string(fonts_[currentFont_].index) + " " + formatNumber(static_cast<float>(size), 2) +
+             " Tf ET");
   }
 }
 
@@ -189,8 +191,8 @@ bool PdfDocument::acceptPageBreak() {
   return autoPageBreak_ != 0;
 }
 
-void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t border, float ln,
-                       std::string_view align, std::int32_t fill, std::int32_t link) {
+void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t border, float ln, std::string_view align,
+                       std::int32_t fill, std::int32_t link) {
   (void)link;  // link areas are not built
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);

@@ -40,18 +40,10 @@ int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
       // of 0 (size given later in the scan) leaves the image without a size.
       if (*precision != 8 || *width == 0 || *height == 0) return kJpegUnsupported;
       switch (*components) {
-        case 1:
-          image.colorSpace = "DeviceGray";
-          break;
-        case 3:
-          image.colorSpace = "DeviceRGB";
-          break;
-        case 4:
-          image.colorSpace = "DeviceCMYK";
-          break;
-        default:
-          image.colorSpace.clear();
-          return kJpegUnsupported;
+        case 1: image.colorSpace = "DeviceGray"; break;
+        case 3: image.colorSpace = "DeviceRGB"; break;
+        case 4: image.colorSpace = "DeviceCMYK"; break;
+        default: image.colorSpace.clear(); return kJpegUnsupported;
       }
       if (!image.streamData.Append(bytes)) {
         image = ParsedImage{};

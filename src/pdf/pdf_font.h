@@ -13,7 +13,7 @@ struct PdfFont {
   std::int32_t objectNumber = 0;  // set when the font objects are written
   std::int32_t index = 0;         // 1-based; the resource name is "F" + index
   std::int32_t isTrueType = 0;
-  std::int32_t unicode = 0;       // TrueType with a character map: a CID font with UTF-16 strings
+  std::int32_t unicode = 0;  // TrueType with a character map: a CID font with UTF-16 strings
 
   // TrueType metrics (thousandths of the em), read from the font's tables.
   std::int32_t glyphCount = 0;
@@ -25,14 +25,14 @@ struct PdfFont {
   std::int32_t capHeight = 0;
   double italicAngle = 0;
   std::int32_t stemWidth = 70;
-  std::string fontName;                  // full name from the name table
-  std::vector<std::uint16_t> glyphs;     // advance width per glyph
+  std::string fontName;                    // full name from the name table
+  std::vector<std::uint16_t> glyphs;       // advance width per glyph
   std::vector<std::uint16_t> cidToGidMap;  // glyph per 16-bit character code, or empty
-  std::int32_t fontFile = -1;            // position in the document's fontFiles, -1 without a program
+  std::int32_t fontFile = -1;              // position in the document's fontFiles, -1 without a program
 
   std::string baseFontName;
-  std::string style;  // "", "B", "I" or "BI"
-  std::string key;    // style right-aligned in three "_", "+", family; upper-cased
+  std::string style;                       // "", "B", "I" or "BI"
+  std::string key;                         // style right-aligned in three "_", "+", family; upper-cased
   std::array<std::int16_t, 256> widths{};  // per byte code, thousandths of the font size
 };
 

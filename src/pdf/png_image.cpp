@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kHeaderChunkLengthAt = 8;
 constexpr std::size_t kHeaderChunkTypeAt = 12;
 constexpr std::uint32_t kHeaderDataLength = 13;
-constexpr std::size_t kFirstChunkAt = 33;  // signature (8) + IHDR chunk (25)
+constexpr std::size_t kFirstChunkAt = 33;   // signature (8) + IHDR chunk (25)
 constexpr std::size_t kChunkOverhead = 12;  // length, type and CRC
 constexpr std::size_t kMaxPaletteBytes = 256 * 3;
 
@@ -75,8 +75,7 @@ int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
       image.colorSpace = "Indexed";
       colours = 1;
       break;
-    default:
-      return Fail(image, kPngAlpha);
+    default: return Fail(image, kPngAlpha);
   }
   if (bytes[26] != 0) return Fail(image, kPngCompression);
   if (bytes[27] != 0) return Fail(image, kPngFilter);

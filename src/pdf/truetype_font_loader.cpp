@@ -56,8 +56,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 
 bool HasTrueTypeSignature(const std::vector<std::uint8_t>& bytes) {
   const std::uint32_t version = static_cast<std::uint32_t>(bytes[0]) << 24 |
-                                static_cast<std::uint32_t>(bytes[1]) << 16 |
-                                static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+                                static_cast<std::uint32_t>(bytes[1]) << 16 | static_cast<std::uint32_t>(bytes[2]) << 8 |
+                                bytes[3];
   return version == 0x00010000 || version == 0x74727565;  // 1.0 or 'true'
 }
 

@@ -46,8 +46,7 @@ class SfntReader {
   std::int16_t S16(std::uint64_t offset) { return static_cast<std::int16_t>(U16(offset)); }
   std::uint32_t U32(std::uint64_t offset) {
     if (!Has(offset, 4)) return Fail();
-    return static_cast<std::uint32_t>(bytes_[offset]) << 24 |
-           static_cast<std::uint32_t>(bytes_[offset + 1]) << 16 |
+    return static_cast<std::uint32_t>(bytes_[offset]) << 24 | static_cast<std::uint32_t>(bytes_[offset + 1]) << 16 |
            static_cast<std::uint32_t>(bytes_[offset + 2]) << 8 | bytes_[offset + 3];
   }
   std::int32_t S32(std::uint64_t offset) { return static_cast<std::int32_t>(U32(offset)); }
@@ -80,8 +79,7 @@ class SfntReader {
 constexpr std::uint32_t Tag(const char (&name)[5]) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24 |
          static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8 |
-         static_cast<unsigned char>(name[3]);
+         static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8 | static_cast<unsigned char>(name[3]);
 }
 
 constexpr std::uint32_t kTrueTypeVersion = 0x00010000;

@@ -180,9 +180,7 @@ class MetafileConverter {
       case kDibCreatePatternBrush:
       case kCreatePatternBrush:
       case kCreateFontIndirect:
-      case kCreateRegion:
-        AddObject(GraphicsObject{GraphicsObject::Kind::kOther, {}, {}});
-        break;
+      case kCreateRegion: AddObject(GraphicsObject{GraphicsObject::Kind::kOther, {}, {}}); break;
       case kSelectObject:
         if (p.count() >= 1) SelectObject(p.word(0));
         break;
@@ -196,12 +194,8 @@ class MetafileConverter {
         if (p.count() >= 2) LineTo({static_cast<double>(p.value(1)), static_cast<double>(p.value(0))});
         break;
       case kPolyline:
-      case kPolygon:
-        DrawPolygon(p, function == kPolygon);
-        break;
-      case kPolyPolygon:
-        DrawPolyPolygon(p);
-        break;
+      case kPolygon: DrawPolygon(p, function == kPolygon); break;
+      case kPolyPolygon: DrawPolyPolygon(p); break;
       case kRectangle:
         if (p.count() >= 4) {
           const int bottom = p.value(0), right = p.value(1), top = p.value(2), left = p.value(3);
@@ -218,8 +212,7 @@ class MetafileConverter {
       case kChord:
         if (p.count() >= 8) DrawArc(p, function);
         break;
-      default:
-        break;  // text, bitmaps, clipping, mapping modes: not drawn
+      default: break;  // text, bitmaps, clipping, mapping modes: not drawn
     }
   }
 
@@ -298,8 +291,8 @@ class MetafileConverter {
   // Dashes are drawn in device pixels; a pixel is taken as a 500th of the
   // window so the pattern keeps its look whatever the metafile's units.
   std::string DashPattern() const {
-    const double unit = std::max({1.0, static_cast<double>(pen_.width), std::abs(width_) / 500.0,
-                                  std::abs(height_) / 500.0});
+    const double unit =
+        std::max({1.0, static_cast<double>(pen_.width), std::abs(width_) / 500.0, std::abs(height_) / 500.0});
     std::vector<int> lengths;
     switch (pen_.style & kPenStyleMask) {
       case 1: lengths = {18, 6}; break;
@@ -400,14 +393,10 @@ class MetafileConverter {
   struct Ellipse {
     double centreX, centreY, radiusX, radiusY;
     // The y axis points down, so growing angles run counter-clockwise on the page.
-    Point at(double angle) const {
-      return {centreX + radiusX * std::cos(angle), centreY - radiusY * std::sin(angle)};
-    }
+    Point at(double angle) const { return {centreX + radiusX * std::cos(angle), centreY - radiusY * std::sin(angle)}; }
     Point tangent(double angle) const { return {-radiusX * std::sin(angle), -radiusY * std::cos(angle)}; }
     // The angle of the ellipse point on the ray from the centre through p.
-    double angleTowards(Point p) const {
-      return std::atan2(-(p.y - centreY) * radiusX, (p.x - centreX) * radiusY);
-    }
+    double angleTowards(Point p) const { return std::atan2(-(p.y - centreY) * radiusX, (p.x - centreX) * radiusY); }
   };
 
   static Ellipse BoundingEllipse(int left, int top, int right, int bottom) {

@@ -35,10 +35,10 @@ struct ImportOutcome {
   static constexpr std::size_t kKeptSkippedLines = 5;  // of each kind
 
   bool opened = false;
-  std::string error;      // why the list could not be read
+  std::string error;  // why the list could not be read
   std::size_t taken = 0;
-  std::size_t skipped = 0;     // lines not taken
-  std::size_t skippedD64 = 0;  // of those, lines naming a .d64 file
+  std::size_t skipped = 0;                    // lines not taken
+  std::size_t skippedD64 = 0;                 // of those, lines naming a .d64 file
   std::vector<SkippedListLine> skippedLines;  // the first few of each kind, in file order
   bool refusedFull = false;
 };

@@ -73,9 +73,7 @@ void ProcessQueue::Enter(std::size_t position) {
   slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
-std::string QueueTitle(std::size_t count) {
-  return "D64 files in process queue (" + std::to_string(count) + ")";
-}
+std::string QueueTitle(std::size_t count) { return "D64 files in process queue (" + std::to_string(count) + ")"; }
 
 std::string QueueTitleWithoutCount() { return "D64 files in process queue"; }
 

@@ -165,8 +165,7 @@ const CaptionFont::Glyph& CaptionFont::GlyphOf(char32_t code) {
         const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
         std::uint8_t* target = glyph.Coverage.data() + static_cast<std::ptrdiff_t>(row) * glyph.Width;
         for (int column = 0; column < glyph.Width; ++column) {
-          target[column] = grey ? source[column]
-                                : ((source[column / 8] >> (7 - column % 8)) & 1) != 0 ? 255 : 0;
+          target[column] = grey ? source[column] : ((source[column / 8] >> (7 - column % 8)) & 1) != 0 ? 255 : 0;
         }
       }
     }

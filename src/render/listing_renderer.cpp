@@ -23,8 +23,8 @@ int LastShownEntry(const DirectoryListing& listing) {
 // Draws codes 0..count-1 of a line from (x, y) on, one cell apart. Codes the
 // line does not hold, and glyph indexes without an image, leave their cell as
 // it is.
-void DrawCodes(const ListingLine& line, std::size_t count, int x, int y, int glyphOffset, const ListingGeometry& geometry,
-               const GlyphImages& glyphs, Picture& bitmap) {
+void DrawCodes(const ListingLine& line, std::size_t count, int x, int y, int glyphOffset,
+               const ListingGeometry& geometry, const GlyphImages& glyphs, Picture& bitmap) {
   const std::size_t n = std::min(count, line.size());
   for (std::size_t i = 0; i < n; ++i) {
     const int index = line[i] + glyphOffset;

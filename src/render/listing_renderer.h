@@ -22,7 +22,7 @@ struct ListingGeometry {
   // left and 4 from the top at both scales.
   int CellX(int column) const { return 2 + column * CellSize; }
   int CellY(int row) const { return 4 + row * CellSize; }
-  int NameOffset() const { return 80 / ColumnDivisor; }  // 5 cells
+  int NameOffset() const { return 80 / ColumnDivisor; }   // 5 cells
   int TypeOffset() const { return 384 / ColumnDivisor; }  // 24 cells
 };
 

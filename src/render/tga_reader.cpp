@@ -42,8 +42,8 @@ Result<Picture> ReadTga(std::span<const std::uint8_t> data) {
   const std::size_t bytesPerPixel = bitsPerPixel / 8;
   const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
   if (data.size() < pixelStart || data.size() - pixelStart < pixelBytes)
-    return Failure("truncated: " + std::to_string(data.size()) + " bytes hold fewer than " +
-                   std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return Failure("truncated: " + std::to_string(data.size()) + " bytes hold fewer than " + std::to_string(width) +
+                   " x " + std::to_string(height) + " pixels");
 
   const bool topRowFirst = (descriptor & 0x20) != 0;
   Picture picture(width, height);

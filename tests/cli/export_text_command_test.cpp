@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/application.h"
@@ -31,10 +31,9 @@ TEST_F(ExportTextCommandTest, WritesTxtAndCsvFromDisksDirectoriesAndPathLists) {
   const std::string diskC = c.WriteTo(dir.File("c.d64"));
   std::ofstream(dir.File("list.txt"), std::ios::binary) << diskC << "\r\n" << diskA << "\r\n";
 
-  const test::CliResult r =
-      test::RunCli("export --txt " + dir.File("out.txt") + " --csv " + dir.File("out.csv") +
-                   " --separator comma --charset lower " + diskA + " " + diskA + " " + dir.File("folder") + " @" +
-                   dir.File("list.txt"));
+  const test::CliResult r = test::RunCli("export --txt " + dir.File("out.txt") + " --csv " + dir.File("out.csv") +
+                                         " --separator comma --charset lower " + diskA + " " + diskA + " " +
+                                         dir.File("folder") + " @" + dir.File("list.txt"));
   ASSERT_EQ(r.status, 0) << r.err;
 
   ProcessQueue queue;
@@ -72,12 +71,11 @@ TEST_F(ExportTextCommandTest, WritesAllFourOutputsInOneRun) {
   test::D64Builder a;
   a.Files(12);
   const std::string disk = a.WriteTo(dir.File("a.d64"));
-  const test::CliResult r = test::RunCli("export --txt " + dir.File("o.txt") + " --csv " + dir.File("o.csv") +
-                                         " --pdf " + dir.File("o.pdf") + " --png " + dir.File("png") +
-                                         " --scale 2 " + disk + " " + disk);
+  const test::CliResult r =
+      test::RunCli("export --txt " + dir.File("o.txt") + " --csv " + dir.File("o.csv") + " --pdf " + dir.File("o.pdf") +
+                   " --png " + dir.File("png") + " --scale 2 " + disk + " " + disk);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("1 of 1 disks written to " + dir.File("o.pdf") + " as PDF, 1 page"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("1 of 1 disks written to " + dir.File("o.pdf") + " as PDF, 1 page"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir.File("png/a.d64.png")));
   EXPECT_EQ(std::system(("qpdf --check '" + dir.File("o.pdf") + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("temp.png")));

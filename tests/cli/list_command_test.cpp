@@ -19,7 +19,11 @@ class ListCommandTest : public ::testing::Test {
 
 TEST_F(ListCommandTest, PrintsTheTextBlockOfEachDisk) {
   test::D64Builder image;
-  image.DiskName("DEMO").DiskId("XY\xA0" "2A").Entry(1, 0, 0x82, "HELLO", 12).Entry(1, 1, 0x00, "", 0);
+  image.DiskName("DEMO")
+      .DiskId("XY\xA0"
+              "2A")
+      .Entry(1, 0, 0x82, "HELLO", 12)
+      .Entry(1, 1, 0x00, "", 0);
   // Slot 1: a scratched entry with an empty name; its quotes keep it in the upper-case text.
   const std::string disk = image.WriteTo(dir.File("demo.d64"));
   const test::CliResult r = test::RunCli("list " + disk);
@@ -37,10 +41,18 @@ TEST_F(ListCommandTest, PrintsTheTextBlockOfEachDisk) {
 
 TEST_F(ListCommandTest, ThePoundSignIsUtf8AndLongNamesKeepTheirFields) {
   test::D64Builder image;
-  image.Entry(1, 0, 0x82, "\x5C" "1", 3).Entry(1, 1, 0x82, "SIXTEEN CHARS!!!", 123);  // 0x5C is the pound sign
+  image
+      .Entry(1, 0, 0x82,
+             "\x5C"
+             "1",
+             3)
+      .Entry(1, 1, 0x82, "SIXTEEN CHARS!!!", 123);  // 0x5C is the pound sign
   const test::CliResult r = test::RunCli("list " + image.WriteTo(dir.File("pound.d64")));
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\n3   \"\xC2\xA3" "1\"              PRG \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n3   \"\xC2\xA3"
+                       "1\"              PRG \n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\n123 \"SIXTEEN CHARS!!!\"PRG \n"), std::string::npos) << r.out;
 }
 
@@ -56,7 +68,12 @@ TEST_F(ListCommandTest, LowerCaseSetDropsQuotesLowersLettersAndSkipsBlankNames) 
 
 TEST_F(ListCommandTest, JsonLinesCarryTextAndCodes) {
   test::D64Builder image;
-  image.Entry(1, 0, 0x82, "\x5C" "1", 3).HiddenText("HIDDEN");  // 0x5C is the pound sign
+  image
+      .Entry(1, 0, 0x82,
+             "\x5C"
+             "1",
+             3)
+      .HiddenText("HIDDEN");  // 0x5C is the pound sign
   const std::string disk = image.WriteTo(dir.File("json.d64"));
   std::ofstream(dir.File("twice.txt"), std::ios::binary) << disk << "\n" << disk << "\n";  // a list may repeat a disk
   const test::CliResult r = test::RunCli("list --json @" + dir.File("twice.txt"));
@@ -72,7 +89,8 @@ TEST_F(ListCommandTest, JsonLinesCarryTextAndCodes) {
     EXPECT_EQ(j["noEntryRows"], false);
     EXPECT_EQ(j["hiddenText"], "HIDDEN");
     EXPECT_EQ(j["header"]["codes"].size(), 26u);
-    EXPECT_EQ(j["entries"][0]["name"]["text"], "\"\xC2\xA3" "1\"              ");
+    EXPECT_EQ(j["entries"][0]["name"]["text"], "\"\xC2\xA3"
+                                               "1\"              ");
     EXPECT_EQ(j["entries"][0]["name"]["codes"][1], 28);
     EXPECT_EQ(j["entries"][0]["blocks"]["text"], "3  ");
     EXPECT_EQ(j["footer"]["text"], "664 BLOCKS FREE.  ");

@@ -1,11 +1,11 @@
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
-#include <gtest/gtest.h>
+#include <functional>
 
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
@@ -52,7 +52,8 @@ TEST_F(DiskLoaderTest, FreshlyFormattedDiskShowsOneAtSignEntryAnd664BlocksFree) 
 
 TEST_F(DiskLoaderTest, HeaderLineShowsNameIdAndDosTypeInReverseVideo) {
   D64Builder image;
-  image.DiskName("TEST").DiskId("AB\xA0" "2A");
+  image.DiskName("TEST").DiskId("AB\xA0"
+                                "2A");
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
   std::string expected = "048.032.162.148.133.147.148";
   for (int i = 0; i < 12; ++i) expected += ".224";
@@ -120,23 +121,22 @@ TEST_P(TypeColumnTest, LabelsKnownTypesAndEndsAtOthers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, TypeColumnTest,
-    ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
-                      TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
-                      TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
-                      TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
-                      TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
-                      TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017"},
-                      TypeCase{0x02, "042.016.018.007"}, TypeCase{0x03, "042.021.019.018"},
-                      TypeCase{0x04, "042.018.005.012"}, TypeCase{0x05, nullptr}, TypeCase{0x41, nullptr},
-                      TypeCase{0x42, nullptr}, TypeCase{0x85, nullptr}, TypeCase{0x8F, nullptr},
-                      TypeCase{0xC5, nullptr}, TypeCase{0xFF, nullptr}),
-    [](const auto& info) {
-      char name[8];
-      std::snprintf(name, sizeof name, "Type%02X", info.param.type);
-      return std::string(name);
-    });
+INSTANTIATE_TEST_SUITE_P(Types, TypeColumnTest,
+                         ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
+                                           TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
+                                           TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
+                                           TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
+                                           TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
+                                           TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017"},
+                                           TypeCase{0x02, "042.016.018.007"}, TypeCase{0x03, "042.021.019.018"},
+                                           TypeCase{0x04, "042.018.005.012"}, TypeCase{0x05, nullptr},
+                                           TypeCase{0x41, nullptr}, TypeCase{0x42, nullptr}, TypeCase{0x85, nullptr},
+                                           TypeCase{0x8F, nullptr}, TypeCase{0xC5, nullptr}, TypeCase{0xFF, nullptr}),
+                         [](const auto& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "Type%02X", info.param.type);
+                           return std::string(name);
+                         });
 
 TEST_F(DiskLoaderTest, NameFillingAllSixteenBytesGetsClosingQuoteAppended) {
   D64Builder image;
@@ -198,46 +198,76 @@ INSTANTIATE_TEST_SUITE_P(UsualOrder, DirectoryChainTest, ::testing::ValuesIn(Usu
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, DirectoryChainTest,
-    ::testing::Values(
-        ChainCase{"InSequence", [](D64Builder& d) { d.FilesInChain({1, 2, 3, 4}, 30); }, Files(1, 30)},
-        ChainCase{"InterleaveEight", [](D64Builder& d) { d.FilesInChain({1, 9, 17}, 20); }, Files(1, 20)},
-        ChainCase{"AllEighteenBackwards",
-                  [](D64Builder& d) {
-                    d.FilesInChain({1, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, 144);
-                  },
-                  Files(1, 144)},
-        ChainCase{"LoopBackToAnEarlierSector",
-                  [](D64Builder& d) { d.FilesInChain({1, 4, 7}, 24).SectorLink(7, 18, 4); }, Files(1, 24)},
-        ChainCase{"LoopBackToTheFirstSector",
-                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(4, 18, 1); }, Files(1, 16)},
-        ChainCase{"SectorLinkedToItself", [](D64Builder& d) { d.FilesInChain({1}, 8).SectorLink(1, 18, 1); },
-                  Files(1, 8)},
-        ChainCase{"LinkPastSector18",
-                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 19); }, Files(1, 8)},
-        ChainCase{"LinkToTheHeaderBlock",
-                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 0); }, Files(1, 8)},
-        ChainCase{"LinkOffTrack18",
-                  [](D64Builder& d) { d.FilesInChain({1, 4}, 16).SectorLink(1, 19, 4); }, Files(1, 8)},
-        ChainCase{"LastLinkZeroZeroEndsTheChain",
-                  [](D64Builder& d) { d.FilesInChain({1, 2}, 16).SectorLink(1, 0, 0); }, Files(1, 8)},
-        ChainCase{"StartLinkZeroZeroIgnored", [](D64Builder& d) { d.Files(10).StartLink(0, 0); }, Files(1, 10)},
-        ChainCase{"StartLinkElsewhereIgnored",
-                  [](D64Builder& d) { d.FilesInChain({1, 4}, 12).Entry(9, 0, 0x82, "NOT LISTED", 1).StartLink(18, 9); },
-                  Files(1, 12)},
-        ChainCase{"EmptiedSlotsAreSkipped",
-                  [](D64Builder& d) {
-                    d.Files(20);
-                    for (int i = 0; i < 32 - 2; ++i) d.At(D64Builder::SectorOffset(4) + 32 * 2 + 2 + i) = 0;
-                    for (int i = 0; i < 32 - 2; ++i) d.At(D64Builder::SectorOffset(1) + 32 * 7 + 2 + i) = 0;
-                  },
-                  Files(1, 7) + Files(9, 10) + Files(12, 20)},
-        ChainCase{"EmptiedFirstSectorLeavesOneRow",
-                  [](D64Builder& d) {
-                    d.FilesInChain({1, 4}, 16);
-                    for (int i = 0; i < 8 * 32; ++i)
-                      if (i % 32 >= 2) d.At(D64Builder::SectorOffset(1) + i) = 0;
-                  },
-                  std::vector<std::string>{"@@@@@@@@@@@@@@@@"} + Files(9, 16)}),
+    ::testing::Values(ChainCase{"InSequence",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 2, 3, 4}, 30);
+                                },
+                                Files(1, 30)},
+                      ChainCase{"InterleaveEight",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 9, 17}, 20);
+                                },
+                                Files(1, 20)},
+                      ChainCase{"AllEighteenBackwards",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, 144);
+                                },
+                                Files(1, 144)},
+                      ChainCase{"LoopBackToAnEarlierSector",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4, 7}, 24).SectorLink(7, 18, 4);
+                                },
+                                Files(1, 24)},
+                      ChainCase{"LoopBackToTheFirstSector",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4}, 16).SectorLink(4, 18, 1);
+                                },
+                                Files(1, 16)},
+                      ChainCase{"SectorLinkedToItself",
+                                [](D64Builder& d) { d.FilesInChain({1}, 8).SectorLink(1, 18, 1); }, Files(1, 8)},
+                      ChainCase{"LinkPastSector18",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 19);
+                                },
+                                Files(1, 8)},
+                      ChainCase{"LinkToTheHeaderBlock",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 0);
+                                },
+                                Files(1, 8)},
+                      ChainCase{"LinkOffTrack18",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4}, 16).SectorLink(1, 19, 4);
+                                },
+                                Files(1, 8)},
+                      ChainCase{"LastLinkZeroZeroEndsTheChain",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 2}, 16).SectorLink(1, 0, 0);
+                                },
+                                Files(1, 8)},
+                      ChainCase{"StartLinkZeroZeroIgnored", [](D64Builder& d) { d.Files(10).StartLink(0, 0); },
+                                Files(1, 10)},
+                      ChainCase{"StartLinkElsewhereIgnored",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4}, 12).Entry(9, 0, 0x82, "NOT LISTED", 1).StartLink(18, 9);
+                                },
+                                Files(1, 12)},
+                      ChainCase{"EmptiedSlotsAreSkipped",
+                                [](D64Builder& d) {
+                                  d.Files(20);
+                                  for (int i = 0; i < 32 - 2; ++i)
+                                    d.At(D64Builder::SectorOffset(4) + 32 * 2 + 2 + i) = 0;
+                                  for (int i = 0; i < 32 - 2; ++i)
+                                    d.At(D64Builder::SectorOffset(1) + 32 * 7 + 2 + i) = 0;
+                                },
+                                Files(1, 7) + Files(9, 10) + Files(12, 20)},
+                      ChainCase{"EmptiedFirstSectorLeavesOneRow",
+                                [](D64Builder& d) {
+                                  d.FilesInChain({1, 4}, 16);
+                                  for (int i = 0; i < 8 * 32; ++i)
+                                    if (i % 32 >= 2) d.At(D64Builder::SectorOffset(1) + i) = 0;
+                                },
+                                std::vector<std::string>{"@@@@@@@@@@@@@@@@"} + Files(9, 16)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DiskLoaderTest, ScratchedEntriesAfterAnEmptiedSlotStillShow) {
@@ -400,11 +430,12 @@ TEST(DiskTitle, NamesTheFilePartOfThePath) {
 
 TEST_F(DiskLoaderTest, RecordsKeepTheRawBytesBesideTheColumns) {
   D64Builder image;
-  image.DiskName("TEST").DiskId("AB\xA0" "2A");
+  image.DiskName("TEST").DiskId("AB\xA0"
+                                "2A");
   image.Entry(1, 0, 0xC2, "LOCKED", 300);  // the column shows the low byte only
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
 
-  const std::array<std::uint8_t, 16> diskName = {'T', 'E', 'S', 'T', 0xA0, 0xA0, 0xA0, 0xA0,
+  const std::array<std::uint8_t, 16> diskName = {'T',  'E',  'S',  'T',  0xA0, 0xA0, 0xA0, 0xA0,
                                                  0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0};
   EXPECT_EQ(listing.Header.NameBytes, diskName);
   EXPECT_EQ(listing.Header.IdBytes, (std::array<std::uint8_t, 5>{'A', 'B', 0xA0, '2', 'A'}));
@@ -413,7 +444,7 @@ TEST_F(DiskLoaderTest, RecordsKeepTheRawBytesBesideTheColumns) {
   EXPECT_EQ(entry.TypeByte, 0xC2);
   EXPECT_EQ(entry.Blocks, 300);
   EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), "052.052.096");
-  const std::array<std::uint8_t, 16> entryName = {'L', 'O', 'C', 'K', 'E', 'D', 0xA0, 0xA0,
+  const std::array<std::uint8_t, 16> entryName = {'L',  'O',  'C',  'K',  'E',  'D',  0xA0, 0xA0,
                                                   0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0};
   EXPECT_EQ(entry.NameBytes, entryName);
   EXPECT_EQ(listing.BlocksFree, 664);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +114,8 @@ CaptionFont& Font() {
 
 // Whether a framed listing of the given width starts at (x, y) on the sheet.
 bool ListingAt(const Picture& sheet, int x, int y, int width) {
-  return sheet.Pixel(x, y) == kBlack && sheet.Pixel(x + width - 1, y) == kBlack &&
-         sheet.Pixel(x, y + 20) == kBlack && sheet.Pixel(x + 5, y - 1) == kWhite;
+  return sheet.Pixel(x, y) == kBlack && sheet.Pixel(x + width - 1, y) == kBlack && sheet.Pixel(x, y + 20) == kBlack &&
+         sheet.Pixel(x + 5, y - 1) == kWhite;
 }
 
 bool HasDarkPixel(const Picture& picture, int x, int y, int width, int height) {
@@ -138,8 +140,10 @@ class PdfExportTest : public ::testing::Test {
   std::vector<std::string> TallDisks(int count) {
     std::vector<std::string> disks;
     for (int i = 0; i < count; ++i)
-      disks.push_back(test::D64Builder().DiskName("TALL " + std::to_string(i)).Files(41).WriteTo(
-          dir_.File("tall" + std::to_string(i) + ".d64")));
+      disks.push_back(test::D64Builder()
+                          .DiskName("TALL " + std::to_string(i))
+                          .Files(41)
+                          .WriteTo(dir_.File("tall" + std::to_string(i) + ".d64")));
     const int height = ListingHeightOf(disks.front());
     EXPECT_GT(height, 340);
     EXPECT_LT(height, 568);
@@ -370,8 +374,7 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
   bool lockedDuringExport = false;
   ExportProgress progress = recorder_.Progress();
   progress.BeforeDisk = [&](std::size_t, const std::string&) { lockedDuringExport = app_.View.PdfScaleLock; };
-  const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"), 0, progress);
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"), 0, progress);
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_TRUE(lockedDuringExport);
   EXPECT_FALSE(app_.View.PdfScaleLock);
@@ -386,9 +389,8 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
 TEST_F(PdfExportTest, AnOutputThatCannotBeWrittenFailsBeforeAnySheetIsMade) {
   const std::string out = OutDir();
   fs::create_directory(out + "/taken.pdf");  // a directory where the file should go
-  const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf", 0, recorder_.Progress());
-  EXPECT_EQ(result.Error, "cannot create " + out + "/taken.pdf: Is a directory");
+  const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf", 0, recorder_.Progress());
+  EXPECT_EQ(result.Error, "cannot create " + out + "/taken.pdf: " + std::strerror(EISDIR));
   EXPECT_TRUE(recorder_.Sheets.empty());
   EXPECT_TRUE(app_.CurrentDiskPath.empty()) << "no disk was loaded";
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});
@@ -404,7 +406,7 @@ TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
   }
   const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/out.pdf", 0, recorder_.Progress());
   ::chmod(out.c_str(), 0755);
-  EXPECT_EQ(result.Error, "cannot create " + out + "/out.pdf: Permission denied");
+  EXPECT_EQ(result.Error, "cannot create " + out + "/out.pdf: " + std::strerror(EACCES));
   EXPECT_TRUE(recorder_.Sheets.empty());
 }
 
@@ -416,13 +418,12 @@ TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   // failure shows when the ninth disk begins the third sheet.
   const std::vector<std::string> disks = TallDisks(13);
   ExportReport result;
-  test::WithFileSizeLimit(1000, [&] {
-    result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf", 0, recorder_.Progress());
-  });
+  test::WithFileSizeLimit(
+      1000, [&] { result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf", 0, recorder_.Progress()); });
   ASSERT_EQ(result.FailedOutputs.size(), 1u);
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
-  EXPECT_NE(result.Error.find("File too large"), std::string::npos) << result.Error;
+  EXPECT_NE(result.Error.find(std::strerror(EFBIG)), std::string::npos) << result.Error;
   EXPECT_EQ(app_.CurrentDiskPath, disks[8]) << "the ninth disk began the third sheet; no disk after it was loaded";
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
@@ -503,7 +504,8 @@ TEST_F(PdfExportTest, ASheetTheWriterCannotEmbedIsReported) {
   ASSERT_EQ(result.FailedOutputs.size(), 1u);
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_EQ(result.FailedOutputs[0].DiskPaths.size(), 4u);
-  EXPECT_NE(result.FailedOutputs[0].Reason.find("could not embed"), std::string::npos) << result.FailedOutputs[0].Reason;
+  EXPECT_NE(result.FailedOutputs[0].Reason.find("could not embed"), std::string::npos)
+      << result.FailedOutputs[0].Reason;
   EXPECT_EQ(result.WrittenDisks, std::vector<std::string>{disks[4]});  // the second sheet made it
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_TRUE(PassesQpdfCheck(out + "/spoilt.pdf"));

@@ -1,6 +1,8 @@
 #include "export/png_export.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -129,7 +131,7 @@ TEST(ExportPngImages, StopsAtTheFirstFileTheStorageCannotTake) {
   test::WithFileSizeLimit(64, [&] { result = ExportPngImages(app, disks, dir.File("out")); });
   ASSERT_EQ(result.FailedOutputs.size(), 1u) << "one failure, not one per disk";
   EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>{disks[0]});
-  EXPECT_EQ(result.Error, "the export stopped: File too large");
+  EXPECT_EQ(result.Error, std::string("the export stopped: ") + std::strerror(EFBIG));
   EXPECT_TRUE(result.WrittenFiles.empty());
   EXPECT_EQ(app.CurrentDiskPath, disks[0]) << "no further disk was loaded";
   EXPECT_EQ(test::ReadFileBytes(dir.File("out/d0.d64.png")), "earlier picture");

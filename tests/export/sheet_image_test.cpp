@@ -51,19 +51,20 @@ TEST_P(FittedListingSizeTest, FollowsTheCutRule) {
   EXPECT_EQ(FittedListingSize(c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, FittedListingSizeTest,
-    ::testing::Values(FitCase{228, 30, {228, 30}},          // short listings keep their size
-                      FitCase{228, 340, {228, 340}},        // exactly fits
-                      FitCase{228, 341, {227, 340}},        // one off each way
-                      FitCase{228, 400, {168, 340}},        // 60 off both dimensions
-                      FitCase{228, 567, {1, 340}},          // the last height the cut leaves a width for
-                      FitCase{228, 568, {136, 340}},        // no width left: in proportion instead
-                      FitCase{228, 1174, {66, 340}},        // a full 144-entry directory
-                      FitCase{228, 8191, {9, 340}},         // not yet reduced
-                      FitCase{228, 8222, {28, 340}},        // reduced to 2730 first
-                      FitCase{0, 30, {0, 0}}, FitCase{228, 0, {0, 0}}),
-    [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+INSTANTIATE_TEST_SUITE_P(Sizes, FittedListingSizeTest,
+                         ::testing::Values(FitCase{228, 30, {228, 30}},    // short listings keep their size
+                                           FitCase{228, 340, {228, 340}},  // exactly fits
+                                           FitCase{228, 341, {227, 340}},  // one off each way
+                                           FitCase{228, 400, {168, 340}},  // 60 off both dimensions
+                                           FitCase{228, 567, {1, 340}},    // the last height the cut leaves a width for
+                                           FitCase{228, 568, {136, 340}},  // no width left: in proportion instead
+                                           FitCase{228, 1174, {66, 340}},  // a full 144-entry directory
+                                           FitCase{228, 8191, {9, 340}},   // not yet reduced
+                                           FitCase{228, 8222, {28, 340}},  // reduced to 2730 first
+                                           FitCase{0, 30, {0, 0}}, FitCase{228, 0, {0, 0}}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST(FitListingToSheet, KeepsShortListingsPixelForPixel) {
   const Picture listing = Listing(228, 30);
@@ -130,9 +131,9 @@ TEST(SheetImage, StacksTwoTallListingsPerColumnAndFillsUpAfterFour) {
 
   const Picture& p = sheet.Pixels();
   EXPECT_EQ(p.Pixel(0, 370), kBlack);
-  EXPECT_EQ(p.Pixel(230, 709), kBlack);  // bottom frame line of the fourth
-  EXPECT_EQ(p.Pixel(240, 725), kWhite);  // nothing below it
-  EXPECT_TRUE(HasDarkPixel(p, 240, 1, 60, 14));     // captions of both columns
+  EXPECT_EQ(p.Pixel(230, 709), kBlack);          // bottom frame line of the fourth
+  EXPECT_EQ(p.Pixel(240, 725), kWhite);          // nothing below it
+  EXPECT_TRUE(HasDarkPixel(p, 240, 1, 60, 14));  // captions of both columns
   EXPECT_TRUE(HasDarkPixel(p, 240, 356, 60, 14));
 
   sheet.Clear();
@@ -154,7 +155,7 @@ TEST(SheetImage, ASecondColumnListingLosesItsTwoRightmostColumns) {
 
 TEST(SheetImage, AListingThatDoesNotFitTheFirstColumnStartsTheSecond) {
   SheetImage sheet;
-  sheet.Add(Listing(228, 300), "A", &Font());           // 15..314, next at 330
+  sheet.Add(Listing(228, 300), "A", &Font());                                       // 15..314, next at 330
   EXPECT_EQ(sheet.Add(Listing(228, 300), "B", &Font()), (SheetPlacement{0, 330}));  // ends at 629
   // 645 + 200 > 765: second column.
   EXPECT_EQ(sheet.Add(Listing(228, 200), "C", &Font()), (SheetPlacement{230, 15}));

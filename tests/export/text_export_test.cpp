@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -23,8 +25,15 @@ class TextExportTest : public ::testing::Test {
   std::string Disk(const D64Builder& image, const std::string& name) { return image.WriteTo(dir.File(name)); }
   static D64Builder Demo() {
     D64Builder image;
-    image.DiskName("DEMO").DiskId("XY\xA0" "2A").Entry(1, 0, 0x82, "HELLO", 12).Entry(1, 1, 0x00, "", 0);
-    image.Entry(1, 2, 0x81, "\x5C" "5 A;B", 300);  // pound sign and a semicolon
+    image.DiskName("DEMO")
+        .DiskId("XY\xA0"
+                "2A")
+        .Entry(1, 0, 0x82, "HELLO", 12)
+        .Entry(1, 1, 0x00, "", 0);
+    image.Entry(1, 2, 0x81,
+                "\x5C"
+                "5 A;B",
+                300);  // pound sign and a semicolon
     return image;
   }
 };
@@ -36,16 +45,17 @@ TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(r.QueuedDisks, 1);
   const std::string expected = disk + ":\r\n"
-      "__________________________\r\n"
-      "0   \"DEMO            \" XY 2A\r\n"
-      "__________________________\r\n"
-      "12  \"HELLO\"           PRG \r\n"
-      "0   \"\"                --- \r\n"
-      "44  \"\xA3" "5 A;B\"          SEQ \r\n"
-      "664 BLOCKS FREE.  \r\n"
-      "__________________________\r\n"
-      "\r\n\r\n\r\n"
-      "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]\r\n";
+                                      "__________________________\r\n"
+                                      "0   \"DEMO            \" XY 2A\r\n"
+                                      "__________________________\r\n"
+                                      "12  \"HELLO\"           PRG \r\n"
+                                      "0   \"\"                --- \r\n"
+                                      "44  \"\xA3"
+                                      "5 A;B\"          SEQ \r\n"
+                                      "664 BLOCKS FREE.  \r\n"
+                                      "__________________________\r\n"
+                                      "\r\n\r\n\r\n"
+                                      "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]\r\n";
   EXPECT_EQ(test::ReadFileBytes(out), expected);
 }
 
@@ -105,8 +115,10 @@ TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
   ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n0    demo             xy 2a\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\n12  hello             prg \r\n44  \xA3" "5 a;b            seq \r\n664 blocks free."),
-            std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n12  hello             prg \r\n44  \xA3"
+                      "5 a;b            seq \r\n664 blocks free."),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(TextExportTest, DiskWithoutEntryRowsGivesHeaderFooterAndRules) {
@@ -117,7 +129,8 @@ TEST_F(TextExportTest, DiskWithoutEntryRowsGivesHeaderFooterAndRules) {
   ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n__________________________\r\n664 BLOCKS FREE.  \r\n__________________________\r\n\r\n"),
-            std::string::npos) << text;
+            std::string::npos)
+      << text;
 }
 
 struct SeparatorCase {
@@ -136,16 +149,15 @@ TEST_P(CsvExportTest, WritesRowsWithTheSeparator) {
   const std::string out = dir.File("out.csv");
   ASSERT_TRUE(ExportCsv(app, {disk}, out, s).Complete());
   // A name holding the separator is quoted so the columns stay in place.
-  const std::string name = s == ';' ? "\"\"\"\xA3" "5 A;B\"\"\"" : "\"\xA3" "5 A;B\"";
-  const std::string expected = "SizeID" + S + "NameID" + S + "ID\r\n" +
-      S + disk + S + "\r\n" +
-      "0" + S + "\"DEMO            \"" + S + "XY 2A\r\n" +
-      "12" + S + "\"HELLO\"" + S + "PRG\r\n" +
-      "0" + S + "\"\"" + S + "---\r\n" +
-      "44" + S + name + S + "SEQ\r\n" +
-      "664" + S + S + "BLOCKS FREE.\r\n" +
-      S + S + S + "\r\n" +
-      "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ],,\r\n";
+  const std::string name = s == ';' ? "\"\"\"\xA3"
+                                      "5 A;B\"\"\""
+                                    : "\"\xA3"
+                                      "5 A;B\"";
+  const std::string expected = "SizeID" + S + "NameID" + S + "ID\r\n" + S + disk + S + "\r\n" + "0" + S +
+                               "\"DEMO            \"" + S + "XY 2A\r\n" + "12" + S + "\"HELLO\"" + S + "PRG\r\n" + "0" +
+                               S + "\"\"" + S + "---\r\n" + "44" + S + name + S + "SEQ\r\n" + "664" + S + S +
+                               "BLOCKS FREE.\r\n" + S + S + S + "\r\n" +
+                               "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ],,\r\n";
   EXPECT_EQ(test::ReadFileBytes(out), expected);
 }
 
@@ -160,8 +172,10 @@ TEST_F(TextExportTest, CsvLowerCaseHeaderRowKeepsItsParts) {
   const std::string out = dir.File("out.csv");
   ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
   const std::string text = test::ReadFileBytes(out);
-  EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n44;\"\xA3" "5 a;b\";seq\r\n664;;blocks free.\r\n;;;\r\n"),
-            std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n44;\"\xA3"
+                      "5 a;b\";seq\r\n664;;blocks free.\r\n;;;\r\n"),
+            std::string::npos)
+      << text;
 }
 
 struct CsvFieldCase {
@@ -179,23 +193,22 @@ TEST_P(CsvFieldTest, QuotesWhatAReaderWouldOtherwiseMisread) {
   EXPECT_EQ(CsvField(GetParam().text, GetParam().separator), GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, CsvFieldTest,
-    ::testing::Values(CsvFieldCase{"Plain", "HELLO", ';', "HELLO"},
-                      CsvFieldCase{"CleanPairStays", "\"HELLO\"", ';', "\"HELLO\""},
-                      CsvFieldCase{"EmptyPairStays", "\"\"", ';', "\"\""},
-                      CsvFieldCase{"QuoteInside", "AB\"C", ';', "\"AB\"\"C\""},
-                      CsvFieldCase{"QuoteInsidePair", "\"A\"B\"", ';', "\"\"\"A\"\"B\"\"\""},
-                      CsvFieldCase{"LoneQuote", "\"", ';', "\"\"\"\""},
-                      CsvFieldCase{"OpeningQuoteOnly", "\"HELLO", ';', "\"\"\"HELLO\""},
-                      CsvFieldCase{"ClosingQuoteOnly", "HELLO\"", ';', "\"HELLO\"\"\""},
-                      CsvFieldCase{"TextAfterPair", "\"NAME\",8", ';', "\"\"\"NAME\"\",8\""},
-                      CsvFieldCase{"Separator", "A;B", ';', "\"A;B\""},
-                      CsvFieldCase{"OtherSeparator", "A;B", ',', "A;B"},
-                      CsvFieldCase{"SeparatorInsidePair", "\"A,B\"", ',', "\"\"\"A,B\"\"\""},
-                      CsvFieldCase{"Tab", "A\tB", '\t', "\"A\tB\""},
-                      CsvFieldCase{"LineBreak", "A\r\nB", ';', "\"A\r\nB\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
+                         ::testing::Values(CsvFieldCase{"Plain", "HELLO", ';', "HELLO"},
+                                           CsvFieldCase{"CleanPairStays", "\"HELLO\"", ';', "\"HELLO\""},
+                                           CsvFieldCase{"EmptyPairStays", "\"\"", ';', "\"\""},
+                                           CsvFieldCase{"QuoteInside", "AB\"C", ';', "\"AB\"\"C\""},
+                                           CsvFieldCase{"QuoteInsidePair", "\"A\"B\"", ';', "\"\"\"A\"\"B\"\"\""},
+                                           CsvFieldCase{"LoneQuote", "\"", ';', "\"\"\"\""},
+                                           CsvFieldCase{"OpeningQuoteOnly", "\"HELLO", ';', "\"\"\"HELLO\""},
+                                           CsvFieldCase{"ClosingQuoteOnly", "HELLO\"", ';', "\"HELLO\"\"\""},
+                                           CsvFieldCase{"TextAfterPair", "\"NAME\",8", ';', "\"\"\"NAME\"\",8\""},
+                                           CsvFieldCase{"Separator", "A;B", ';', "\"A;B\""},
+                                           CsvFieldCase{"OtherSeparator", "A;B", ',', "A;B"},
+                                           CsvFieldCase{"SeparatorInsidePair", "\"A,B\"", ',', "\"\"\"A,B\"\"\""},
+                                           CsvFieldCase{"Tab", "A\tB", '\t', "\"A\tB\""},
+                                           CsvFieldCase{"LineBreak", "A\r\nB", ';', "\"A\r\nB\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextExportTest, CsvNameHoldingAQuotationMarkStaysInOneRow) {
   D64Builder image;
@@ -212,7 +225,10 @@ TEST_F(TextExportTest, CsvHeaderRowTakesNameAndIdFromTheDiskNotFromTheLineText) 
   // so the header line's text is shorter than its cells: the name stays whole.
   app.View.UseLowerCaseSet();
   D64Builder image = Demo();
-  image.DiskName("ABCDEFGHIJKLMNOP").DiskId("\x22\x22" "\xA0" "2A");
+  image.DiskName("ABCDEFGHIJKLMNOP")
+      .DiskId("\x22\x22"
+              "\xA0"
+              "2A");
   const std::string disk = Disk(image, "quotes.d64");
   const std::string out = dir.File("quotes.csv");
   ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
@@ -256,7 +272,7 @@ TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
   ExportReport r;
   test::WithFileSizeLimit(4096, [&] { r = ExportTxt(app, disks, out); });
   EXPECT_FALSE(r.Error.empty());
-  EXPECT_NE(r.Error.find("File too large"), std::string::npos) << r.Error;
+  EXPECT_NE(r.Error.find(std::strerror(EFBIG)), std::string::npos) << r.Error;
   EXPECT_LT(r.WrittenDisks.size(), disks.size() - 1) << "a failed write ends the export";
   EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -325,7 +341,10 @@ TEST_F(TextExportTest, Utf8KeepsNamesWindows1252CannotHold) {
   EXPECT_EQ(test::ReadFileBytes(dir.File("utf8.txt")).rfind(disk + ":\r\n", 0), 0u);
   EXPECT_NE(test::ReadFileBytes(dir.File("utf8.csv")).find("\r\n;" + disk + ";\r\n"), std::string::npos);
   // The C64 pound sign is written as UTF-8 too.
-  EXPECT_NE(test::ReadFileBytes(dir.File("utf8.txt")).find("\"\xC2\xA3" "5 A;B\""), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(dir.File("utf8.txt"))
+                .find("\"\xC2\xA3"
+                      "5 A;B\""),
+            std::string::npos);
 }
 
 TEST_F(TextExportTest, ALineBreakInAFileNameKeepsTheLinesOfTheText) {

@@ -17,8 +17,8 @@ namespace velmarine::fuzz {
 // Every operator line ends in an operator this converter writes, after
 // operands that are plain numbers (or a dash array).
 inline void CheckOperatorLines(std::span<const std::uint8_t> stream) {
-  static const std::set<std::string_view> kOperators = {"RG", "rg", "w", "J", "j", "d", "m", "l",
-                                                        "c",  "h",  "re", "S", "f", "f*", "B", "B*", "n"};
+  static const std::set<std::string_view> kOperators = {"RG", "rg", "w", "J", "j",  "d", "m",  "l", "c",
+                                                        "h",  "re", "S", "f", "f*", "B", "B*", "n"};
   const std::string_view text(reinterpret_cast<const char*>(stream.data()), stream.size());
   Require(text.empty() || text.back() == '\n');
   std::size_t start = 0;

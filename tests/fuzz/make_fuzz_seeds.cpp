@@ -14,8 +14,8 @@ namespace {
 
 void Write(const std::filesystem::path& dir, const std::string& name, const fx::Bytes& bytes) {
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 fx::Bytes SplitIdat(const fx::PngShape& shape) {
@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
   Write(jpeg, "cmyk.jpg", fx::MakeJfif(0xFFC1, 4, 16, 8));
   Write(jpeg, "progressive.jpg", fx::MakeJfif(0xFFC2, 3, 16, 8));
   Write(jpeg, "restart.jpg",
-        fx::MakeJpeg({{0xFFE0, fx::JfifPayload()}, {0xFFDD, {0, 4}}, {0xFFFE, {'h', 'i'}},
+        fx::MakeJpeg({{0xFFE0, fx::JfifPayload()},
+                      {0xFFDD, {0, 4}},
+                      {0xFFFE, {'h', 'i'}},
                       {0xFFC0, fx::FramePayload(8, 20, 30, 3)}}));
 
   const auto j2k = root / "jpeg2000";
@@ -89,7 +91,13 @@ int main(int argc, char** argv) {
             .EndOfFile()
             .Build());
   Write(wmf, "nulls.wmf",
-        fx::WmfBuilder().WindowExt(100, 100).Pen(5, 0, 0, 0, 0).Brush(1, 0, 0, 0).Select(0).Select(1)
-            .Rectangle(0, 0, 10, 10).Build());
+        fx::WmfBuilder()
+            .WindowExt(100, 100)
+            .Pen(5, 0, 0, 0, 0)
+            .Brush(1, 0, 0, 0)
+            .Select(0)
+            .Select(1)
+            .Rectangle(0, 0, 10, 10)
+            .Build());
   return 0;
 }

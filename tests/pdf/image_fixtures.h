@@ -219,14 +219,15 @@ inline Bytes MakeJfif(std::uint16_t frameMarker, int components, std::uint16_t w
                       std::uint16_t height = 480) {
   Bytes table(65, 1);
   table[0] = 0;
-  return MakeJpeg({{0xFFE0, JfifPayload()}, {0xFFDB, table}, {frameMarker, FramePayload(8, height, width, components)}});
+  return MakeJpeg(
+      {{0xFFE0, JfifPayload()}, {0xFFDB, table}, {frameMarker, FramePayload(8, height, width, components)}});
 }
 
 // ---------------------------------------------------------------- JPEG 2000
 
 // SOC and a SIZ segment, then a token tile part and EOC.
-inline Bytes MakeJpeg2000(std::uint32_t gridWidth, std::uint32_t gridHeight, int components,
-                          std::uint32_t offsetX = 0, std::uint32_t offsetY = 0) {
+inline Bytes MakeJpeg2000(std::uint32_t gridWidth, std::uint32_t gridHeight, int components, std::uint32_t offsetX = 0,
+                          std::uint32_t offsetY = 0) {
   Bytes out = {0xFF, 0x4F, 0xFF, 0x51};
   PutBigEndian16(out, static_cast<std::uint16_t>(38 + 3 * components));
   PutBigEndian16(out, 0);  // capabilities
@@ -279,9 +280,7 @@ class WmfBuilder {
   WmfBuilder& Delete(int index) { return Record(0x01F0, {index}); }
   WmfBuilder& MoveTo(int x, int y) { return Record(0x0214, {y, x}); }
   WmfBuilder& LineTo(int x, int y) { return Record(0x0213, {y, x}); }
-  WmfBuilder& Rectangle(int left, int top, int right, int bottom) {
-    return Record(0x041B, {bottom, right, top, left});
-  }
+  WmfBuilder& Rectangle(int left, int top, int right, int bottom) { return Record(0x041B, {bottom, right, top, left}); }
   WmfBuilder& Ellipse(int left, int top, int right, int bottom) { return Record(0x0418, {bottom, right, top, left}); }
   WmfBuilder& ArcLike(std::uint16_t function, int left, int top, int right, int bottom, int xStart, int yStart,
                       int xEnd, int yEnd) {

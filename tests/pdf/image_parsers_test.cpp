@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     Png, RejectedImage,
     testing::Values(
         RejectedCase{"SixteenBit", [] { return fixtures::EncodePng({.bitDepth = 16}); }, 1},
-        RejectedCase{"GreyAlpha",
-                     [] { return fixtures::EncodePng({.colourType = PNG_COLOR_TYPE_GRAY_ALPHA}); }, 2},
+        RejectedCase{"GreyAlpha", [] { return fixtures::EncodePng({.colourType = PNG_COLOR_TYPE_GRAY_ALPHA}); }, 2},
         RejectedCase{"RgbAlpha", [] { return fixtures::EncodePng({.colourType = PNG_COLOR_TYPE_RGB_ALPHA}); }, 2},
         RejectedCase{"InvalidColourType", [] { return EditedPng(Rgb(), PatchHeader(9, 7)); }, 2},
         RejectedCase{"CompressionMethod", [] { return EditedPng(Rgb(), PatchHeader(10, 1)); }, 3},
@@ -205,21 +204,22 @@ TEST_P(PngEmbedding, CarriesHeaderValuesAndDecodableData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Png, PngEmbedding,
-    testing::Values(
-        AcceptedPng{"Rgb8", Rgb(), "DeviceRGB",
-                    "/DecodeParms <</Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 5>>"},
-        AcceptedPng{"SheetSizedRgb", {.width = 456, .height = 765}, "DeviceRGB",
-                    "/DecodeParms <</Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 456>>"},
-        AcceptedPng{"Grey8", Grey(), "DeviceGray",
-                    "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 7>>"},
-        AcceptedPng{"Grey4", Grey(4), "DeviceGray",
-                    "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 4 /Columns 7>>"},
-        AcceptedPng{"Grey1", Grey(1), "DeviceGray",
-                    "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 1 /Columns 7>>"},
-        AcceptedPng{"Palette8", Palette(), "Indexed",
-                    "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 6>>"},
-        AcceptedPng{"Palette256", Palette(256), "Indexed",
-                    "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 6>>"}),
+    testing::Values(AcceptedPng{"Rgb8", Rgb(), "DeviceRGB",
+                                "/DecodeParms <</Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 5>>"},
+                    AcceptedPng{"SheetSizedRgb",
+                                {.width = 456, .height = 765},
+                                "DeviceRGB",
+                                "/DecodeParms <</Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 456>>"},
+                    AcceptedPng{"Grey8", Grey(), "DeviceGray",
+                                "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 7>>"},
+                    AcceptedPng{"Grey4", Grey(4), "DeviceGray",
+                                "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 4 /Columns 7>>"},
+                    AcceptedPng{"Grey1", Grey(1), "DeviceGray",
+                                "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 1 /Columns 7>>"},
+                    AcceptedPng{"Palette8", Palette(), "Indexed",
+                                "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 6>>"},
+                    AcceptedPng{"Palette256", Palette(256), "Indexed",
+                                "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 6>>"}),
     [](const testing::TestParamInfo<AcceptedPng>& info) { return info.param.name; });
 
 TEST(PngEmbedding, SplitIdatWithChunksBetweenIsConcatenated) {
@@ -308,57 +308,75 @@ Bytes JfifThen(const std::vector<fixtures::JpegSegment>& more, bool withScan = t
 
 INSTANTIATE_TEST_SUITE_P(
     Jpeg, RejectedImage,
-    testing::Values(
-        RejectedCase{"ExifStart",
-                     [] {
-                       Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
-                       jpeg[3] = 0xE1;
-                       return jpeg;
-                     },
-                     14},
-        RejectedCase{"NoFrameHeader", [] { return JfifThen({{0xFFDB, Bytes(65, 0)}}); }, 11},
-        RejectedCase{"FrameAfterEndOfImage",
-                     [] {
-                       Bytes jpeg = JfifThen({}, false);
-                       const Bytes frame = fixtures::MakeJfif(0xFFC0, 3);
-                       jpeg.insert(jpeg.end(), frame.begin() + 2, frame.end());
-                       return jpeg;
-                     },
-                     11},
-        RejectedCase{"TwoComponents", [] { return fixtures::MakeJfif(0xFFC0, 2); }, 11},
-        RejectedCase{"ZeroComponents", [] { return fixtures::MakeJfif(0xFFC0, 0); }, 11},
-        RejectedCase{"TwelveBitSamples",
-                     [] { return JfifThen({{0xFFC1, fixtures::FramePayload(12, 10, 10, 3)}}); }, 11},
-        RejectedCase{"ZeroWidth", [] { return fixtures::MakeJfif(0xFFC0, 3, 0, 10); }, 11},
-        RejectedCase{"HeightFromLaterScan", [] { return fixtures::MakeJfif(0xFFC0, 3, 10, 0); }, 11},
-        RejectedCase{"TruncatedFrameHeader",
-                     [] {
-                       Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
-                       // Cut right after the frame's width.
-                       const std::size_t frameAt = 2 + 18 + 69;
-                       EXPECT_EQ(jpeg[frameAt + 1], 0xC0);
-                       return Truncated(jpeg, frameAt + 9);
-                     },
-                     11},
-        RejectedCase{"SegmentRunningPastEnd",
-                     [] {
-                       Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
-                       jpeg[22] = 0xFF;  // the quantisation table's length
-                       return jpeg;
-                     },
-                     11},
-        RejectedCase{"SegmentLengthZero",
-                     [] {
-                       Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
-                       jpeg[4] = 0;
-                       jpeg[5] = 0;
-                       return jpeg;
-                     },
-                     11},
-        RejectedCase{"SoiAndAppMarkerOnly", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0}; }, 11},
-        RejectedCase{"ThreeBytes", [] { return Bytes{0xFF, 0xD8, 0xFF}; }, 14},
-        RejectedCase{"Empty", [] { return Bytes{}; }, 9},
-        RejectedCase{"Text", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, 14}),
+    testing::Values(RejectedCase{"ExifStart",
+                                 [] {
+                                   Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
+                                   jpeg[3] = 0xE1;
+                                   return jpeg;
+                                 },
+                                 14},
+                    RejectedCase{"NoFrameHeader",
+                                 [] {
+                                   return JfifThen({{0xFFDB, Bytes(65, 0)}});
+                                 },
+                                 11},
+                    RejectedCase{"FrameAfterEndOfImage",
+                                 [] {
+                                   Bytes jpeg = JfifThen({}, false);
+                                   const Bytes frame = fixtures::MakeJfif(0xFFC0, 3);
+                                   jpeg.insert(jpeg.end(), frame.begin() + 2, frame.end());
+                                   return jpeg;
+                                 },
+                                 11},
+                    RejectedCase{"TwoComponents", [] { return fixtures::MakeJfif(0xFFC0, 2); }, 11},
+                    RejectedCase{"ZeroComponents", [] { return fixtures::MakeJfif(0xFFC0, 0); }, 11},
+                    RejectedCase{"TwelveBitSamples",
+                                 [] {
+                                   return JfifThen({{0xFFC1, fixtures::FramePayload(12, 10, 10, 3)}});
+                                 },
+                                 11},
+                    RejectedCase{"ZeroWidth", [] { return fixtures::MakeJfif(0xFFC0, 3, 0, 10); }, 11},
+                    RejectedCase{"HeightFromLaterScan", [] { return fixtures::MakeJfif(0xFFC0, 3, 10, 0); }, 11},
+                    RejectedCase{"TruncatedFrameHeader",
+                                 [] {
+                                   Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
+                                   // Cut right after the frame's width.
+                                   const std::size_t frameAt = 2 + 18 + 69;
+                                   EXPECT_EQ(jpeg[frameAt + 1], 0xC0);
+                                   return Truncated(jpeg, frameAt + 9);
+                                 },
+                                 11},
+                    RejectedCase{"SegmentRunningPastEnd",
+                                 [] {
+                                   Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
+                                   jpeg[22] = 0xFF;  // the quantisation table's length
+                                   return jpeg;
+                                 },
+                                 11},
+                    RejectedCase{"SegmentLengthZero",
+                                 [] {
+                                   Bytes jpeg = fixtures::MakeJfif(0xFFC0, 3);
+                                   jpeg[4] = 0;
+                                   jpeg[5] = 0;
+                                   return jpeg;
+                                 },
+                                 11},
+                    RejectedCase{"SoiAndAppMarkerOnly",
+                                 [] {
+                                   return Bytes{0xFF, 0xD8, 0xFF, 0xE0};
+                                 },
+                                 11},
+                    RejectedCase{"ThreeBytes",
+                                 [] {
+                                   return Bytes{0xFF, 0xD8, 0xFF};
+                                 },
+                                 14},
+                    RejectedCase{"Empty", [] { return Bytes{}; }, 9},
+                    RejectedCase{"Text",
+                                 [] {
+                                   return Bytes{'h', 'e', 'l', 'l', 'o'};
+                                 },
+                                 14}),
     CaseName);
 
 // ---------------------------------------------------------------- JPEG 2000
@@ -387,21 +405,25 @@ TEST(Jpeg2000, OneComponentIsGrey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jpeg2000, RejectedImage,
-    testing::Values(
-        RejectedCase{"MarkersOnly", [] { return Bytes{0xFF, 0x4F, 0xFF, 0x51}; }, 11},
-        RejectedCase{"CutBeforeHeight", [] { return Truncated(fixtures::MakeJpeg2000(10, 10, 3), 14); }, 11},
-        RejectedCase{"CutInsideComponentList",
-                     [] { return Truncated(fixtures::MakeJpeg2000(10, 10, 3), 4 + 38 + 5); }, 11},
-        RejectedCase{"LengthDisagreesWithComponents",
-                     [] {
-                       Bytes j2k = fixtures::MakeJpeg2000(10, 10, 3);
-                       j2k[41] = 4;
-                       return j2k;
-                     },
-                     11},
-        RejectedCase{"NoComponents", [] { return fixtures::MakeJpeg2000(10, 10, 0); }, 11},
-        RejectedCase{"OffsetBeyondGrid", [] { return fixtures::MakeJpeg2000(10, 10, 3, 10, 0); }, 11},
-        RejectedCase{"WidthBeyondInt32", [] { return fixtures::MakeJpeg2000(0x80000000u, 10, 3); }, 11}),
+    testing::Values(RejectedCase{"MarkersOnly",
+                                 [] {
+                                   return Bytes{0xFF, 0x4F, 0xFF, 0x51};
+                                 },
+                                 11},
+                    RejectedCase{"CutBeforeHeight", [] { return Truncated(fixtures::MakeJpeg2000(10, 10, 3), 14); },
+                                 11},
+                    RejectedCase{"CutInsideComponentList",
+                                 [] { return Truncated(fixtures::MakeJpeg2000(10, 10, 3), 4 + 38 + 5); }, 11},
+                    RejectedCase{"LengthDisagreesWithComponents",
+                                 [] {
+                                   Bytes j2k = fixtures::MakeJpeg2000(10, 10, 3);
+                                   j2k[41] = 4;
+                                   return j2k;
+                                 },
+                                 11},
+                    RejectedCase{"NoComponents", [] { return fixtures::MakeJpeg2000(10, 10, 0); }, 11},
+                    RejectedCase{"OffsetBeyondGrid", [] { return fixtures::MakeJpeg2000(10, 10, 3, 10, 0); }, 11},
+                    RejectedCase{"WidthBeyondInt32", [] { return fixtures::MakeJpeg2000(0x80000000u, 10, 3); }, 11}),
     CaseName);
 
 // ---------------------------------------------------------------- metafile
@@ -434,8 +456,8 @@ TEST(Metafile, WindowGivesOriginAndSize) {
 TEST(Metafile, ShapesBecomePathsPaintedWithPenAndBrush) {
   const Bytes wmf = fixtures::WmfBuilder()
                         .WindowExt(1000, 1000)
-                        .Pen(0, 3, 255, 0, 0)    // object 0: solid red, 3 wide
-                        .Brush(0, 0, 0, 255)     // object 1: solid blue
+                        .Pen(0, 3, 255, 0, 0)  // object 0: solid red, 3 wide
+                        .Brush(0, 0, 0, 255)   // object 1: solid blue
                         .Select(0)
                         .Select(1)
                         .Rectangle(10, 20, 110, 70)
@@ -445,20 +467,19 @@ TEST(Metafile, ShapesBecomePathsPaintedWithPenAndBrush) {
                         .LineTo(200, 300)
                         .Polyline({{1, 2}, {3, 4}, {5, 6}})
                         .Build();
-  EXPECT_EQ(Drawing(wmf),
-            "1 0 0 RG\n3 w\n1 J\n1 j\n[] 0 d\n"
-            "0 0 1 rg\n"
-            "10 20 100 50 re\nB*\n"
-            "0 0 m\n100 0 l\n50 80 l\nh\nB*\n"
-            "5 5 m\n200 5 l\n200 300 l\nS\n"
-            "1 2 m\n3 4 l\n5 6 l\nS\n");
+  EXPECT_EQ(Drawing(wmf), "1 0 0 RG\n3 w\n1 J\n1 j\n[] 0 d\n"
+                          "0 0 1 rg\n"
+                          "10 20 100 50 re\nB*\n"
+                          "0 0 m\n100 0 l\n50 80 l\nh\nB*\n"
+                          "5 5 m\n200 5 l\n200 300 l\nS\n"
+                          "1 2 m\n3 4 l\n5 6 l\nS\n");
 }
 
 TEST(Metafile, NullPenFillsOnlyAndNullBrushStrokesOnly) {
   const Bytes wmf = fixtures::WmfBuilder()
                         .WindowExt(100, 100)
-                        .Pen(5, 0, 0, 0, 0)  // 0: null pen
-                        .Brush(1, 0, 0, 0)   // 1: null brush
+                        .Pen(5, 0, 0, 0, 0)   // 0: null pen
+                        .Brush(1, 0, 0, 0)    // 1: null brush
                         .Record(0x0106, {2})  // winding fill
                         .Select(0)
                         .Rectangle(0, 0, 10, 10)
@@ -469,14 +490,13 @@ TEST(Metafile, NullPenFillsOnlyAndNullBrushStrokesOnly) {
                         .Rectangle(0, 0, 10, 10)
                         .LineTo(5, 5)
                         .Build();
-  EXPECT_EQ(Drawing(wmf),
-            "0 0 0 RG\n0 w\n1 J\n1 j\n[] 0 d\n"
-            "0 0 10 10 re\nf\n"
-            "0 0 0 rg\n"
-            "0 0 10 10 re\nn\n"
-            "0 0.502 0 RG\n0 w\n1 J\n1 j\n[] 0 d\n"
-            "0 0 10 10 re\nS\n"
-            "0 0 m\n5 5 l\nS\n");
+  EXPECT_EQ(Drawing(wmf), "0 0 0 RG\n0 w\n1 J\n1 j\n[] 0 d\n"
+                          "0 0 10 10 re\nf\n"
+                          "0 0 0 rg\n"
+                          "0 0 10 10 re\nn\n"
+                          "0 0.502 0 RG\n0 w\n1 J\n1 j\n[] 0 d\n"
+                          "0 0 10 10 re\nS\n"
+                          "0 0 m\n5 5 l\nS\n");
 }
 
 TEST(Metafile, PolyPolygonIsOnePathOfClosedSubpaths) {
@@ -495,10 +515,12 @@ TEST(Metafile, DashedPenScalesWithTheWindow) {
 TEST(Metafile, ArcsRunCounterClockwiseBetweenTheRadials) {
   // Ellipse 200 x 100 centred on (100, 50); start radial due right, end radial
   // straight up (y grows downwards): a quarter turn, one curve.
-  const Bytes arc = fixtures::WmfBuilder().WindowExt(300, 300).ArcLike(0x0817, 0, 0, 200, 100, 300, 50, 100, -100).Build();
+  const Bytes arc =
+      fixtures::WmfBuilder().WindowExt(300, 300).ArcLike(0x0817, 0, 0, 200, 100, 300, 50, 100, -100).Build();
   EXPECT_EQ(Drawing(arc), "200 50 m\n200 22.39 155.23 0 100 0 c\nS\n");
 
-  const Bytes pie = fixtures::WmfBuilder().WindowExt(300, 300).ArcLike(0x081A, 0, 0, 200, 100, 300, 50, 100, -100).Build();
+  const Bytes pie =
+      fixtures::WmfBuilder().WindowExt(300, 300).ArcLike(0x081A, 0, 0, 200, 100, 300, 50, 100, -100).Build();
   EXPECT_EQ(Drawing(pie), "100 50 m\n200 50 l\n200 22.39 155.23 0 100 0 c\nh\nB*\n");
 
   // Start radial up, end radial right: three quarters of the way round.
@@ -520,7 +542,7 @@ TEST(Metafile, ArcsRunCounterClockwiseBetweenTheRadials) {
 TEST(Metafile, ObjectsTakeTheLowestFreeSlot) {
   const Bytes wmf = fixtures::WmfBuilder()
                         .WindowExt(100, 100)
-                        .Pen(0, 1, 10, 0, 0)      // slot 0
+                        .Pen(0, 1, 10, 0, 0)     // slot 0
                         .Record(0x02FB, {0, 0})  // font: slot 1
                         .Brush(0, 0, 0, 255)     // slot 2
                         .Select(2)

@@ -93,8 +93,8 @@ TEST(PdfDocument, UnitsOrientationsAndFormats) {
       {"l", "cm", "", 72.0f / 2.54f, "L", 29.7f, 21.0f},
       {"landscape", "in", "", 72.0f, "L", 841.89f / 72, 595.28f / 72},
       {"P", "pt", "", 1.0f, "P", 595.28f, 841.89f},
-      {"MM", "MM", "", 72.0f / 25.4f, "P", 210.0f, 297.0f},   // upper-case unit: millimetres anyway
-      {"", "CM", "", 72.0f / 25.4f, "P", 210.0f, 297.0f},     // not recognised: millimetres
+      {"MM", "MM", "", 72.0f / 25.4f, "P", 210.0f, 297.0f},           // upper-case unit: millimetres anyway
+      {"", "CM", "", 72.0f / 25.4f, "P", 210.0f, 297.0f},             // not recognised: millimetres
       {"595.28,841.89", "", "", 72.0f / 25.4f, "P", 210.0f, 297.0f},  // a format in the wrong place
       {"", "pt", "100,200", 1.0f, "P", 100.0f, 200.0f},
       {"L", "pt", "100,200", 1.0f, "L", 200.0f, 100.0f},
@@ -203,8 +203,7 @@ TEST(PdfDocument, HeaderAndFooterRunAndTheStateIsRestoredAfterTheHeader) {
   pdf.addPage();
   // Page 1 ends with the footer; page 2 gets the remembered font twice: once
   // before the header and again after it, because the header changed it.
-  EXPECT_EQ(PageContent(pdf, 0),
-            "2 J\n0.57 w\n% header 7\nBT /F1 8.00 Tf ET\nBT /F2 10.00 Tf ET\n% footer\n");
+  EXPECT_EQ(PageContent(pdf, 0), "2 J\n0.57 w\n% header 7\nBT /F1 8.00 Tf ET\nBT /F2 10.00 Tf ET\n% footer\n");
   EXPECT_EQ(PageContent(pdf, 1),
             "2 J\n0.57 w\nBT /F2 10.00 Tf ET\n% header 7\nBT /F1 8.00 Tf ET\nBT /F2 10.00 Tf ET\n");
 }

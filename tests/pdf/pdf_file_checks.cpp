@@ -43,7 +43,6 @@ std::string Quoted(const std::string& path) {
   return out + "'";
 }
 
-
 long CrossReferenceOffset(const std::string& pdf, int n) {
   const std::size_t xref = pdf.rfind("\nxref\n");
   if (xref == std::string::npos) return -1;
@@ -99,8 +98,8 @@ std::string StreamOf(const std::string& pdf, int n) {
     const std::string opening = std::to_string(n) + " 0 obj\n";
     const std::size_t offset = std::stoul(entry.substr(0, 10));
     if (pdf.compare(offset, opening.size(), opening) != 0) {
-      return ::testing::AssertionFailure() << "entry " << n << " points at offset " << offset << " which is not '"
-                                           << opening << "'";
+      return ::testing::AssertionFailure()
+             << "entry " << n << " points at offset " << offset << " which is not '" << opening << "'";
     }
   }
   at += 20;

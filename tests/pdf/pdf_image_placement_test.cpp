@@ -11,9 +11,9 @@
 #include "image_fixtures.h"
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
-#include "support/png_file.h"
 #include "render/picture.h"
 #include "render/png_writer.h"
+#include "support/png_file.h"
 
 namespace velmarine {
 namespace {
@@ -71,7 +71,8 @@ TEST(PdfImagePlacement, ApplicationSheetIsPlacedAndWrittenExactly) {
             "6 0 obj\n<</Type /XObject\n/Subtype /Image\n/Width 456\n/Height 765\n/ColorSpace /DeviceRGB\n"
             "/BitsPerComponent 8\n/Filter /FlateDecode\n"
             "/DecodeParms <</Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 456>>\n"
-            "/Length " + std::to_string(idat.size()) + ">>\nstream\n" + idat + "\nendstream\nendobj\n");
+            "/Length " +
+                std::to_string(idat.size()) + ">>\nstream\n" + idat + "\nendstream\nendobj\n");
   EXPECT_NE(ObjectText(bytes, 2).find("/Font <<\n/F1 5 0 R\n>>\n/XObject <<\n/I1 6 0 R\n>>\n>>\nendobj\n"),
             std::string::npos);
   EXPECT_TRUE(HasExactCrossReference(bytes));
@@ -97,7 +98,8 @@ Picture SheetOfColours(int width, int height, int colours) {
   if (colours >= 3) sheet.FillRect(1, 16, width / 2 - 2, 198, {53, 40, 121});
   if (colours >= 4) sheet.FillRect(9, 24, 40, 8, {108, 94, 181});
   for (int i = 4; i < colours; ++i)
-    sheet.FillRect(i % width, 230 + i / width, 1, 1, {static_cast<std::uint8_t>(i), 7, static_cast<std::uint8_t>(i >> 8)});
+    sheet.FillRect(i % width, 230 + i / width, 1, 1,
+                   {static_cast<std::uint8_t>(i), 7, static_cast<std::uint8_t>(i >> 8)});
   return sheet;
 }
 
@@ -171,9 +173,8 @@ TEST(PdfImagePlacement, OneRegistrationPerFileName) {
   pdf.placeImage(png, 10, 50, 20, 0);
   ASSERT_EQ(pdf.images().size(), 1u);
   // w 0 and h 0: one pixel per point.
-  EXPECT_EQ(PageContent(pdf),
-            "2 J\n0.57 w\nq 40.00 0 0 20.00 28.35 793.54 cm /I1 Do Q\n"
-            "q 56.69 0 0 28.35 28.35 671.81 cm /I1 Do Q\n");
+  EXPECT_EQ(PageContent(pdf), "2 J\n0.57 w\nq 40.00 0 0 20.00 28.35 793.54 cm /I1 Do Q\n"
+                              "q 56.69 0 0 28.35 28.35 671.81 cm /I1 Do Q\n");
   const std::string path = OutputPath("image_twice.pdf");
   pdf.save(path);
   const std::string bytes = ReadFile(path);
@@ -249,8 +250,8 @@ TEST(PdfImagePlacement, EveryRegisteredImageIsWrittenEvenAfterAFailedPlacement) 
 
 TEST(PdfImagePlacement, PaletteImageGetsItsPaletteObjectNext) {
   const std::string png = OutputPath("image_palette.png");
-  WriteBytes(png, fixtures::EncodePng({.width = 16, .height = 16, .colourType = PNG_COLOR_TYPE_PALETTE,
-                                       .paletteEntries = 256}));
+  WriteBytes(png, fixtures::EncodePng(
+                      {.width = 16, .height = 16, .colourType = PNG_COLOR_TYPE_PALETTE, .paletteEntries = 256}));
   PdfDocument pdf;
   pdf.createDocument();
   pdf.addPage();
@@ -359,8 +360,7 @@ TEST(PdfImagePlacement, MetafileBecomesAForm) {
   const std::string path = OutputPath("image_metafile.pdf");
   pdf.save(path);
   const std::string file = ReadFile(path);
-  EXPECT_NE(ObjectText(file, 5).find("<</Type /XObject\n/Subtype /Form\n/BBox [0 0 2000 1000]\n"),
-            std::string::npos)
+  EXPECT_NE(ObjectText(file, 5).find("<</Type /XObject\n/Subtype /Form\n/BBox [0 0 2000 1000]\n"), std::string::npos)
       << ObjectText(file, 5);
   EXPECT_NE(file.find("/XObject <<\n/FO1 5 0 R\n>>"), std::string::npos);
   EXPECT_TRUE(HasExactCrossReference(file));

@@ -3,6 +3,8 @@
 // and how save reports failures.
 
 #include <sys/mman.h>
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -124,9 +126,9 @@ TEST(PdfSerialisation, FormatNumberRoundsToFixedDecimals) {
     std::int32_t decimals;
     const char* text;
   } cases[] = {
-      {595.28f, 2, "595.28"}, {841.89f, 2, "841.89"}, {0.567f, 2, "0.57"}, {1.5f, 2, "1.50"},
-      {-12.345f, 1, "-12.3"}, {0.0f, 2, "0.00"},      {1234567.0f, 2, "1234567.00"},
-      {0.1234f, 3, "0.123"},  {2.5f, 0, "2"},
+      {595.28f, 2, "595.28"}, {841.89f, 2, "841.89"}, {0.567f, 2, "0.57"},           {1.5f, 2, "1.50"},
+      {-12.345f, 1, "-12.3"}, {0.0f, 2, "0.00"},      {1234567.0f, 2, "1234567.00"}, {0.1234f, 3, "0.123"},
+      {2.5f, 0, "2"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PdfDocument::formatNumber(c.value, c.decimals), c.text) << c.value;
@@ -196,7 +198,9 @@ TEST(PdfSerialisation, BuildTextStringEscapesEachByte) {
       {"plain", 0, "<(plain)>"},
       {"a(b)c\\d", 0, "<(a\\(b\\)c\\\\d)>"},
       {"\b\t\n\f\r", 0, "<(\\b\\t\\n\\f\\r)>"},
-      {"Grüße €", 0, "<(Gr\xFC\xDF" "e \x80)>"},
+      {"Grüße €", 0,
+       "<(Gr\xFC\xDF"
+       "e \x80)>"},
       {"漢", 0, "<(?)>"},
       {"A(", 1, "<(\xFE\xFF\0A\0\\()>"s},
       {"\xE2\x80\xA8", 1, "<(\xFE\xFF \\()>"s},  // U+2028: its low byte 0x28 is escaped too
@@ -215,7 +219,9 @@ TEST(PdfSerialisation, EmittedLinesAreSingleByteText) {
   pdf.emitBytes(std::string_view("\xFF\x00", 2));
   const PdfBuffer& buffer = pdf.documentBuffer();
   const std::string bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
-  EXPECT_EQ(bytes, std::string("%PDF-1.3\n% Gr\xFC\xDF" "e \x80 ?\n\xFF\x00\n", 24));
+  EXPECT_EQ(bytes, std::string("%PDF-1.3\n% Gr\xFC\xDF"
+                               "e \x80 ?\n\xFF\x00\n",
+                               24));
 }
 
 TEST(PdfSerialisation, RejectsBadFileNamesWithoutWritingAnything) {
@@ -256,7 +262,7 @@ TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
   pdf.addPage();
   test::WithFileSizeLimit(100, [&] { pdf.save(path); });
   EXPECT_EQ(pdf.errorCode(), 16);
-  EXPECT_EQ(pdf.saveFailure(), "cannot write " + path + ": File too large") << "the system's reason is kept";
+  EXPECT_EQ(pdf.saveFailure(), "cannot write " + path + ": " + std::strerror(EFBIG)) << "the system's reason is kept";
   EXPECT_FALSE(FileExists(path)) << "a truncated PDF must not be left looking like a document";
 }
 

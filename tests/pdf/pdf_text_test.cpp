@@ -81,8 +81,7 @@ TEST_F(PdfText, UnderlineIsAStyleFlagNotAFont) {
   EXPECT_EQ(pdf.underline(), 0);
   // "Hi" is 722 + 222 thousandths of 10 pt: 9.44 pt; the bar is 0.5 pt thick,
   // 0.1 font size below the baseline.
-  EXPECT_EQ(PageBody(pdf),
-            "BT /F1 10.00 Tf ET\nBT 31.19 796.37 Td (Hi) Tj ET 31.19 795.37 9.44 -0.50 re f\n");
+  EXPECT_EQ(PageBody(pdf), "BT /F1 10.00 Tf ET\nBT 31.19 796.37 Td (Hi) Tj ET 31.19 795.37 9.44 -0.50 re f\n");
 }
 
 TEST_F(PdfText, StringWidthsFromTheHelveticaTable) {
@@ -164,7 +163,9 @@ TEST_F(PdfText, CellsBreakToANewPageKeepingXAndFont) {
 TEST_F(PdfText, SingleByteTextIsWindows1252) {
   pdf.setFont("Helvetica", "", 16);
   pdf.cell(0, 10, "Grüße € 漢", 0, 1);
-  EXPECT_NE(PageBody(pdf).find(std::string("(Gr\xFC\xDF" "e \x80 ?) Tj ET\n")), std::string::npos);
+  EXPECT_NE(PageBody(pdf).find(std::string("(Gr\xFC\xDF"
+                                           "e \x80 ?) Tj ET\n")),
+            std::string::npos);
   const std::string path = OutputPath("text_windows1252.pdf");
   pdf.save(path);
   EXPECT_TRUE(PassesQpdfCheck(path));
@@ -177,16 +178,14 @@ TEST(PdfTextFile, ApplicationFirstPageAndFontObject) {
   pdf.addPage();
   pdf.setCreator("Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb ");
   pdf.setFont("Arial", "", 10);
-  pdf.cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled", 0, 0, "",
-           0, 0);
+  pdf.cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled", 0, 0, "", 0, 0);
   pdf.cell(1, 8, "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]", 0, 0, "", 0, 0);
   pdf.setDisplayMode(-1, "/SinglePage");
   const std::string content = PageContent(pdf);
-  EXPECT_EQ(content,
-            "2 J\n0.57 w\nBT /F1 10.00 Tf ET\n"
-            "BT 31.19 809.12 Td ( A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE "
-            "enabled) Tj ET\n"
-            "BT 34.02 799.20 Td ([ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]) Tj ET\n");
+  EXPECT_EQ(content, "2 J\n0.57 w\nBT /F1 10.00 Tf ET\n"
+                     "BT 31.19 809.12 Td ( A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE "
+                     "enabled) Tj ET\n"
+                     "BT 34.02 799.20 Td ([ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]) Tj ET\n");
 
   const std::string path = OutputPath("text_application_first_page.pdf");
   pdf.save(path);
@@ -215,10 +214,10 @@ TEST(PdfTextFile, EveryStandardFontIsWrittenAndReadable) {
   PdfDocument pdf;
   pdf.createDocument();
   pdf.addPage();
-  const char* faces[][2] = {{"Courier", ""},    {"Courier", "B"},    {"Courier", "I"},   {"Courier", "BI"},
-                            {"Helvetica", ""},  {"Helvetica", "B"},  {"Helvetica", "I"}, {"Helvetica", "BI"},
-                            {"Times", ""},      {"Times", "B"},      {"Times", "I"},     {"Times", "BI"},
-                            {"Symbol", ""},     {"ZapfDingbats", ""}};
+  const char* faces[][2] = {{"Courier", ""},   {"Courier", "B"},    {"Courier", "I"},   {"Courier", "BI"},
+                            {"Helvetica", ""}, {"Helvetica", "B"},  {"Helvetica", "I"}, {"Helvetica", "BI"},
+                            {"Times", ""},     {"Times", "B"},      {"Times", "I"},     {"Times", "BI"},
+                            {"Symbol", ""},    {"ZapfDingbats", ""}};
   for (const auto& face : faces) {
     pdf.setFont(face[0], face[1], 12);
     pdf.cell(0, 7, std::string(face[0]) + " " + face[1] + " abc 123", 0, 1);

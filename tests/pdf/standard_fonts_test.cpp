@@ -73,10 +73,9 @@ TEST(StandardFonts, HelveticaHasTheAdobeWidths) {
     int width;
   };
   const Row rows[] = {
-      {' ', 278}, {'!', 278}, {'(', 333}, {')', 333}, {',', 278}, {'.', 278}, {'-', 333}, {'/', 278},
-      {':', 278}, {'@', 1015}, {'A', 667}, {'C', 722}, {'I', 278}, {'M', 833}, {'W', 944}, {'[', 278},
-      {']', 278}, {'a', 556}, {'c', 500}, {'i', 222}, {'l', 222}, {'m', 833}, {'r', 333}, {'t', 278},
-      {'w', 722},
+      {' ', 278},  {'!', 278}, {'(', 333}, {')', 333}, {',', 278}, {'.', 278}, {'-', 333}, {'/', 278}, {':', 278},
+      {'@', 1015}, {'A', 667}, {'C', 722}, {'I', 278}, {'M', 833}, {'W', 944}, {'[', 278}, {']', 278}, {'a', 556},
+      {'c', 500},  {'i', 222}, {'l', 222}, {'m', 833}, {'r', 333}, {'t', 278}, {'w', 722},
   };
   const auto& widths = *FindStandardFont("HELVETICA")->widths;
   for (const Row& row : rows) {
@@ -96,9 +95,9 @@ TEST(StandardFonts, EachFaceHasItsOwnLetterWidths) {
     int space, a, i, A, W;
   };
   const Row rows[] = {
-      {"HELVETICAB", 278, 556, 278, 722, 944},   {"HELVETICABI", 278, 556, 278, 722, 944},
-      {"TIMES", 250, 444, 278, 722, 944},        {"TIMESB", 250, 500, 278, 722, 1000},
-      {"TIMESI", 250, 500, 278, 611, 833},       {"TIMESBI", 250, 500, 278, 667, 889},
+      {"HELVETICAB", 278, 556, 278, 722, 944}, {"HELVETICABI", 278, 556, 278, 722, 944},
+      {"TIMES", 250, 444, 278, 722, 944},      {"TIMESB", 250, 500, 278, 722, 1000},
+      {"TIMESI", 250, 500, 278, 611, 833},     {"TIMESBI", 250, 500, 278, 667, 889},
   };
   for (const Row& row : rows) {
     const auto& widths = *FindStandardFont(row.font)->widths;
@@ -140,11 +139,11 @@ TEST(StandardFonts, SymbolAndDingbatsUseTheirBuiltInEncodings) {
   const auto& symbol = *FindStandardFont("SYMBOL")->widths;
   for (int code = 0; code < 32; ++code) EXPECT_EQ(symbol[code], 250) << "Symbol code " << code;
   EXPECT_EQ(symbol[' '], 250);
-  EXPECT_EQ(symbol['a'], 631);   // alpha
-  EXPECT_EQ(symbol['"'], 713);   // universal
+  EXPECT_EQ(symbol['a'], 631);  // alpha
+  EXPECT_EQ(symbol['"'], 713);  // universal
   EXPECT_EQ(symbol[127], 0);
-  EXPECT_EQ(symbol[128], 0);     // empty in the standard Symbol font
-  EXPECT_EQ(symbol[160], 750);   // Euro
+  EXPECT_EQ(symbol[128], 0);    // empty in the standard Symbol font
+  EXPECT_EQ(symbol[160], 750);  // Euro
   EXPECT_EQ(symbol[240], 0);
   EXPECT_EQ(symbol[255], 0);
 
@@ -182,12 +181,10 @@ std::string PdfShowingEveryCode(const std::vector<std::string_view>& baseFonts) 
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     const std::size_t contentObject = objects.size();
     objects.push_back("<< /Type /Page /Parent 1 0 R /MediaBox [0 0 300 4700] /Resources << /Font << /F1 " +
-                      std::to_string(fontObject) + " 0 R >> >> /Contents " + std::to_string(contentObject) +
-                      " 0 R >>");
+                      std::to_string(fontObject) + " 0 R >> >> /Contents " + std::to_string(contentObject) + " 0 R >>");
     kids += std::to_string(objects.size()) + " 0 R ";
   }
-  objects[pagesObject - 1] =
-      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(baseFonts.size()) + " >>";
+  objects[pagesObject - 1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(baseFonts.size()) + " >>";
   objects.push_back("<< /Type /Catalog /Pages 1 0 R >>");
 
   std::string pdf = "%PDF-1.3\n";
@@ -240,9 +237,15 @@ std::vector<std::map<int, int>> MeasuredAdvances(const std::string& bbox, int ex
 TEST(StandardFonts, WidthsAgreeWithPopplersBuiltInMetrics) {
   if (pdftest::RunCommand("pdftotext -v").status != 0) GTEST_SKIP() << "pdftotext is missing (poppler-utils)";
   const std::vector<std::pair<std::string_view, std::string_view>> fonts = {
-      {"HELVETICA", "Helvetica"},     {"HELVETICAB", "Helvetica-Bold"}, {"HELVETICAI", "Helvetica-Oblique"},
-      {"HELVETICABI", "Helvetica-BoldOblique"}, {"TIMES", "Times-Roman"}, {"TIMESB", "Times-Bold"},
-      {"TIMESI", "Times-Italic"},     {"TIMESBI", "Times-BoldItalic"},  {"SYMBOL", "Symbol"},
+      {"HELVETICA", "Helvetica"},
+      {"HELVETICAB", "Helvetica-Bold"},
+      {"HELVETICAI", "Helvetica-Oblique"},
+      {"HELVETICABI", "Helvetica-BoldOblique"},
+      {"TIMES", "Times-Roman"},
+      {"TIMESB", "Times-Bold"},
+      {"TIMESI", "Times-Italic"},
+      {"TIMESBI", "Times-BoldItalic"},
+      {"SYMBOL", "Symbol"},
       {"ZAPFDINGBATS", "ZapfDingbats"},
   };
   std::vector<std::string_view> baseFonts;

@@ -67,8 +67,7 @@ Bytes BuildSfnt(const std::vector<Table>& tables, std::uint32_t version = 0x0001
   return out.Take();
 }
 
-Bytes HeadTable(std::uint32_t unitsPerEm, std::int32_t xMin, std::int32_t yMin, std::int32_t xMax,
-                std::int32_t yMax) {
+Bytes HeadTable(std::uint32_t unitsPerEm, std::int32_t xMin, std::int32_t yMin, std::int32_t xMax, std::int32_t yMax) {
   ByteWriter w;
   w.U32(0x00010000).U32(0).U32(0).U32(0x5F0F3CF5).U16(0).U16(unitsPerEm).Zeros(16);
   w.S16(xMin).S16(yMin).S16(xMax).S16(yMax).U16(0).U16(8).S16(2).S16(0).S16(0);
@@ -189,16 +188,16 @@ struct TestFont {
 
   TestFont() {
     tables = {
-        {"cmap", CmapTable({{3, 1, CmapFormat4({{0x41, 0x43, 0x10000 - 0x40, {}},
-                                                {0x61, 0x62, 0, {4, 9}},
-                                                {0xFFFF, 0xFFFF, 1, {}}})}})},
+        {"cmap",
+         CmapTable(
+             {{3, 1,
+               CmapFormat4({{0x41, 0x43, 0x10000 - 0x40, {}}, {0x61, 0x62, 0, {4, 9}}, {0xFFFF, 0xFFFF, 1, {}}})}})},
         {"head", HeadTable(2000, -101, -501, 2001, 1000)},
         {"hhea", HheaTable(1601, -401, 3)},
         {"hmtx", HmtxTable({500, 1001, 1500}, 3)},
         {"maxp", MaxpTable(6)},
-        {"name", NameTable({{1, 0, 0, 1, "Mac Family"},
-                            {3, 1, 0x409, 1, "Test Sans"},
-                            {3, 1, 0x409, 4, "Test Sans Regular"}})},
+        {"name",
+         NameTable({{1, 0, 0, 1, "Mac Family"}, {3, 1, 0x409, 1, "Test Sans"}, {3, 1, 0x409, 4, "Test Sans Regular"}})},
         {"post", PostTable(-12 * 65536 - 32768)},
     };
   }
@@ -274,8 +273,7 @@ TEST(TrueTypeTables, PrefersFormat12AndKeepsToTheBasicPlane) {
 TEST(TrueTypeTables, FallsBackWhenTheBetterSubtableIsBroken) {
   const Bytes format4 = CmapFormat4({{0x41, 0x41, 0x10000 - 0x40, {}}, {0xFFFF, 0xFFFF, 1, {}}});
   const Bytes lyingFormat12 = CmapFormat12({{0x30, 0x31, 4}}, 0x10000000);
-  const TrueTypeFont font =
-      TestFont().Replace("cmap", CmapTable({{3, 10, lyingFormat12}, {3, 1, format4}})).Parse();
+  const TrueTypeFont font = TestFont().Replace("cmap", CmapTable({{3, 10, lyingFormat12}, {3, 1, format4}})).Parse();
   ASSERT_TRUE(font.hasCharacterMap);
   EXPECT_EQ(MappedCodes(font), (std::vector<std::pair<int, int>>{{0x41, 1}}));
 }
@@ -291,13 +289,12 @@ TEST(TrueTypeTables, WithoutAUsableSubtableTheMetricsStillCount) {
 
 TEST(TrueTypeTables, BoldOrBlackNamesGetTheHeavyStem) {
   const std::pair<std::string, int> cases[] = {
-      {"Test Sans", 70},       {"Test Sans Bold", 120}, {"Test Sans BLACK", 120},
-      {"Test Sans bold", 120}, {"Boldface", 120},       {"Test Blackletter", 120},
-      {"Test Sans Light", 70}, {"Test Sans Blac", 70},
+      {"Test Sans", 70}, {"Test Sans Bold", 120},   {"Test Sans BLACK", 120}, {"Test Sans bold", 120},
+      {"Boldface", 120}, {"Test Blackletter", 120}, {"Test Sans Light", 70},  {"Test Sans Blac", 70},
   };
   for (const auto& [fullName, stemV] : cases) {
-    const TrueTypeFont font = TestFont().Replace("name", NameTable({{3, 1, 0x409, 1, "Test Sans"},
-                                                                    {3, 1, 0x409, 4, fullName}})).Parse();
+    const TrueTypeFont font =
+        TestFont().Replace("name", NameTable({{3, 1, 0x409, 1, "Test Sans"}, {3, 1, 0x409, 4, fullName}})).Parse();
     EXPECT_EQ(font.fullName, fullName);
     EXPECT_EQ(font.stemV, stemV) << fullName;
   }
@@ -352,11 +349,12 @@ TEST(TrueTypeTables, RejectsBrokenHeaders) {
   Case cases[] = {
       {"zero units per em", TestFont().Replace("head", HeadTable(0, 0, 0, 0, 0))},
       {"short head", TestFont().Replace("head", Bytes(40, 0))},
-      {"bad head magic", TestFont().Replace("head", [] {
-         Bytes head = HeadTable(2000, 0, 0, 0, 0);
-         head[12] = 0;
-         return head;
-       }())},
+      {"bad head magic", TestFont().Replace("head",
+                                            [] {
+                                              Bytes head = HeadTable(2000, 0, 0, 0, 0);
+                                              head[12] = 0;
+                                              return head;
+                                            }())},
       {"short hhea", TestFont().Replace("hhea", Bytes(20, 0))},
       {"no horizontal metrics", TestFont().Replace("hhea", HheaTable(800, -200, 0))},
       {"no glyphs", TestFont().Replace("maxp", MaxpTable(0))},
@@ -412,8 +410,7 @@ TEST(TrueTypeTables, HostileCharacterMapsStayBoundedAndSafe) {
   EXPECT_TRUE(MappedCodes(far).empty());
 
   std::vector<Format12Group> groups(20000, Format12Group{0, 0xFFFFFFFF, 0});
-  const TrueTypeFont groupsFont =
-      TestFont().Replace("cmap", CmapTable({{3, 10, CmapFormat12(groups)}})).Parse();
+  const TrueTypeFont groupsFont = TestFont().Replace("cmap", CmapTable({{3, 10, CmapFormat12(groups)}})).Parse();
   ASSERT_TRUE(groupsFont.hasCharacterMap);
   EXPECT_EQ(MappedCodes(groupsFont).size(), 5u);  // codes 1..5 -> glyphs 1..5
 }
@@ -465,9 +462,8 @@ TEST_F(DejaVuSansTest, ReadsTheRealTables) {
     std::uint32_t code, glyph, advance;
   };
   const Glyph glyphs[] = {
-      {0x20, 3, 651},      {0x41, 36, 1401},     {0x57, 58, 2025},     {0x61, 68, 1255},
-      {0xE9, 171, 1260},   {0x20AC, 2948, 1303}, {0x2022, 2821, 1208}, {0x263A, 3858, 2135},
-      {0xFB01, 5042, 1290}, {0xFFFD, 5372, 2100},
+      {0x20, 3, 651},       {0x41, 36, 1401},     {0x57, 58, 2025},     {0x61, 68, 1255},     {0xE9, 171, 1260},
+      {0x20AC, 2948, 1303}, {0x2022, 2821, 1208}, {0x263A, 3858, 2135}, {0xFB01, 5042, 1290}, {0xFFFD, 5372, 2100},
   };
   for (const Glyph& g : glyphs) {
     EXPECT_EQ(font.cidToGidMap[g.code], g.glyph) << std::hex << g.code;

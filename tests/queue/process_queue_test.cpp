@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -40,10 +42,9 @@ TEST(D64Names, ExtensionRuleAndNameRule) {
     bool extension;
     bool d64Name;
   } cases[] = {
-      {"game.d64", true, true},        {"GAME.D64", true, true},      {"game.D64\"", true, true},
-      {"game.d64.bak", false, true},   {"old.d64s", false, true},     {".d64", false, true},
-      {"game.d6 4", false, false},     {"a.b/c", false, false},       {"game", false, false},
-      {"game.d64 ", false, true},      {"x.prg", false, false},       {"dir.d64/file", false, true},
+      {"game.d64", true, true},  {"GAME.D64", true, true},   {"game.D64\"", true, true},  {"game.d64.bak", false, true},
+      {"old.d64s", false, true}, {".d64", false, true},      {"game.d6 4", false, false}, {"a.b/c", false, false},
+      {"game", false, false},    {"game.d64 ", false, true}, {"x.prg", false, false},     {"dir.d64/file", false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HasD64Extension(c.name), c.extension) << c.name;
@@ -135,18 +136,19 @@ TEST_F(ProcessQueueTest, TheScanNamesWhatItCouldNotReach) {
   ASSERT_EQ(r.unreadable.size(), 1u);
   EXPECT_TRUE(deep.starts_with(r.unreadable[0].path)) << r.unreadable[0].path;
   EXPECT_GT(r.unreadable[0].path.size(), 4000u);
-  EXPECT_EQ(r.unreadable[0].reason, "File name too long");
+  EXPECT_EQ(r.unreadable[0].reason, std::string(std::strerror(ENAMETOOLONG)));
 }
 
 TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
   WriteBytes(dir.File("locked/a.d64"), 10);
   ::chmod(dir.File("locked").c_str(), 0);
-  if (::access(dir.File("locked").c_str(), R_OK) == 0) GTEST_SKIP() << "folders without permissions stay readable to this user";
+  if (::access(dir.File("locked").c_str(), R_OK) == 0)
+    GTEST_SKIP() << "folders without permissions stay readable to this user";
   const ScanOutcome r = AddDirectory(queue, dir.path());
   EXPECT_EQ(queue.Count(), 0u);
   ASSERT_EQ(r.unreadable.size(), 1u);
   EXPECT_EQ(r.unreadable[0].path, dir.File("locked/"));
-  EXPECT_EQ(r.unreadable[0].reason, "Permission denied");
+  EXPECT_EQ(r.unreadable[0].reason, std::string(std::strerror(EACCES)));
 }
 
 TEST_F(ProcessQueueTest, TheScanSaysWhichFolderAQueuedFileCutShort) {
@@ -203,7 +205,7 @@ TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
   fs::create_directory(dir.File("folder.d64"));
   ASSERT_EQ(::mkfifo(dir.File("pipe.d64").c_str(), 0600), 0);
   const std::string lines[] = {
-      dir.File("good.d64"),        dir.File("missing.d64"), "",     dir.File("small.d64"),
+      dir.File("good.d64"),        dir.File("missing.d64"), "",      dir.File("small.d64"),
       dir.File("good.d64") + "  ", dir.File("folder.d64"),  "notes", dir.File("pipe.d64"),
   };
   std::string list;
@@ -218,9 +220,8 @@ TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
     std::size_t number;
     std::string reason;
     bool namesD64;
-  } expected[] = {{2, "not found", true},           {4, "smaller than 100000 bytes", true},
-                  {5, "ends in a blank", true},     {6, "a directory", true},
-                  {7, "no .d64 extension", false},  {8, "not a regular file", true}};
+  } expected[] = {{2, "not found", true},   {4, "smaller than 100000 bytes", true}, {5, "ends in a blank", true},
+                  {6, "a directory", true}, {7, "no .d64 extension", false},        {8, "not a regular file", true}};
   ASSERT_EQ(r.skippedLines.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(r.skippedLines[i].number, expected[i].number) << i;
@@ -232,7 +233,8 @@ TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
 
 TEST_F(ProcessQueueTest, ImportKeepsOnlyTheFirstFewSkippedLinesOfEachKind) {
   std::string list;
-  for (int i = 0; i < 20; ++i) list += dir.File("gone" + std::to_string(i) + ".d64") + "\nreadme" + std::to_string(i) + "\n";
+  for (int i = 0; i < 20; ++i)
+    list += dir.File("gone" + std::to_string(i) + ".d64") + "\nreadme" + std::to_string(i) + "\n";
   std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
   const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"));
   EXPECT_EQ(r.skipped, 40u);
@@ -243,9 +245,12 @@ TEST_F(ProcessQueueTest, ImportKeepsOnlyTheFirstFewSkippedLinesOfEachKind) {
 }
 
 TEST_F(ProcessQueueTest, ImportReadsWindows1252WhenTheListIsNotUtf8) {
-  const std::string name = "m\xC3\xBC" "de.d64";  // "müde.d64" in UTF-8
+  const std::string name = "m\xC3\xBC"
+                           "de.d64";  // "müde.d64" in UTF-8
   WriteBytes(dir.File(name), 174848);
-  std::ofstream(dir.File("latin.txt"), std::ios::binary) << dir.File("m\xFC" "de.d64") << "\r\n";
+  std::ofstream(dir.File("latin.txt"), std::ios::binary) << dir.File("m\xFC"
+                                                                     "de.d64")
+                                                         << "\r\n";
   std::ofstream(dir.File("utf8.txt"), std::ios::binary) << dir.File(name) << "\r\n";
   EXPECT_EQ(ImportPathList(queue, dir.File("latin.txt")).taken, 1u);
   EXPECT_EQ(queue.Path(0), dir.File(name));

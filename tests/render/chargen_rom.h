@@ -42,5 +42,5 @@ inline Rgb ExpectedGlyphPixel(const std::vector<std::uint8_t>& rom, int set, con
 
 }  // namespace velmarine::test
 
-#define VELMARINE_REQUIRE_ROM(rom)                                                  \
+#define VELMARINE_REQUIRE_ROM(rom) \
   if ((rom).empty()) GTEST_SKIP() << "character ROM not found in " VELMARINE_CORPUS_DIR

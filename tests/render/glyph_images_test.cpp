@@ -32,8 +32,8 @@ TEST(GlyphSheetFiles, AreCompleteUncompressedTgaFiles) {
     ASSERT_EQ(f.size(), 49196u) << s.Number;
     const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 64, 0, 24, 0};
     EXPECT_EQ(std::memcmp(f.data(), header, 18), 0) << s.Number;
-    const unsigned char footer[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S',
-                                      'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+    const unsigned char footer[26] = {0,   0,   0,   0,   0,   0,   0,   0,   'T', 'R', 'U', 'E', 'V',
+                                      'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
     EXPECT_EQ(std::memcmp(f.data() + 49170, footer, 26), 0) << s.Number;
   }
   EXPECT_TRUE(resources::GlyphSheetFile(1002).empty());
@@ -44,8 +44,7 @@ TEST(GlyphSheets, HoldTheCharacterRomInTheSheetColours) {
   VELMARINE_REQUIRE_ROM(rom);
   const Result<GlyphSheets> loaded = LoadGlyphSheets();
   ASSERT_TRUE(loaded.Ok()) << loaded.Error;
-  const Picture* sheets[] = {&loaded->UpperC64, &loaded->LowerC64, &loaded->UpperBlackWhite,
-                             &loaded->LowerBlackWhite};
+  const Picture* sheets[] = {&loaded->UpperC64, &loaded->LowerC64, &loaded->UpperBlackWhite, &loaded->LowerBlackWhite};
   for (int k = 0; k < 4; ++k) {
     const SheetCase& s = kSheets[k];
     const Picture& sheet = *sheets[k];

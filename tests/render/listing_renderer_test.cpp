@@ -66,15 +66,16 @@ TEST_F(ListingRendererTest, PictureSizes) {
     int width, height;
   };
   const Case cases[] = {
-      {0, false, 1, 228, 30},  {0, false, 2, 456, 60},  {-1, false, 1, 228, 22}, {-1, false, 2, 456, 44},
-      {-1, true, 1, 228, 14},  {-1, true, 2, 456, 28},  {0, true, 1, 228, 22},   {29, false, 1, 228, 262},
+      {0, false, 1, 228, 30},   {0, false, 2, 456, 60},      {-1, false, 1, 228, 22}, {-1, false, 2, 456, 44},
+      {-1, true, 1, 228, 14},   {-1, true, 2, 456, 28},      {0, true, 1, 228, 22},   {29, false, 1, 228, 262},
       {29, false, 2, 456, 524}, {1024, false, 1, 228, 8222},
   };
   for (const Case& c : cases) {
     DirectoryListing listing = HelloListing();
     listing.LastEntry = c.lastEntry;
     listing.NoEntryRows = c.noEntryRows;
-    for (int slot = 1; slot <= c.lastEntry; ++slot) listing.Entries[static_cast<std::size_t>(slot)] = listing.Entries[0];
+    for (int slot = 1; slot <= c.lastEntry; ++slot)
+      listing.Entries[static_cast<std::size_t>(slot)] = listing.Entries[0];
     const Picture bitmap = Render(listing, Settings(false, false, c.scale));
     EXPECT_EQ(bitmap.Width(), c.width) << c.lastEntry << " " << c.noEntryRows << " " << c.scale;
     EXPECT_EQ(bitmap.Height(), c.height) << c.lastEntry << " " << c.noEntryRows << " " << c.scale;
@@ -95,8 +96,7 @@ TEST_F(ListingRendererTest, CellsSitOnTheGridAndTheRestIsBackground) {
       auto expectCell = [&](int x, int y, int code) {
         EXPECT_TRUE(CellShows(bitmap, x, y, g, code + offset)) << "scale " << scale;
         for (int dy = 0; dy < g; ++dy)
-          for (int dx = 0; dx < g; ++dx)
-            covered[static_cast<std::size_t>((y + dy) * bitmap.Width() + x + dx)] = true;
+          for (int dx = 0; dx < g; ++dx) covered[static_cast<std::size_t>((y + dy) * bitmap.Width() + x + dx)] = true;
       };
       const int entryY = scale == 1 ? 12 : 20;
       const int footerY = scale == 1 ? 20 : 36;
@@ -222,7 +222,9 @@ TEST_F(ListingRendererTest, MissingCodesLeaveTheirCellsBlank) {
 
 class RecordingObserver : public ViewObserver {
  public:
-  void ViewResized(int width, int height) override { events.push_back("resize " + std::to_string(width) + "x" + std::to_string(height)); }
+  void ViewResized(int width, int height) override {
+    events.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
+  }
   void BitmapReady(const Picture& bitmap) override {
     events.push_back("show " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()));
     shown = &bitmap;

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "support/d64_builder.h"
-#include "support/png_file.h"
 #include "support/file_size_limit.h"
+#include "support/png_file.h"
 
 namespace velmarine {
 namespace {
@@ -21,7 +21,9 @@ Picture Pattern(int width, int height) {
   Picture p(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      p.SetPixel(x, y, {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13), static_cast<std::uint8_t>(x ^ y)});
+      p.SetPixel(
+          x, y,
+          {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13), static_cast<std::uint8_t>(x ^ y)});
   return p;
 }
 
@@ -118,7 +120,6 @@ TEST(SavePng, ReportsFailuresWithTheirReason) {
   EXPECT_FALSE(r.Ok());
   EXPECT_TRUE(fs::is_directory(dir.File("taken.png")));
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"taken.png"});
-
 
   // A path through a regular file fails even for root.
   std::ofstream(dir.File("plain")) << "x";

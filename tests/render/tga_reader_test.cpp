@@ -23,9 +23,9 @@ std::vector<std::uint8_t> MakeTga(int width, int height, bool topRowFirst, int b
   for (int row = 0; row < height; ++row) {
     const int y = topRowFirst ? row : height - 1 - row;
     for (int x = 0; x < width; ++x) {
-      f.push_back(7);                                    // blue
-      f.push_back(static_cast<std::uint8_t>(10 * y));    // green
-      f.push_back(static_cast<std::uint8_t>(10 * x));    // red
+      f.push_back(7);                                  // blue
+      f.push_back(static_cast<std::uint8_t>(10 * y));  // green
+      f.push_back(static_cast<std::uint8_t>(10 * x));  // red
       if (bits == 32) f.push_back(255);
     }
   }

@@ -6,9 +6,9 @@
 namespace velmarine::test {
 
 struct CliResult {
-  int status = -1;   // exit status, -1 when the tool did not exit normally
-  std::string out;   // what it wrote to stdout
-  std::string err;   // what it wrote to stderr
+  int status = -1;  // exit status, -1 when the tool did not exit normally
+  std::string out;  // what it wrote to stdout
+  std::string err;  // what it wrote to stderr
 };
 
 // Runs velmarine-cli with the arguments (a shell command line, quote as needed).

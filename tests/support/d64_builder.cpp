@@ -25,7 +25,8 @@ D64Builder::D64Builder() : image_(kImageSize, 0) {
   DiskName("");
   image_[bam + 0xA0] = 0xA0;
   image_[bam + 0xA1] = 0xA0;
-  DiskId("00\xA0" "2A");
+  DiskId("00\xA0"
+         "2A");
   for (std::size_t i = bam + 0xA7; i <= bam + 0xAA; ++i) image_[i] = 0xA0;
   image_[SectorOffset(1) + 0] = 0;
   image_[SectorOffset(1) + 1] = 255;
@@ -83,9 +84,7 @@ D64Builder& D64Builder::EntryNameBytes(int sector, int k, const std::vector<std:
   return *this;
 }
 
-std::vector<int> UsualDirectorySectorOrder() {
-  return {1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
-}
+std::vector<int> UsualDirectorySectorOrder() { return {1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18}; }
 
 D64Builder& D64Builder::Files(int count) { return FilesInChain(UsualDirectorySectorOrder(), count); }
 

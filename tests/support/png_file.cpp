@@ -2,8 +2,8 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <vector>
 
 namespace velmarine::test {

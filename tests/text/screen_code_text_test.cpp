@@ -41,21 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"048.032.162.135", LineRule::Header, 256, "0    g"},
         ConversionCase{"048.032.162.193", LineRule::Header, 256, "0    A"},
         // 320 (a header byte 0x80): a blank in the upper-case set, nothing in the lower-case set.
-        ConversionCase{"320.129", LineRule::Header, 0, " A"},
-        ConversionCase{"320.129", LineRule::Header, 256, "a"},
+        ConversionCase{"320.129", LineRule::Header, 0, " A"}, ConversionCase{"320.129", LineRule::Header, 256, "a"},
         ConversionCase{"049.050.096", LineRule::Body, 0, "12 "},
         ConversionCase{"049.050.096", LineRule::Body, 256, "12 "},
         ConversionCase{"034.008.005.012.012.015.034.096", LineRule::Body, 0, "\"HELLO\" "},
         ConversionCase{"034.008.005.012.012.015.034.096", LineRule::Body, 256, "hello "},
         ConversionCase{"016.018.007.060", LineRule::Body, 0, "PRG<"},
         ConversionCase{"045.045.045.096", LineRule::Body, 256, "--- "},
-        ConversionCase{"028", LineRule::Body, 0, "\xA3"},
-        ConversionCase{"028", LineRule::Body, 256, "\xA3"},
-        ConversionCase{"065.090", LineRule::Body, 256, "AZ"},
-        ConversionCase{"065.090", LineRule::Body, 0, "  "},
+        ConversionCase{"028", LineRule::Body, 0, "\xA3"}, ConversionCase{"028", LineRule::Body, 256, "\xA3"},
+        ConversionCase{"065.090", LineRule::Body, 256, "AZ"}, ConversionCase{"065.090", LineRule::Body, 0, "  "},
         // Reverse codes in an entry have no text in the lower-case set.
-        ConversionCase{"129.001", LineRule::Body, 256, "a"},
-        ConversionCase{"", LineRule::Body, 0, ""},
+        ConversionCase{"129.001", LineRule::Body, 256, "a"}, ConversionCase{"", LineRule::Body, 0, ""},
         ConversionCase{"001.002", LineRule::Body, 0, "AB"}),
     [](const auto& info) { return CaseName(info.param); });
 

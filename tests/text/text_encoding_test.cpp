@@ -26,11 +26,13 @@ TEST(TextEncoding, Windows1252RoundTripsEveryByte) {
 TEST(TextEncoding, RecognisesWellFormedUtf8) {
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8("plain"));
-  EXPECT_TRUE(IsValidUtf8("m\xC3\xBC" "de \xEF\xBF\xBD \xF0\x9F\x98\x80"));  // U+FFFD itself is fine
-  EXPECT_FALSE(IsValidUtf8("m\xFC" "de"));        // a Windows-1252 byte
-  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // a surrogate
-  EXPECT_FALSE(IsValidUtf8("\xE2\x82"));          // cut short
+  EXPECT_TRUE(IsValidUtf8("m\xC3\xBC"
+                          "de \xEF\xBF\xBD \xF0\x9F\x98\x80"));  // U+FFFD itself is fine
+  EXPECT_FALSE(IsValidUtf8("m\xFC"
+                           "de"));            // a Windows-1252 byte
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));      // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
+  EXPECT_FALSE(IsValidUtf8("\xE2\x82"));      // cut short
   EXPECT_EQ(Utf8ToWindows1252("\xE2\x82\xAC \xE4\xB8\xAD \xFF"), "\x80 ? ?");
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -241,7 +243,7 @@ TEST_F(QueueControllerTest, AnUnreadableListKeepsTheQueueAndSaysWhyInAnErrorMess
   EXPECT_EQ(view.messages[0].Title, "Error");
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Error);
   EXPECT_EQ(view.messages[0].Text,
-            "The list of paths could not be read: " + User::Root() + "no-such-list.txt: No such file or directory");
+            "The list of paths could not be read: " + User::Root() + "no-such-list.txt: " + std::strerror(ENOENT));
   ASSERT_FALSE(view.fileRequests.empty());
   EXPECT_EQ(view.fileRequests[0].Title, "Import a path/filename list of .D64 images");
   EXPECT_EQ(view.fileRequests[0].Patterns, "Text (*.txt)|*.txt");

@@ -12,9 +12,9 @@ namespace velmarine {
 // What the image parsers find in an image file: everything an image object
 // needs except its object number and resource index.
 struct ParsedImage {
-  std::string filter;      // "FlateDecode", "DCTDecode", "JPXDecode" or "WMF"
-  std::string colorSpace;  // "DeviceGray", "DeviceRGB", "DeviceCMYK" or "Indexed"
-  std::string decodeParms; // the whole "/DecodeParms ..." line for a PNG, else empty
+  std::string filter;       // "FlateDecode", "DCTDecode", "JPXDecode" or "WMF"
+  std::string colorSpace;   // "DeviceGray", "DeviceRGB", "DeviceCMYK" or "Indexed"
+  std::string decodeParms;  // the whole "/DecodeParms ..." line for a PNG, else empty
   std::int32_t bitsPerComponent = 0;
   std::int32_t width = 0;  // pixels; a metafile: window extent
   std::int32_t height = 0;
