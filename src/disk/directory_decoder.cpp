@@ -202,15 +202,19 @@ void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing) {
 }
 
 std::string DecodeHiddenText(const Track18Bytes& image) {
-  std::string latin1;
-  for (std::int64_t off = d64::kHiddenTextBegin; off < d64::kHiddenTextEnd; ++off) {
-    const std::uint8_t b = image.At(off);
-    latin1.push_back(b == 0x00 || b == 0x0A || b == 0x0D ? ' ' : static_cast<char>(b));
+  // Most disks hold no text here: find its ends first, so that they cost no string.
+  char latin1[d64::kHiddenTextEnd - d64::kHiddenTextBegin];
+  std::size_t first = sizeof latin1;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < sizeof latin1; ++i) {
+    const std::uint8_t b = image.At(d64::kHiddenTextBegin + static_cast<std::int64_t>(i));
+    latin1[i] = b == 0x00 || b == 0x0A || b == 0x0D ? ' ' : static_cast<char>(b);
+    if (latin1[i] == ' ') continue;
+    if (first == sizeof latin1) first = i;
+    last = i;
   }
-  const auto first = latin1.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = latin1.find_last_not_of(' ');
-  return Latin1ToUtf8(std::string_view(latin1).substr(first, last - first + 1));
+  if (first == sizeof latin1) return {};
+  return Latin1ToUtf8(std::string_view(latin1 + first, last - first + 1));
 }
 
 }  // namespace velmarine

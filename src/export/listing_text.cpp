@@ -44,10 +44,23 @@ constexpr std::size_t kMaxLineBytes = 2 * kMaxListingLineText + 2;
 // Returns the end of what was written.
 char* WriteText(char* to, const char* latin1, std::size_t length, std::size_t width, TextForm form) {
   const std::size_t taken = width == 0 ? length : std::min(length, width);
+  // Listing text is ASCII and the pound sign, the same byte in Windows-1252;
+  // text without the pound sign is the same in every form.
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < taken; ++i) high |= static_cast<unsigned char>(latin1[i]);
+  if (form == TextForm::Windows1252CrLf || high < 0x80) {
+    std::memcpy(to, latin1, taken);
+    to += taken;
+    if (taken < width) {
+      std::memset(to, ' ', width - taken);
+      to += width - taken;
+    }
+    return to;
+  }
   for (std::size_t i = 0; i < taken; ++i) {
     const auto c = static_cast<unsigned char>(latin1[i]);
-    if (c < 0x80 || form == TextForm::Windows1252CrLf) {
-      *to++ = static_cast<char>(c);  // listing text is ASCII and the pound sign, the same byte in Windows-1252
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
     } else {
       *to++ = static_cast<char>(0xC0 | (c >> 6));
       *to++ = static_cast<char>(0x80 | (c & 0x3F));
@@ -84,17 +97,29 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, int ch
 
 }  // namespace
 
-void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
-  char name[kMaxListingLineText];
-  const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
-  // Blocks, name and type in fields of 4, 18 and 4 characters, gathered into one append.
-  char line[3 * kMaxLineBytes];
+namespace {
+
+// Writes an entry's line without its line end, the name converted already:
+// blocks, name and type in fields of 4, 18 and 4 characters. Returns the end.
+char* WriteEntryLine(char* line, const DirectoryEntry& entry, const char* name, std::size_t nameLength,
+                     int charsetOffset, TextForm form) {
   char text[kMaxListingLineText];
   char* end =
       WriteText(line, text, WriteListingLineText(text, entry.BlocksColumn, LineRule::Body, charsetOffset), 4, form);
   end = WriteText(end, name, nameLength, 18, form);
-  end = WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
-  out.append(line, end);
+  return WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
+}
+
+// Room for an entry's line and its line end.
+constexpr std::size_t kMaxEntryLineBytes = 3 * kMaxLineBytes + 2;
+
+}  // namespace
+
+void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
+  char name[kMaxListingLineText];
+  const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
+  char line[kMaxEntryLineBytes];
+  out.append(line, WriteEntryLine(line, entry, name, nameLength, charsetOffset, form));
 }
 
 void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
@@ -112,11 +137,12 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   out += kRuleLine;
   AppendLineEnd(out, form);
   char name[kMaxListingLineText];
+  char line[kMaxEntryLineBytes];
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
-    if (IsBlankName({name, WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset)})) continue;
-    AppendEntryLine(out, entry, charsetOffset, form);
-    AppendLineEnd(out, form);
+    const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
+    if (IsBlankName({name, nameLength})) continue;
+    out.append(line, WriteLineEnd(WriteEntryLine(line, entry, name, nameLength, charsetOffset, form), form));
   }
   AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
   out += kRuleLine;

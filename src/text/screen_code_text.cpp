@@ -1,6 +1,7 @@
 #include "text/screen_code_text.h"
 
 #include <array>
+#include <cstdint>
 
 namespace velmarine {
 
@@ -31,6 +32,25 @@ constexpr std::array<char, 256> BuildTable() {
 
 constexpr std::array<char, 256> kTable = BuildTable();
 
+// The text of each code a listing line holds, for the four ways of reading it
+// (header or body, upper- or lower-case set); '\0' where a code has no text.
+// Codes at or past the table's end have none either.
+constexpr std::uint16_t kLineTableSize = 512;
+using LineTable = std::array<char, kLineTableSize>;
+
+constexpr LineTable BuildLineTable(LineRule rule, bool lowerCase) {
+  LineTable t{};
+  for (int value = 0; value < kLineTableSize; ++value) {
+    const int index = rule == LineRule::Header ? (lowerCase ? value : value - 128) : (lowerCase ? value + 128 : value);
+    t[static_cast<std::size_t>(value)] = index < 0 || index > 255 ? '\0' : kTable[static_cast<std::size_t>(index)];
+  }
+  return t;
+}
+
+constexpr std::array<LineTable, 4> kLineTables = {
+    BuildLineTable(LineRule::Header, false), BuildLineTable(LineRule::Header, true),
+    BuildLineTable(LineRule::Body, false), BuildLineTable(LineRule::Body, true)};
+
 }  // namespace
 
 std::string_view ScreenCodeText(int index) {
@@ -52,20 +72,25 @@ void AppendListingLineText(std::string& text, const ListingLine& line, LineRule 
 
 std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineRule rule, int charsetOffset) {
   const bool lowerCase = charsetOffset == 256;
+  const char* text = kLineTables[rule == LineRule::Header ? (lowerCase ? 1 : 0) : (lowerCase ? 3 : 2)].data();
   std::size_t n = 0;
-  for (const std::uint16_t value : line) {
-    int index;
-    if (rule == LineRule::Header) {
+  if (rule == LineRule::Header) {
+    for (const std::uint16_t value : line) {
       if (value == 48) {
         for (const char c : {'0', ' ', ' ', ' '}) converted[n++] = c;
         continue;
       }
-      index = lowerCase ? value : value - 128;
-    } else {
-      index = lowerCase ? value + 128 : value;
+      if (value >= kLineTableSize) continue;
+      converted[n] = text[value];
+      n += text[value] != '\0';
     }
-    if (index < 0 || index > 255 || index == 162) continue;  // no text
-    converted[n++] = kTable[static_cast<std::size_t>(index)];
+    return n;
+  }
+  // The hot path of every text output: a store and a count, no branch a cell.
+  for (const std::uint16_t value : line) {
+    const char c = value < kLineTableSize ? text[value] : '\0';
+    converted[n] = c;
+    n += c != '\0';
   }
   return n;
 }

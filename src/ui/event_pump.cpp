@@ -8,6 +8,16 @@ namespace velmarine {
 
 namespace {
 
+// Clears the upper halves of the vector registers that Qt's drawing code
+// leaves in use. Left dirty, they slow every later SSE instruction of the
+// process (the exports' text and memory copies) several times over.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool hasAvx = __builtin_cpu_supports("avx");
+  if (hasAvx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -41,6 +51,7 @@ bool IsUserInput(QEvent::Type type) {
 
 void EventPump::Begin() {
   if (depth_++ == 0) {
+    ClearUpperVectorState();
     pumpedInWork_ = false;
     sinceLast_.start();
   }
@@ -68,6 +79,7 @@ void EventPump::Drain() {
   app->installEventFilter(this);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   app->removeEventFilter(this);
+  ClearUpperVectorState();
 }
 
 bool EventPump::IsAllowed(QObject* watched) const {
