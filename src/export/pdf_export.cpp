@@ -4,9 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -179,10 +181,10 @@ class SheetPlacer {
 
 // Composes the sheets, places each on its page and saves the document.
 //
-// A full sheet is encoded on a second thread while the next one is composed;
-// it is placed on its page once that is done, when the next sheet is full or
-// the export ends, so the pages, and the file, come out as when each sheet is
-// placed at once. The document is streamed into the output file as it grows.
+// Full sheets are encoded on other threads while the next ones are composed,
+// up to kSheetsInFlight at once; each is placed on its page in turn once it
+// is done, when a sheet needs its encoder again or the export ends, so the
+// pages, and the file, come out as when each sheet is placed at once. The document is streamed into the output file as it grows.
 class PdfExportSink : public ExportSink {
  public:
   PdfExportSink(PdfDocument& pdf, CaptionFont& captionFont, std::string outputFile, int pauseMilliseconds,
@@ -195,7 +197,7 @@ class PdfExportSink : public ExportSink {
 
   // Cut short (an exception from a progress callback): nothing of the file remains.
   ~PdfExportSink() override {
-    pending_.reset();
+    pending_.clear();
     if (begun_ && !finished_) pdf_.abandon();
   }
 
@@ -250,7 +252,7 @@ class PdfExportSink : public ExportSink {
       return;
     }
     if (sheet_.IsFullFor(copy.Height())) {
-      PlacePending(report);
+      if (pending_.size() == kSheetsInFlight) PlaceOldest(report);
       if (!report.Error.empty()) return;  // the export stops here
       StartEncoding();
     }
@@ -259,9 +261,9 @@ class PdfExportSink : public ExportSink {
   }
 
   void Finish(Application&, ExportReport& report) override {
-    if (report.Error.empty()) PlacePending(report);
+    while (!pending_.empty()) PlaceOldest(report);
     if (report.Error.empty() && sheet_.HasListings()) {
-      const EncodedSheet last = EncodeSheet(encoder_, sheet_.Pixels());
+      const EncodedSheet last = EncodeSheet(slots_[0].Encoder, sheet_.Pixels());
       PlaceSheet(last, sheetNumber_, "temp", disksOnSheet_, report);
     }
     if (report.Error.empty()) {
@@ -286,29 +288,41 @@ class PdfExportSink : public ExportSink {
     std::future<EncodedSheet> Png;
   };
 
+  // An encoder and the sheet it reads while its pending sheet waits.
+  struct EncodingSlot {
+    PngEncoder Encoder;
+    SheetImage Sheet;
+  };
+  // Two sheets in flight keep both processors of a small machine busy:
+  // encoding a sheet takes longer than composing the next.
+  static constexpr std::size_t kSheetsInFlight = 2;
+
   // Hands the full sheet to the encoder and starts the next one.
   void StartEncoding() {
-    std::swap(sheet_, encodingSheet_);
+    // Slots are taken in turn, and the oldest pending sheet is placed before
+    // its slot comes round again.
+    EncodingSlot& slot = slots_[static_cast<std::size_t>(sheetNumber_) % kSheetsInFlight];
+    std::swap(sheet_, slot.Sheet);
     PendingSheet pending;
     pending.Number = sheetNumber_;
     pending.Disks = std::move(disksOnSheet_);
-    pending.Png = std::async(std::launch::async, [this] { return EncodeSheet(encoder_, encodingSheet_.Pixels()); });
-    pending_ = std::move(pending);
+    pending.Png = std::async(std::launch::async, [&slot] { return EncodeSheet(slot.Encoder, slot.Sheet.Pixels()); });
+    pending_.push_back(std::move(pending));
     disksOnSheet_.clear();
     sheet_.Clear();
     ++sheetNumber_;
   }
 
-  // Places the sheet being encoded on the current page and begins the next page.
-  void PlacePending(ExportReport& report) {
-    if (!pending_) return;
+  // Places the oldest sheet being encoded on the current page and begins the next page.
+  void PlaceOldest(ExportReport& report) {
+    if (pending_.empty()) return;
     if (!report.Error.empty()) {
-      pending_.reset();  // the export stopped: its sheet goes nowhere
+      pending_.clear();  // the export stopped: its sheets go nowhere
       return;
     }
-    const EncodedSheet encoded = pending_->Png.get();
-    PendingSheet pending = std::move(*pending_);
-    pending_.reset();
+    const EncodedSheet encoded = pending_.front().Png.get();
+    PendingSheet pending = std::move(pending_.front());
+    pending_.pop_front();
     PlaceSheet(encoded, pending.Number, "temp" + std::to_string(pending.Number), pending.Disks, report);
     if (report.Error.empty()) pdf_.addPage();
   }
@@ -337,9 +351,8 @@ class PdfExportSink : public ExportSink {
   SheetImage sheet_;
   int sheetNumber_ = 0;
   std::vector<std::string> disksOnSheet_;
-  PngEncoder encoder_;                   // used by one sheet at a time
-  SheetImage encodingSheet_;             // read by the encoder while pending_ waits
-  std::optional<PendingSheet> pending_;  // declared after what it uses, so it ends first
+  std::array<EncodingSlot, kSheetsInFlight> slots_;
+  std::deque<PendingSheet> pending_;  // oldest first; declared after what it uses, so it ends first
 };
 
 }  // namespace

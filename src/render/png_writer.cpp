@@ -23,7 +23,7 @@ namespace {
 // pictures get a light level; palette rows are a third of the size or less,
 // and a higher level pays off there.
 constexpr int kRgbLevel = 1;
-constexpr int kPaletteLevel = 7;
+constexpr int kPaletteLevel = 5;
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kColourTypeRgb = 2;
@@ -90,7 +90,6 @@ bool IndexedRows(const Picture& picture, IndexedPicture& indexed, std::vector<st
   const std::size_t colours = indexed.Palette.size() / 3;
   indexed.BitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
   const auto depth = static_cast<std::size_t>(indexed.BitDepth);
-  const std::size_t perByte = 8 / depth;
   indexed.RowBytes = (width * depth + 7) / 8;
   rows.assign((1 + indexed.RowBytes) * height, 0);
   for (std::size_t y = 0; y < height; ++y) {
@@ -101,9 +100,21 @@ bool IndexedRows(const Picture& picture, IndexedPicture& indexed, std::vector<st
       std::copy(from, from + width, to);
       continue;
     }
+    // Pixels fill each byte from its high bits down.
+    const std::size_t firstShift = 8 - depth;
+    std::size_t shift = firstShift;
+    std::uint8_t packed = 0;
     for (std::size_t x = 0; x < width; ++x) {
-      to[x / perByte] |= static_cast<std::uint8_t>(from[x] << (8 - depth * (x % perByte + 1)));
+      packed = static_cast<std::uint8_t>(packed | from[x] << shift);
+      if (shift == 0) {
+        *to++ = packed;
+        packed = 0;
+        shift = firstShift;
+      } else {
+        shift -= depth;
+      }
     }
+    if (shift != firstShift) *to = packed;
   }
   return true;
 }

@@ -413,10 +413,10 @@ TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
 TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   const std::string out = OutDir();
   std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
-  // Four tall listings a sheet. A full sheet is encoded while the next one is
-  // composed and written when that one is full too, so the first sheet's
-  // failure shows when the ninth disk begins the third sheet.
-  const std::vector<std::string> disks = TallDisks(13);
+  // Four tall listings a sheet. Two full sheets are encoded while the next
+  // one is composed; the first is written when the third is full too, so its
+  // failure shows when the thirteenth disk begins the fourth sheet.
+  const std::vector<std::string> disks = TallDisks(17);
   ExportReport result;
   test::WithFileSizeLimit(
       1000, [&] { result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf", 0, recorder_.Progress()); });
@@ -424,7 +424,8 @@ TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
   EXPECT_NE(result.Error.find(std::strerror(EFBIG)), std::string::npos) << result.Error;
-  EXPECT_EQ(app_.CurrentDiskPath, disks[8]) << "the ninth disk began the third sheet; no disk after it was loaded";
+  EXPECT_EQ(app_.CurrentDiskPath, disks[12])
+      << "the thirteenth disk began the fourth sheet; no disk after it was loaded";
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
   EXPECT_FALSE(app_.View.PdfScaleLock);
