@@ -1,16 +1,19 @@
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/application.h"
 #include "cli/commands.h"
+#include "cli/ordered_listing.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "export/listing_text.h"
 #include "queue/process_queue.h"
 #include "render/terminal_listing.h"
+#include "render/view_settings.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 
@@ -48,61 +51,72 @@ struct ListOptions {
   std::vector<std::string> inputs;
 };
 
-// The listing drawn for a terminal, in C64 colours when it announces 24-bit colour.
+// The listing drawn for a terminal, in C64 colours when the terminal announces 24-bit colour.
 void AppendTerminalListing(std::string& out, const std::string& disk, const DirectoryListing& listing,
-                           int charsetOffset) {
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool colour = AnnouncesTrueColour(std::getenv("COLORTERM")) && (noColour == nullptr || *noColour == '\0');
+                           int charsetOffset, bool colour) {
   out += disk;
   out += ":\n";
   out += TerminalListing(listing, charsetOffset, colour ? TerminalColours::TrueColour : TerminalColours::None);
   out += '\n';
 }
 
-// Listings gather here and go to standard output in large writes.
-class BufferedOutput {
+// Listings gather here and go to standard output in large writes; a disk
+// that did not load is named on stderr after the listings before it.
+class StandardOutputSink : public ListingSink {
  public:
-  std::string& Text() { return text_; }
-  // Writes what gathered once it is a block; false when standard output failed.
-  bool FlushWhenFull() { return text_.size() < kBlock || Flush(); }
+  bool Text(std::string_view text) override {
+    text_ += text;
+    return text_.size() < kBlock || Flush();
+  }
+  bool Failure(const std::string& disk, LoadOutcome outcome) override {
+    if (!Flush() || !std::cout.flush()) return false;
+    std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
+    failed_ = true;
+    return true;
+  }
+  // Writes what gathered; false when standard output failed.
   bool Flush() {
     std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     text_.clear();
     return static_cast<bool>(std::cout);
   }
+  bool Failed() const { return failed_; }
 
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
   std::string text_;
+  bool failed_ = false;
 };
+
+ListingFormatter FormatterFor(const ListOptions& options, int charsetOffset) {
+  if (options.json)
+    return [charsetOffset](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+      // Paths need not be valid UTF-8 on Linux; replace what is not.
+      out += ListingJson(disk, listing, charsetOffset).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      out += '\n';
+    };
+  if (options.style == "c64") {
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool colour = AnnouncesTrueColour(std::getenv("COLORTERM")) && (noColour == nullptr || *noColour == '\0');
+    return [charsetOffset, colour](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+      AppendTerminalListing(out, disk, listing, charsetOffset, colour);
+    };
+  }
+  return [charsetOffset](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+    AppendRegularTextBlock(out, TextForm::Utf8Lf, disk, listing, charsetOffset);
+  };
+}
 
 int RunList(const ListOptions& options) {
   ProcessQueue queue;
   bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
-  Application app;
-  if (options.charset == "lower") app.View.UseLowerCaseSet();
-  BufferedOutput out;
-  for (const std::string& disk : queue.Paths()) {
-    const LoadOutcome outcome = app.LoadDiskAt(disk);
-    if (outcome != LoadOutcome::Loaded) {
-      // The message follows the listings before it.
-      if (!out.Flush() || !std::cout.flush()) break;
-      std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
-      complete = false;
-      continue;
-    }
-    if (options.json) {
-      // Paths need not be valid UTF-8 on Linux; replace what is not.
-      out.Text() += ListingJson(disk, app.Listing, app.View.CharsetOffset)
-                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      out.Text() += '\n';
-    } else if (options.style == "c64") {
-      AppendTerminalListing(out.Text(), disk, app.Listing, app.View.CharsetOffset);
-    } else {
-      AppendRegularTextBlock(out.Text(), TextForm::Utf8Lf, disk, app.Listing, app.View.CharsetOffset);
-    }
-    if (!out.FlushWhenFull()) break;  // standard output failed: no use going on
-  }
+  ViewSettings view;
+  if (options.charset == "lower") view.UseLowerCaseSet();
+  StandardOutputSink out;
+  // Reading and formatting share the machine's processors; the output keeps the queue's order.
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  ListInOrder(queue.Paths(), FormatterFor(options, view.CharsetOffset), out, threads);
+  if (out.Failed()) complete = false;
   out.Flush();
   if (!FlushStandardOutput()) complete = false;
   return complete ? 0 : 1;

@@ -2,9 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -119,6 +124,52 @@ TEST_F(ListCommandTest, UsageErrorsExitTwo) {
   EXPECT_EQ(test::RunCli("list").status, 2);
   EXPECT_EQ(test::RunCli("list --charset greek x.d64").status, 2);
   EXPECT_EQ(test::RunCli("frobnicate").status, 2);
+}
+
+// Over a thousand disks are listed in runs on several threads; the output
+// keeps the queue's order, and each disk that did not load is named after the
+// listings before it, at the start and end of a run as anywhere else.
+TEST_F(ListCommandTest, ManyDisksKeepTheirOrderAndEachFailureItsPlace) {
+  constexpr int kDisks = 1100;
+  const std::vector<int> failing = {0, 1, 255, 256, 511, 512, 700, kDisks - 1};
+  std::vector<std::string> blocks;  // what each disk adds to the output
+  std::string arguments;
+  for (int i = 0; i < 4; ++i) {
+    test::D64Builder image;
+    image.DiskName("DISK " + std::to_string(i)).Files(i * 9 + 1);
+    image.WriteTo(dir.File("proto" + std::to_string(i) + ".d64"));
+  }
+  const std::string smallImage(5000, '\0');
+  for (int i = 0; i < kDisks; ++i) {
+    const std::string path = dir.File("d" + std::to_string(i) + ".d64");
+    if (std::find(failing.begin(), failing.end(), i) != failing.end()) {
+      std::ofstream(path, std::ios::binary) << smallImage;
+      blocks.push_back(path + ": smaller than 100000 bytes\n");
+    } else {
+      std::filesystem::create_hard_link(dir.File("proto" + std::to_string(i % 4) + ".d64"), path);
+      blocks.push_back("");
+    }
+    arguments += " '" + path + "'";
+  }
+  // The expected block of each disk, from the four sample disks listed one at a time.
+  std::map<std::string, std::string> listed;
+  for (int i = 0; i < kDisks; ++i) {
+    if (!blocks[static_cast<std::size_t>(i)].empty()) continue;
+    const std::string proto = dir.File("proto" + std::to_string(i % 4) + ".d64");
+    if (!listed.contains(proto)) listed[proto] = test::RunCli("list '" + proto + "'").out;
+    std::string block = listed[proto];
+    block.replace(0, proto.size(), dir.File("d" + std::to_string(i) + ".d64"));
+    blocks[static_cast<std::size_t>(i)] = block;
+  }
+  // stdout and stderr into one pipe, so that their order shows.
+  const test::CommandResult r =
+      test::RunCommand("'" + std::string(VELMARINE_CLI_PATH) + "' list" + arguments + " 2>&1");
+  std::string expected;
+  for (const std::string& block : blocks) expected += block;
+  EXPECT_EQ(r.status, 1) << "a disk that did not load makes the exit status 1";
+  EXPECT_TRUE(r.output == expected) << "the output differs from the disks listed one by one in order";
+  std::ofstream("/tmp/exp.txt") << expected;
+  std::ofstream("/tmp/got.txt") << r.output;
 }
 
 }  // namespace
