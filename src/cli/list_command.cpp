@@ -65,8 +65,14 @@ void AppendTerminalListing(std::string& out, const std::string& disk, const Dire
 class StandardOutputSink : public ListingSink {
  public:
   bool Text(std::string_view text) override {
-    text_ += text;
-    return text_.size() < kBlock || Flush();
+    if (text.size() < kBlock) {
+      text_ += text;
+      return text_.size() < kBlock || Flush();
+    }
+    // A whole run's listings go out as they are, without a copy.
+    if (!Flush()) return false;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(std::cout);
   }
   bool Failure(const std::string& disk, LoadOutcome outcome) override {
     if (!Flush() || !std::cout.flush()) return false;

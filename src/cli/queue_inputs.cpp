@@ -1,8 +1,8 @@
 #include "cli/queue_inputs.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <iostream>
-#include <system_error>
 
 #include "archive/archive_name.h"
 #include "disk/disk_loader.h"
@@ -40,10 +40,15 @@ void ReportScan(const ScanOutcome& r) {
               << ", which is queued already; the rest of that folder was not added\n";
 }
 
-// An archive file, not a folder of that name.
-bool IsArchiveFile(const std::string& input) {
-  std::error_code ec;
-  return IsArchiveName(input) && std::filesystem::is_regular_file(input, ec);
+// What an input names on disk. One stat each: a collection's inputs can
+// be thousands of disk paths.
+enum class InputKind { Folder, File, Other };
+
+InputKind KindOf(const std::string& input) {
+  struct stat info {};
+  if (::stat(input.c_str(), &info) != 0) return InputKind::Other;
+  if (S_ISDIR(info.st_mode)) return InputKind::Folder;
+  return S_ISREG(info.st_mode) ? InputKind::File : InputKind::Other;
 }
 
 }  // namespace
@@ -64,14 +69,14 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       if (r.skippedD64 > 0) ok = false;
       full = r.refusedFull;
       for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
-    } else if (std::error_code ec; std::filesystem::is_directory(input, ec)) {
+    } else if (const InputKind kind = KindOf(input); kind == InputKind::Folder) {
       const ScanOutcome r =
           AddDirectory(queue, input, NullQueueObserver(),
                        options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
       ReportScan(r);
       if (!r.unreadable.empty()) ok = false;
       full = r.refusedFull;
-    } else if (IsArchiveFile(input)) {
+    } else if (kind == InputKind::File && IsArchiveName(input)) {
       const ArchiveScanOutcome r = AddArchive(queue, input);
       if (!r.error.empty()) {
         std::cerr << "skipped " << input << ": " << r.error << "\n";

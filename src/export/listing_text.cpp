@@ -46,15 +46,15 @@ char* WriteText(char* to, const char* latin1, std::size_t length, std::size_t wi
   const std::size_t taken = width == 0 ? length : std::min(length, width);
   // Listing text is ASCII and the pound sign, the same byte in Windows-1252;
   // text without the pound sign is the same in every form.
+  // Fields are short: a plain loop beats a call to the library's copy.
   unsigned char high = 0;
-  for (std::size_t i = 0; i < taken; ++i) high |= static_cast<unsigned char>(latin1[i]);
+  for (std::size_t i = 0; i < taken; ++i) {
+    to[i] = latin1[i];
+    high |= static_cast<unsigned char>(latin1[i]);
+  }
   if (form == TextForm::Windows1252CrLf || high < 0x80) {
-    std::memcpy(to, latin1, taken);
     to += taken;
-    if (taken < width) {
-      std::memset(to, ' ', width - taken);
-      to += width - taken;
-    }
+    for (std::size_t i = taken; i < width; ++i) *to++ = ' ';
     return to;
   }
   for (std::size_t i = 0; i < taken; ++i) {
