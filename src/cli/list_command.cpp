@@ -119,8 +119,9 @@ int RunList(const ListOptions& options) {
   ViewSettings view;
   if (options.charset == "lower") view.UseLowerCaseSet();
   StandardOutputSink out;
-  // Reading and formatting share the machine's processors; the output keeps the queue's order.
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  // Reading and formatting share the machine's processors (a few are enough:
+  // the files' system calls stop scaling soon); the output keeps the queue's order.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   ListInOrder(queue.Paths(), FormatterFor(options, view.CharsetOffset), out, threads);
   if (out.Failed()) complete = false;
   out.Flush();
