@@ -15,6 +15,8 @@ namespace {
 // Disks a thread takes at a time: long enough that handing out runs costs
 // nothing, short enough that the threads finish together.
 constexpr std::size_t kRunLength = 256;
+// Room a run's text starts with, so that it seldom grows by copying.
+constexpr std::size_t kTypicalListingBytes = 1536;
 
 // One thread's means of reading disks, the disks inside archives included.
 struct DiskReader {
@@ -42,6 +44,7 @@ void ListRun(DiskReader& reader, const std::vector<std::string>& disks, std::siz
              ListedRun& result) {
   const std::size_t end = std::min(disks.size(), (run + 1) * kRunLength);
   try {
+    result.text.reserve(kRunLength * kTypicalListingBytes);
     for (std::size_t i = run * kRunLength; i < end; ++i) {
       const LoadOutcome outcome = reader.loader.LoadDisk(disks[i], reader.listing);
       if (outcome == LoadOutcome::Loaded)

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 #include "archive/archive_name.h"
 #include "disk/disk_loader.h"
@@ -51,13 +54,35 @@ InputKind KindOf(const std::string& input) {
   return S_ISREG(info.st_mode) ? InputKind::File : InputKind::Other;
 }
 
+bool IsPathList(const std::string& input) { return input.size() > 1 && input[0] == '@'; }
+
+// The kinds of all inputs but path lists. Thousands of disk paths are looked
+// up on several threads: each lookup waits on the file system, not on the others.
+std::vector<InputKind> KindsOf(const std::vector<std::string>& inputs) {
+  std::vector<InputKind> kinds(inputs.size(), InputKind::Other);
+  auto lookUp = [&](std::size_t from, std::size_t step) {
+    for (std::size_t i = from; i < inputs.size(); i += step)
+      if (!IsPathList(inputs[i])) kinds[i] = KindOf(inputs[i]);
+  };
+  constexpr std::size_t kInputsPerThread = 2048;
+  const std::size_t threads = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), 8, inputs.size() / kInputsPerThread + 1});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(lookUp, t, threads);
+  lookUp(0, threads);
+  for (std::thread& helper : helpers) helper.join();
+  return kinds;
+}
+
 }  // namespace
 
 bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, QueueInputOptions options) {
   bool ok = true;
-  for (const std::string& input : inputs) {
+  const std::vector<InputKind> kinds = KindsOf(inputs);
+  for (std::size_t at = 0; at < inputs.size(); ++at) {
+    const std::string& input = inputs[at];
     bool full = false;
-    if (input.size() > 1 && input[0] == '@') {
+    if (IsPathList(input)) {
       ProcessQueue imported;
       const ImportOutcome r = ImportPathList(imported, input.substr(1));
       if (!r.opened) {
@@ -69,7 +94,7 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       if (r.skippedD64 > 0) ok = false;
       full = r.refusedFull;
       for (std::size_t i = 0; i < imported.Count() && !full; ++i) full = !queue.Add(imported.Path(i), imported.Row(i));
-    } else if (const InputKind kind = KindOf(input); kind == InputKind::Folder) {
+    } else if (const InputKind kind = kinds[at]; kind == InputKind::Folder) {
       const ScanOutcome r =
           AddDirectory(queue, input, NullQueueObserver(),
                        options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
