@@ -1,15 +1,14 @@
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/ordered_listing.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
+#include "cli/worker_threads.h"
 #include "export/listing_text.h"
 #include "queue/process_queue.h"
 #include "render/terminal_listing.h"
@@ -119,10 +118,8 @@ int RunList(const ListOptions& options) {
   ViewSettings view;
   if (options.charset == "lower") view.UseLowerCaseSet();
   StandardOutputSink out;
-  // Reading and formatting share the machine's processors (a few are enough:
-  // the files' system calls stop scaling soon); the output keeps the queue's order.
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  ListInOrder(queue.Paths(), FormatterFor(options, view.CharsetOffset), out, threads);
+  // Reading and formatting share the machine's processors; the output keeps the queue's order.
+  ListInOrder(queue.Paths(), FormatterFor(options, view.CharsetOffset), out, WorkerThreads());
   if (out.Failed()) complete = false;
   out.Flush();
   if (!FlushStandardOutput()) complete = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive_name.h"
+#include "cli/worker_threads.h"
 #include "disk/disk_loader.h"
 #include "queue/archive_scan.h"
 #include "queue/directory_scan.h"
@@ -65,8 +66,7 @@ std::vector<InputKind> KindsOf(const std::vector<std::string>& inputs) {
       if (!IsPathList(inputs[i])) kinds[i] = KindOf(inputs[i]);
   };
   constexpr std::size_t kInputsPerThread = 2048;
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1u, std::thread::hardware_concurrency()), 8, inputs.size() / kInputsPerThread + 1});
+  const std::size_t threads = std::min<std::size_t>(WorkerThreads(), inputs.size() / kInputsPerThread + 1);
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(lookUp, t, threads);
   lookUp(0, threads);

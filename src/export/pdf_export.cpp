@@ -184,7 +184,8 @@ class SheetPlacer {
 // Full sheets are encoded on other threads while the next ones are composed,
 // up to kSheetsInFlight at once; each is placed on its page in turn once it
 // is done, when a sheet needs its encoder again or the export ends, so the
-// pages, and the file, come out as when each sheet is placed at once. The document is streamed into the output file as it grows.
+// pages, and the file, come out as when each sheet is placed at once. The
+// document is streamed into the output file as it grows.
 class PdfExportSink : public ExportSink {
  public:
   PdfExportSink(PdfDocument& pdf, CaptionFont& captionFont, std::string outputFile, int pauseMilliseconds,

@@ -94,15 +94,16 @@ FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widg
 ListingImageView* MainWindow::ImageView() const { return static_cast<ListingImageView*>(Widget(WidgetId::viewImage)); }
 
 void MainWindow::BuildWidgets() {
-  for (const WidgetSpec& spec : WindowWidgets()) {
-    const QString text = Utf8(spec.Text);
+  for (const WidgetLayout& layout : WindowWidgets()) {
+    const QString text = Utf8(layout.Text);
     QWidget* widget = nullptr;
-    switch (spec.Kind) {
+    switch (layout.Kind) {
       case WidgetKind::Label:
       case WidgetKind::CentredLabel: {
         auto* label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment((spec.Kind == WidgetKind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setAlignment((layout.Kind == WidgetKind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft) |
+                            Qt::AlignTop);
         widget = label;
         break;
       }
@@ -110,9 +111,9 @@ void MainWindow::BuildWidgets() {
       case WidgetKind::PushButton:
       case WidgetKind::DefaultPushButton: {
         auto* button = new QPushButton(text, this);
-        button->setCheckable(spec.Kind == WidgetKind::ToggleButton);
+        button->setCheckable(layout.Kind == WidgetKind::ToggleButton);
         button->setAutoDefault(false);
-        button->setDefault(spec.Kind == WidgetKind::DefaultPushButton);
+        button->setDefault(layout.Kind == WidgetKind::DefaultPushButton);
         button->setFocusPolicy(Qt::TabFocus);
         widget = button;
         break;
@@ -144,11 +145,11 @@ void MainWindow::BuildWidgets() {
         break;
       }
     }
-    widget->setObjectName(Utf8(WidgetName(spec.Id)));
-    widget->setGeometry(spec.Rect.X, spec.Rect.Y, spec.Rect.Width, spec.Rect.Height);
-    if (spec.Font != WindowFont::None) widget->setFont(fonts_.Of(spec.Font));
-    if (!spec.ToolTip.empty()) widget->setToolTip(Utf8(spec.ToolTip));
-    widgets_[static_cast<std::size_t>(spec.Id)] = widget;
+    widget->setObjectName(Utf8(WidgetName(layout.Id)));
+    widget->setGeometry(layout.Rect.X, layout.Rect.Y, layout.Rect.Width, layout.Rect.Height);
+    if (layout.Font != WindowFont::None) widget->setFont(fonts_.Of(layout.Font));
+    if (!layout.ToolTip.empty()) widget->setToolTip(Utf8(layout.ToolTip));
+    widgets_[static_cast<std::size_t>(layout.Id)] = widget;
   }
 
   auto* credit = Widget(WidgetId::creditLabel);
@@ -161,9 +162,9 @@ void MainWindow::BuildWidgets() {
 }
 
 void MainWindow::Connect() {
-  for (const WidgetSpec& spec : WindowWidgets()) {
-    if (auto* button = qobject_cast<QAbstractButton*>(Widget(spec.Id))) {
-      const WidgetId id = spec.Id;
+  for (const WidgetLayout& layout : WindowWidgets()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(Widget(layout.Id))) {
+      const WidgetId id = layout.Id;
       connect(button, &QAbstractButton::clicked, this, [this, id] { Forward(id); });
     }
   }

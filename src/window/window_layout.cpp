@@ -22,7 +22,7 @@ using K = WidgetKind;
 using F = WindowFont;
 namespace T = window_texts;
 
-constexpr std::array<WidgetSpec, kWidgetCount> kWidgets = {{
+constexpr std::array<WidgetLayout, kWidgetCount> kWidgets = {{
     {viewLabel, K::Label, T::kViewLabel, {14, 8, 80, 20}, F::Bold8, ""},
     {upperSetButton, K::ToggleButton, T::kUpperSetButton, {50, 5, 115, 20}, F::Regular8, ""},
     {lowerSetButton, K::ToggleButton, T::kLowerSetButton, {165, 5, 115, 20}, F::Regular8, ""},
@@ -74,9 +74,9 @@ static_assert(InCreationOrder(), "the widget table follows the order of WidgetId
 
 }  // namespace
 
-const std::array<WidgetSpec, kWidgetCount>& WindowWidgets() { return kWidgets; }
+const std::array<WidgetLayout, kWidgetCount>& WindowWidgets() { return kWidgets; }
 
-const WidgetSpec& SpecOf(WidgetId id) { return kWidgets[static_cast<std::size_t>(id)]; }
+const WidgetLayout& LayoutOf(WidgetId id) { return kWidgets[static_cast<std::size_t>(id)]; }
 
 std::string_view WidgetName(WidgetId id) {
   static constexpr std::array<std::string_view, kWidgetCount> kNames = {

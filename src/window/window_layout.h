@@ -41,7 +41,7 @@ struct WidgetRect {
   friend bool operator==(const WidgetRect&, const WidgetRect&) = default;
 };
 
-struct WidgetSpec {
+struct WidgetLayout {
   WidgetId Id;
   WidgetKind Kind;
   std::string_view Text;  // button text, label text or frame title
@@ -51,8 +51,8 @@ struct WidgetSpec {
 };
 
 // Every widget, in creation order (the order of WidgetId).
-const std::array<WidgetSpec, kWidgetCount>& WindowWidgets();
-const WidgetSpec& SpecOf(WidgetId id);
+const std::array<WidgetLayout, kWidgetCount>& WindowWidgets();
+const WidgetLayout& LayoutOf(WidgetId id);
 
 // The file browser's one column (its texts are in app/window_texts.h).
 inline constexpr int kBrowserColumnWidth = 273;

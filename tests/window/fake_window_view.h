@@ -57,10 +57,10 @@ struct FakeWindowView : WindowView {
   std::vector<int> waits;  // milliseconds
 
   FakeWindowView() {
-    for (const WidgetSpec& spec : WindowWidgets()) {
-      enabled[spec.Id] = true;
-      pressed[spec.Id] = false;
-      text[spec.Id] = std::string(spec.Text);
+    for (const WidgetLayout& layout : WindowWidgets()) {
+      enabled[layout.Id] = true;
+      pressed[layout.Id] = false;
+      text[layout.Id] = std::string(layout.Text);
     }
   }
 
