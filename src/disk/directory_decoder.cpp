@@ -17,13 +17,13 @@ std::uint8_t Track18Bytes::At(std::int64_t offset) const {
   return bytes_[static_cast<std::size_t>(i)];
 }
 
-std::array<std::uint8_t, d64::kSectorSize> Track18Bytes::Sector(int s) const {
-  std::array<std::uint8_t, d64::kSectorSize> sector{};
+const std::uint8_t* Track18Bytes::Sector(int s, std::array<std::uint8_t, d64::kSectorSize>& spare) const {
   const std::size_t begin = static_cast<std::size_t>(s) * d64::kSectorSize;
+  if (begin + d64::kSectorSize <= bytes_.size()) return bytes_.data() + begin;
+  spare.fill(0);
   if (begin < bytes_.size())
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin),
-                std::min<std::size_t>(d64::kSectorSize, bytes_.size() - begin), sector.begin());
-  return sector;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin), bytes_.size() - begin, spare.begin());
+  return spare.data();
 }
 
 namespace {
@@ -104,31 +104,28 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, Dire
   const TypeLabel* type = TypeLabelOf(bytes[d64::kEntryType]);
   if (type == nullptr) return EntryResult::EndOfListing;
 
-  std::array<std::uint16_t, 18> name;
-  name[0] = kQuote;
-  bool allZero = true;
-  for (std::size_t i = 0; i < 16; ++i) {
-    name[i + 1] = kScreenCodes[bytes[d64::kEntryName + i]];
-    allZero = allZero && name[i + 1] == 0;
-  }
+  const std::span<const std::uint8_t, 16> nameBytes = bytes.subspan<d64::kEntryName, 16>();
   // An emptied slot; the first one is listed all the same, so that a freshly
   // formatted disk shows its one row.
-  if (allZero && index > 0) return EntryResult::Skipped;
-
-  const auto padding = std::find(name.begin() + 1, name.begin() + 17, kPadding);
-  if (padding == name.begin() + 17) {
-    name[17] = kQuote;
-  } else {
-    *padding = kQuote;
-    name[17] = kPadding;
-  }
+  if (index > 0 && std::all_of(nameBytes.begin(), nameBytes.end(), [](std::uint8_t b) { return kScreenCodes[b] == 0; }))
+    return EntryResult::Skipped;
 
   DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
+  const std::span<std::uint16_t> name = entry.NameColumn.Resize(18);
+  name[0] = kQuote;
+  std::size_t padding = 17;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint16_t code = kScreenCodes[nameBytes[i]];
+    name[i + 1] = code;
+    if (code == kPadding && padding == 17) padding = i + 1;
+  }
+  name[padding] = kQuote;
+  if (padding < 17) name[17] = kPadding;
+
   entry.TypeColumn.assign(*type);
-  entry.NameColumn.assign(name);
   BlocksLabel(bytes[d64::kEntryBlocks], entry.BlocksColumn);
   entry.Record.TypeByte = bytes[d64::kEntryType];
-  std::copy_n(bytes.begin() + d64::kEntryName, d64::kNameLength, entry.Record.NameBytes.begin());
+  std::copy(nameBytes.begin(), nameBytes.end(), entry.Record.NameBytes.begin());
   entry.Record.Blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
   return EntryResult::Decoded;
 }
@@ -143,9 +140,10 @@ int WalkDirectory(const Track18Bytes& image, DirectoryListing& listing) {
   int current = d64::kFirstDirectorySector;
   for (;;) {
     visited[current] = true;
-    const std::array<std::uint8_t, d64::kSectorSize> sector = image.Sector(current);
+    std::array<std::uint8_t, d64::kSectorSize> spare;
+    const std::uint8_t* sector = image.Sector(current, spare);
     for (std::size_t k = 0; k < d64::kEntriesPerSector; ++k) {
-      switch (DecodeEntry(std::span(sector).subspan(k * d64::kEntrySize).first<32>(), index, listing)) {
+      switch (DecodeEntry(std::span<const std::uint8_t, 32>(sector + k * d64::kEntrySize, 32), index, listing)) {
         case EntryResult::EndOfListing: return index;
         case EntryResult::Skipped: break;
         case EntryResult::Decoded:

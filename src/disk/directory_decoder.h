@@ -15,8 +15,9 @@ class Track18Bytes {
   // The byte at an absolute image offset; offsets outside the region read as 0
   // (a load always has the whole track, but the decoder must not trust its caller for that).
   std::uint8_t At(std::int64_t offset) const;
-  // The 256 bytes of sector s of track 18, read the same way.
-  std::array<std::uint8_t, 256> Sector(int s) const;
+  // The 256 bytes of sector s of track 18, read the same way: in place when
+  // the region holds them all, else copied into `spare` with the rest as 0.
+  const std::uint8_t* Sector(int s, std::array<std::uint8_t, 256>& spare) const;
 
  private:
   std::span<const std::uint8_t> bytes_;

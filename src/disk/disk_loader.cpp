@@ -127,9 +127,12 @@ LoadOutcome DiskLoader::LoadDiskFromRegion(const std::string& path, const ImageR
   // once this disk is complete.
   scratch_.Clear();
   scratch_.HiddenText = DecodeHiddenText(image);
-  observer.HiddenTextChanged(scratch_.HiddenText);
-  observer.DiskTitleChanged(DiskTitleOf(path));
-  observer.PumpEvents();
+  // Without a window nobody hears the events: the title costs a string a disk.
+  if (&observer != &NullDiskObserver()) {
+    observer.HiddenTextChanged(scratch_.HiddenText);
+    observer.DiskTitleChanged(DiskTitleOf(path));
+    observer.PumpEvents();
+  }
   DecodeDirectory(image, scratch_);
   std::swap(scratch_, listing);
   return LoadOutcome::Loaded;

@@ -99,27 +99,61 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, int ch
 
 namespace {
 
-// Writes an entry's line without its line end, the name converted already:
-// blocks, name and type in fields of 4, 18 and 4 characters. Returns the end.
-char* WriteEntryLine(char* line, const DirectoryEntry& entry, const char* name, std::size_t nameLength,
-                     int charsetOffset, TextForm form) {
-  char text[kMaxListingLineText];
-  char* end =
-      WriteText(line, text, WriteListingLineText(text, entry.BlocksColumn, LineRule::Body, charsetOffset), 4, form);
-  end = WriteText(end, name, nameLength, 18, form);
-  return WriteText(end, text, WriteListingLineText(text, entry.TypeColumn, LineRule::Body, charsetOffset), 4, form);
+// The width of an entry line's fields: blocks, name and type.
+constexpr std::size_t kBlocksWidth = 4;
+constexpr std::size_t kNameWidth = 18;
+constexpr std::size_t kTypeWidth = 4;
+constexpr std::size_t kEntryLineWidth = kBlocksWidth + kNameWidth + kTypeWidth;
+// Room to build an entry line in ISO 8859-1: a column may write its whole
+// text before it is cut to its field.
+constexpr std::size_t kEntryLineRoom = kEntryLineWidth + kMaxListingLineText;
+
+// Cuts or pads the text written at `field` to its width; returns the field's end.
+char* FitField(char* field, std::size_t length, std::size_t width) {
+  if (length < width) std::memset(field + length, ' ', width - length);
+  return field + width;
 }
 
-// Room for an entry's line and its line end.
-constexpr std::size_t kMaxEntryLineBytes = 3 * kMaxLineBytes + 2;
+// Writes an entry's line in ISO 8859-1 into `line` (room for kEntryLineRoom),
+// each column's text cut or padded to its field. Returns whether the name is
+// one the text exports leave out (IsBlankName).
+bool WriteEntryLatin1(char* line, const DirectoryEntry& entry, int charsetOffset) {
+  // Left to right: what a column writes beyond its field, the next one overwrites.
+  char* const name =
+      FitField(line, WriteListingLineText(line, entry.BlocksColumn, LineRule::Body, charsetOffset), kBlocksWidth);
+  const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
+  const bool blank = IsBlankName({name, nameLength});
+  char* const type = FitField(name, nameLength, kNameWidth);
+  FitField(type, WriteListingLineText(type, entry.TypeColumn, LineRule::Body, charsetOffset), kTypeWidth);
+  return blank;
+}
+
+bool IsAsciiLine(const char* line) {
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < kEntryLineWidth; ++i) high |= static_cast<unsigned char>(line[i]);
+  return high < 0x80;
+}
+
+// Appends an entry line built by WriteEntryLatin1 in the form, with its line
+// end when asked for. `line` has room for the line end after the line.
+void AppendEntryLatin1(std::string& out, char* line, TextForm form, bool withLineEnd) {
+  // Listing text is ASCII and the pound sign, the same byte in Windows-1252.
+  if (form == TextForm::Windows1252CrLf || IsAsciiLine(line)) {
+    out.append(line, withLineEnd ? WriteLineEnd(line + kEntryLineWidth, form) : line + kEntryLineWidth);
+    return;
+  }
+  char bytes[kMaxLineBytes];
+  char* end = WriteText(bytes, line, kEntryLineWidth, 0, form);
+  if (withLineEnd) end = WriteLineEnd(end, form);
+  out.append(bytes, end);
+}
 
 }  // namespace
 
 void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
-  char name[kMaxListingLineText];
-  const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
-  char line[kMaxEntryLineBytes];
-  out.append(line, WriteEntryLine(line, entry, name, nameLength, charsetOffset, form));
+  char line[kEntryLineRoom];
+  WriteEntryLatin1(line, entry, charsetOffset);
+  AppendEntryLatin1(out, line, form, false);
 }
 
 void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
@@ -136,14 +170,10 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   AppendLine(out, listing.HeaderLine, LineRule::Header, charsetOffset, form);
   out += kRuleLine;
   AppendLineEnd(out, form);
-  char name[kMaxListingLineText];
-  char line[kMaxEntryLineBytes];
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
-    const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
-    if (IsBlankName({name, nameLength})) continue;
-    out.append(line, WriteLineEnd(WriteEntryLine(line, entry, name, nameLength, charsetOffset, form), form));
-  }
+  char line[kEntryLineRoom];
+  for (int k = 0; k <= listing.LastEntry; ++k)
+    if (!WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], charsetOffset))
+      AppendEntryLatin1(out, line, form, true);
   AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
   out += kRuleLine;
   for (int i = 0; i < 4; ++i) AppendLineEnd(out, form);

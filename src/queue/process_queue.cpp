@@ -102,14 +102,15 @@ bool IsD64Name(std::string_view name) {
 AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
                               QueueObserver& observer) {
   AddOutcome outcome;
-  const std::string candidate = directory + itemName;
+  std::string candidate = directory + itemName;
   if (queue.Contains(candidate)) return outcome;
-  if (!queue.Add(candidate, itemName)) {
+  if (!queue.Add(std::move(candidate), itemName)) {
     outcome.refusedFull = true;
     return outcome;
   }
   outcome.added = true;
-  observer.TitleChanged(QueueTitle(queue.Count()));
+  // The command line queues thousands of paths with nobody to show a title to.
+  if (&observer != &NullQueueObserver()) observer.TitleChanged(QueueTitle(queue.Count()));
   return outcome;
 }
 

@@ -38,6 +38,13 @@ class ListingLine {
     size_ = static_cast<std::uint8_t>(n);
   }
   void set(std::size_t i, std::uint16_t code) { codes_[i] = code; }
+  // Makes the line n codes long (at most kCapacity) and hands them out to be
+  // written in place: a decoder that fills a line code by code and reads it
+  // back wide would wait on its own small stores.
+  std::span<std::uint16_t> Resize(std::size_t n) {
+    size_ = static_cast<std::uint8_t>(n < kCapacity ? n : kCapacity);
+    return {codes_.data(), size_};
+  }
 
   // A dump of the codes: three digits each, joined by "." ("048.032.162").
   std::string CodeDump() const;

@@ -86,11 +86,21 @@ std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineR
     }
     return n;
   }
-  // The hot path of every text output: a store and a count, no branch a cell.
-  for (const std::uint16_t value : line) {
-    const char c = value < kLineTableSize ? text[value] : '\0';
-    converted[n] = c;
-    n += c != '\0';
+  // The hot path of every text output. Most lines have text for every code:
+  // write them all with no cell waiting on the one before, and squeeze out
+  // the codes without text only when there are any.
+  const std::uint16_t* codes = line.begin();
+  const std::size_t size = line.size();
+  bool gaps = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = codes[i] < kLineTableSize ? text[codes[i]] : '\0';
+    converted[i] = c;
+    gaps |= c == '\0';
+  }
+  if (!gaps) return size;
+  for (std::size_t i = 0; i < size; ++i) {
+    converted[n] = converted[i];
+    n += converted[i] != '\0';
   }
   return n;
 }
