@@ -4,8 +4,9 @@
 // the two bytes before it, where the chain could start) with one pread, and
 // closes it. Target: list_vs_floor at most 3.
 //
-// Each command runs several times and the fastest run counts, so a busy
-// machine disturbs the figures less; outputs go to /dev/null. The same
+// Each command runs several times, the three in turn, and the fastest run of
+// each counts, so a busy machine disturbs the figures less; outputs go to
+// /dev/null. The same
 // figures in processor time (user and system, of the command's process and
 // of the floor's loop) are given too: on a machine shared with other work
 // they are steadier than the wall clock.
@@ -31,7 +32,7 @@ namespace {
 using namespace velmarine::bench;
 
 constexpr std::size_t kDisks = 10000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr off_t kTrack18 = 91392 - 2;
 constexpr std::size_t kListingBytes = 4866;
 
@@ -86,16 +87,10 @@ Timing PreadFloor(const std::vector<std::string>& paths) {
   return {seconds, CpuSeconds(after) - CpuSeconds(before)};
 }
 
-// The fastest of several runs, by wall clock and by processor time.
-Timing Fastest(const std::function<Timing()>& run) {
-  Timing best{1e30, 1e30};
-  for (int i = 0; i < kRuns; ++i) {
-    const Timing t = run();
-    if (t.Wall < 0) return {};
-    best.Wall = std::min(best.Wall, t.Wall);
-    best.Cpu = std::min(best.Cpu, t.Cpu);
-  }
-  return best;
+// The better of two timings, wall clock and processor time each; failed when either failed.
+Timing Faster(const Timing& a, const Timing& b) {
+  if (a.Wall < 0 || b.Wall < 0) return {};
+  return {std::min(a.Wall, b.Wall), std::min(a.Cpu, b.Cpu)};
 }
 
 void BM_ListAgainstCatAndFloor(benchmark::State& state) {
@@ -114,9 +109,13 @@ void BM_ListAgainstCatAndFloor(benchmark::State& state) {
   Timing floorTime;
   for (auto _ : state) {
     Run(cat);  // warms the page cache
-    listTime = Fastest([&] { return Run(list); });
-    catTime = Fastest([&] { return Run(cat); });
-    floorTime = Fastest([&] { return PreadFloor(collection.Paths()); });
+    // Taken in turn, so that a spell of a busy host slows all three alike.
+    listTime = catTime = floorTime = {1e30, 1e30};
+    for (int i = 0; i < kRuns && listTime.Wall >= 0 && catTime.Wall >= 0 && floorTime.Wall >= 0; ++i) {
+      listTime = Faster(listTime, Run(list));
+      catTime = Faster(catTime, Run(cat));
+      floorTime = Faster(floorTime, PreadFloor(collection.Paths()));
+    }
   }
   if (listTime.Wall < 0 || catTime.Wall < 0 || floorTime.Wall < 0) {
     state.SkipWithError("a command failed");

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ void AppendTerminalListing(std::string& out, const std::string& disk, const Dire
 // that did not load is named on stderr after the listings before it.
 class StandardOutputSink : public ListingSink {
  public:
+  // Stops at a disk that is a folder, naming nothing, when the inputs were
+  // queued without being looked up: the folder has to be scanned instead.
+  explicit StandardOutputSink(bool stopAtFolders) : stopAtFolders_(stopAtFolders) {}
   bool Text(std::string_view text) override {
     if (text.size() < kBlock) {
       text_ += text;
@@ -74,6 +79,10 @@ class StandardOutputSink : public ListingSink {
     return static_cast<bool>(std::cout);
   }
   bool Failure(const std::string& disk, LoadOutcome outcome) override {
+    if (stopAtFolders_ && outcome == LoadOutcome::IsDirectory) {
+      folder_ = disk;
+      return false;
+    }
     if (!Flush() || !std::cout.flush()) return false;
     std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
     failed_ = true;
@@ -86,11 +95,15 @@ class StandardOutputSink : public ListingSink {
     return static_cast<bool>(std::cout);
   }
   bool Failed() const { return failed_; }
+  // The disk that turned out to be a folder, when the listing stopped there.
+  const std::optional<std::string>& Folder() const { return folder_; }
 
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
   std::string text_;
   bool failed_ = false;
+  bool stopAtFolders_;
+  std::optional<std::string> folder_;
 };
 
 ListingFormatter FormatterFor(const ListOptions& options, int charsetOffset) {
@@ -112,14 +125,45 @@ ListingFormatter FormatterFor(const ListOptions& options, int charsetOffset) {
   };
 }
 
-int RunList(const ListOptions& options) {
+// Queues the inputs from the one that named `folder` on, after the disks
+// listed already, as the lookups would have queued them all. Returns the
+// disks still to list.
+std::vector<std::string> QueueFromFolder(const std::vector<std::string>& inputs, const ProcessQueue& listed,
+                                         const std::string& folder, const ListOptions& options, bool& complete) {
   ProcessQueue queue;
-  bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
+  std::size_t done = 0;
+  while (done < listed.Count() && listed.Path(done) != folder) {
+    queue.Add(listed.Path(done), listed.Row(done));
+    ++done;
+  }
+  // The queue holds each input once, at its first mention.
+  const auto at = std::find(inputs.begin(), inputs.end(), folder);
+  const std::vector<std::string> rest(at, inputs.end());
+  if (!QueueInputs(rest, queue, {.openArchivesInFolders = options.archives})) complete = false;
+  return {queue.Paths().begin() + static_cast<std::ptrdiff_t>(done), queue.Paths().end()};
+}
+
+int RunList(const ListOptions& options) {
+  // Thousands of disk files are listed without a lookup of each name first:
+  // opening each tells a file from a folder, and the rare folder named as a
+  // disk stops the listing there to be scanned.
+  const bool lookUp = !NamesOnlyDiskFiles(options.inputs);
+  ProcessQueue queue;
+  bool complete =
+      QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives, .lookUpDiskFileNames = lookUp});
   ViewSettings view;
   if (options.charset == "lower") view.UseLowerCaseSet();
-  StandardOutputSink out;
+  const ListingFormatter format = FormatterFor(options, view.CharsetOffset);
+  StandardOutputSink out(!lookUp);
   // Reading and formatting share the machine's processors; the output keeps the queue's order.
-  ListInOrder(queue.Paths(), FormatterFor(options, view.CharsetOffset), out, WorkerThreads());
+  ListInOrder(queue.Paths(), format, out, WorkerThreads());
+  if (const std::optional<std::string> folder = out.Folder()) {
+    out.Flush();  // what came before the folder comes first
+    StandardOutputSink rest(false);
+    ListInOrder(QueueFromFolder(options.inputs, queue, *folder, options, complete), format, rest, WorkerThreads());
+    if (rest.Failed()) complete = false;
+    rest.Flush();
+  }
   if (out.Failed()) complete = false;
   out.Flush();
   if (!FlushStandardOutput()) complete = false;

@@ -13,6 +13,7 @@
 #include "queue/archive_scan.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
+#include "queue/process_queue.h"
 
 namespace velmarine::cli {
 
@@ -57,13 +58,19 @@ InputKind KindOf(const std::string& input) {
 
 bool IsPathList(const std::string& input) { return input.size() > 1 && input[0] == '@'; }
 
+bool NamesDiskFile(const std::string& input) {
+  return !IsPathList(input) && HasD64Extension(input) && !IsArchiveName(input);
+}
+
 // The kinds of all inputs but path lists. Thousands of disk paths are looked
 // up on several threads: each lookup waits on the file system, not on the others.
-std::vector<InputKind> KindsOf(const std::vector<std::string>& inputs) {
+std::vector<InputKind> KindsOf(const std::vector<std::string>& inputs, bool lookUpDiskFileNames) {
   std::vector<InputKind> kinds(inputs.size(), InputKind::Other);
   auto lookUp = [&](std::size_t from, std::size_t step) {
-    for (std::size_t i = from; i < inputs.size(); i += step)
-      if (!IsPathList(inputs[i])) kinds[i] = KindOf(inputs[i]);
+    for (std::size_t i = from; i < inputs.size(); i += step) {
+      if (IsPathList(inputs[i])) continue;
+      kinds[i] = !lookUpDiskFileNames && NamesDiskFile(inputs[i]) ? InputKind::File : KindOf(inputs[i]);
+    }
   };
   constexpr std::size_t kInputsPerThread = 2048;
   const std::size_t threads = std::min<std::size_t>(WorkerThreads(), inputs.size() / kInputsPerThread + 1);
@@ -76,9 +83,13 @@ std::vector<InputKind> KindsOf(const std::vector<std::string>& inputs) {
 
 }  // namespace
 
+bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs) {
+  return std::all_of(inputs.begin(), inputs.end(), NamesDiskFile);
+}
+
 bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, QueueInputOptions options) {
   bool ok = true;
-  const std::vector<InputKind> kinds = KindsOf(inputs);
+  const std::vector<InputKind> kinds = KindsOf(inputs, options.lookUpDiskFileNames);
   for (std::size_t at = 0; at < inputs.size(); ++at) {
     const std::string& input = inputs[at];
     bool full = false;

@@ -9,7 +9,15 @@ namespace velmarine::cli {
 
 struct QueueInputOptions {
   bool openArchivesInFolders = false;  // --archives: a folder's scan takes the disks inside its archives
+  // False: an input named as a disk file (see NamesOnlyDiskFiles) is queued
+  // as a file without looking it up. The caller then has to treat a disk that
+  // turns out to be a folder, which a lookup would have scanned.
+  bool lookUpDiskFileNames = true;
 };
+
+// Every input is named as a disk file: a ".d64" extension, neither an
+// archive nor @FILE. Only a folder of such a name is not queued as a file.
+bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs);
 
 // Builds the queue the window would build from the same inputs: a disk file
 // as a double click queues it, a directory as "Add Selected Dir to Queue"

@@ -106,25 +106,26 @@ constexpr std::size_t kTypeWidth = 4;
 constexpr std::size_t kEntryLineWidth = kBlocksWidth + kNameWidth + kTypeWidth;
 // Room to build an entry line in ISO 8859-1: a column may write its whole
 // text before it is cut to its field.
-constexpr std::size_t kEntryLineRoom = kEntryLineWidth + kMaxListingLineText;
+constexpr std::size_t kEntryLineRoom = kEntryLineWidth + kMaxListingLineText + kNameWidth;
 
-// Cuts or pads the text written at `field` to its width; returns the field's end.
+// Cuts or pads the text written at `field` to its width; returns the field's
+// end. The padding may run on past the field: the next field overwrites it.
 char* FitField(char* field, std::size_t length, std::size_t width) {
-  if (length < width) std::memset(field + length, ' ', width - length);
+  std::memset(field + length, ' ', kNameWidth);  // a fixed length is a few plain stores
   return field + width;
 }
 
 // Writes an entry's line in ISO 8859-1 into `line` (room for kEntryLineRoom),
-// each column's text cut or padded to its field. Returns whether the name is
-// one the text exports leave out (IsBlankName).
-bool WriteEntryLatin1(char* line, const DirectoryEntry& entry, int charsetOffset) {
+// each column's text cut or padded to its field, with the set's
+// BodyTextTable. Returns whether the name is one the text exports leave out
+// (IsBlankName).
+bool WriteEntryLatin1(char* line, const DirectoryEntry& entry, const char* table) {
   // Left to right: what a column writes beyond its field, the next one overwrites.
-  char* const name =
-      FitField(line, WriteListingLineText(line, entry.BlocksColumn, LineRule::Body, charsetOffset), kBlocksWidth);
-  const std::size_t nameLength = WriteListingLineText(name, entry.NameColumn, LineRule::Body, charsetOffset);
+  char* const name = FitField(line, WriteBodyLineText(line, entry.BlocksColumn, table), kBlocksWidth);
+  const std::size_t nameLength = WriteBodyLineText(name, entry.NameColumn, table);
   const bool blank = IsBlankName({name, nameLength});
   char* const type = FitField(name, nameLength, kNameWidth);
-  FitField(type, WriteListingLineText(type, entry.TypeColumn, LineRule::Body, charsetOffset), kTypeWidth);
+  FitField(type, WriteBodyLineText(type, entry.TypeColumn, table), kTypeWidth);
   return blank;
 }
 
@@ -152,7 +153,7 @@ void AppendEntryLatin1(std::string& out, char* line, TextForm form, bool withLin
 
 void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
   char line[kEntryLineRoom];
-  WriteEntryLatin1(line, entry, charsetOffset);
+  WriteEntryLatin1(line, entry, BodyTextTable(charsetOffset));
   AppendEntryLatin1(out, line, form, false);
 }
 
@@ -171,8 +172,9 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   out += kRuleLine;
   AppendLineEnd(out, form);
   char line[kEntryLineRoom];
+  const char* table = BodyTextTable(charsetOffset);
   for (int k = 0; k <= listing.LastEntry; ++k)
-    if (!WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], charsetOffset))
+    if (!WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], table))
       AppendEntryLatin1(out, line, form, true);
   AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
   out += kRuleLine;

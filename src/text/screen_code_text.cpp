@@ -35,7 +35,7 @@ constexpr std::array<char, 256> kTable = BuildTable();
 // The text of each code a listing line holds, for the four ways of reading it
 // (header or body, upper- or lower-case set); '\0' where a code has no text.
 // Codes at or past the table's end have none either.
-constexpr std::uint16_t kLineTableSize = 512;
+constexpr std::uint16_t kLineTableSize = kBodyTextTableSize;
 using LineTable = std::array<char, kLineTableSize>;
 
 constexpr LineTable BuildLineTable(LineRule rule, bool lowerCase) {
@@ -57,6 +57,8 @@ std::string_view ScreenCodeText(int index) {
   if (index < 0 || index > 255 || index == 162) return {};
   return {&kTable[static_cast<std::size_t>(index)], 1};
 }
+
+const char* BodyTextTable(int charsetOffset) { return kLineTables[charsetOffset == 256 ? 3 : 2].data(); }
 
 std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset) {
   std::string text;
@@ -86,23 +88,7 @@ std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineR
     }
     return n;
   }
-  // The hot path of every text output. Most lines have text for every code:
-  // write them all with no cell waiting on the one before, and squeeze out
-  // the codes without text only when there are any.
-  const std::uint16_t* codes = line.begin();
-  const std::size_t size = line.size();
-  bool gaps = false;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = codes[i] < kLineTableSize ? text[codes[i]] : '\0';
-    converted[i] = c;
-    gaps |= c == '\0';
-  }
-  if (!gaps) return size;
-  for (std::size_t i = 0; i < size; ++i) {
-    converted[n] = converted[i];
-    n += converted[i] != '\0';
-  }
-  return n;
+  return WriteBodyLineText(converted, line, text);
 }
 
 }  // namespace velmarine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,34 @@ void AppendListingLineText(std::string& text, const ListingLine& line, LineRule 
 inline constexpr std::size_t kMaxListingLineText = ListingLine::kCapacity * 4;
 // The same, written to chars (room for kMaxListingLineText); returns the count.
 std::size_t WriteListingLineText(char* chars, const ListingLine& line, LineRule rule, int charsetOffset);
+
+// The text of each code of a body line in the set chosen by charsetOffset:
+// kBodyTextTableSize characters, '\0' where a code has no text. A code at or
+// past the table's end has none either.
+inline constexpr std::uint16_t kBodyTextTableSize = 512;
+const char* BodyTextTable(int charsetOffset);
+
+// WriteListingLineText for a body line, with its set's BodyTextTable; inline,
+// as the text outputs write three columns of every entry so.
+inline std::size_t WriteBodyLineText(char* chars, const ListingLine& line, const char* table) {
+  // Most lines have text for every code: write them all with no cell waiting
+  // on the one before, and squeeze out the codes without text only when
+  // there are any.
+  const std::uint16_t* codes = line.begin();
+  const std::size_t size = line.size();
+  bool gaps = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = codes[i] < kBodyTextTableSize ? table[codes[i]] : '\0';
+    chars[i] = c;
+    gaps |= c == '\0';
+  }
+  if (!gaps) return size;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    chars[n] = chars[i];
+    n += chars[i] != '\0';
+  }
+  return n;
+}
 
 }  // namespace velmarine

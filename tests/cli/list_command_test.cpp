@@ -168,8 +168,43 @@ TEST_F(ListCommandTest, ManyDisksKeepTheirOrderAndEachFailureItsPlace) {
   for (const std::string& block : blocks) expected += block;
   EXPECT_EQ(r.status, 1) << "a disk that did not load makes the exit status 1";
   EXPECT_TRUE(r.output == expected) << "the output differs from the disks listed one by one in order";
-  std::ofstream("/tmp/exp.txt") << expected;
-  std::ofstream("/tmp/got.txt") << r.output;
+}
+
+// Disk names are listed without a lookup first; a folder among them that is
+// named like a disk is still scanned in its place, its disks listed once,
+// exactly as when every input is looked up.
+TEST_F(ListCommandTest, AFolderNamedLikeADiskIsScannedInItsPlace) {
+  test::D64Builder image;
+  image.DiskName("SAMPLE").Files(3);
+  const std::string proto = image.WriteTo(dir.File("proto.d64"));
+  std::filesystem::create_directories(dir.File("box.d64/inner"));
+  for (const char* inner : {"box.d64/one.d64", "box.d64/inner/two.d64"})
+    std::filesystem::create_hard_link(proto, dir.File(inner));
+  std::string arguments;
+  for (int i = 0; i < 600; ++i) {
+    const std::string path = dir.File("d" + std::to_string(i) + ".d64");
+    std::filesystem::create_hard_link(proto, path);
+    arguments += " '" + path + "'";
+    if (i == 299) arguments += " '" + dir.File("box.d64") + "'";
+  }
+  // Given again: each is listed at its first mention only.
+  arguments += " '" + dir.File("box.d64/one.d64") + "' '" + dir.File("d5.d64") + "'";
+  std::filesystem::create_directories(dir.File("empty"));
+
+  const std::string cli = "'" + std::string(VELMARINE_CLI_PATH) + "' list";
+  const test::CommandResult asDisks = test::RunCommand(cli + arguments + " 2>&1");
+  // A folder not named like a disk makes every input be looked up first.
+  const test::CommandResult lookedUp = test::RunCommand(cli + arguments + " '" + dir.File("empty") + "' 2>&1");
+  EXPECT_EQ(asDisks.status, 0);
+  EXPECT_EQ(lookedUp.status, 0);
+  EXPECT_TRUE(asDisks.output == lookedUp.output) << "the listing differs from the one of looked-up inputs";
+  const std::string one = dir.File("box.d64/one.d64") + ":\n";
+  const std::size_t first = asDisks.output.find(one);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(asDisks.output.find(one, first + 1), std::string::npos);
+  EXPECT_NE(asDisks.output.find(dir.File("box.d64/inner/two.d64") + ":\n"), std::string::npos);
+  EXPECT_LT(asDisks.output.find(dir.File("d299.d64") + ":\n"), first);
+  EXPECT_GT(asDisks.output.find(dir.File("d300.d64") + ":\n"), first);
 }
 
 }  // namespace
