@@ -46,7 +46,7 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
       }
     }
     ++taken;
-    sink.Take(app, path, report);
+    sink.Take(app, index, path, report);
   }
   if (!shownIsCurrent) app.RenderListing();
   if (taken == 0 && report.Error.empty())

@@ -36,9 +36,10 @@ class ExportSink {
   virtual bool Begin(Application& app, ExportReport& report) = 0;
   // Whether Take reads app.ListingBitmap; the text exports read the listing only.
   virtual bool NeedsPicture() const { return true; }
-  // The disk is loaded into app.Listing and, when NeedsPicture, drawn into app.ListingBitmap.
+  // The disk at `position` in the export's list is loaded into app.Listing
+  // and, when NeedsPicture, drawn into app.ListingBitmap.
   // Setting report.Error ends the export after this disk (no space left, say).
-  virtual void Take(Application& app, const std::string& diskPath, ExportReport& report) = 0;
+  virtual void Take(Application& app, std::size_t position, const std::string& diskPath, ExportReport& report) = 0;
   // After the last disk: completes the output, or, when report.Error is set,
   // writes nothing and leaves an earlier file as it was.
   virtual void Finish(Application& app, ExportReport& report) = 0;

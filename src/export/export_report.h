@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "export/disk_positions.h"
+
 namespace velmarine {
 
 // What an export did, disk by disk. One shape for the four exports, read
@@ -29,7 +31,7 @@ struct ExportReport {
   };
 
   int QueuedDisks = 0;
-  std::vector<std::string> WrittenDisks;  // in queue order
+  DiskPositions WrittenDisks;             // positions in the export's list of disks, in its order
   std::vector<std::string> WrittenFiles;  // PNG: one per written disk, beside WrittenDisks; else the output file
   std::vector<Skipped> SkippedDisks;
   std::vector<Failed> FailedOutputs;

@@ -246,7 +246,7 @@ class PdfExportSink : public ExportSink {
     return true;
   }
 
-  void Take(Application& app, const std::string& path, ExportReport& report) override {
+  void Take(Application& app, std::size_t position, const std::string& path, ExportReport& report) override {
     const Picture copy = FitListingToSheet(app.ListingBitmap);
     if (copy.Empty()) {
       report.SkippedDisks.push_back({path, "could not be drawn"});
@@ -258,7 +258,7 @@ class PdfExportSink : public ExportSink {
       StartEncoding();
     }
     sheet_.Add(copy, FileNamePart(path), &captionFont_);
-    disksOnSheet_.push_back(path);
+    disksOnSheet_.push_back({position, path});
   }
 
   void Finish(Application&, ExportReport& report) override {
@@ -282,10 +282,16 @@ class PdfExportSink : public ExportSink {
   }
 
  private:
+  // A disk on a sheet: its position in the export's list, and its path for a failure's report.
+  struct SheetDisk {
+    std::size_t Position = 0;
+    std::string Path;
+  };
+
   // A full sheet on its way to its page.
   struct PendingSheet {
     int Number = 0;
-    std::vector<std::string> Disks;
+    std::vector<SheetDisk> Disks;
     std::future<EncodedSheet> Png;
   };
 
@@ -328,13 +334,15 @@ class PdfExportSink : public ExportSink {
     if (report.Error.empty()) pdf_.addPage();
   }
 
-  void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem, const std::vector<std::string>& disks,
+  void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem, const std::vector<SheetDisk>& disks,
                   ExportReport& report) {
     std::string sheetPath;
     if (const Status placed = placer_->Place(sheet, number, stem, sheetPath); placed) {
-      report.WrittenDisks.insert(report.WrittenDisks.end(), disks.begin(), disks.end());
+      for (const SheetDisk& disk : disks) report.WrittenDisks.Add(disk.Position);
     } else {
-      report.FailedOutputs.push_back({disks, sheetPath, placed.Error, number});
+      std::vector<std::string> paths;
+      for (const SheetDisk& disk : disks) paths.push_back(disk.Path);
+      report.FailedOutputs.push_back({std::move(paths), sheetPath, placed.Error, number});
       // The document would not fit where its sheets do not: no use making more of them.
       if (placed.StorageFailed()) report.Error = "the export stopped: " + placed.Error;
     }
@@ -351,7 +359,7 @@ class PdfExportSink : public ExportSink {
   bool finished_ = false;
   SheetImage sheet_;
   int sheetNumber_ = 0;
-  std::vector<std::string> disksOnSheet_;
+  std::vector<SheetDisk> disksOnSheet_;
   std::array<EncodingSlot, kSheetsInFlight> slots_;
   std::deque<PendingSheet> pending_;  // oldest first; declared after what it uses, so it ends first
 };

@@ -32,7 +32,7 @@ class PngExportSink : public ExportSink {
     return true;
   }
 
-  void Take(Application& app, const std::string& diskPath, ExportReport& report) override {
+  void Take(Application& app, std::size_t position, const std::string& diskPath, ExportReport& report) override {
     const std::string pngPath = FreePathFor(diskPath, report);
     if (diskFiles_.Contains(pngPath)) {
       report.FailedOutputs.push_back(
@@ -40,7 +40,7 @@ class PngExportSink : public ExportSink {
       return;
     }
     if (const Status saved = SavePng(app.ListingBitmap, pngPath); saved) {
-      report.WrittenDisks.push_back(diskPath);
+      report.WrittenDisks.Add(position);
       report.WrittenFiles.push_back(pngPath);
     } else {
       report.FailedOutputs.push_back({{diskPath}, pngPath, saved.Error});

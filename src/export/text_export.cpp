@@ -125,7 +125,7 @@ class TextExportSink : public ExportSink {
 
   bool NeedsPicture() const override { return false; }
 
-  void Take(Application& app, const std::string& path, ExportReport& report) override {
+  void Take(Application& app, std::size_t position, const std::string& path, ExportReport& report) override {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
     started_ = true;
@@ -140,7 +140,7 @@ class TextExportSink : public ExportSink {
       report.Error = written.Error;  // the file cannot be completed: no use reading further disks
       return;
     }
-    report.WrittenDisks.push_back(path);
+    report.WrittenDisks.Add(position);
   }
 
   void Finish(Application&, ExportReport& report) override {

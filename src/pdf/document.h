@@ -204,6 +204,7 @@ class PdfDocument {
   // Streaming: hands the emitted file bytes to the file once enough have gathered (or always when forced).
   void passToStream(bool force);
   void writeImageData(const PdfImage& image);
+  void writeSpilledStream(std::int64_t position, std::int64_t length);
   void reserveForResources();
   void writeResources();
   void writeInfo();

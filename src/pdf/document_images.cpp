@@ -98,6 +98,8 @@ bool PdfDocument::loadImage(PdfImage& image) {
   image.streamData = std::move(parsed.streamData);
   image.streamLength = image.streamData.length();
   image.spilledAt = -1;
+  image.paletteLength = image.palette.length();
+  image.paletteSpilledAt = -1;
   return true;
 }
 
@@ -110,13 +112,19 @@ void PdfDocument::placeImage(std::string_view fileName, float x, float y, float 
     image.fileName = name;
     image.index = static_cast<std::int32_t>(images_.size()) + 1;
     if (!loadImage(image)) return;
-    // A streamed document keeps the pixel data on disk until its place in the
-    // file comes; a metafile's operators stay, as they may yet be compressed.
+    // A streamed document keeps the pixel data and the palette on disk until
+    // their place in the file comes; a metafile's operators stay, as they may
+    // yet be compressed.
     if (stream_ && image.filter != "WMF") {
-      const std::int64_t at = stream_->Spill(image.streamData.bytes());
-      if (at >= 0) {
+      if (const std::int64_t at = stream_->Spill(image.streamData.bytes()); at >= 0) {
         image.spilledAt = at;
         image.streamData.Release();
+      }
+      if (image.palette.length() > 0) {
+        if (const std::int64_t at = stream_->Spill(image.palette.bytes()); at >= 0) {
+          image.paletteSpilledAt = at;
+          image.palette.Release();
+        }
       }
     }
     images_.push_back(std::move(image));
@@ -186,7 +194,7 @@ void PdfDocument::writeImage(PdfImage& image) {
     emitLine("/Height " + std::to_string(image.height));
     const bool indexed = image.colorSpace == "Indexed";
     if (indexed) {
-      const std::int32_t highest = std::max<std::int32_t>(0, image.palette.length() / 3 - 1);
+      const std::int32_t highest = std::max<std::int32_t>(0, image.paletteLength / 3 - 1);
       emitLine("/ColorSpace [/Indexed /DeviceRGB " + std::to_string(highest) + " " + std::to_string(objectCount_ + 1) +
                " 0 R]");
     } else {
@@ -201,8 +209,11 @@ void PdfDocument::writeImage(PdfImage& image) {
     emitLine("endobj");
     if (indexed) {
       newObject();
-      emitLine("<</Length " + std::to_string(image.palette.length()) + ">>");
-      writeStream(image.palette.bytes());
+      emitLine("<</Length " + std::to_string(image.paletteLength) + ">>");
+      if (image.paletteSpilledAt < 0)
+        writeStream(image.palette.bytes());
+      else
+        writeSpilledStream(image.paletteSpilledAt, image.paletteLength);
       emitLine("endobj");
     }
   } else {
@@ -225,13 +236,17 @@ void PdfDocument::writeImage(PdfImage& image) {
 }
 
 void PdfDocument::writeImageData(const PdfImage& image) {
-  if (image.spilledAt < 0) {
+  if (image.spilledAt < 0)
     writeStream(image.streamData.bytes());
-    return;
-  }
+  else
+    writeSpilledStream(image.spilledAt, image.streamLength);
+}
+
+// Writes bytes put aside in the scratch file as writeStream writes them.
+void PdfDocument::writeSpilledStream(std::int64_t position, std::int64_t length) {
   emitLine("stream");
   passToStream(true);
-  stream_->WriteSpilled(image.spilledAt, image.streamLength);
+  stream_->WriteSpilled(position, length);
   emitBytes(std::span<const std::uint8_t>());  // the line feed after the data
   emitLine("endstream");
 }

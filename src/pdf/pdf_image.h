@@ -18,6 +18,10 @@ struct PdfImage {
   // is then released), or -1 while it is in memory.
   std::int64_t spilledAt = -1;
   std::int32_t streamLength = 0;  // bytes of streamData, wherever they are
+  // The same for the palette: a document of thousands of palette images
+  // would otherwise hold a buffer for each until it is written.
+  std::int64_t paletteSpilledAt = -1;
+  std::int32_t paletteLength = 0;
   std::int32_t objectNumber = 0;
   std::int32_t index = 0;  // 1-based; the resource name is "I" + index ("FO" + index for a metafile)
   std::int32_t bitsPerComponent = 0;

@@ -175,7 +175,7 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
 
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(result.QueuedDisks, 1);
-  EXPECT_EQ(result.WrittenDisks, std::vector<std::string>{disk});
+  EXPECT_EQ(result.WrittenDisks.PathsIn({disk}), std::vector<std::string>{disk});
   EXPECT_EQ(result.Pages, 1);
   ASSERT_TRUE(PassesQpdfCheck(pdfPath));
   EXPECT_EQ(PageCount(pdfPath), 1);
@@ -237,7 +237,7 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   Keep(fourPath, "four-tall-listings.pdf");
   Keep(fivePath, "five-tall-listings.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
-  EXPECT_EQ(result.WrittenDisks, disks);
+  EXPECT_EQ(result.WrittenDisks.PathsIn(disks), disks);
   EXPECT_EQ(result.Pages, 2);
   ASSERT_TRUE(PassesQpdfCheck(fivePath));
   EXPECT_EQ(PageCount(fivePath), 2);
@@ -324,7 +324,7 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_FALSE(result.Complete());
   EXPECT_EQ(result.QueuedDisks, 4);
-  EXPECT_EQ(result.WrittenDisks, (std::vector<std::string>{first, last}));
+  EXPECT_EQ(result.WrittenDisks.PathsIn({first, missing, tiny, last}), (std::vector<std::string>{first, last}));
   ASSERT_EQ(result.SkippedDisks.size(), 2u);
   EXPECT_EQ(result.SkippedDisks[0].DiskPath, missing);
   EXPECT_EQ(result.SkippedDisks[0].Reason, DescribeOutcome(LoadOutcome::NotFound));
@@ -507,7 +507,7 @@ TEST_F(PdfExportTest, ASheetTheWriterCannotEmbedIsReported) {
   EXPECT_EQ(result.FailedOutputs[0].DiskPaths.size(), 4u);
   EXPECT_NE(result.FailedOutputs[0].Reason.find("could not embed"), std::string::npos)
       << result.FailedOutputs[0].Reason;
-  EXPECT_EQ(result.WrittenDisks, std::vector<std::string>{disks[4]});  // the second sheet made it
+  EXPECT_EQ(result.WrittenDisks.PathsIn(disks), std::vector<std::string>{disks[4]});  // the second sheet made it
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_TRUE(PassesQpdfCheck(out + "/spoilt.pdf"));
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"spoilt.pdf"});

@@ -245,7 +245,7 @@ TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePrevious
   const ExportReport r = ExportTxt(app, {good, tiny, dir.File("gone.d64")}, out);
   EXPECT_TRUE(r.Error.empty());
   EXPECT_EQ(r.QueuedDisks, 3);
-  EXPECT_EQ(r.WrittenDisks, std::vector<std::string>{good});
+  EXPECT_EQ(r.WrittenDisks.PathsIn({good, tiny, dir.File("gone.d64")}), std::vector<std::string>{good});
   ASSERT_EQ(r.SkippedDisks.size(), 2u);
   EXPECT_EQ(r.SkippedDisks[0].DiskPath, tiny);
   EXPECT_EQ(r.SkippedDisks[0].Reason, "smaller than 100000 bytes");
@@ -361,9 +361,10 @@ TEST_F(TextExportTest, TheExportWorksOnItsOwnCopyOfTheQueue) {
   ExportProgress progress;
   // What a window might do while it repaints between disks.
   progress.BeforeDisk = [&](std::size_t, const std::string&) { app.Queue.RemoveAll(); };
+  const std::vector<std::string> queued = app.Queue.Paths();
   const ExportReport r = ExportTxt(app, app.Queue.Paths(), dir.File("copy.txt"), progress);
   ASSERT_TRUE(r.Complete()) << r.Error;
-  EXPECT_EQ(r.WrittenDisks, (std::vector<std::string>{dir.File("a.d64"), dir.File("b.d64"), dir.File("c.d64")}));
+  EXPECT_EQ(r.WrittenDisks.PathsIn(queued), queued);
 }
 
 }  // namespace

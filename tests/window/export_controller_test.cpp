@@ -235,7 +235,7 @@ ExportReport Report(int queued, std::vector<std::string> written, std::vector<Ex
                     std::vector<ExportReport::Failed> failed = {}, std::string error = {}) {
   ExportReport report;
   report.QueuedDisks = queued;
-  report.WrittenDisks = written;
+  for (std::size_t i = 0; i < written.size(); ++i) report.WrittenDisks.Add(i);
   report.WrittenFiles = written;
   report.SkippedDisks = std::move(skipped);
   report.FailedOutputs = std::move(failed);
