@@ -24,12 +24,15 @@ void BM_ExportPdf(benchmark::State& state) {
   if (!setup.Ready(state)) return;
   const std::string output = setup.Output();
 
+  // The list of disks exists before the export, as the queue's does in the
+  // window and the command-line tool, which hand the export a snapshot of it.
+  const ExportDisks queued(setup.Collection.Paths());
   const double before = ResidentMegabytes();
   ResetPeakResident();
   const double cpuStart = ProcessCpuSeconds();
   ExportReport report;
   for (auto _ : state) {
-    report = ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output, 0);
+    report = ExportPdf(setup.App, setup.Pdf, *setup.Font, queued, output, 0);
     if (!report.Error.empty()) state.SkipWithError(report.Error.c_str());
   }
   const double cpuSeconds = ProcessCpuSeconds() - cpuStart;

@@ -163,7 +163,8 @@ class ReportPrinter {
 int RunExport(const ExportOptions& options) {
   ProcessQueue queue;
   bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
-  const std::vector<std::string>& disks = queue.Paths();
+  // Every export reads the queue's own paths: nothing changes them meanwhile.
+  const std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
 
   Application app;
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
@@ -172,7 +173,7 @@ int RunExport(const ExportOptions& options) {
   const auto run = [&](ExportKind kind, const std::string& output, const char* what, const auto& exportTo) {
     if (output.empty()) return;
     ApplyViewOptions(options, app.View);
-    const ExportReport report = exportTo(progress.Start(what, disks.size()));
+    const ExportReport report = exportTo(progress.Start(what, disks->size()));
     progress.Finish();
     complete = printer.PrintReport(report, kind, output) && complete;
   };

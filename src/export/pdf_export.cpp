@@ -366,22 +366,22 @@ class PdfExportSink : public ExportSink {
 
 }  // namespace
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, std::vector<std::string> diskPaths,
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
                        const std::string& outputFile, int pauseMilliseconds, const ExportProgress& progress) {
   PdfExportSink sink(pdf, captionFont, outputFile, pauseMilliseconds, progress);
-  return RunExport(app, diskPaths, sink, progress);
+  return RunExport(app, disks.List(), sink, progress);
 }
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, std::vector<std::string> diskPaths,
-                       const std::string& outputFile, int pauseMilliseconds, const ExportProgress& progress) {
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
+                       int pauseMilliseconds, const ExportProgress& progress) {
   Result<CaptionFont> font = CaptionFont::LoadRegular8();
   if (!font) {
     ExportReport report;
-    report.QueuedDisks = static_cast<int>(diskPaths.size());
+    report.QueuedDisks = static_cast<int>(disks.List().size());
     report.Error = font.Error;
     return report;
   }
-  return ExportPdf(app, pdf, *font, std::move(diskPaths), outputFile, pauseMilliseconds, progress);
+  return ExportPdf(app, pdf, *font, std::move(disks), outputFile, pauseMilliseconds, progress);
 }
 
 }  // namespace velmarine

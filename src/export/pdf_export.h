@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "export/export_disks.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
 #include "export/text_export.h"
@@ -13,7 +14,7 @@
 
 namespace velmarine {
 
-// The A4 collection PDF: every disk of diskPaths, in order, is loaded,
+// The A4 collection PDF: every disk of disks, in order, is loaded,
 // rendered at 1X with the current character set and colours, fitted and drawn
 // with its file name onto 456 x 765-pixel sheets of two columns; each sheet
 // becomes one page, the first page also carries the two printing notes. The
@@ -33,13 +34,13 @@ namespace velmarine {
 // folder found unwritable before the first disk, or an export that loaded no
 // disk sets Error and writes nothing. The document is saved safely: a failure
 // keeps an earlier file.
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, std::vector<std::string> diskPaths,
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
                        const std::string& outputFile, int pauseMilliseconds = 0, const ExportProgress& progress = {});
 
 // The same with the caption font loaded for this one export (Error when no
 // usable font is installed).
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, std::vector<std::string> diskPaths,
-                       const std::string& outputFile, int pauseMilliseconds = 0, const ExportProgress& progress = {});
+ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
+                       int pauseMilliseconds = 0, const ExportProgress& progress = {});
 
 // The two printing notes on the first page.
 inline constexpr std::string_view kPdfPrintingNote =

@@ -81,10 +81,10 @@ std::string NumberedPngPathFor(const std::string& directory, const std::string& 
   return path;
 }
 
-ExportReport ExportPngImages(Application& app, std::vector<std::string> diskPaths, const std::string& directory,
+ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress) {
-  PngExportSink sink(directory, diskPaths);
-  return RunExport(app, diskPaths, sink, progress);
+  PngExportSink sink(directory, disks.List());
+  return RunExport(app, disks.List(), sink, progress);
 }
 
 }  // namespace velmarine

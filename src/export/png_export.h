@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "export/export_disks.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
 
@@ -25,7 +26,7 @@ std::string NumberedPngPathFor(const std::string& directory, const std::string& 
 // so it does not replace that disk's picture. A file that cannot be written
 // is reported in FailedOutputs and the export goes on, unless the storage
 // failed (full, read-only, no access): then it stops there with Error set.
-ExportReport ExportPngImages(Application& app, std::vector<std::string> diskPaths, const std::string& directory,
+ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress = {});
 
 }  // namespace velmarine

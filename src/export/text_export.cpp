@@ -183,16 +183,16 @@ std::string CsvField(std::string_view text, char separator) {
   return quoted;
 }
 
-ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
+ExportReport ExportTxt(Application& app, ExportDisks disks, const std::string& outputFile,
                        const ExportProgress& progress, const TextExportOptions& options) {
   TextExportSink sink(outputFile, ExportMode::RegularText, ';', options);
-  return RunExport(app, diskPaths, sink, progress);
+  return RunExport(app, disks.List(), sink, progress);
 }
 
-ExportReport ExportCsv(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
-                       char separator, const ExportProgress& progress, const TextExportOptions& options) {
+ExportReport ExportCsv(Application& app, ExportDisks disks, const std::string& outputFile, char separator,
+                       const ExportProgress& progress, const TextExportOptions& options) {
   TextExportSink sink(outputFile, ExportMode::Csv, separator, options);
-  return RunExport(app, diskPaths, sink, progress);
+  return RunExport(app, disks.List(), sink, progress);
 }
 
 }  // namespace velmarine

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/program_texts.h"
+#include "export/export_disks.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
 #include "export/text_file_writer.h"
@@ -32,7 +33,7 @@ struct TextExportOptions {
   std::FILE* Stream = nullptr;
 };
 
-// The TXT and CSV collection exports: every disk of diskPaths in order is
+// The TXT and CSV collection exports: every disk of disks in order is
 // loaded and written to outputFile, which is saved safely (a failure keeps an
 // earlier file). The disks are drawn only for a window that shows them (see
 // RunExport). A disk the loader declines is skipped and reported. A write
@@ -41,9 +42,9 @@ struct TextExportOptions {
 // name and ID, a line per entry (blocks, name, type), the footer's two parts
 // and a line of three separators; fields are quoted where CsvField says so,
 // so the columns and rows stay intact.
-ExportReport ExportTxt(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
+ExportReport ExportTxt(Application& app, ExportDisks disks, const std::string& outputFile,
                        const ExportProgress& progress = {}, const TextExportOptions& options = {});
-ExportReport ExportCsv(Application& app, std::vector<std::string> diskPaths, const std::string& outputFile,
-                       char separator, const ExportProgress& progress = {}, const TextExportOptions& options = {});
+ExportReport ExportCsv(Application& app, ExportDisks disks, const std::string& outputFile, char separator,
+                       const ExportProgress& progress = {}, const TextExportOptions& options = {});
 
 }  // namespace velmarine

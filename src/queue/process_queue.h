@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,14 @@ class ProcessQueue {
  public:
   static constexpr std::size_t kCapacity = 1000001;
 
-  std::size_t Count() const { return paths_.size(); }
-  bool Full() const { return paths_.size() >= kCapacity; }
-  const std::vector<std::string>& Paths() const { return paths_; }
-  const std::string& Path(std::size_t i) const { return paths_[i]; }
+  std::size_t Count() const { return Paths().size(); }
+  bool Full() const { return Count() >= kCapacity; }
+  const std::vector<std::string>& Paths() const;
+  const std::string& Path(std::size_t i) const { return Paths()[i]; }
+  // The paths as they are now, for an export that must not see later
+  // changes: shared with the queue until it changes, so a queue of a million
+  // paths is not copied for each export.
+  std::shared_ptr<const std::vector<std::string>> Snapshot() const;
   // The row text of path i: its file part, or the whole path after an import.
   std::string_view Row(std::size_t i) const;
 
@@ -50,9 +55,11 @@ class ProcessQueue {
  private:
   void Reindex();
   void Enter(std::size_t position);
+  // The paths to change: copied first while a snapshot shares them.
+  std::vector<std::string>& OwnPaths();
 
-  std::vector<std::string> paths_;
-  std::vector<bool> wholePathRows_;  // rows showing the whole path, not its file part
+  std::shared_ptr<std::vector<std::string>> paths_;  // null: none yet
+  std::vector<bool> wholePathRows_;                  // rows showing the whole path, not its file part
   // The duplicate test of large queues: positions + 1 of the paths, placed by
   // their hash (open addressing, at most half full); 0 marks a free slot.
   std::vector<std::uint32_t> slots_;

@@ -412,13 +412,13 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
   hooks.Cancelled = [this] { return view_.CancelRequested(); };
   ExportReport report;
   switch (kind) {
-    case ExportKind::Png: report = ExportPngImages(app_, app_.Queue.Paths(), output, hooks); break;
-    case ExportKind::Txt: report = ExportTxt(app_, app_.Queue.Paths(), output, hooks); break;
-    case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Paths(), output, separator, hooks); break;
+    case ExportKind::Png: report = ExportPngImages(app_, app_.Queue.Snapshot(), output, hooks); break;
+    case ExportKind::Txt: report = ExportTxt(app_, app_.Queue.Snapshot(), output, hooks); break;
+    case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Snapshot(), output, separator, hooks); break;
     case ExportKind::Pdf: {
       hooks.SheetSaved = [this](int, const std::string&) { view_.Wait(kSheetPauseMilliseconds); };
       PdfDocument pdf;
-      report = ExportPdf(app_, pdf, app_.Queue.Paths(), output, 0, hooks);
+      report = ExportPdf(app_, pdf, app_.Queue.Snapshot(), output, 0, hooks);
       break;
     }
   }

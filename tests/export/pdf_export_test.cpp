@@ -221,8 +221,8 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   const std::string out = OutDir();
   const std::string fourPath = out + "/four-tall-listings.pdf";
   Recorder four;
-  const ExportReport fourResult =
-      ExportPdf(app_, pdf_, Font(), {disks.begin(), disks.begin() + 4}, fourPath, 0, four.Progress());
+  const ExportReport fourResult = ExportPdf(
+      app_, pdf_, Font(), std::vector<std::string>(disks.begin(), disks.begin() + 4), fourPath, 0, four.Progress());
   ASSERT_TRUE(fourResult.Complete()) << fourResult.Error;
   EXPECT_EQ(fourResult.Pages, 1);
   EXPECT_TRUE(PassesQpdfCheck(fourPath));

@@ -298,6 +298,32 @@ TEST_F(ProcessQueueTest, TheDuplicateTestHoldsThroughGrowthRepeatsAndRemovals) {
   EXPECT_EQ(queue.Path(7), "/c64/8.d64");
 }
 
+// An export's snapshot shares the queue's paths and keeps them as they were
+// whatever happens to the queue meanwhile; the queue goes on as if alone.
+TEST_F(ProcessQueueTest, ASnapshotKeepsItsPathsWhileTheQueueChanges) {
+  EXPECT_TRUE(queue.Snapshot()->empty());
+  for (const char* name : {"a.d64", "b.d64", "c.d64"}) queue.Add(std::string("/c64/") + name, name);
+  const std::vector<std::string> before = queue.Paths();
+
+  const auto added = queue.Snapshot();
+  EXPECT_EQ(added.get(), &queue.Paths()) << "a snapshot shares the queue's paths";
+  queue.Add("/c64/d.d64", "d.d64");
+  const auto removed = queue.Snapshot();
+  ASSERT_TRUE(queue.RemoveAt(0));
+  const auto cleared = queue.Snapshot();
+  queue.RemoveAll();
+
+  EXPECT_EQ(*added, before);
+  EXPECT_EQ(removed->size(), 4u);
+  EXPECT_EQ(*cleared, (std::vector<std::string>{"/c64/b.d64", "/c64/c.d64", "/c64/d.d64"}));
+  EXPECT_EQ(queue.Count(), 0u);
+  EXPECT_FALSE(queue.Contains("/c64/b.d64"));
+  queue.Add("/c64/b.d64", "b.d64");
+  EXPECT_TRUE(queue.Contains("/c64/b.d64"));
+  EXPECT_EQ(queue.Row(0), "b.d64");
+  EXPECT_EQ(cleared->size(), 3u);
+}
+
 }  // namespace
 }  // namespace velmarine
 
