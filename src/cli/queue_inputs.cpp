@@ -72,8 +72,10 @@ std::vector<InputKind> KindsOf(const std::vector<std::string>& inputs, bool look
       kinds[i] = !lookUpDiskFileNames && NamesDiskFile(inputs[i]) ? InputKind::File : KindOf(inputs[i]);
     }
   };
+  // Without lookups of disk names there is nothing to wait for.
   constexpr std::size_t kInputsPerThread = 2048;
-  const std::size_t threads = std::min<std::size_t>(WorkerThreads(), inputs.size() / kInputsPerThread + 1);
+  const std::size_t threads =
+      lookUpDiskFileNames ? std::min<std::size_t>(WorkerThreads(), inputs.size() / kInputsPerThread + 1) : 1;
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(lookUp, t, threads);
   lookUp(0, threads);

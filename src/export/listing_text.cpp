@@ -129,17 +129,11 @@ bool WriteEntryLatin1(char* line, const DirectoryEntry& entry, const char* table
   return blank;
 }
 
-bool IsAsciiLine(const char* line) {
-  unsigned char high = 0;
-  for (std::size_t i = 0; i < kEntryLineWidth; ++i) high |= static_cast<unsigned char>(line[i]);
-  return high < 0x80;
-}
-
 // Appends an entry line built by WriteEntryLatin1 in the form, with its line
 // end when asked for. `line` has room for the line end after the line.
 void AppendEntryLatin1(std::string& out, char* line, TextForm form, bool withLineEnd) {
   // Listing text is ASCII and the pound sign, the same byte in Windows-1252.
-  if (form == TextForm::Windows1252CrLf || IsAsciiLine(line)) {
+  if (form == TextForm::Windows1252CrLf || text_encoding::IsAscii({line, kEntryLineWidth})) {
     out.append(line, withLineEnd ? WriteLineEnd(line + kEntryLineWidth, form) : line + kEntryLineWidth);
     return;
   }
