@@ -31,6 +31,13 @@ bool IsArchiveName(std::string_view fileName) {
   return false;
 }
 
+bool IsTarName(std::string_view fileName) {
+  const std::string_view name = LastPart(fileName);
+  for (const std::string_view suffix : {".tar", ".tar.gz", ".tgz"})
+    if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return true;
+  return false;
+}
+
 bool IsSingleGzipName(std::string_view fileName) {
   const std::string_view name = LastPart(fileName);
   return name.size() > 3 && EndsWithNoCase(name, ".gz") && !EndsWithNoCase(name, ".tar.gz");

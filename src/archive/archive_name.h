@@ -10,6 +10,9 @@ namespace velmarine {
 // .tgz, or .gz (a single gzip'd file), in any letter case.
 bool IsArchiveName(std::string_view fileName);
 
+// True for .tar, .tar.gz and .tgz names.
+bool IsTarName(std::string_view fileName);
+
 // True for .gz names that are not tar files: a single compressed file,
 // whose one member is named after the file without ".gz".
 bool IsSingleGzipName(std::string_view fileName);

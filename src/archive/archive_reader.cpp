@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstring>
 #include <span>
 
 #include "archive/archive_name.h"
@@ -26,6 +27,16 @@ std::string MemberPath(struct archive_entry* entry) {
   return path;
 }
 
+// Whether a member's data failed because its packing method cannot be
+// unpacked (a zip's Deflate64, say); the archive's other members can still be
+// read.
+bool IsUnsupportedMethod(struct archive* archive, int result) {
+  if (result != ARCHIVE_FAILED) return false;
+  const char* why = archive_error_string(archive);
+  return why != nullptr &&
+         (std::strstr(why, "Unsupported") != nullptr || std::strstr(why, "compression method") != nullptr);
+}
+
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -45,13 +56,20 @@ ArchiveReader::ArchiveReader(const std::string& path) {
     archive_read_support_format_raw(archive_);
     const std::string name = FileNameOf(path);
     singleMemberName_ = name.substr(0, name.size() - 3);
-  } else {
+  } else if (IsTarName(path)) {
     archive_read_support_filter_all(archive_);
+    archive_read_support_format_tar(archive_);
+  } else {
+    // A .zip or .7z file is read as what it holds of the two, never as a
+    // tar: a disk image renamed to .zip would read as an empty tar.
     archive_read_support_format_zip(archive_);
     archive_read_support_format_7zip(archive_);
-    archive_read_support_format_tar(archive_);
   }
-  if (archive_read_open_filename(archive_, path.c_str(), kBlockSize) != ARCHIVE_OK) Fail(false);
+  if (archive_read_open_filename(archive_, path.c_str(), kBlockSize) != ARCHIVE_OK) {
+    Fail(false);
+    return;
+  }
+  opened_ = true;
 }
 
 ArchiveReader::~ArchiveReader() {
@@ -60,7 +78,9 @@ ArchiveReader::~ArchiveReader() {
 
 void ArchiveReader::Fail(bool encrypted) {
   failed_ = true;
-  encrypted_ = encrypted || archive_read_has_encrypted_entries(archive_) > 0;
+  // Only an archive that opened has a format to ask: on a handle whose open
+  // failed, libarchive reads past its own data.
+  encrypted_ = encrypted || (opened_ && archive_read_has_encrypted_entries(archive_) > 0);
   if (encrypted_) {
     error_ = "encrypted archive";
   } else {
@@ -106,6 +126,7 @@ LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& 
     la_int64_t offset = 0;
     const int r = archive_read_data_block(archive_, &block, &size, &offset);
     if (r == ARCHIVE_EOF) return LoadOutcome::Loaded;
+    if (IsUnsupportedMethod(archive_, r)) return LoadOutcome::UnsupportedMethod;
     // A warning here is a failed check (a bad CRC): the bytes cannot be trusted.
     if (r != ARCHIVE_OK) {
       Fail(false);

@@ -34,7 +34,8 @@ class ArchiveReader {
   bool Next(ArchiveMember& member);
 
   // Streams the current member's data through region (which keeps only the
-  // bytes a listing needs). Loaded, EncryptedArchive or DamagedArchive.
+  // bytes a listing needs). Loaded, EncryptedArchive, UnsupportedMethod (the
+  // member alone cannot be read) or DamagedArchive.
   LoadOutcome ReadMember(const ArchiveMember& member, ImageRegion& region);
 
   bool Failed() const { return failed_; }
@@ -48,6 +49,7 @@ class ArchiveReader {
 
   struct archive* archive_ = nullptr;
   std::string singleMemberName_;  // for a single gzip'd file
+  bool opened_ = false;
   bool checkedGzip_ = false;
   bool failed_ = false;
   bool encrypted_ = false;

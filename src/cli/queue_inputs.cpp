@@ -119,6 +119,9 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       if (!r.error.empty()) {
         std::cerr << "skipped " << input << ": " << r.error << "\n";
         ok = false;
+      } else if (r.disks == 0) {
+        std::cerr << "skipped " << input << ": no disk inside\n";
+        ok = false;
       }
       full = r.refusedFull;
     } else {

@@ -71,12 +71,16 @@ const TypeLabel* TypeLabelOf(std::uint8_t type) {
   return nullptr;
 }
 
-// The block count's low byte as up to three digit codes, padded with blanks.
-void BlocksLabel(std::uint8_t n, ListingLine& column) {
+// The block count (0-65535) as its digit codes, padded with blanks to three.
+void BlocksLabel(std::uint16_t n, ListingLine& column) {
   column.clear();
-  if (n >= 100) column.push_back(static_cast<std::uint16_t>('0' + n / 100));
-  if (n >= 10) column.push_back(static_cast<std::uint16_t>('0' + n / 10 % 10));
-  column.push_back(static_cast<std::uint16_t>('0' + n % 10));
+  std::uint16_t digits[5];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<std::uint16_t>('0' + n % 10);
+    n = static_cast<std::uint16_t>(n / 10);
+  } while (n != 0);
+  while (count > 0) column.push_back(digits[--count]);
   while (column.size() < 3) column.push_back(kPadding);
 }
 
@@ -123,10 +127,11 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, Dire
   if (padding < 17) name[17] = kPadding;
 
   entry.TypeColumn.assign(*type);
-  BlocksLabel(bytes[d64::kEntryBlocks], entry.BlocksColumn);
+  const auto blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
+  BlocksLabel(blocks, entry.BlocksColumn);
   entry.Record.TypeByte = bytes[d64::kEntryType];
   std::copy(nameBytes.begin(), nameBytes.end(), entry.Record.NameBytes.begin());
-  entry.Record.Blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
+  entry.Record.Blocks = blocks;
   return EntryResult::Decoded;
 }
 

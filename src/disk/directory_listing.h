@@ -13,7 +13,7 @@ namespace velmarine {
 struct EntryRecord {
   std::uint8_t TypeByte = 0;                 // bits 0-2 the type (0x82 PRG), bit 6 locked, bit 7 closed
   std::array<std::uint8_t, 16> NameBytes{};  // PETSCII, padded with 0xA0
-  std::uint16_t Blocks = 0;                  // both bytes of the count; the column shows the low byte
+  std::uint16_t Blocks = 0;                  // both bytes of the count, as the column shows it
 };
 
 // The header block's facts.
@@ -24,7 +24,7 @@ struct HeaderRecord {
 
 // One shown directory slot.
 struct DirectoryEntry {
-  ListingLine BlocksColumn;  // 3 codes: block count, left-aligned, padded with 96
+  ListingLine BlocksColumn;  // 3 to 5 codes: block count, left-aligned, padded with 96 to 3
   ListingLine NameColumn;    // 18 codes: quote, name, closing quote, blanks; empty = no entry
   ListingLine TypeColumn;    // 4 codes: the type label
   EntryRecord Record;

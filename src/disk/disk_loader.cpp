@@ -86,6 +86,7 @@ std::string_view DescribeOutcome(LoadOutcome outcome) {
     case LoadOutcome::Unreadable: return "cannot be read";
     case LoadOutcome::DamagedArchive: return "damaged archive";
     case LoadOutcome::EncryptedArchive: return "encrypted archive";
+    case LoadOutcome::UnsupportedMethod: return "compression method not supported";
   }
   return "cannot be read";
 }

@@ -11,15 +11,16 @@ namespace velmarine {
 
 // Why a load did or did not replace the listing.
 enum class LoadOutcome {
-  Loaded,            // the listing now shows this disk
-  BlankPath,         // the path is empty or blanks only
-  NotFound,          // no such file
-  IsDirectory,       // the path names a directory
-  TooSmall,          // smaller than 100000 bytes
-  NotRegular,        // a pipe, a device or a socket: no image, whatever its size shows
-  Unreadable,        // passed the test but could not be opened or read in full
-  DamagedArchive,    // inside an archive that cannot be read
-  EncryptedArchive,  // inside an archive, encrypted
+  Loaded,             // the listing now shows this disk
+  BlankPath,          // the path is empty or blanks only
+  NotFound,           // no such file
+  IsDirectory,        // the path names a directory
+  TooSmall,           // smaller than 100000 bytes
+  NotRegular,         // a pipe, a device or a socket: no image, whatever its size shows
+  Unreadable,         // passed the test but could not be opened or read in full
+  DamagedArchive,     // inside an archive that cannot be read
+  EncryptedArchive,   // inside an archive, encrypted
+  UnsupportedMethod,  // inside an archive, packed with a method the reader cannot unpack (Deflate64)
 };
 
 // A short English reason for a declined load ("not found", ...); empty for Loaded.

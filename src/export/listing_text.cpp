@@ -99,14 +99,15 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, int ch
 
 namespace {
 
-// The width of an entry line's fields: blocks, name and type.
+// The width of an entry line's fields: blocks, name and type. The blocks field
+// is wider for a count of five digits, which is never cut.
 constexpr std::size_t kBlocksWidth = 4;
+constexpr std::size_t kWidestBlocks = 5;
 constexpr std::size_t kNameWidth = 18;
 constexpr std::size_t kTypeWidth = 4;
-constexpr std::size_t kEntryLineWidth = kBlocksWidth + kNameWidth + kTypeWidth;
 // Room to build an entry line in ISO 8859-1: a column may write its whole
 // text before it is cut to its field.
-constexpr std::size_t kEntryLineRoom = kEntryLineWidth + kMaxListingLineText + kNameWidth;
+constexpr std::size_t kEntryLineRoom = kWidestBlocks + kNameWidth + kTypeWidth + kMaxListingLineText + kNameWidth;
 
 // Cuts or pads the text written at `field` to its width; returns the field's
 // end. The padding may run on past the field: the next field overwrites it.
@@ -115,30 +116,37 @@ char* FitField(char* field, std::size_t length, std::size_t width) {
   return field + width;
 }
 
+// An entry line written by WriteEntryLatin1.
+struct EntryLineText {
+  std::size_t Width;  // 26 characters, 27 with a five-digit block count
+  bool Blank;         // the name is one the text exports leave out (IsBlankName)
+};
+
 // Writes an entry's line in ISO 8859-1 into `line` (room for kEntryLineRoom),
 // each column's text cut or padded to its field, with the set's
-// BodyTextTable. Returns whether the name is one the text exports leave out
-// (IsBlankName).
-bool WriteEntryLatin1(char* line, const DirectoryEntry& entry, const char* table) {
+// BodyTextTable.
+EntryLineText WriteEntryLatin1(char* line, const DirectoryEntry& entry, const char* table) {
   // Left to right: what a column writes beyond its field, the next one overwrites.
-  char* const name = FitField(line, WriteBodyLineText(line, entry.BlocksColumn, table), kBlocksWidth);
+  const std::size_t blocksLength = WriteBodyLineText(line, entry.BlocksColumn, table);
+  const std::size_t blocksWidth = std::max(kBlocksWidth, blocksLength);
+  char* const name = FitField(line, blocksLength, blocksWidth);
   const std::size_t nameLength = WriteBodyLineText(name, entry.NameColumn, table);
   const bool blank = IsBlankName({name, nameLength});
   char* const type = FitField(name, nameLength, kNameWidth);
   FitField(type, WriteBodyLineText(type, entry.TypeColumn, table), kTypeWidth);
-  return blank;
+  return {blocksWidth + kNameWidth + kTypeWidth, blank};
 }
 
 // Appends an entry line built by WriteEntryLatin1 in the form, with its line
 // end when asked for. `line` has room for the line end after the line.
-void AppendEntryLatin1(std::string& out, char* line, TextForm form, bool withLineEnd) {
+void AppendEntryLatin1(std::string& out, char* line, std::size_t width, TextForm form, bool withLineEnd) {
   // Listing text is ASCII and the pound sign, the same byte in Windows-1252.
-  if (form == TextForm::Windows1252CrLf || text_encoding::IsAscii({line, kEntryLineWidth})) {
-    out.append(line, withLineEnd ? WriteLineEnd(line + kEntryLineWidth, form) : line + kEntryLineWidth);
+  if (form == TextForm::Windows1252CrLf || text_encoding::IsAscii({line, width})) {
+    out.append(line, withLineEnd ? WriteLineEnd(line + width, form) : line + width);
     return;
   }
   char bytes[kMaxLineBytes];
-  char* end = WriteText(bytes, line, kEntryLineWidth, 0, form);
+  char* end = WriteText(bytes, line, width, 0, form);
   if (withLineEnd) end = WriteLineEnd(end, form);
   out.append(bytes, end);
 }
@@ -147,8 +155,8 @@ void AppendEntryLatin1(std::string& out, char* line, TextForm form, bool withLin
 
 void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
   char line[kEntryLineRoom];
-  WriteEntryLatin1(line, entry, BodyTextTable(charsetOffset));
-  AppendEntryLatin1(out, line, form, false);
+  const EntryLineText written = WriteEntryLatin1(line, entry, BodyTextTable(charsetOffset));
+  AppendEntryLatin1(out, line, written.Width, form, false);
 }
 
 void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
@@ -167,9 +175,10 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   AppendLineEnd(out, form);
   char line[kEntryLineRoom];
   const char* table = BodyTextTable(charsetOffset);
-  for (int k = 0; k <= listing.LastEntry; ++k)
-    if (!WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], table))
-      AppendEntryLatin1(out, line, form, true);
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const EntryLineText written = WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], table);
+    if (!written.Blank) AppendEntryLatin1(out, line, written.Width, form, true);
+  }
   AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
   out += kRuleLine;
   for (int i = 0; i < 4; ++i) AppendLineEnd(out, form);

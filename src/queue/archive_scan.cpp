@@ -17,6 +17,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
     if (!member.RegularFile || member.Size == 0) continue;
     const std::string_view name = FileNamePart(member.Path);
     if (!HasD64Extension(name)) continue;
+    ++outcome.disks;
     std::string path = ArchiveDiskName(archive, member.Path);
     if (queue.Contains(path)) continue;
     if (queue.Full()) {

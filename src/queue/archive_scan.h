@@ -13,6 +13,7 @@ namespace velmarine {
 // cannot be read adds nothing and says why.
 struct ArchiveScanOutcome {
   std::size_t added = 0;
+  std::size_t disks = 0;     // the disks it holds, queued already or not
   bool refusedFull = false;  // the queue filled up; the rest was not added
   std::string error;         // "damaged archive (...)" or "encrypted archive"
 };

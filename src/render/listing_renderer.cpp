@@ -9,7 +9,7 @@ namespace velmarine {
 namespace {
 
 constexpr std::size_t kHeaderCodes = 26;
-constexpr std::size_t kBlocksCodes = 3;
+constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends before the name
 constexpr std::size_t kNameCodes = 18;
 constexpr std::size_t kTypeCodes = 4;
 constexpr std::size_t kFooterCodes = 16;  // the trailing blanks of the footer fall away

@@ -371,6 +371,12 @@ void MainWindow::BeginProgress(const std::string& title, std::size_t total) {
 void MainWindow::SetProgress(std::size_t done, const std::string& item) {
   progressDone_ = done;
   progressItem_ = item;
+  if (progressHook_) progressHook_(done);
+}
+
+bool MainWindow::WaitForCancel(int milliseconds) {
+  Wait(milliseconds);
+  return CancelRequested();
 }
 
 // Short work ends before the dialog would show; longer work shows it.

@@ -76,6 +76,12 @@ class MainWindow : public QWidget, public WindowView {
   ProgressDialog* Progress() const { return progress_; }
   // How long work runs before its progress dialog shows.
   void SetProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
+  // Runs each time the work reports its progress (disks done); tests hold
+  // the work there, at a known point, whatever the machine's speed.
+  void SetProgressHook(std::function<void(std::size_t done)> hook) { progressHook_ = std::move(hook); }
+  // Lets the window repaint and the progress dialog take input until Cancel
+  // is pressed or the time is up; whether Cancel was pressed.
+  bool WaitForCancel(int milliseconds);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -109,6 +115,7 @@ class MainWindow : public QWidget, public WindowView {
   int progressDelayMs_ = 500;
   std::size_t progressDone_ = 0;
   std::string progressItem_;
+  std::function<void(std::size_t)> progressHook_;
 };
 
 }  // namespace velmarine

@@ -221,6 +221,112 @@ TEST_F(DamagedArchiveTest, FoldersAndMissingMembers) {
   EXPECT_EQ(loader.LoadDisk(zip + "/Games/a.d64", listing), LoadOutcome::Loaded);
 }
 
+std::uint32_t Crc32(const std::vector<std::uint8_t>& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const std::uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A zip of one member whose header names the packing method `method` (9 is
+// Deflate64); the data is stored as it is.
+std::string ZipWithMethod(const std::string& name, const std::vector<std::uint8_t>& data, std::uint16_t method) {
+  std::string out;
+  auto u16 = [&](std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8 & 0xFF));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const auto size = static_cast<std::uint32_t>(data.size());
+  u32(0x04034B50);
+  for (std::uint32_t v : {20u, 0u, std::uint32_t{method}, 0u, 0u}) u16(v);
+  for (std::uint32_t v : {Crc32(data), size, size}) u32(v);
+  u16(static_cast<std::uint32_t>(name.size()));
+  u16(0);
+  out += name;
+  out.append(data.begin(), data.end());
+  const auto central = static_cast<std::uint32_t>(out.size());
+  u32(0x02014B50);
+  for (std::uint32_t v : {20u, 20u, 0u, std::uint32_t{method}, 0u, 0u}) u16(v);
+  for (std::uint32_t v : {Crc32(data), size, size}) u32(v);
+  u16(static_cast<std::uint32_t>(name.size()));
+  for (std::uint32_t v : {0u, 0u, 0u, 0u}) u16(v);
+  u32(0);
+  u32(0);
+  out += name;
+  const auto centralSize = static_cast<std::uint32_t>(out.size()) - central;
+  u32(0x06054B50);
+  for (std::uint32_t v : {0u, 0u, 1u, 1u}) u16(v);
+  u32(centralSize);
+  u32(central);
+  u16(0);
+  return out;
+}
+
+TEST_F(DamagedArchiveTest, AMemberPackedWithAMethodTheReaderLacksSaysSo) {
+  const std::string zip = dir.File("deflate64.zip");
+  Write(zip, ZipWithMethod("one.d64", Disk("ONE"), 9));
+  ProcessQueue queue;
+  EXPECT_EQ(AddArchive(queue, zip).error, "");
+  ASSERT_EQ(queue.Count(), 1u);
+  EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::UnsupportedMethod);
+  EXPECT_EQ(DescribeOutcome(LoadOutcome::UnsupportedMethod), "compression method not supported");
+  // The same member stored plainly loads.
+  Write(zip, ZipWithMethod("one.d64", Disk("ONE"), 0));
+  EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::Loaded);
+}
+
+// Files named like archives that libarchive cannot open: each is named with
+// its reason, whatever way it comes in, and the rest goes on.
+TEST_F(DamagedArchiveTest, FilesThatAreNoArchiveAreReportedEveryWayTheyComeIn) {
+  const std::vector<std::uint8_t> disk = Disk("GOOD");
+  const std::string folder = dir.File("in");
+  std::filesystem::create_directories(folder);
+  Write(folder + "/empty.zip", "");
+  Write(folder + "/page.zip", "<!DOCTYPE html><html><body>Not found</body></html>\n");
+  std::string noise;
+  for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>(i * 7919 % 251));
+  Write(folder + "/noise.7z", noise);
+  Write(folder + "/noise.tar.gz", noise);
+  Write(folder + "/disk.zip", std::string(disk.begin(), disk.end()));
+  Write(folder + "/good.d64", std::string(disk.begin(), disk.end()));
+  const std::vector<std::string> archives = {"empty.zip", "page.zip", "noise.7z", "noise.tar.gz", "disk.zip"};
+
+  for (const std::string& name : archives) {
+    ProcessQueue queue;
+    EXPECT_EQ(AddArchive(queue, folder + "/" + name).error.rfind("damaged archive (", 0), 0u) << name;
+    EXPECT_EQ(loader.LoadDisk(folder + "/" + name + "/a.d64", listing), LoadOutcome::DamagedArchive) << name;
+  }
+  std::string list;
+  for (const std::string& name : archives) list += folder + "/" + name + "\r\n" + folder + "/" + name + "/a.d64\r\n";
+  Write(dir.File("list.txt"), list + folder + "/good.d64\r\n");
+
+  std::string inputs;
+  for (const std::string& name : archives) inputs += " '" + folder + "/" + name + "'";
+  for (const std::string& command :
+       {"list" + inputs + " '" + folder + "/good.d64'", "list '@" + dir.File("list.txt") + "'",
+        "list --archives '" + folder + "'", "list '" + folder + "/disk.zip/a.d64' '" + folder + "/good.d64'"}) {
+    const test::CliResult r = test::RunCli(command);
+    EXPECT_EQ(r.status, 1) << command << "\n" << r.err;
+    EXPECT_NE(r.out.find("\"GOOD"), std::string::npos) << command << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find("damaged archive"), std::string::npos) << command << "\n" << r.err;
+  }
+}
+
+TEST_F(DamagedArchiveTest, AnArchiveWithoutADiskIsNamedAndFailsTheRun) {
+  const std::string zip = test::WriteArchive(dir.File("notes.zip"), ArchiveKind::Zip, {{"readme.txt", {'h', 'i'}}});
+  for (const char* command : {"list", "export --txt -"}) {
+    const test::CliResult r = test::RunCli(std::string(command) + " '" + zip + "'");
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find("skipped " + zip + ": no disk inside"), std::string::npos) << command << "\n" << r.err;
+  }
+}
+
 TEST(ArchiveName, KnowsTheArchiveKinds) {
   for (const char* name : {"a.zip", "A.ZIP", "b.7z", "c.tar", "d.tar.gz", "e.tgz", "f.d64.gz", "dir/g.Zip"})
     EXPECT_TRUE(IsArchiveName(name)) << name;

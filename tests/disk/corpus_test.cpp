@@ -6,6 +6,7 @@
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
 #include "support/shown_names.h"
+#include "text/screen_code_text.h"
 
 namespace velmarine {
 namespace {
@@ -27,7 +28,8 @@ TEST(Corpus, EveryDiskLoadsWithWellFormedColumns) {
     EXPECT_LT(listing.LastEntry, DirectoryListing::kCapacity);
     for (int k = 0; k <= listing.LastEntry; ++k) {
       const DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(k)];
-      EXPECT_EQ(e.BlocksColumn.size(), 3u) << "entry " << k;
+      EXPECT_GE(e.BlocksColumn.size(), 3u) << "entry " << k;
+      EXPECT_LE(e.BlocksColumn.size(), 5u) << "entry " << k;
       EXPECT_EQ(e.NameColumn.size(), 18u) << "entry " << k;
       EXPECT_EQ(e.TypeColumn.size(), 4u) << "entry " << k;
     }
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorpusCase{"thesantas-b.d64", 30, "055.096", nullptr, nullptr},
                       CorpusCase{"mementomori-disk2.d64", 42, "056.055.096", nullptr, nullptr},
                       CorpusCase{"testpatt-splat.d64", 1, "054.054.052", "TEST PATTERN", "TEST PATTERN"},
-                      CorpusCase{"bb-rtc.d64", 12, "053.055.048", "BBRTC4/GEOS", "STARTBBRTC.V1.0"},
+                      CorpusCase{"bb-rtc.d64", 12, "053.055.048", "BBRTCTOGEOS", "STARTBBRTC.V1.0"},
                       CorpusCase{"pc64_1.d64", 116, "052.053.056", "1541-TESTSUITE", "&74>PC64-LDAZX"},
                       CorpusCase{"simpletest.d64", 76, "052.056.051", "0", "768"},
                       CorpusCase{"simpletest-loop.d64", 76, "052.056.051", "0", "768"},
@@ -91,6 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+// Names written in ASCII and directory art use PETSCII 0x60-0x7F, which a C64
+// prints as the graphics of 0xC0-0xDF; and counts past 255 take both bytes.
+TEST(CorpusPetscii, ListsWhatAC64Shows) {
+  const std::string dir = test::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "sample corpus not found at " << VELMARINE_CORPUS_DIR;
+  constexpr int kLowerCase = 256;
+  DiskLoader loader;
+  DirectoryListing listing;
+  auto load = [&](const char* file) { return loader.LoadDisk(dir + "/d64/" + file, listing); };
+
+  ASSERT_EQ(load("basic50-2.d64"), LoadOutcome::Loaded);
+  EXPECT_EQ(ConvertListingLine(listing.HeaderLine, LineRule::Header, kLowerCase).substr(0, 16), "0    VICE       ");
+
+  ASSERT_EQ(load("bitnax.d64"), LoadOutcome::Loaded);
+  EXPECT_EQ(ConvertListingLine(listing.HeaderLine, LineRule::Header, kLowerCase).substr(0, 11), "0    oxyron");
+  // The logo's second row: graphics (71, 72, 77 ...) where 0x60-0x7F were read as punctuation.
+  EXPECT_EQ(listing.Entries[1].NameColumn.CodeDump(),
+            "034.071.032.072.077.047.112.032.112.112.070.085.068.073.112.068.073.034");
+
+  ASSERT_EQ(load("cp-clockf83.d64"), LoadOutcome::Loaded);
+  EXPECT_EQ(ConvertListingLine(listing.Entries[1].NameColumn, LineRule::Body, kLowerCase), "cp-cLOCK64 1.3  ");
+
+  ASSERT_EQ(load("mp33r11aes1.d64"), LoadOutcome::Loaded);
+  bool found = false;
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
+    if (entry.Record.Blocks != 344) continue;
+    found = true;
+    EXPECT_EQ(entry.BlocksColumn.CodeDump(), "051.052.052");
+  }
+  EXPECT_TRUE(found) << "the 344-block file";
+}
 
 }  // namespace
 }  // namespace velmarine

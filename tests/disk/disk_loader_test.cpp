@@ -83,17 +83,23 @@ void PrintTo(const BlocksCase& c, std::ostream* os) { *os << c.blocks << " block
 
 class BlocksColumnTest : public DiskLoaderTest, public ::testing::WithParamInterface<BlocksCase> {};
 
-TEST_P(BlocksColumnTest, ShowsLowByteLeftAligned) {
+TEST_P(BlocksColumnTest, ShowsBothBytesLeftAligned) {
   D64Builder image;
   image.Entry(1, 0, 0x82, "X", GetParam().blocks);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
   EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), GetParam().column);
+  EXPECT_EQ(listing.Entries[0].Record.Blocks, GetParam().blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BlocksColumnTest,
                          ::testing::Values(BlocksCase{0, "048.096.096"}, BlocksCase{7, "055.096.096"},
+                                           BlocksCase{9, "057.096.096"}, BlocksCase{10, "049.048.096"},
                                            BlocksCase{42, "052.050.096"}, BlocksCase{105, "049.048.053"},
-                                           BlocksCase{255, "050.053.053"}, BlocksCase{300, "052.052.096"}),
+                                           BlocksCase{255, "050.053.053"}, BlocksCase{256, "050.053.054"},
+                                           BlocksCase{300, "051.048.048"}, BlocksCase{344, "051.052.052"},
+                                           BlocksCase{611, "054.049.049"}, BlocksCase{664, "054.054.052"},
+                                           BlocksCase{999, "057.057.057"}, BlocksCase{1000, "049.048.048.048"},
+                                           BlocksCase{65535, "054.053.053.051.053"}),
                          [](const auto& info) { return "Blocks" + std::to_string(info.param.blocks); });
 
 struct TypeCase {
@@ -148,6 +154,45 @@ TEST_F(DiskLoaderTest, NameFillingAllSixteenBytesGetsClosingQuoteAppended) {
   EXPECT_EQ(name[1], 1);
   EXPECT_EQ(name[17], 34);
 }
+
+struct PetsciiCase {
+  std::uint8_t byte;
+  std::uint16_t code;  // the screen code of the glyph a C64 prints for it
+};
+
+void PrintTo(const PetsciiCase& c, std::ostream* os) { *os << "byte " << static_cast<int>(c.byte); }
+
+class PetsciiMappingTest : public DiskLoaderTest, public ::testing::WithParamInterface<PetsciiCase> {};
+
+// The name and the header show a byte as the C64 prints it: 0x60-0x7F as the
+// graphics of 0xC0-0xDF and 0xFF as pi; the header in reverse video.
+TEST_P(PetsciiMappingTest, NamesAndHeaderShowTheGlyphTheC64Prints) {
+  const std::string bytes{'A', static_cast<char>(GetParam().byte), 'B'};
+  D64Builder image;
+  image.DiskName(bytes).Entry(1, 0, 0x82, bytes, 1);
+  ASSERT_EQ(Load(image), LoadOutcome::Loaded);
+  const ListingLine& name = listing.Entries[0].NameColumn;
+  EXPECT_EQ(name[1], 1);
+  // A byte that prints as the padding blank takes the closing quote, as padding does.
+  EXPECT_EQ(name[2], GetParam().code == 96 ? 34 : GetParam().code);
+  EXPECT_EQ(name[3], 2);
+  // The header: "0", a blank, the reverse quote, then the name in reverse video.
+  EXPECT_EQ(listing.HeaderLine[3], 129);
+  EXPECT_EQ(listing.HeaderLine[4], GetParam().byte == 0x80 ? 320 : GetParam().code + 128);
+  EXPECT_EQ(listing.HeaderLine[5], 130);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, PetsciiMappingTest,
+                         ::testing::Values(PetsciiCase{0x20, 32}, PetsciiCase{0x3F, 63}, PetsciiCase{0x40, 0},
+                                           PetsciiCase{0x5F, 31}, PetsciiCase{0x60, 64}, PetsciiCase{0x61, 65},
+                                           PetsciiCase{0x7F, 95}, PetsciiCase{0x80, 192}, PetsciiCase{0xBF, 127},
+                                           PetsciiCase{0xC0, 64}, PetsciiCase{0xDF, 95}, PetsciiCase{0xE0, 96},
+                                           PetsciiCase{0xE1, 97}, PetsciiCase{0xFE, 126}, PetsciiCase{0xFF, 94}),
+                         [](const auto& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "Byte%02X", info.param.byte);
+                           return std::string(name);
+                         });
 
 TEST_F(DiskLoaderTest, HeaderByte0x80ShowsAs320) {
   D64Builder image;
@@ -443,7 +488,7 @@ TEST_F(DiskLoaderTest, RecordsKeepTheRawBytesBesideTheColumns) {
   const EntryRecord& entry = listing.Entries[0].Record;
   EXPECT_EQ(entry.TypeByte, 0xC2);
   EXPECT_EQ(entry.Blocks, 300);
-  EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), "052.052.096");
+  EXPECT_EQ(Codes(listing.Entries[0].BlocksColumn), "051.048.048");
   const std::array<std::uint8_t, 16> entryName = {'L',  'O',  'C',  'K',  'E',  'D',  0xA0, 0xA0,
                                                   0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0};
   EXPECT_EQ(entry.NameBytes, entryName);

@@ -50,7 +50,7 @@ TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
                                       "__________________________\r\n"
                                       "12  \"HELLO\"           PRG \r\n"
                                       "0   \"\"                --- \r\n"
-                                      "44  \"\xA3"
+                                      "300 \"\xA3"
                                       "5 A;B\"          SEQ \r\n"
                                       "664 BLOCKS FREE.  \r\n"
                                       "__________________________\r\n"
@@ -108,6 +108,43 @@ TEST_F(TextExportTest, AViewIsShownAtMostAboutThirtyPicturesASecondAndTheLastLis
   EXPECT_TRUE(app.ListingBitmap == last.ListingBitmap);
 }
 
+struct BlockCountCase {
+  std::uint16_t blocks;
+  const char* txtLine;  // the entry's line in the TXT export
+  const char* csvRow;   // and its row in the CSV export
+};
+
+void PrintTo(const BlockCountCase& c, std::ostream* os) { *os << c.blocks << " blocks"; }
+
+class BlockCountExportTest : public TextExportTest, public ::testing::WithParamInterface<BlockCountCase> {};
+
+// Both bytes of the count; the TXT field is four wide and widens for a fifth digit.
+TEST_P(BlockCountExportTest, TextAndCsvCarryTheWholeCount) {
+  D64Builder image;
+  image.Entry(1, 0, 0x82, "FILE", GetParam().blocks);
+  const std::string disk = Disk(image, "count.d64");
+  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("out.txt")).Complete());
+  ASSERT_TRUE(ExportCsv(app, {disk}, dir.File("out.csv"), ';').Complete());
+  const std::string txt = test::ReadFileBytes(dir.File("out.txt"));
+  const std::string csv = test::ReadFileBytes(dir.File("out.csv"));
+  EXPECT_NE(txt.find("\r\n" + std::string(GetParam().txtLine) + "\r\n"), std::string::npos) << txt;
+  EXPECT_NE(csv.find("\r\n" + std::string(GetParam().csvRow) + "\r\n"), std::string::npos) << csv;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BlockCountExportTest,
+                         ::testing::Values(BlockCountCase{0, "0   \"FILE\"            PRG ", "0;\"FILE\";PRG"},
+                                           BlockCountCase{9, "9   \"FILE\"            PRG ", "9;\"FILE\";PRG"},
+                                           BlockCountCase{10, "10  \"FILE\"            PRG ", "10;\"FILE\";PRG"},
+                                           BlockCountCase{255, "255 \"FILE\"            PRG ", "255;\"FILE\";PRG"},
+                                           BlockCountCase{256, "256 \"FILE\"            PRG ", "256;\"FILE\";PRG"},
+                                           BlockCountCase{611, "611 \"FILE\"            PRG ", "611;\"FILE\";PRG"},
+                                           BlockCountCase{664, "664 \"FILE\"            PRG ", "664;\"FILE\";PRG"},
+                                           BlockCountCase{999, "999 \"FILE\"            PRG ", "999;\"FILE\";PRG"},
+                                           BlockCountCase{1000, "1000\"FILE\"            PRG ", "1000;\"FILE\";PRG"},
+                                           BlockCountCase{65535, "65535\"FILE\"            PRG ",
+                                                          "65535;\"FILE\";PRG"}),
+                         [](const auto& info) { return "Blocks" + std::to_string(info.param.blocks); });
+
 TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
   app.View.UseLowerCaseSet();
   const std::string disk = Disk(Demo(), "demo.d64");
@@ -115,7 +152,7 @@ TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
   ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n0    demo             xy 2a\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\n12  hello             prg \r\n44  \xA3"
+  EXPECT_NE(text.find("\r\n12  hello             prg \r\n300 \xA3"
                       "5 a;b            seq \r\n664 blocks free."),
             std::string::npos)
       << text;
@@ -155,7 +192,7 @@ TEST_P(CsvExportTest, WritesRowsWithTheSeparator) {
                                       "5 A;B\"";
   const std::string expected = "SizeID" + S + "NameID" + S + "ID\r\n" + S + disk + S + "\r\n" + "0" + S +
                                "\"DEMO            \"" + S + "XY 2A\r\n" + "12" + S + "\"HELLO\"" + S + "PRG\r\n" + "0" +
-                               S + "\"\"" + S + "---\r\n" + "44" + S + name + S + "SEQ\r\n" + "664" + S + S +
+                               S + "\"\"" + S + "---\r\n" + "300" + S + name + S + "SEQ\r\n" + "664" + S + S +
                                "BLOCKS FREE.\r\n" + S + S + S + "\r\n" +
                                "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ],,\r\n";
   EXPECT_EQ(test::ReadFileBytes(out), expected);
@@ -172,7 +209,7 @@ TEST_F(TextExportTest, CsvLowerCaseHeaderRowKeepsItsParts) {
   const std::string out = dir.File("out.csv");
   ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
   const std::string text = test::ReadFileBytes(out);
-  EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n44;\"\xA3"
+  EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n300;\"\xA3"
                       "5 a;b\";seq\r\n664;;blocks free.\r\n;;;\r\n"),
             std::string::npos)
       << text;

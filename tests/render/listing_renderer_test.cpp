@@ -220,6 +220,20 @@ TEST_F(ListingRendererTest, MissingCodesLeaveTheirCellsBlank) {
   EXPECT_EQ(bitmap.Copy(2 + 192 + 8, 12, 24, 8), Picture(24, 8, kC64Blue));
 }
 
+TEST_F(ListingRendererTest, AFiveDigitBlockCountIsDrawnWholeBeforeTheName) {
+  DirectoryListing listing = HelloListing();
+  listing.Entries[0].BlocksColumn = ListingLine::FromCodeDump("054.053.053.051.053");  // 65535
+  for (int scale : {1, 2}) {
+    const Picture bitmap = Render(listing, Settings(false, false, scale));
+    const int g = 8 * scale;
+    EXPECT_EQ(bitmap.Width(), 228 * scale) << "the picture keeps its width";
+    for (int i = 0; i < 5; ++i)
+      EXPECT_TRUE(CellShows(bitmap, 2 + i * g, 4 + g, g, listing.Entries[0].BlocksColumn[static_cast<std::size_t>(i)]))
+          << "digit " << i << " at scale " << scale;
+    EXPECT_TRUE(CellShows(bitmap, 2 + 5 * g, 4 + g, g, 34)) << "the name's quote stays in its place";
+  }
+}
+
 class RecordingObserver : public ViewObserver {
  public:
   void ViewResized(int width, int height) override {

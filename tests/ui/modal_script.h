@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -17,10 +21,26 @@ class ModalScript {
  public:
   using Step = std::function<bool()>;
 
+  // A step that has not come after this long fails the test, and the dialogs
+  // that are open are closed, so that the test ends instead of hanging.
+  static constexpr int kStepWaitMs = 20000;
+
   explicit ModalScript(std::deque<Step> steps) : steps_(std::move(steps)) {
     timer_.setInterval(5);
+    waiting_.start();
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      while (!steps_.empty() && steps_.front()()) steps_.pop_front();
+      while (!steps_.empty() && steps_.front()()) {
+        steps_.pop_front();
+        ++stepsDone_;
+        waiting_.start();
+      }
+      if (!steps_.empty() && waiting_.elapsed() > kStepWaitMs) {
+        ADD_FAILURE() << "step " << stepsDone_ + 1 << " of the dialog script did not come within " << kStepWaitMs
+                      << " ms";
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        waiting_.start();
+        return;
+      }
       if (steps_.empty()) timer_.stop();
     });
     timer_.start();
@@ -31,6 +51,8 @@ class ModalScript {
  private:
   std::deque<Step> steps_;
   QTimer timer_;
+  QElapsedTimer waiting_;
+  int stepsDone_ = 0;
 };
 
 // Runs action once the current step has returned.

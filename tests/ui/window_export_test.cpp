@@ -148,6 +148,18 @@ class WindowExport : public ::testing::Test {
     return folder;
   }
 
+  // Holds the work when it reaches disk `done`, with its progress dialog
+  // shown, until the dialog's Cancel is taken (or fails the test after
+  // kWaitMs): the steps that press Cancel then run whatever the machine's speed.
+  void HoldTheWorkForCancelAt(std::size_t done) {
+    window.SetProgressDelay(0);
+    window.SetProgressHook([this, done](std::size_t at) {
+      if (at == done) {
+        EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
+      }
+    });
+  }
+
   // A list of count disks, for long exports: links to one disk under names of their own.
   std::string LongList(int count) {
     const std::string disk = test::D64Builder().DiskName("LONG").Files(40).WriteTo(dir.File("long.d64"));
@@ -236,7 +248,7 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
 
   const std::string out = dir.File("kept.txt");
   std::ofstream(out, std::ios::binary) << "the earlier export";
-  window.SetProgressDelay(50);
+  HoldTheWorkForCancelAt(100);
   SeenMessage message;
   QString shownCount;
   ClickWith(W::exportTxtButton, {SaveAs(out), ConfirmReplace(),
@@ -272,7 +284,7 @@ TEST_F(WindowExport, CancelledPngExportKeepsThePicturesWrittenAndCountsThem) {
   ASSERT_EQ(QueueList()->model()->rowCount(), 400);
   const std::string out = dir.File("png");
   fs::create_directories(out);
-  window.SetProgressDelay(50);
+  HoldTheWorkForCancelAt(10);
   SeenMessage message;
   ClickWith(W::exportPngButton, {ChooseFolder(out),
                                  [&] {
