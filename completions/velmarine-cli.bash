@@ -1,0 +1,55 @@
+# bash completion for velmarine-cli
+_velmarine_cli() {
+  local cur prev words cword
+  _init_completion || return
+
+  local commands="list export find"
+  local command="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${words[i]} in
+      list | export | find)
+        command=${words[i]}
+        break
+        ;;
+    esac
+  done
+
+  if [[ -z $command ]]; then
+    COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+    return
+  fi
+
+  case $prev in
+    --charset) COMPREPLY=($(compgen -W "upper lower" -- "$cur")); return ;;
+    --style) COMPREPLY=($(compgen -W "text c64" -- "$cur")); return ;;
+    --separator) COMPREPLY=($(compgen -W "semicolon comma tab" -- "$cur")); return ;;
+    --encoding) COMPREPLY=($(compgen -W "windows-1252 utf-8" -- "$cur")); return ;;
+    --colours) COMPREPLY=($(compgen -W "c64 bw" -- "$cur")); return ;;
+    --scale) COMPREPLY=($(compgen -W "1 2" -- "$cur")); return ;;
+    --type) COMPREPLY=($(compgen -W "prg seq usr rel del" -- "$cur")); return ;;
+    --png) _filedir -d; return ;;
+    --txt | --csv | --pdf) _filedir; return ;;
+  esac
+
+  if [[ $cur == -* ]]; then
+    local options
+    case $command in
+      list) options="--charset --json --style --archives --help" ;;
+      export) options="--txt --csv --separator --encoding --pdf --png --charset --colours --scale --archives --help" ;;
+      find) options="--type --charset --json --archives --help" ;;
+    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    return
+  fi
+
+  # Inputs: disk images, archives, folders and @lists.
+  if [[ $cur == @* ]]; then
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -f -- "${cur#@}"))
+    COMPREPLY=("${COMPREPLY[@]/#/@}")
+    compopt -o filenames
+    return
+  fi
+  _filedir
+}
+complete -F _velmarine_cli velmarine-cli
