@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -16,6 +18,7 @@
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
+#include "io/safe_file_writer.h"
 #include "queue/process_queue.h"
 
 namespace velmarine::cli {
@@ -124,6 +127,8 @@ class ReportPrinter {
     for (const auto& renamed : report.RenamedOutputs)
       std::cerr << renamed.DiskPath << ": written as " << renamed.OutputPath
                 << " (an earlier disk has the same file name)\n";
+    for (const std::string& link : report.ReplacedLinks)
+      std::cerr << "replaced the symbolic link " << link << " (the file it named is left alone)\n";
 
     const std::string shown = OutputName(output);
     const std::size_t skipped = report.SkippedDisks.size();
@@ -160,7 +165,63 @@ class ReportPrinter {
   std::unordered_set<std::string> reportedSkips_;
 };
 
+// The files the outputs write, each with the option that names it; standard
+// output is none.
+std::vector<std::pair<std::string, std::string>> OutputFiles(const ExportOptions& options) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& [option, file] : {std::pair<const char*, const std::string&>{"--txt", options.txtFile},
+                                     {"--csv", options.csvFile},
+                                     {"--pdf", options.pdfFile}}) {
+    if (!file.empty() && file != kStandardOutputName) files.emplace_back(option, file);
+  }
+  return files;
+}
+
+// What an output ends up replacing, so that "x", "./x" and a link to x compare equal.
+std::string ReplacedFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(SaveDestination(path), error);
+  if (error) return path;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal().string() : canonical.lexically_normal().string();
+}
+
+// Two outputs naming one file would both be reported as written while only
+// the last remained: a usage error, before any work. A device or pipe, which
+// is written in place, keeps both.
+void RefuseOutputsNamingOneFile(const ExportOptions& options) {
+  std::vector<std::pair<std::string, std::string>> named;
+  if (!options.pngDirectory.empty()) named.emplace_back("--png", options.pngDirectory);
+  for (auto& file : OutputFiles(options)) named.push_back(std::move(file));
+  std::vector<std::string> replaced;
+  for (const auto& [option, path] : named) {
+    struct stat st {};
+    const bool inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    replaced.push_back(inPlace ? std::string() : ReplacedFile(path));
+  }
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    for (std::size_t j = i + 1; j < named.size(); ++j) {
+      if (replaced[i].empty() || replaced[i] != replaced[j]) continue;
+      throw CLI::ValidationError(named[i].first + " " + named[i].second + " and " + named[j].first + " " +
+                                 named[j].second + " name the same file: only one output would remain");
+    }
+  }
+}
+
+// Names that cannot be created are found before any work, not at the end of it.
+bool OutputNamesFit(const ExportOptions& options) {
+  bool fit = true;
+  for (const auto& [option, path] : OutputFiles(options)) {
+    if (const Status length = CheckNameLength(SaveDestination(path)); !length) {
+      std::cerr << "failed " << path << ": " << length.Error << "\n";
+      fit = false;
+    }
+  }
+  return fit;
+}
+
 int RunExport(const ExportOptions& options) {
+  if (!OutputNamesFit(options)) return 1;
   ProcessQueue queue;
   bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
   // Every export reads the queue's own paths: nothing changes them meanwhile.
@@ -189,18 +250,29 @@ int RunExport(const ExportOptions& options) {
           [&](const ExportProgress& p) { return ExportPngImages(app, disks, options.pngDirectory, p); });
     }
   }
+  // A failure on standard output is named once, by the export that met it.
+  bool standardOutputFailed = false;
+  const auto noteStandardOutput = [&](const std::string& file, const ExportReport& report) {
+    if (file == kStandardOutputName && !report.Error.empty()) standardOutputFailed = true;
+    return report;
+  };
   run(ExportKind::Txt, options.txtFile, "txt", [&](const ExportProgress& p) {
-    return ExportTxt(app, disks, OutputName(options.txtFile), p, TextOptionsFor(options, options.txtFile));
+    return noteStandardOutput(options.txtFile, ExportTxt(app, disks, OutputName(options.txtFile), p,
+                                                         TextOptionsFor(options, options.txtFile)));
   });
   run(ExportKind::Csv, options.csvFile, "csv", [&](const ExportProgress& p) {
-    return ExportCsv(app, disks, OutputName(options.csvFile), SeparatorOf(options.separator), p,
-                     TextOptionsFor(options, options.csvFile));
+    return noteStandardOutput(options.csvFile,
+                              ExportCsv(app, disks, OutputName(options.csvFile), SeparatorOf(options.separator), p,
+                                        TextOptionsFor(options, options.csvFile)));
   });
   run(ExportKind::Pdf, options.pdfFile, "pdf", [&](const ExportProgress& p) {
     PdfDocument pdf;
     return ExportPdf(app, pdf, disks, options.pdfFile, 0, p);
   });
-  if (!FlushStandardOutput()) complete = false;
+  if (standardOutputFailed)
+    std::fflush(stdout);  // named already
+  else if (!FlushStandardOutput())
+    complete = false;
   return complete ? 0 : 1;
 }
 
@@ -244,7 +316,10 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   outputs->add_option(csv);
   outputs->add_option(pdf);
   outputs->require_option(1, 0);
-  cmd->callback([options, &exitStatus] { exitStatus = RunExport(*options); });
+  cmd->callback([options, &exitStatus] {
+    RefuseOutputsNamingOneFile(*options);
+    exitStatus = RunExport(*options);
+  });
 }
 
 }  // namespace velmarine::cli

@@ -9,9 +9,11 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
                        const ExportProgress& progress) {
   ExportReport report;
   report.QueuedDisks = static_cast<int>(disks.size());
-  if (const std::string output = sink.OutputFile(); !output.empty() && DiskFiles(disks).Contains(output)) {
-    report.Error = "cannot write " + output + ": " + std::string(kOutputIsADisk);
-    return report;
+  if (const std::string output = sink.OutputFile(); !output.empty()) {
+    if (const std::string_view refusal = DiskFiles(disks).Refusal(output); !refusal.empty()) {
+      report.Error = "cannot write " + output + ": " + std::string(refusal);
+      return report;
+    }
   }
   if (!sink.Begin(app, report)) return report;
   using Clock = std::chrono::steady_clock;

@@ -55,8 +55,8 @@ class ExportSink {
 // is a snapshot: the caller passes a list that nothing else changes while the
 // loop runs.
 //
-// Refused before any work: an output file that is one of the disks (also
-// through a link). An export that could load no disk at all ends with Error
+// Refused before any work: an output file that is one of the disks, or an
+// archive they come from (also through a link). An export that could load no disk at all ends with Error
 // set, so that it writes nothing instead of an empty document over an earlier
 // one. Also ends early when the sink sets Error.
 ExportReport RunExport(Application& app, const std::vector<std::string>& disks, ExportSink& sink,

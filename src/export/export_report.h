@@ -36,6 +36,8 @@ struct ExportReport {
   std::vector<Skipped> SkippedDisks;
   std::vector<Failed> FailedOutputs;
   std::vector<Renamed> RenamedOutputs;
+  // PNG: symbolic links in the folder that a picture replaced (the files they named are left alone).
+  std::vector<std::string> ReplacedLinks;
   int Pages = 0;           // PDF: pages of the document
   bool Cancelled = false;  // the user stopped the export before its last disk
   // The export could not begin, stopped early, or its output could not be completed; empty otherwise.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "disk/disk_loader.h"
 #include "export/sheet_image.h"
@@ -47,10 +48,11 @@ class ScaleLock {
   bool previous_;
 };
 
-// A sheet's temporary PNG beside the output file, removed when this goes out
-// of scope, whatever happened in between. The name is claimed by creating the
-// file exclusively, so a user's file that happens to carry it is never
-// overwritten or deleted: a unique name is taken instead.
+// A sheet's temporary PNG beside the output file, under a temporary name
+// (".vlmrn-XXXXXX"), registered before it exists so that an interrupt never
+// leaves it behind, and removed when this goes out of scope, whatever
+// happened in between. The file is created exclusively, so a user's file is
+// never overwritten or deleted.
 class TemporarySheetFile {
  public:
   TemporarySheetFile() = default;
@@ -58,23 +60,22 @@ class TemporarySheetFile {
   TemporarySheetFile(const TemporarySheetFile&) = delete;
   TemporarySheetFile& operator=(const TemporarySheetFile&) = delete;
 
-  // Claims directory/<stem>.png, or directory/<stem>-XXXXXX.png when that is taken.
-  Status Claim(const fs::path& directory, const std::string& stem) {
-    const std::string preferred = (directory / (stem + ".png")).string();
-    int fd = ::open(preferred.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      Hold(preferred, fd);
-      return {};
+  // Creates the file in directory under a name the document has not read an
+  // image from (the writer reads each name's file once): usedNames records it.
+  Status Claim(const fs::path& directory, std::unordered_set<std::string>& usedNames) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      NewTemporaryFile created = CreateTemporaryFileIn(directory.string(), 0644);
+      if (created.Descriptor < 0)
+        return Status::Failure(
+            "cannot create a temporary file in " + directory.string() + ": " + std::strerror(created.Error),
+            created.Error);
+      path_ = std::move(created.Path);
+      fd_ = created.Descriptor;
+      registration_ = std::move(created.Registration);
+      if (usedNames.insert(path_).second) return {};
+      Remove();
     }
-    if (const int error = errno; error != EEXIST)
-      return Status::Failure("cannot create " + preferred + ": " + std::strerror(error), error);
-    std::string pattern = (directory / (stem + "-XXXXXX.png")).string();
-    fd = ::mkstemps(pattern.data(), 4);
-    if (const int error = errno; fd < 0)
-      return Status::Failure("cannot create a temporary file in " + directory.string() + ": " + std::strerror(error),
-                             error);
-    Hold(pattern, fd);
-    return {};
+    return Status::Failure("cannot create a temporary file in " + directory.string() + ": no free name", EEXIST);
   }
 
   // Writes the picture's file into the claimed file. The file is ours alone
@@ -110,11 +111,7 @@ class TemporarySheetFile {
   }
 
  private:
-  void Hold(std::string path, int fd) {
-    path_ = std::move(path);
-    fd_ = fd;
-    registration_ = std::make_unique<LiveTemporaryFile>(path_);
-  }
+  static constexpr int kNameAttempts = 100;
 
   std::string path_;
   int fd_ = -1;
@@ -152,10 +149,10 @@ class SheetPlacer {
   // Saves the encoded sheet as a temporary PNG (its path in sheetPath),
   // embeds it on the current page and removes the file. Fails with the
   // reason of the step that failed.
-  Status Place(const EncodedSheet& sheet, int sheetNumber, const std::string& stem, std::string& sheetPath) {
+  Status Place(const EncodedSheet& sheet, int sheetNumber, std::string& sheetPath) {
     TemporarySheetFile file;
-    sheetPath = (directory_ / (stem + ".png")).string();
-    if (Status claimed = file.Claim(directory_, stem); !claimed) return claimed;
+    sheetPath = directory_.string();
+    if (Status claimed = file.Claim(directory_, usedNames_); !claimed) return claimed;
     sheetPath = file.Path();
     if (!sheet.Encoded) return Status::Failure("cannot save " + file.Path() + ": " + sheet.Encoded.Error);
     if (Status saved = file.Write(sheet.Png); !saved) return saved;
@@ -177,6 +174,7 @@ class SheetPlacer {
   fs::path directory_;
   int pauseMilliseconds_;
   const ExportProgress& progress_;
+  std::unordered_set<std::string> usedNames_;  // the sheets' file names so far
 };
 
 // Composes the sheets, places each on its page and saves the document.
@@ -265,7 +263,7 @@ class PdfExportSink : public ExportSink {
     while (!pending_.empty()) PlaceOldest(report);
     if (report.Error.empty() && sheet_.HasListings()) {
       const EncodedSheet last = EncodeSheet(slots_[0].Encoder, sheet_.Pixels());
-      PlaceSheet(last, sheetNumber_, "temp", disksOnSheet_, report);
+      PlaceSheet(last, sheetNumber_, disksOnSheet_, report);
     }
     if (report.Error.empty()) {
       report.Pages = pdf_.pageCount();
@@ -330,14 +328,13 @@ class PdfExportSink : public ExportSink {
     const EncodedSheet encoded = pending_.front().Png.get();
     PendingSheet pending = std::move(pending_.front());
     pending_.pop_front();
-    PlaceSheet(encoded, pending.Number, "temp" + std::to_string(pending.Number), pending.Disks, report);
+    PlaceSheet(encoded, pending.Number, pending.Disks, report);
     if (report.Error.empty()) pdf_.addPage();
   }
 
-  void PlaceSheet(const EncodedSheet& sheet, int number, const std::string& stem, const std::vector<SheetDisk>& disks,
-                  ExportReport& report) {
+  void PlaceSheet(const EncodedSheet& sheet, int number, const std::vector<SheetDisk>& disks, ExportReport& report) {
     std::string sheetPath;
-    if (const Status placed = placer_->Place(sheet, number, stem, sheetPath); placed) {
+    if (const Status placed = placer_->Place(sheet, number, sheetPath); placed) {
       for (const SheetDisk& disk : disks) report.WrittenDisks.Add(disk.Position);
     } else {
       std::vector<std::string> paths;

@@ -22,10 +22,10 @@ namespace velmarine {
 //
 // The PDF scale lock is set for the duration and restored afterwards; the
 // view is left at 1X. Each sheet passes through a temporary PNG in the output
-// file's directory ("temp<N>.png", "temp.png" for the last), which is always
-// removed again; where a file of that name exists already it is left alone
-// and a unique name ("temp<N>-XXXXXX.png") is used instead. pauseMilliseconds
-// is waited after writing each sheet (0: no pause).
+// file's directory, named as the safe save names its files (".vlmrn-XXXXXX",
+// never an existing file), registered for removal on an interrupt before it
+// exists, and always removed again. pauseMilliseconds is waited after writing
+// each sheet (0: no pause).
 //
 // A disk the loader declines is skipped and reported. A sheet that cannot be
 // written or embedded is reported in FailedOutputs (the export goes on and the

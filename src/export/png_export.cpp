@@ -7,6 +7,7 @@
 
 #include "disk/disk_loader.h"
 #include "export/disk_files.h"
+#include "io/safe_file_writer.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
@@ -34,14 +35,15 @@ class PngExportSink : public ExportSink {
 
   void Take(Application& app, std::size_t position, const std::string& diskPath, ExportReport& report) override {
     const std::string pngPath = FreePathFor(diskPath, report);
-    if (diskFiles_.Contains(pngPath)) {
-      report.FailedOutputs.push_back(
-          {{diskPath}, pngPath, "cannot write " + pngPath + ": " + std::string(kOutputIsADisk)});
+    if (const std::string_view refusal = diskFiles_.Refusal(pngPath); !refusal.empty()) {
+      report.FailedOutputs.push_back({{diskPath}, pngPath, "cannot write " + pngPath + ": " + std::string(refusal)});
       return;
     }
-    if (const Status saved = SavePng(app.ListingBitmap, pngPath); saved) {
+    bool replacedLink = false;
+    if (const Status saved = Save(app.ListingBitmap, pngPath, replacedLink); saved) {
       report.WrittenDisks.Add(position);
       report.WrittenFiles.push_back(pngPath);
+      if (replacedLink) report.ReplacedLinks.push_back(pngPath);
     } else {
       report.FailedOutputs.push_back({{diskPath}, pngPath, saved.Error});
       // Every further file would fail alike: one report instead of one per disk.
@@ -52,6 +54,18 @@ class PngExportSink : public ExportSink {
   void Finish(Application&, ExportReport&) override {}
 
  private:
+  // The files are named by the export, not by the user: a link in the folder
+  // is replaced, never followed, so it cannot lead the picture onto another file.
+  Status Save(const Picture& picture, const std::string& pngPath, bool& replacedLink) {
+    if (Status encoded = EncodePng(picture, PngLayout::Rgb, bytes_); !encoded)
+      return Status::Failure("cannot save " + pngPath + ": " + encoded.Error);
+    SafeFileWriter file;
+    if (Status opened = file.Open(pngPath, SaveTarget::FolderEntry); !opened) return opened;
+    file.Write(bytes_);
+    replacedLink = file.ReplacesLink();
+    return file.Commit();
+  }
+
   // The disk's PNG name, numbered when an earlier disk of this export took it.
   std::string FreePathFor(const std::string& diskPath, ExportReport& report) {
     std::string path = PngPathFor(directory_, diskPath);
@@ -63,6 +77,7 @@ class PngExportSink : public ExportSink {
   std::string directory_;
   DiskFiles diskFiles_;
   std::unordered_set<std::string> used_;
+  std::vector<std::uint8_t> bytes_;  // one picture's file; its room is reused
 };
 
 }  // namespace

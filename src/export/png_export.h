@@ -19,7 +19,10 @@ std::string NumberedPngPathFor(const std::string& directory, const std::string& 
 // Writes one PNG of the rendered listing per disk into directory, in order,
 // with the view options in force: for each disk sets CurrentDiskPath, loads,
 // renders and saves the ListingBitmap. A file of the same name is replaced
-// (safely: a failed save keeps it), unless it is one of the disks. A disk the
+// (safely: a failed save keeps it), unless it is one of the disks. A symbolic
+// link of that name is replaced too, never the file it names, and reported
+// in ReplacedLinks: the folder may be shared, and a link planted there must
+// not lead a picture over another file. A disk the
 // loader declines is skipped and reported, so no file shows another disk's
 // listing. A disk whose file name an earlier disk of this export had is
 // written under the first free numbered name and reported in RenamedOutputs,

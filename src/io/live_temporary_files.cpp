@@ -1,11 +1,15 @@
 #include "io/live_temporary_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <random>
+#include <string_view>
 
 namespace velmarine {
 
@@ -24,7 +28,37 @@ struct Slot {
 constexpr std::size_t kSlots = 16;  // saves run one at a time; a few nest (a sheet inside a PDF export)
 std::array<Slot, kSlots> slots;
 
+constexpr int kNameAttempts = 100;
+
+// "<folder>/.vlmrn-XXXXXX" with six random letters and digits.
+std::string TemporaryNameIn(const std::string& folder) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string name = folder + "/" + kTemporaryNamePrefix;
+  for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[pick(random)]);
+  return name;
+}
+
 }  // namespace
+
+NewTemporaryFile CreateTemporaryFileIn(const std::string& folder, mode_t mode) {
+  NewTemporaryFile file;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    file.Path = TemporaryNameIn(folder);
+    // Registered first: a signal between the creation and a later
+    // registration would leave the file behind. A name taken meanwhile by
+    // another process is given up again at once.
+    file.Registration = std::make_unique<LiveTemporaryFile>(file.Path);
+    file.Descriptor = ::open(file.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (file.Descriptor >= 0) return file;
+    file.Error = errno;
+    file.Registration.reset();
+    if (file.Error != EEXIST) break;
+  }
+  file.Path.clear();
+  return file;
+}
 
 LiveTemporaryFile::LiveTemporaryFile(const std::string& path) {
   if (path.size() >= PATH_MAX) return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 
 namespace velmarine {
@@ -18,6 +21,22 @@ class LiveTemporaryFile {
  private:
   int slot_ = -1;
 };
+
+// A new file under a fresh temporary name in a folder, registered before it
+// exists, so that an interrupt at any moment leaves nothing behind.
+struct NewTemporaryFile {
+  int Descriptor = -1;  // open for writing; -1 when no file could be created
+  int Error = 0;        // the system's reason when none could be created
+  std::string Path;     // "<folder>/.vlmrn-XXXXXX"
+  std::unique_ptr<LiveTemporaryFile> Registration;
+};
+
+// Creates "<folder>/.vlmrn-" + six random letters and digits exclusively
+// (never an existing file), with the given permissions less the umask.
+NewTemporaryFile CreateTemporaryFileIn(const std::string& folder, mode_t mode = 0666);
+
+// The prefix of every temporary file name the program makes.
+inline constexpr const char* kTemporaryNamePrefix = ".vlmrn-";
 
 // Deletes every registered temporary file. Async-signal-safe: meant for a
 // signal handler that then ends the program.

@@ -7,15 +7,14 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <random>
 
 namespace velmarine {
 
 namespace {
 
-constexpr std::string_view kTemporaryPrefix = ".vlmrn-";
-constexpr int kNameAttempts = 100;
+constexpr int kMostLinksFollowed = 40;  // as the kernel does (ELOOP)
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -24,21 +23,59 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// "<folder>/.vlmrn-XXXXXX" with six random letters and digits.
-std::string TemporaryNameIn(const std::string& folder) {
-  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string name = folder + "/" + std::string(kTemporaryPrefix);
-  for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[pick(random)]);
-  return name;
-}
-
 std::string Reason(std::string_view what, const std::string& path, int error) {
   return std::string(what) + " " + path + ": " + std::strerror(error);
 }
 
+// The path a chain of symbolic links from path ends in, each link followed
+// from its own folder; path itself when it is no link. Empty, with error set,
+// when a link cannot be read or there are too many.
+std::string FinalLinkTarget(const std::string& path, int& error) {
+  std::string current = path;
+  for (int followed = 0; followed < kMostLinksFollowed; ++followed) {
+    struct stat entry {};
+    if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return current;
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
+      error = length < 0 ? errno : ENAMETOOLONG;
+      return {};
+    }
+    text.resize(static_cast<std::size_t>(length));
+    current = text.starts_with('/') ? text : FolderOf(current) + "/" + text;
+  }
+  error = ELOOP;
+  return {};
+}
+
+bool Exists(const std::string& path) {
+  struct stat entry {};
+  return ::lstat(path.c_str(), &entry) == 0;
+}
+
 }  // namespace
+
+Status CheckNameLength(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t length = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  errno = 0;
+  const long most = ::pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
+  if (most > 0 && length > static_cast<std::size_t>(most))
+    return Status::Failure(Reason("cannot create", path, ENAMETOOLONG), ENAMETOOLONG);
+  return {};
+}
+
+std::string SaveDestination(const std::string& target) {
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) return target;
+  int error = 0;
+  std::string destination = FinalLinkTarget(target, error);
+  // A link the kernel follows to a file that has no name on this path (a
+  // /proc descriptor link to a deleted file): that file itself.
+  if (destination.empty() || (exists && !Exists(destination))) return target;
+  return destination;
+}
 
 SafeFileWriter::~SafeFileWriter() { Discard(); }
 
@@ -56,51 +93,70 @@ void SafeFileWriter::Discard() {
   registration_.reset();
 }
 
-Status SafeFileWriter::Open(const std::string& target) {
+Status SafeFileWriter::Open(const std::string& target, SaveTarget kind) {
   Discard();
   target_ = target;
   error_.clear();
   systemError_ = 0;
   inPlace_ = false;
+  replacesLink_ = false;
   if (target.empty()) return Status::Failure("cannot create a file without a name");
 
   std::string destination = target;
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) inPlace_ = true;
-  if (exists && S_ISREG(existing.st_mode)) {
-    struct stat link {};
-    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      // Replace the file the link names, not the link.
-      if (char* real = ::realpath(target.c_str(), nullptr)) {
-        destination = real;
-        std::free(real);
+  bool keepMode = false;  // a replaced regular file keeps its permissions
+  if (kind == SaveTarget::FolderEntry) {
+    // The entry itself, never what a link there names.
+    if (::lstat(target.c_str(), &existing) == 0) {
+      if (S_ISDIR(existing.st_mode)) {
+        Fail("cannot create", EISDIR);
+        return Problem();
       }
+      replacesLink_ = S_ISLNK(existing.st_mode);
+      keepMode = S_ISREG(existing.st_mode);
+    }
+  } else if (::stat(target.c_str(), &existing) == 0) {
+    inPlace_ = !S_ISREG(existing.st_mode);
+    if (!inPlace_) {
+      destination = SaveDestination(target);
+      // A link the kernel follows to a file with no name of its own (a
+      // descriptor link to a deleted file) leaves nothing to rename over.
+      struct stat entry {};
+      if (destination == target && ::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) inPlace_ = true;
+    }
+    keepMode = !inPlace_;
+  } else {
+    // No file there, or a link to no file yet: the file the link names is created and the link stays.
+    int error = 0;
+    destination = FinalLinkTarget(target, error);
+    if (destination.empty()) {
+      Fail("cannot create", error);
+      return Problem();
     }
   }
 
   int fd = -1;
   if (inPlace_) {
-    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
       Fail("cannot create", errno);
       return Problem();
     }
     temporary_ = target;
   } else {
-    const std::string folder = FolderOf(destination);
-    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-      temporary_ = TemporaryNameIn(folder);
-      fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      Fail("cannot create", errno);
-      temporary_.clear();
+    if (Status fits = CheckNameLength(destination); !fits) {
+      Fail("cannot create", fits.SystemError);
       return Problem();
     }
-    registration_ = std::make_unique<LiveTemporaryFile>(temporary_);
-    if (exists) ::fchmod(fd, existing.st_mode & 07777);
+    NewTemporaryFile created = CreateTemporaryFileIn(FolderOf(destination));
+    if (created.Descriptor < 0) {
+      Fail("cannot create", created.Error);
+      return Problem();
+    }
+    fd = created.Descriptor;
+    temporary_ = std::move(created.Path);
+    registration_ = std::move(created.Registration);
+    if (keepMode) ::fchmod(fd, existing.st_mode & 07777);
     destination_ = destination;
   }
   file_ = ::fdopen(fd, "wb");

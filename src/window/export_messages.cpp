@@ -67,6 +67,13 @@ std::string Details(const ExportReport& report) {
     }
     more(report.FailedOutputs.size());
   }
+  if (!report.ReplacedLinks.empty()) {
+    if (!details.empty()) details += "\n";
+    details += "Symbolic links replaced (the files they named are left alone):\n";
+    for (std::size_t i = 0; i < report.ReplacedLinks.size() && i < kMostListed; ++i)
+      details += report.ReplacedLinks[i] + "\n";
+    more(report.ReplacedLinks.size());
+  }
   return details;
 }
 

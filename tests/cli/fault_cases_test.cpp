@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/deep_folder.h"
@@ -44,6 +45,11 @@ class CaseFolder {
   std::string path_;
 };
 
+// An archive of one disk, "in.d64" (a gzip holds it under its own name).
+std::string ArchiveOfOneDisk(const CaseFolder& f, const std::string& name, test::ArchiveKind kind) {
+  return test::WriteArchive(f(name), kind, {{"in.d64", test::D64Builder().DiskName("INSIDE").Files(2).Bytes()}});
+}
+
 std::vector<std::string> Join(std::vector<std::string> head, const std::vector<std::string>& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
@@ -61,6 +67,7 @@ struct FaultCase {
   long fileSizeLimit = -1;                 // bytes: writes beyond fail as on a full disk
   std::string standardOutput = {};         // standard output goes to this file
   bool unprivileged = false;               // as a user whom permissions hold back
+  std::vector<std::string> absent = {};    // none of these appears on stderr
 };
 
 // Test listings show a case by its name.
@@ -241,6 +248,93 @@ const FaultCase kCases[] = {
      },
      1,
      {"not scanned {}/tree/ffff", ": File name too long\n"}},
+    {"PngIntoAFolderWithAPlantedLinkReplacesTheLinkOnly",
+     [](const CaseFolder& f) {
+       f.Earlier("victim.txt");
+       fs::create_directories(f("pv"));
+       fs::create_symlink("../victim.txt", f("pv/s.d64.png"));
+       return std::vector<std::string>{"export", "--png", f("pv"), f.Disk("s.d64")};
+     },
+     0,
+     {"1 PNG file written to {}/pv"},
+     {"replaced the symbolic link {}/pv/s.d64.png (the file it named is left alone)\n"},
+     {"victim.txt"}},
+    {"TxtNamingTheZipItsDisksComeFrom",
+     [](const CaseFolder& f) {
+       ArchiveOfOneDisk(f, "games.zip", test::ArchiveKind::Zip);
+       return std::vector<std::string>{"export", "--txt", f("games.zip"), f("games.zip")};
+     },
+     1,
+     {"failed {}/games.zip: cannot write {}/games.zip: it is an archive the disks to export come from\n"},
+     {},
+     {"games.zip"}},
+    {"PdfNamingTheZipOfItsDiskThroughALink",
+     [](const CaseFolder& f) {
+       ArchiveOfOneDisk(f, "games.zip", test::ArchiveKind::Zip);
+       fs::create_symlink("games.zip", f("sleeves.pdf"));
+       return std::vector<std::string>{"export", "--pdf", f("sleeves.pdf"), f("games.zip/in.d64")};
+     },
+     1,
+     {"failed {}/sleeves.pdf: cannot write {}/sleeves.pdf: it is an archive the disks to export come from\n"},
+     {},
+     {"games.zip"}},
+    {"CsvNamingTheGzipOfItsDisk",
+     [](const CaseFolder& f) {
+       ArchiveOfOneDisk(f, "e.d64.gz", test::ArchiveKind::Gzip);
+       return std::vector<std::string>{"export", "--csv", f("e.d64.gz"), f("e.d64.gz")};
+     },
+     1,
+     {"failed {}/e.d64.gz: cannot write {}/e.d64.gz: it is an archive the disks to export come from\n"},
+     {},
+     {"e.d64.gz"}},
+    {"TxtAndCsvNamingOneFile",
+     [](const CaseFolder& f) {
+       f.Earlier("x");
+       return std::vector<std::string>{"export", "--txt", f("x"), "--csv", f.path() + "/./x", f.Disk("v.d64")};
+     },
+     2,
+     {"--txt {}/x and --csv {}/./x name the same file: only one output would remain\n"},
+     {},
+     {"x"},
+     -1,
+     {},
+     false,
+     {"written"}},
+    {"TxtAndPdfNamingOneFileThroughALink",
+     [](const CaseFolder& f) {
+       fs::create_symlink("x", f("lx"));
+       return std::vector<std::string>{"export", "--txt", f("x"), "--pdf", f("lx"), f.Disk("v.d64")};
+     },
+     2,
+     {"--txt {}/x and --pdf {}/lx name the same file"},
+     {},
+     {},
+     -1,
+     {},
+     false,
+     {"written"}},
+    {"ANameTooLongForItsFolderFailsBeforeAnyWork",
+     [](const CaseFolder& f) {
+       return Join({"export", "--png", f("png"), "--txt", f(std::string(300, 'n'))}, Join(f.Disks(3), {f("gone.d64")}));
+     },
+     1,
+     {": File name too long\n"},
+     {},
+     {},
+     -1,
+     {},
+     false,
+     {"skipped", "written"}},
+    {"TxtToAFullStandardOutputIsNamedOnce",
+     [](const CaseFolder& f) {
+       return std::vector<std::string>{"export", "--txt", "-", f.Disk("v.d64")};
+     },
+     1,
+     {},
+     {"No space left on device"},
+     {},
+     -1,
+     "/dev/full"},
 };
 
 class FaultCaseTest : public ::testing::TestWithParam<FaultCase> {
@@ -269,6 +363,10 @@ TEST_P(FaultCaseTest, ExitsAsItShouldSaysWhyAndKeepsEarlierFiles) {
   for (const std::string& message : c.once)
     EXPECT_EQ(Occurrences(r.err, InFolder(message, dir.path())), 1u) << InFolder(message, dir.path()) << "\n---\n"
                                                                      << r.err;
+  for (const std::string& message : c.absent)
+    EXPECT_EQ(r.err.find(InFolder(message, dir.path())), std::string::npos)
+        << InFolder(message, dir.path()) << "\n---\n"
+        << r.err;
   for (const auto& [name, bytes] : before) {
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(test::ReadFileBytes(folder(name)), bytes) << name << " changed";
@@ -299,6 +397,33 @@ TEST(PdfSave, ANameNearTheLimitIsSavedSafely) {
   EXPECT_NE(failed.err.find("failed " + pdf + ": cannot write " + pdf + ": File too large\n"), std::string::npos)
       << failed.err;
   EXPECT_EQ(test::ReadFileBytes(pdf), earlier);
+  EXPECT_EQ(test::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+// A PDF to a link that leads nowhere a file can be made (as /dev/stdout does
+// with standard output closed: a link to a closed descriptor's /proc entry)
+// fails and leaves the link as it was; a link to a file is written through,
+// and stays a link.
+TEST(OutputThroughALink, NeverReplacesTheLinkItself) {
+  test::TempDir dir("cli-fault-output-link");
+  const CaseFolder folder(dir.path());
+  fs::create_symlink("/proc/self/fd/1000", folder("stdout"));
+  fs::create_directory(folder("real"));
+  const std::string earlier = test::ReadFileBytes(folder.Earlier("real/sleeves.pdf"));
+  fs::create_symlink("real/sleeves.pdf", folder("sleeves.pdf"));
+  const std::string disk = folder.Disk("v.d64");
+
+  const test::CliResult closed = test::RunCli(test::CliRun{{"export", "--pdf", folder("stdout"), disk}});
+  EXPECT_EQ(closed.status, 1) << closed.err;
+  EXPECT_NE(closed.err.find("failed " + folder("stdout") + ": cannot create " + folder("stdout")), std::string::npos)
+      << closed.err;
+  EXPECT_EQ(fs::read_symlink(folder("stdout")), fs::path("/proc/self/fd/1000"));
+
+  const test::CliResult through = test::RunCli(test::CliRun{{"export", "--pdf", folder("sleeves.pdf"), disk}});
+  EXPECT_EQ(through.status, 0) << through.err;
+  EXPECT_EQ(fs::read_symlink(folder("sleeves.pdf")), fs::path("real/sleeves.pdf"));
+  EXPECT_EQ(test::ReadFileBytes(folder("real/sleeves.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_NE(test::ReadFileBytes(folder("real/sleeves.pdf")), earlier);
   EXPECT_EQ(test::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 

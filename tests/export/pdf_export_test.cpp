@@ -51,6 +51,12 @@ std::string Quoted(const std::string& path) {
 using test::CommandResult;
 using test::RunCommand;
 
+// A sheet's file: directly in folder, named as every temporary file is (".vlmrn-" and six letters or digits).
+bool IsTemporaryFileIn(const std::string& path, const std::string& folder) {
+  const std::string name = fs::path(path).filename().string();
+  return fs::path(path).parent_path() == fs::path(folder) && name.size() == 13 && name.starts_with(".vlmrn-");
+}
+
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf) {
   const CommandResult r = RunCommand("qpdf --check " + Quoted(pdf));
   if (r.status == 0) return ::testing::AssertionSuccess();
@@ -201,9 +207,9 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
             std::string::npos);
   EXPECT_NE(bytes.find("/PageLayout /SinglePage"), std::string::npos);
 
-  // The last (here the only) sheet passes through temp.png beside the PDF.
+  // The last (here the only) sheet passes through a temporary file beside the PDF.
   ASSERT_EQ(recorder_.Sheets.size(), 1u);
-  EXPECT_EQ(recorder_.Sheets[0].Path, out + "/temp.png");
+  EXPECT_TRUE(IsTemporaryFileIn(recorder_.Sheets[0].Path, out)) << recorder_.Sheets[0].Path;
   const Picture& sheet = recorder_.Sheets[0].Image;
   EXPECT_EQ(sheet.Width(), 456);
   EXPECT_EQ(sheet.Height(), 765);
@@ -245,23 +251,26 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   EXPECT_EQ(PageText(fivePath, 2).find("Please print this out"), std::string::npos);
 
   ASSERT_EQ(recorder_.Sheets.size(), 2u);
-  EXPECT_EQ(recorder_.Sheets[0].Path, out + "/temp0.png");
+  EXPECT_TRUE(IsTemporaryFileIn(recorder_.Sheets[0].Path, out)) << recorder_.Sheets[0].Path;
   EXPECT_EQ(recorder_.Sheets[0].Image, four.Sheets[0].Image);
-  EXPECT_EQ(recorder_.Sheets[1].Path, out + "/temp.png");
+  EXPECT_TRUE(IsTemporaryFileIn(recorder_.Sheets[1].Path, out)) << recorder_.Sheets[1].Path;
   EXPECT_TRUE(ListingAt(recorder_.Sheets[1].Image, 0, 15, width));
   EXPECT_EQ(recorder_.Sheets[1].Image.Pixel(5, 15 + 340 + 20), kWhite);  // alone on its sheet
   EXPECT_EQ(FilesIn(out), (std::set<std::string>{"four-tall-listings.pdf", "five-tall-listings.pdf"}));
 }
 
-TEST_F(PdfExportTest, TempNamesCountSheetsAndNoneRemains) {
-  // Nine tall listings: two full sheets (temp0, temp1) and the last (temp).
+TEST_F(PdfExportTest, SheetsPassThroughTemporaryFilesOfTheirOwnAndNoneRemains) {
+  // Nine tall listings: two full sheets and the last, each under a temporary name of its own.
   const std::vector<std::string> disks = TallDisks(9);
   const std::string out = OutDir();
   const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/nine.pdf", 0, recorder_.Progress());
   ASSERT_TRUE(result.Complete()) << result.Error;
-  std::vector<std::string> names;
-  for (const SavedSheet& s : recorder_.Sheets) names.push_back(fs::path(s.Path).filename().string());
-  EXPECT_EQ(names, (std::vector<std::string>{"temp0.png", "temp1.png", "temp.png"}));
+  std::set<std::string> names;
+  for (const SavedSheet& s : recorder_.Sheets) {
+    EXPECT_TRUE(IsTemporaryFileIn(s.Path, out)) << s.Path;
+    names.insert(s.Path);
+  }
+  EXPECT_EQ(names.size(), 3u) << "a name the writer read once must not come again";
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"nine.pdf"});
   EXPECT_TRUE(PassesQpdfCheck(out + "/nine.pdf"));
   EXPECT_EQ(PageCount(out + "/nine.pdf"), 3);
@@ -442,7 +451,7 @@ TEST_F(PdfExportTest, AnInterruptRemovesTheSheetBeingEmbedded) {
     EXPECT_FALSE(fs::exists(path));
   };
   const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/out.pdf", 0, progress);
-  EXPECT_EQ(sheet, out + "/temp.png");
+  EXPECT_TRUE(IsTemporaryFileIn(sheet, out)) << sheet;
   ASSERT_EQ(result.FailedOutputs.size(), 1u) << "the sheet was gone when it was to be embedded";
 }
 
@@ -486,7 +495,8 @@ TEST_F(PdfExportTest, SheetsThatCannotBeWrittenAreReportedWithTheirDisks) {
   ASSERT_EQ(result.FailedOutputs.size(), 2u);
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>(disks.begin(), disks.begin() + 4));
-  EXPECT_NE(result.FailedOutputs[0].Reason.find("temp0.png"), std::string::npos) << result.FailedOutputs[0].Reason;
+  EXPECT_NE(result.FailedOutputs[0].Reason.find("cannot create a temporary file in " + out), std::string::npos)
+      << result.FailedOutputs[0].Reason;
   EXPECT_EQ(result.FailedOutputs[1].SheetNumber, 1);
   EXPECT_EQ(result.FailedOutputs[1].DiskPaths, std::vector<std::string>{disks[4]});
   EXPECT_TRUE(recorder_.Sheets.empty());

@@ -160,6 +160,24 @@ TEST(ExportPngImages, APictureNeverReplacesADiskOfTheExport) {
   EXPECT_TRUE(fs::is_symlink(dir.File("out/b.d64.png")));
 }
 
+// The pictures' names are the export's, not the user's: a link planted in the
+// folder under one of them is replaced by the picture and named in the
+// report; the file it named stays as it was.
+TEST(ExportPngImages, ALinkInTheFolderIsReplacedNeverFollowed) {
+  test::TempDir dir("png-export-planted-link");
+  fs::create_directories(dir.File("pv"));
+  std::ofstream(dir.File("victim.txt"), std::ios::binary) << "the user's own file";
+  fs::create_symlink("../victim.txt", dir.File("pv/s.d64.png"));
+  const std::string disk = test::D64Builder().Files(2).WriteTo(dir.File("s.d64"));
+  Application app;
+  const ExportReport result = ExportPngImages(app, {disk}, dir.File("pv"));
+  ASSERT_TRUE(result.Complete()) << result.Error;
+  EXPECT_EQ(test::ReadFileBytes(dir.File("victim.txt")), "the user's own file");
+  EXPECT_FALSE(fs::is_symlink(dir.File("pv/s.d64.png")));
+  EXPECT_TRUE(test::ReadPngFile(dir.File("pv/s.d64.png")).Error.empty());
+  EXPECT_EQ(result.ReplacedLinks, std::vector<std::string>{dir.File("pv/s.d64.png")});
+}
+
 TEST(ExportPngImages, NeedsAnExistingDirectory) {
   test::TempDir dir("png-export-no-dir");
   const std::string disk = test::D64Builder().WriteTo(dir.File("d.d64"));

@@ -1,6 +1,8 @@
 #include "io/safe_file_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,117 @@ TEST(SafeFileWriter, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   EXPECT_EQ(FilesIn(dir.File("real")), std::vector<std::string>{"list.txt"});
 }
 
+// A link the user named is written through to the file the chain of links
+// finally names, each link read from its own folder; the temporary file goes
+// beside that file, and every link stays.
+TEST(SafeFileWriter, AChainOfRelativeLinksIsWrittenThroughToItsLastFile) {
+  test::TempDir dir("safe-writer-link-chain");
+  fs::create_directories(dir.File("a/b"));
+  WriteFile(dir.File("a/b/final.txt"), "old");
+  fs::create_symlink("b/final.txt", dir.File("a/second"));
+  fs::create_symlink("a/second", dir.File("first"));
+  SafeFileWriter writer;
+  ASSERT_TRUE(writer.Open(dir.File("first")).Ok());
+  EXPECT_EQ(fs::path(writer.TemporaryPath()).parent_path(), fs::path(dir.File("a/b")));
+  writer.Write(std::string_view("new"));
+  ASSERT_TRUE(writer.Commit().Ok());
+  EXPECT_EQ(fs::read_symlink(dir.File("first")), fs::path("a/second"));
+  EXPECT_EQ(fs::read_symlink(dir.File("a/second")), fs::path("b/final.txt"));
+  EXPECT_EQ(ReadFile(dir.File("a/b/final.txt")), "new");
+  EXPECT_EQ(FilesIn(dir.File("a/b")), std::vector<std::string>{"final.txt"});
+}
+
+// A link to no file: the file it names is created beside where it points and
+// the link stays; a link into a place where no file can be made (a closed
+// descriptor's /proc link, as /dev/stdout is with standard output closed)
+// fails, and the link is never renamed over.
+TEST(SafeFileWriter, ALinkToNoFileIsNeverRenamedOver) {
+  test::TempDir dir("safe-writer-dangling");
+  fs::create_directory(dir.File("real"));
+  fs::create_symlink("real/new.txt", dir.File("to-new"));
+  ASSERT_TRUE(Save(dir.File("to-new"), "made").Ok());
+  EXPECT_EQ(fs::read_symlink(dir.File("to-new")), fs::path("real/new.txt"));
+  EXPECT_EQ(ReadFile(dir.File("real/new.txt")), "made");
+
+  // Descriptor 1000 is not open in this process.
+  fs::create_symlink("/proc/self/fd/1000", dir.File("stdout"));
+  fs::create_symlink(dir.File("no-such-folder/x.pdf"), dir.File("nowhere"));
+  for (const char* name : {"stdout", "nowhere"}) {
+    const Status saved = Save(dir.File(name), "PDF");
+    EXPECT_FALSE(saved.Ok()) << name;
+    EXPECT_NE(saved.Error.find("cannot create " + dir.File(name)), std::string::npos) << saved.Error;
+    EXPECT_TRUE(fs::is_symlink(dir.File(name))) << name << " was replaced";
+  }
+  EXPECT_EQ(fs::read_symlink(dir.File("stdout")), fs::path("/proc/self/fd/1000"));
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"nowhere", "real", "stdout", "to-new"}));
+}
+
+// A pipe, directly or through a link, is written in place: its reader gets
+// the bytes and the pipe stays a pipe. The reader is open first, so the
+// writer's open does not wait.
+TEST(SafeFileWriter, APipeIsWrittenInPlaceAlsoThroughALink) {
+  test::TempDir dir("safe-writer-fifo");
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir.File("link"));
+  for (const char* name : {"pipe", "link"}) {
+    const int reader = ::open(dir.File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(Save(dir.File(name), "through the pipe").Ok()) << name;
+    char bytes[64] = {};
+    const ssize_t got = ::read(reader, bytes, sizeof bytes);
+    ::close(reader);
+    EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe") << name;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.File("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(fs::is_symlink(dir.File("link")));
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"link", "pipe"}));
+}
+
+// A file the program names in a folder it fills: whatever is there is
+// replaced, a link and a pipe included, and never what a link names.
+TEST(SafeFileWriter, AFolderEntryIsReplacedAndALinkThereIsNeverFollowed) {
+  test::TempDir dir("safe-writer-entry");
+  WriteFile(dir.File("victim.txt"), "the user's file");
+  fs::create_directory(dir.File("shared"));
+  fs::create_symlink("../victim.txt", dir.File("shared/link.png"));
+  ASSERT_EQ(::mkfifo(dir.File("shared/pipe.png").c_str(), 0600), 0);
+  WriteFile(dir.File("shared/plain.png"), "earlier");
+  fs::create_directory(dir.File("shared/folder.png"));
+  for (const char* name : {"link.png", "pipe.png", "plain.png"}) {
+    SafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(dir.File("shared/") + name, SaveTarget::FolderEntry).Ok()) << name;
+    EXPECT_EQ(writer.ReplacesLink(), std::string(name) == "link.png") << name;
+    writer.Write(std::string_view("picture"));
+    ASSERT_TRUE(writer.Commit().Ok()) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.File("shared/") + name))) << name;
+    EXPECT_EQ(ReadFile(dir.File("shared/") + name), "picture") << name;
+  }
+  EXPECT_EQ(ReadFile(dir.File("victim.txt")), "the user's file");
+  SafeFileWriter writer;
+  EXPECT_EQ(writer.Open(dir.File("shared/folder.png"), SaveTarget::FolderEntry).SystemError, EISDIR);
+  EXPECT_EQ(FilesIn(dir.File("shared")), (std::vector<std::string>{"folder.png", "link.png", "pipe.png", "plain.png"}));
+}
+
+// A name longer than its folder takes fails when the save begins, before
+// anything is written, also when a link leads to it.
+TEST(SafeFileWriter, ANameTooLongForItsFolderFailsAtOpen) {
+  test::TempDir dir("safe-writer-name-max");
+  const std::string tooLong = dir.File(std::string(256, 'n'));
+  fs::create_symlink(tooLong, dir.File("link"));
+  for (const std::string& target : {tooLong, dir.File("link")}) {
+    SafeFileWriter writer;
+    const Status opened = writer.Open(target);
+    EXPECT_EQ(opened.SystemError, ENAMETOOLONG) << opened.Error;
+    EXPECT_NE(opened.Error.find(std::strerror(ENAMETOOLONG)), std::string::npos) << opened.Error;
+    EXPECT_EQ(CheckCanSave(target).SystemError, ENAMETOOLONG);
+  }
+  EXPECT_EQ(CheckNameLength(tooLong).SystemError, ENAMETOOLONG);
+  EXPECT_TRUE(CheckNameLength(dir.File(std::string(255, 'n'))).Ok());
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"link"});
+}
+
 TEST(SafeFileWriter, DevicesAreWrittenInPlaceAndAFailureIsReported) {
   if (!fs::exists("/dev/null") || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/null or /dev/full";
   EXPECT_TRUE(Save("/dev/null", "bytes").Ok());
@@ -175,6 +288,22 @@ TEST(LiveTemporaryFiles, AnInterruptRemovesTheFilesBeingWritten) {
   EXPECT_EQ(ReadFile(dir.File("out.pdf")), "earlier");
   EXPECT_FALSE(writer.Commit().Ok()) << "the removed file cannot become the target";
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"out.pdf"});
+}
+
+// A temporary file is in the register from before it exists until it is
+// given up, so an interrupt at any moment removes it.
+TEST(LiveTemporaryFiles, ANewTemporaryFileIsRegisteredAndNamedAsEveryOther) {
+  test::TempDir dir("live-temporary-new");
+  NewTemporaryFile file = CreateTemporaryFileIn(dir.path());
+  ASSERT_GE(file.Descriptor, 0) << std::strerror(file.Error);
+  ::close(file.Descriptor);
+  EXPECT_EQ(fs::path(file.Path).parent_path(), fs::path(dir.path()));
+  EXPECT_EQ(fs::path(file.Path).filename().string().substr(0, 7), kTemporaryNamePrefix);
+  EXPECT_EQ(fs::path(file.Path).filename().string().size(), 13u);
+  ASSERT_NE(file.Registration, nullptr);
+  RemoveLiveTemporaryFiles();
+  EXPECT_TRUE(FilesIn(dir.path()).empty());
+  EXPECT_LT(CreateTemporaryFileIn(dir.File("missing")).Descriptor, 0);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ struct CliRun {
 };
 CliResult RunCli(const CliRun& run);
 
-// The temporary files of saves and PDF sheets below folder (".vlmrn-*",
-// "temp*.png"): what an export must never leave behind.
+// The temporary files of saves and PDF sheets below folder (".vlmrn-*"; also
+// "temp*.png", as the sheets were once named): what an export must never
+// leave behind. tools/run-mutations leftovers() looks for the same names.
 std::vector<std::string> TemporaryFilesIn(const std::string& folder);
 
 std::string ReadFileBytes(const std::string& path);

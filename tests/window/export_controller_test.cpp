@@ -302,5 +302,14 @@ TEST(ExportMessageDetails, ListAtMostAThousandDisks) {
   EXPECT_EQ(message.Details.find("/d1000.d64"), std::string::npos);
 }
 
+TEST(ExportMessageDetails, NameTheLinksAPngExportReplaced) {
+  ExportReport report = Report(1, {"/out/s.d64.png"});
+  report.ReplacedLinks.push_back("/out/s.d64.png");
+  const WindowMessage message = ExportMessage(ExportKind::Png, report, "/out", 1);
+  EXPECT_NE(message.Details.find("Symbolic links replaced (the files they named are left alone):\n/out/s.d64.png\n"),
+            std::string::npos)
+      << message.Details;
+}
+
 }  // namespace
 }  // namespace velmarine
