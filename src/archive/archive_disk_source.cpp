@@ -63,7 +63,8 @@ bool ArchiveDiskSource::TakeHeld(const std::string& path, ImageRegion& region, L
 }
 
 std::unique_ptr<ArchiveDiskSource::OpenArchive> ArchiveDiskSource::Open(const std::string& archive,
-                                                                        const struct stat& st) const {
+                                                                        const struct stat& st) {
+  ++passes_;
   auto open = std::make_unique<OpenArchive>();
   open->Path = archive;
   open->Device = st.st_dev;

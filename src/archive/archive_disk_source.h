@@ -32,6 +32,9 @@ class ArchiveDiskSource : public DiskImageSource {
   LoadOutcome ReadRegion(const std::string& path, ImageRegion& region) override;
   void Expect(std::span<const std::string> paths) override;
 
+  // How many times an archive was opened and read from its start.
+  std::size_t Passes() const { return passes_; }
+
  private:
   struct OpenArchive;
   struct HeldDisk {
@@ -39,7 +42,7 @@ class ArchiveDiskSource : public DiskImageSource {
     LoadOutcome Outcome = LoadOutcome::NotFound;
   };
 
-  std::unique_ptr<OpenArchive> Open(const std::string& archive, const struct stat& st) const;
+  std::unique_ptr<OpenArchive> Open(const std::string& archive, const struct stat& st);
   LoadOutcome WalkTo(OpenArchive& open, const std::string& inner, ImageRegion& region);
   LoadOutcome Read(OpenArchive& open, const ArchiveMember& member, ImageRegion& region);
   // Takes a held disk of the name when there is one.
@@ -48,6 +51,7 @@ class ArchiveDiskSource : public DiskImageSource {
   std::unique_ptr<OpenArchive> open_;
   std::unordered_map<std::string, std::size_t> expected_;  // announced paths: how many more to keep
   std::unordered_map<std::string, std::deque<HeldDisk>> held_;
+  std::size_t passes_ = 0;
 };
 
 }  // namespace velmarine
