@@ -6,6 +6,24 @@
 
 namespace velmarine {
 
+namespace {
+
+// A hard link's data is that of its target, read earlier in the same archive:
+// read in a pass of its own, so that the pass in hand keeps its place.
+LoadOutcome ReadHardLinkTarget(const std::string& archive, const std::string& target, ImageRegion& region) {
+  ArchiveReader reader(archive);
+  ArchiveMember member;
+  while (reader.Next(member)) {
+    if (member.Path != target) continue;
+    if (!member.RegularFile || !member.HardLinkTarget.empty()) return LoadOutcome::Unreadable;
+    return reader.ReadMember(member, region);
+  }
+  if (reader.Failed()) return reader.FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
+  return LoadOutcome::Unreadable;
+}
+
+}  // namespace
+
 // The archive being read, the file it was opened from (a file that changes is
 // opened afresh) and the members the reader has gone past.
 struct ArchiveDiskSource::OpenArchive {
@@ -27,39 +45,84 @@ struct ArchiveDiskSource::OpenArchive {
 ArchiveDiskSource::ArchiveDiskSource() = default;
 ArchiveDiskSource::~ArchiveDiskSource() = default;
 
+void ArchiveDiskSource::Expect(std::span<const std::string> paths) {
+  expected_.clear();
+  held_.clear();
+  for (const std::string& path : paths) ++expected_[path];
+}
+
+bool ArchiveDiskSource::TakeHeld(const std::string& path, ImageRegion& region, LoadOutcome& outcome) {
+  const auto found = held_.find(path);
+  if (found == held_.end()) return false;
+  HeldDisk& held = found->second.front();
+  region = *held.Region;
+  outcome = held.Outcome;
+  found->second.pop_front();
+  if (found->second.empty()) held_.erase(found);
+  return true;
+}
+
+std::unique_ptr<ArchiveDiskSource::OpenArchive> ArchiveDiskSource::Open(const std::string& archive,
+                                                                        const struct stat& st) {
+  ++passes_;
+  auto open = std::make_unique<OpenArchive>();
+  open->Path = archive;
+  open->Device = st.st_dev;
+  open->Inode = st.st_ino;
+  open->Size = st.st_size;
+  open->Modified = st.st_mtim;
+  open->Reader = std::make_unique<ArchiveReader>(archive);
+  return open;
+}
+
 LoadOutcome ArchiveDiskSource::ReadRegion(const std::string& path, ImageRegion& region) {
+  if (LoadOutcome held = LoadOutcome::NotFound; TakeHeld(path, region, held)) return held;
   const std::optional<ArchiveDiskPath> split = SplitArchiveDiskPath(path);
   if (!split) return LoadOutcome::NotFound;
   struct stat st {};
   if (::stat(split->Archive.c_str(), &st) != 0) return LoadOutcome::NotFound;
 
-  const bool reusable = open_ && open_->Is(split->Archive, st) && !open_->Reader->Failed() && !open_->Ended &&
-                        !open_->Passed.contains(split->Inner);
+  const bool reusable = open_ && open_->Is(split->Archive, st) && !open_->Reader->Failed() && !open_->Ended;
   if (!reusable) {
-    open_ = std::make_unique<OpenArchive>();
-    open_->Path = split->Archive;
-    open_->Device = st.st_dev;
-    open_->Inode = st.st_ino;
-    open_->Size = st.st_size;
-    open_->Modified = st.st_mtim;
-    open_->Reader = std::make_unique<ArchiveReader>(split->Archive);
+    open_ = Open(split->Archive, st);
+    return WalkTo(*open_, split->Inner, region);
   }
-  return ReadFrom(*open_, split->Inner, region);
+  // A name the pass has gone by may come again further on (a second member
+  // of that name); when it does not, the archive starts again.
+  const bool passed = open_->Passed.contains(split->Inner);
+  const LoadOutcome outcome = WalkTo(*open_, split->Inner, region);
+  if (outcome != LoadOutcome::NotFound || !passed) return outcome;
+  open_ = Open(split->Archive, st);
+  return WalkTo(*open_, split->Inner, region);
 }
 
-LoadOutcome ArchiveDiskSource::ReadFrom(OpenArchive& open, const std::string& inner, ImageRegion& region) {
+LoadOutcome ArchiveDiskSource::WalkTo(OpenArchive& open, const std::string& inner, ImageRegion& region) {
   ArchiveMember member;
   while (open.Reader->Next(member)) {
     open.Passed.insert(member.Path);
-    if (member.Path != inner) continue;
-    if (member.Directory) return LoadOutcome::IsDirectory;
-    if (!member.RegularFile) return LoadOutcome::Unreadable;
-    return open.Reader->ReadMember(member, region);
+    if (expected_.empty() && member.Path != inner) continue;
+    const std::string path = ArchiveDiskName(open.Path, member.Path);
+    const auto expected = expected_.find(path);
+    const bool keep = expected != expected_.end() && expected->second > 0;
+    if (keep) --expected->second;
+    if (member.Path == inner) return Read(open, member, region);
+    if (!keep) continue;
+    HeldDisk held{std::make_unique<ImageRegion>()};
+    held.Outcome = Read(open, member, *held.Region);
+    held_[path].push_back(std::move(held));
   }
   if (open.Reader->Failed())
     return open.Reader->FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
   open.Ended = true;
   return LoadOutcome::NotFound;
+}
+
+LoadOutcome ArchiveDiskSource::Read(OpenArchive& open, const ArchiveMember& member, ImageRegion& region) {
+  if (member.Directory) return LoadOutcome::IsDirectory;
+  if (!member.RegularFile) return LoadOutcome::Unreadable;
+  if (!member.HardLinkTarget.empty() && member.Size <= 0)
+    return ReadHardLinkTarget(open.Path, member.HardLinkTarget, region);
+  return open.Reader->ReadMember(member, region);
 }
 
 }  // namespace velmarine

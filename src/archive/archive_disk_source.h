@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/archive_reader.h"
@@ -13,20 +17,41 @@ namespace velmarine {
 
 // Reads the disks inside archives for the loader, by name
 // ("games.zip/Elite/elite.d64"). The archive last used stays open: disks
-// asked for in the archive's order (as a queue lists them) are read in one
-// pass; asking for one the pass has gone by starts the archive again.
+// asked for in the archive's order (as a scan queues them) are read in one
+// pass. The disks announced by Expect (a run of a queue, in any order) are
+// read in one pass too: each one met on the way to the disk asked for is read
+// then, and only its region is kept until it is asked for, so memory stays
+// bounded by the run. Asking for a disk the pass has gone by and did not keep
+// starts the archive again. A second member of the same name is read when the
+// name is asked for again while the pass is between the two.
 class ArchiveDiskSource : public DiskImageSource {
  public:
   ArchiveDiskSource();
   ~ArchiveDiskSource() override;
 
   LoadOutcome ReadRegion(const std::string& path, ImageRegion& region) override;
+  void Expect(std::span<const std::string> paths) override;
+
+  // How many times an archive was opened and read from its start.
+  std::size_t Passes() const { return passes_; }
 
  private:
   struct OpenArchive;
-  LoadOutcome ReadFrom(OpenArchive& open, const std::string& inner, ImageRegion& region);
+  struct HeldDisk {
+    std::unique_ptr<ImageRegion> Region;
+    LoadOutcome Outcome = LoadOutcome::NotFound;
+  };
+
+  std::unique_ptr<OpenArchive> Open(const std::string& archive, const struct stat& st);
+  LoadOutcome WalkTo(OpenArchive& open, const std::string& inner, ImageRegion& region);
+  LoadOutcome Read(OpenArchive& open, const ArchiveMember& member, ImageRegion& region);
+  // Takes a held disk of the name when there is one.
+  bool TakeHeld(const std::string& path, ImageRegion& region, LoadOutcome& outcome);
 
   std::unique_ptr<OpenArchive> open_;
+  std::unordered_map<std::string, std::size_t> expected_;  // announced paths: how many more to keep
+  std::unordered_map<std::string, std::deque<HeldDisk>> held_;
+  std::size_t passes_ = 0;
 };
 
 }  // namespace velmarine

@@ -2,9 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <span>
+#include <unordered_map>
 
 #include "archive/archive_name.h"
 
@@ -17,14 +21,70 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // Past this much data a member is no D64 image; the rest is skipped, not inflated.
 constexpr std::int64_t kLongestMemberRead = 16 * 1024 * 1024;
 
-std::string MemberPath(struct archive_entry* entry) {
-  const char* name = archive_entry_pathname_utf8(entry);
-  if (name == nullptr) name = archive_entry_pathname(entry);
+// A character type of UTF-8 and nothing else (numbers stay as in "C"), made
+// once: libarchive converts member names to the thread's character set.
+locale_t Utf8CharacterType() {
+  static const locale_t kLocale = [] {
+    locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (made == static_cast<locale_t>(nullptr))
+      made = ::newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+    return made;
+  }();
+  return kLocale;
+}
+
+// Puts this thread under the UTF-8 character type while libarchive works, so
+// that names it holds as UTF-8 or UTF-16 (zip's UTF-8 flag, every 7z) convert
+// whatever the program's locale; the thread's own locale comes back after.
+class Utf8Names {
+ public:
+  Utf8Names() {
+    if (const locale_t utf8 = Utf8CharacterType(); utf8 != static_cast<locale_t>(nullptr))
+      previous_ = ::uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous_ != static_cast<locale_t>(nullptr)) ::uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+std::string NormalPath(const char* name) {
   std::string path = name != nullptr ? name : "";
   while (path.starts_with("./")) path.erase(0, 2);
   while (path.starts_with("/")) path.erase(0, 1);
   while (path.size() > 1 && path.ends_with("/")) path.pop_back();
   return path;
+}
+
+std::string MemberPath(struct archive_entry* entry) {
+  const char* name = archive_entry_pathname_utf8(entry);
+  if (name == nullptr) name = archive_entry_pathname(entry);
+  return NormalPath(name);
+}
+
+std::string HardLinkOf(struct archive_entry* entry) {
+  const char* name = archive_entry_hardlink_utf8(entry);
+  if (name == nullptr) name = archive_entry_hardlink(entry);
+  return name != nullptr ? NormalPath(name) : std::string();
+}
+
+// Inflates a whole gzip file with zlib, which checks every member's CRC and
+// length (libarchive's gzip reader does not). True when they hold.
+bool GzipChecksumsHold(const std::string& path) {
+  gzFile file = ::gzopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::array<char, 64 * 1024> buffer{};
+  int n = 0;
+  while ((n = ::gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+  }
+  int error = Z_OK;
+  ::gzerror(file, &error);
+  ::gzclose(file);
+  return n == 0 && error == Z_OK;
 }
 
 // Whether a member's data failed because its packing method cannot be
@@ -44,7 +104,8 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(const std::string& path) {
+ArchiveReader::ArchiveReader(const std::string& path) : path_(path) {
+  const Utf8Names utf8;
   archive_ = archive_read_new();
   if (archive_ == nullptr) {
     failed_ = true;
@@ -91,6 +152,7 @@ void ArchiveReader::Fail(bool encrypted) {
 
 bool ArchiveReader::Next(ArchiveMember& member) {
   if (failed_) return false;
+  const Utf8Names utf8;
   struct archive_entry* entry = nullptr;
   const int r = archive_read_next_header(archive_, &entry);
   if (r == ARCHIVE_EOF) return false;
@@ -110,22 +172,29 @@ bool ArchiveReader::Next(ArchiveMember& member) {
   member = ArchiveMember{};
   member.Path = singleMemberName_.empty() ? MemberPath(entry) : singleMemberName_;
   const mode_t type = archive_entry_filetype(entry);
-  member.RegularFile = type == AE_IFREG || (!singleMemberName_.empty());
+  if (singleMemberName_.empty()) member.HardLinkTarget = HardLinkOf(entry);
+  member.RegularFile = type == AE_IFREG || !singleMemberName_.empty() || (type == 0 && !member.HardLinkTarget.empty());
   member.Directory = type == AE_IFDIR;
   member.Size = archive_entry_size_is_set(entry) != 0 ? archive_entry_size(entry) : -1;
   member.Encrypted = archive_entry_is_encrypted(entry) != 0;
+  member.Sparse = archive_entry_sparse_count(entry) > 0;
   return true;
 }
 
 LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& region) {
   if (failed_) return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
   if (member.Encrypted) return LoadOutcome::EncryptedArchive;
+  const Utf8Names utf8;
   for (;;) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
     const int r = archive_read_data_block(archive_, &block, &size, &offset);
-    if (r == ARCHIVE_EOF) return LoadOutcome::Loaded;
+    if (r == ARCHIVE_EOF) {
+      // A sparse member may end in a hole: no block covers its last bytes.
+      if (member.Sparse && member.Size > region.ImageSize()) region.Take(member.Size, {});
+      return singleMemberName_.empty() ? LoadOutcome::Loaded : CheckSingleGzip();
+    }
     if (IsUnsupportedMethod(archive_, r)) return LoadOutcome::UnsupportedMethod;
     // A warning here is a failed check (a bad CRC): the bytes cannot be trusted.
     if (r != ARCHIVE_OK) {
@@ -140,11 +209,26 @@ LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& 
   }
 }
 
+LoadOutcome ArchiveReader::CheckSingleGzip() {
+  if (GzipChecksumsHold(path_)) return LoadOutcome::Loaded;
+  failed_ = true;
+  error_ = "damaged archive (the gzip checksum or length does not match)";
+  return LoadOutcome::DamagedArchive;
+}
+
 ArchiveMembers ReadArchiveMembers(const std::string& path) {
   ArchiveMembers result;
   ArchiveReader reader(path);
   ArchiveMember member;
-  while (reader.Next(member)) result.Members.push_back(member);
+  std::unordered_map<std::string, std::int64_t> sizes;  // of the regular files met, by path
+  while (reader.Next(member)) {
+    if (!member.HardLinkTarget.empty() && member.Size <= 0) {
+      const auto target = sizes.find(member.HardLinkTarget);
+      member.Size = target != sizes.end() ? target->second : 0;
+    }
+    if (member.RegularFile) sizes.emplace(member.Path, member.Size);
+    result.Members.push_back(member);
+  }
   if (reader.Failed()) {
     result.Members.clear();
     result.Error = reader.Error();

@@ -18,11 +18,15 @@ struct ArchiveMember {
   bool Directory = false;
   std::int64_t Size = -1;  // -1 when the header does not say
   bool Encrypted = false;
+  bool Sparse = false;         // stored with holes (tar -S); Size is the whole file's
+  std::string HardLinkTarget;  // a tar hard link: the earlier member whose data it shares
 };
 
 // Reads an archive member by member, front to back, with libarchive; the
 // archive is never unpacked to disk. A failure ends the reading: Failed()
-// turns true and Error() says why.
+// turns true and Error() says why. Member names are taken as UTF-8 whatever
+// the locale (libarchive reads them under a UTF-8 character type on this
+// thread only, so nothing else's formatting changes).
 class ArchiveReader {
  public:
   explicit ArchiveReader(const std::string& path);
@@ -34,8 +38,11 @@ class ArchiveReader {
   bool Next(ArchiveMember& member);
 
   // Streams the current member's data through region (which keeps only the
-  // bytes a listing needs). Loaded, EncryptedArchive, UnsupportedMethod (the
-  // member alone cannot be read) or DamagedArchive.
+  // bytes a listing needs), to its end so that its checksum is checked (a
+  // single gzip'd image's too, which libarchive leaves unchecked). Loaded,
+  // EncryptedArchive, UnsupportedMethod (the member alone cannot be read) or
+  // DamagedArchive. A hard link without data of its own reads as nothing:
+  // its target is read instead (see ArchiveDiskSource).
   LoadOutcome ReadMember(const ArchiveMember& member, ImageRegion& region);
 
   bool Failed() const { return failed_; }
@@ -47,7 +54,10 @@ class ArchiveReader {
  private:
   void Fail(bool encrypted);
 
+  LoadOutcome CheckSingleGzip();
+
   struct archive* archive_ = nullptr;
+  std::string path_;
   std::string singleMemberName_;  // for a single gzip'd file
   bool opened_ = false;
   bool checkedGzip_ = false;
@@ -57,6 +67,7 @@ class ArchiveReader {
 };
 
 // Every member of an archive, in the archive's order, or why it cannot be read.
+// A hard link's Size is its target's.
 struct ArchiveMembers {
   std::vector<ArchiveMember> Members;
   std::string Error;  // empty when the whole archive was read

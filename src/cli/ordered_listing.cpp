@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "archive/archive_disk_source.h"
@@ -45,6 +46,8 @@ void ListRun(DiskReader& reader, const std::vector<std::string>& disks, std::siz
   const std::size_t end = std::min(disks.size(), (run + 1) * kRunLength);
   try {
     result.text.reserve(kRunLength * kTypicalListingBytes);
+    // The disks of one archive in the run are then read in one pass, in any order.
+    reader.loader.Expect(std::span(disks).subspan(run * kRunLength, end - run * kRunLength));
     for (std::size_t i = run * kRunLength; i < end; ++i) {
       const LoadOutcome outcome = reader.loader.LoadDisk(disks[i], reader.listing);
       if (outcome == LoadOutcome::Loaded)

@@ -116,6 +116,9 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       full = r.refusedFull;
     } else if (kind == InputKind::File && IsArchiveName(input)) {
       const ArchiveScanOutcome r = AddArchive(queue, input);
+      for (const std::string& inner : r.duplicateMembers)
+        std::cerr << "warning: " << input << " holds more than one member named " << inner << "; the name "
+                  << ArchiveDiskName(input, inner) << " reads the first\n";
       if (!r.error.empty()) {
         std::cerr << "skipped " << input << ": " << r.error << "\n";
         ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "disk/disk_loader.h"
@@ -15,6 +16,10 @@ class DiskImageSource {
   // Reads the region of the disk named path into a cleared region. NotFound
   // when this source holds no such disk.
   virtual LoadOutcome ReadRegion(const std::string& path, ImageRegion& region) = 0;
+  // The disks about to be asked for, in the order they will be (a run of a
+  // queue): a source may read them together, in its own order. Each call
+  // replaces the last; asking for others still works.
+  virtual void Expect(std::span<const std::string> /*paths*/) {}
 };
 
 }  // namespace velmarine

@@ -48,7 +48,9 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image) {
   if (fd.get() < 0) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-      return errno == ENOENT || errno == ENOTDIR ? LoadOutcome::NotFound : LoadOutcome::Unreadable;
+      // A name too long for a file may still name a disk inside an archive.
+      return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? LoadOutcome::NotFound
+                                                                          : LoadOutcome::Unreadable;
     }
     const LoadOutcome byStat = ClassifyStat(st);
     return byStat == LoadOutcome::Loaded ? LoadOutcome::Unreadable : byStat;
@@ -116,6 +118,10 @@ LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& list
   }
   if (read != LoadOutcome::Loaded) return read;
   return LoadDiskFromRegion(path, region_, listing, observer);
+}
+
+void DiskLoader::Expect(std::span<const std::string> paths) {
+  if (source_ != nullptr) source_->Expect(paths);
 }
 
 LoadOutcome DiskLoader::LoadDiskFromRegion(const std::string& path, const ImageRegion& region,

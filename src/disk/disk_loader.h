@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ class DiskLoader {
   // Where disks that are not files are read from (the disks inside archives);
   // nullptr for none. The source must outlive the loader's use of it.
   void SetImageSource(DiskImageSource* source) { source_ = source; }
+
+  // Tells the image source which disks come next, in their order, so that it
+  // can read the members of one archive in one pass whatever their order.
+  void Expect(std::span<const std::string> paths);
 
  private:
   DirectoryListing scratch_;

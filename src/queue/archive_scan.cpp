@@ -1,5 +1,8 @@
 #include "queue/archive_scan.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "archive/archive_name.h"
 #include "archive/archive_reader.h"
 #include "disk/disk_loader.h"
@@ -13,13 +16,23 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
     outcome.error = contents.Error;
     return outcome;
   }
+  std::unordered_set<std::string> queuedHere;     // the disk paths met in this archive
+  std::unordered_set<std::string> alreadyQueued;  // of them, those queued before the scan
   for (const ArchiveMember& member : contents.Members) {
     if (!member.RegularFile || member.Size == 0) continue;
     const std::string_view name = FileNamePart(member.Path);
     if (!HasD64Extension(name)) continue;
     ++outcome.disks;
     std::string path = ArchiveDiskName(archive, member.Path);
-    if (queue.Contains(path)) continue;
+    const bool again = !queuedHere.insert(member.Path).second;
+    if (again && std::find(outcome.duplicateMembers.begin(), outcome.duplicateMembers.end(), member.Path) ==
+                     outcome.duplicateMembers.end())
+      outcome.duplicateMembers.push_back(member.Path);
+    if (!again && queue.Contains(path)) {
+      alreadyQueued.insert(member.Path);
+      continue;
+    }
+    if (again && alreadyQueued.contains(member.Path)) continue;
     if (queue.Full()) {
       outcome.refusedFull = true;
       break;

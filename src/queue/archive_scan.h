@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "queue/process_queue.h"
 
@@ -9,13 +10,16 @@ namespace velmarine {
 
 // Adds the disks inside an archive: its members named *.d64 (any case) of
 // more than 0 bytes, in the archive's order, each named archive + "/" + its
-// path inside. A disk queued already is not queued again. An archive that
-// cannot be read adds nothing and says why.
+// path inside. A disk queued already is not queued again, but a second member
+// of the same path in this archive is queued again (and named in
+// duplicateMembers: by name only the first can be asked for). An archive
+// that cannot be read adds nothing and says why.
 struct ArchiveScanOutcome {
   std::size_t added = 0;
-  std::size_t disks = 0;     // the disks it holds, queued already or not
-  bool refusedFull = false;  // the queue filled up; the rest was not added
-  std::string error;         // "damaged archive (...)" or "encrypted archive"
+  std::size_t disks = 0;                      // the disks it holds, queued already or not
+  bool refusedFull = false;                   // the queue filled up; the rest was not added
+  std::string error;                          // "damaged archive (...)" or "encrypted archive"
+  std::vector<std::string> duplicateMembers;  // paths inside that more than one disk has, once each
 };
 ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,
                               QueueObserver& observer = NullQueueObserver());

@@ -31,7 +31,8 @@ std::string RejectionOf(const std::string& line) {
   }
   struct stat st {};
   if (::stat(line.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::string(DescribeOutcome(LoadOutcome::NotFound));
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+      return std::string(DescribeOutcome(LoadOutcome::NotFound));
     return std::strerror(errno);
   }
   if (S_ISDIR(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));

@@ -1,6 +1,8 @@
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "archive/archive_disk_source.h"
 #include "archive/archive_name.h"
+#include "disk/d64_layout.h"
 #include "disk/disk_loader.h"
 #include "queue/archive_scan.h"
 #include "support/archive_builder.h"
@@ -324,6 +327,218 @@ TEST_F(DamagedArchiveTest, AnArchiveWithoutADiskIsNamedAndFailsTheRun) {
     const test::CliResult r = test::RunCli(std::string(command) + " '" + zip + "'");
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_NE(r.err.find("skipped " + zip + ": no disk inside"), std::string::npos) << command << "\n" << r.err;
+  }
+}
+
+// Writes archives with UTF-8 member names whatever the test's locale:
+// libarchive's writer takes names in the thread's character set.
+class Utf8Writing {
+ public:
+  Utf8Writing() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = ::uselocale(utf8_);
+  }
+  ~Utf8Writing() {
+    if (previous_ != static_cast<locale_t>(nullptr)) ::uselocale(previous_);
+    if (utf8_ != static_cast<locale_t>(nullptr)) ::freelocale(utf8_);
+  }
+  Utf8Writing(const Utf8Writing&) = delete;
+  Utf8Writing& operator=(const Utf8Writing&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+struct NonAsciiCase {
+  const char* name;
+  const char* file;
+  ArchiveKind kind;
+  const char* locale;  // the tool's LC_ALL
+};
+
+class NonAsciiNameTest : public ::testing::TestWithParam<NonAsciiCase> {};
+
+// Zips with the UTF-8 flag (as Python, 7-Zip and Windows write them) and every
+// 7z hold names libarchive must convert; the tool sets no locale of its own.
+TEST_P(NonAsciiNameTest, IsListedAndCanBeNamedInAnyLocale) {
+  const NonAsciiCase& c = GetParam();
+  test::TempDir dir("non-ascii");
+  std::string archive;
+  {
+    const Utf8Writing utf8;
+    archive = test::WriteArchive(dir.File(c.file), c.kind,
+                                 {{"caf\xC3\xA9.d64", Disk("CAFE")}, {"\xE6\x97\xA5\xE6\x9C\xAC/z.d64", Disk("Z")}});
+  }
+  const std::vector<std::string> env = {std::string("LC_ALL=") + c.locale};
+  const test::CliResult scan = test::RunCli(test::CliRun{{"list", archive}, -1, "", false, env});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.out.find(archive + "/caf\xC3\xA9.d64:\n"), std::string::npos) << scan.out << scan.err;
+  EXPECT_NE(scan.out.find(archive + "/\xE6\x97\xA5\xE6\x9C\xAC/z.d64:\n"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("\"Z "), std::string::npos) << scan.out;
+
+  const test::CliResult named = test::RunCli(test::CliRun{{"list", archive + "/caf\xC3\xA9.d64"}, -1, "", false, env});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("\"CAFE"), std::string::npos) << named.out << named.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, NonAsciiNameTest,
+                         ::testing::Values(NonAsciiCase{"ZipInC", "u.zip", ArchiveKind::Zip, "C"},
+                                           NonAsciiCase{"ZipInUtf8", "u.zip", ArchiveKind::Zip, "C.UTF-8"},
+                                           NonAsciiCase{"SevenZipInC", "u.7z", ArchiveKind::SevenZip, "C"},
+                                           NonAsciiCase{"SevenZipInUtf8", "u.7z", ArchiveKind::SevenZip, "C.UTF-8"},
+                                           NonAsciiCase{"TarInC", "u.tar", ArchiveKind::Tar, "C"}),
+                         [](const ::testing::TestParamInfo<NonAsciiCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The disk names a folder of disks and the tar files GNU tar makes of it.
+class TarMembersTest : public DamagedArchiveTest {
+ protected:
+  std::string Folder() {
+    const std::string folder = dir.File("disks");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::uint8_t> disk = Disk("LINKED");
+    Write(folder + "/a.d64", std::string(disk.begin(), disk.end()));
+    return folder;
+  }
+  // The names of the disks a scan of the archive queues, and each one's load.
+  std::vector<std::string> LoadedNames(const std::string& archive) {
+    ProcessQueue queue;
+    EXPECT_EQ(AddArchive(queue, archive).error, "") << archive;
+    std::vector<std::string> names;
+    for (const std::string& path : queue.Paths()) {
+      const LoadOutcome outcome = loader.LoadDisk(path, listing);
+      names.push_back(std::string(FileNamePart(path)) + "=" +
+                      (outcome == LoadOutcome::Loaded ? DiskNameOf(listing) : std::string(DescribeOutcome(outcome))));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(TarMembersTest, HardLinksReadTheDataOfTheirTarget) {
+  const std::string folder = Folder();
+  std::filesystem::create_hard_link(folder + "/a.d64", folder + "/b.d64");
+  std::filesystem::create_hard_link(folder + "/a.d64", folder + "/c.d64");
+  for (const char* file : {"links.tar", "links.tgz"}) {
+    const std::string archive = dir.File(file);
+    const test::CommandResult made =
+        test::RunCommand("tar -C '" + dir.path() + "' -c" + (std::string(file).ends_with("tgz") ? "z" : "") + "f '" +
+                         archive + "' disks");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_EQ(LoadedNames(archive), (std::vector<std::string>{"a.d64=LINKED", "b.d64=LINKED", "c.d64=LINKED"})) << file;
+    // Named alone, out of the archive's order.
+    for (const char* name : {"c.d64", "b.d64", "a.d64"}) {
+      ArchiveDiskSource fresh;
+      DiskLoader alone;
+      alone.SetImageSource(&fresh);
+      ASSERT_EQ(alone.LoadDisk(archive + "/disks/" + name, listing), LoadOutcome::Loaded) << file << " " << name;
+      EXPECT_EQ(DiskNameOf(listing), "LINKED");
+    }
+  }
+}
+
+TEST_F(TarMembersTest, ASparseMemberEndingInAHoleKeepsItsSize) {
+  const std::string folder = dir.File("sparse");
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> disk = Disk("SPARSE");
+  const std::string image = folder + "/s.d64";
+  // Only track 18 is written: the rest of the image is a hole, its end too.
+  { std::ofstream out(image, std::ios::binary); }
+  std::filesystem::resize_file(image, disk.size());
+  {
+    std::fstream out(image, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(d64::kTrack18);
+    out.write(reinterpret_cast<const char*>(disk.data() + d64::kTrack18), d64::kReadEnd - d64::kTrack18);
+  }
+  const std::string archive = dir.File("sparse.tar");
+  const test::CommandResult made = test::RunCommand("tar -S -C '" + dir.path() + "' -cf '" + archive + "' sparse");
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_EQ(LoadedNames(archive), std::vector<std::string>{"s.d64=SPARSE"});
+}
+
+TEST_F(TarMembersTest, AMemberPathOfMoreThan4096BytesIsRead) {
+  std::string inner;
+  while (inner.size() < 4200) inner += std::string(100, 'f') + "/";
+  inner += "deep.d64";
+  const std::string tar = test::WriteArchive(dir.File("deep.tar"), ArchiveKind::Tar, {{inner, Disk("DEEP")}});
+  EXPECT_EQ(LoadedNames(tar), std::vector<std::string>{"deep.d64=DEEP"});
+  const test::CliResult r = test::RunCli("list '" + tar + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"DEEP"), std::string::npos) << r.err;
+}
+
+// One bit of a gzip'd image flipped: libarchive inflates it without a word;
+// the checksum or length in the gzip trailer tells.
+TEST_F(DamagedArchiveTest, AGzippedImageWithABitFlippedIsDamaged) {
+  const std::string good = test::WriteArchive(dir.File("good.d64.gz"), ArchiveKind::Gzip, {{"good.d64", Disk("GOOD")}});
+  const std::string bytes = test::ReadFileBytes(good);
+  ASSERT_EQ(loader.LoadDisk(good + "/good.d64", listing), LoadOutcome::Loaded);
+  struct Flip {
+    const char* name;
+    std::size_t fromEnd;  // the byte, counted from the end
+  };
+  for (const Flip flip : {Flip{"crc", 6}, Flip{"length", 3}, Flip{"data", bytes.size() / 2}}) {
+    const std::string path = dir.File(std::string(flip.name) + ".d64.gz");
+    std::string damaged = bytes;
+    damaged[damaged.size() - flip.fromEnd] = static_cast<char>(damaged[damaged.size() - flip.fromEnd] ^ 0x10);
+    Write(path, damaged);
+    ArchiveDiskSource fresh;
+    DiskLoader alone;
+    alone.SetImageSource(&fresh);
+    EXPECT_EQ(alone.LoadDisk(path + "/" + flip.name + ".d64", listing), LoadOutcome::DamagedArchive) << flip.name;
+    const test::CliResult r = test::RunCli("list '" + path + "'");
+    EXPECT_EQ(r.status, 1) << flip.name;
+    EXPECT_EQ(r.out, "") << flip.name;
+    EXPECT_NE(r.err.find("damaged archive"), std::string::npos) << flip.name << "\n" << r.err;
+  }
+}
+
+TEST_F(DamagedArchiveTest, TwoMembersOfOneNameAreBothListedAndNamed) {
+  const std::string zip = test::WriteArchive(dir.File("twice.zip"), ArchiveKind::Zip,
+                                             {{"x/same.d64", Disk("FIRST")}, {"x/same.d64", Disk("SECOND")}});
+  const test::CliResult r = test::RunCli("list '" + zip + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::size_t first = r.out.find("\"FIRST");
+  const std::size_t second = r.out.find("\"SECOND");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(first, second);
+  EXPECT_NE(r.err.find("warning: " + zip + " holds more than one member named x/same.d64"), std::string::npos) << r.err;
+  // By name, the first.
+  const test::CliResult named = test::RunCli("list '" + zip + "/x/same.d64'");
+  EXPECT_NE(named.out.find("\"FIRST"), std::string::npos) << named.out << named.err;
+}
+
+// A run of disks named out of the archive's order (a shuffled list) is read
+// in one pass of the archive, and each disk loads as itself.
+TEST_F(DamagedArchiveTest, DisksAnnouncedOutOfOrderAreReadInOnePass) {
+  for (const ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::SevenZip, ArchiveKind::TarGz}) {
+    std::vector<ArchiveEntry> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+      names.push_back("D" + std::to_string(i));
+      entries.push_back({"d" + std::to_string(i) + ".d64", Disk(names.back())});
+      entries.push_back({"note" + std::to_string(i) + ".txt", {'x'}});
+    }
+    const std::string archive = test::WriteArchive(dir.File(kind == ArchiveKind::Zip        ? "many.zip"
+                                                            : kind == ArchiveKind::SevenZip ? "many.7z"
+                                                                                            : "many.tgz"),
+                                                   kind, entries);
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = (i * 17 + 5) % order.size();  // a shuffle
+    std::vector<std::string> paths;
+    for (const std::size_t i : order) paths.push_back(archive + "/d" + std::to_string(i) + ".d64");
+
+    ArchiveDiskSource fresh;
+    DiskLoader alone;
+    alone.SetImageSource(&fresh);
+    alone.Expect(paths);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      ASSERT_EQ(alone.LoadDisk(paths[k], listing), LoadOutcome::Loaded) << paths[k];
+      EXPECT_EQ(DiskNameOf(listing), names[order[k]]) << paths[k];
+    }
+    EXPECT_EQ(fresh.Passes(), 1u) << archive;
   }
 }
 

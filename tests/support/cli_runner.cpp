@@ -59,6 +59,25 @@ CliResult RunCli(const std::string& args) {
 
 CliResult RunCli(const CliRun& run) {
   CliResult result;
+  // The tool's environment, made before the fork.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string setting = *entry;
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& own : run.Environment) replaced = replaced || own.starts_with(name);
+    if (!replaced) environment.push_back(setting);
+  }
+  environment.insert(environment.end(), run.Environment.begin(), run.Environment.end());
+  std::vector<char*> envp;
+  for (std::string& setting : environment) envp.push_back(setting.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = run.Args;
+  std::string program = VELMARINE_CLI_PATH;
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return result;
@@ -79,13 +98,7 @@ CliResult RunCli(const CliRun& run) {
     const int stdoutFd = run.StandardOutput.empty() ? out[1] : ::open(run.StandardOutput.c_str(), O_WRONLY);
     ::dup2(stdoutFd, STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    std::string program = VELMARINE_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> args = run.Args;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);

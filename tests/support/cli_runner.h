@@ -25,6 +25,8 @@ struct CliRun {
   // Run as "nobody" when the tests run as root, so that file permissions
   // hold the tool back as they hold back a user.
   bool AsUnprivilegedUser = false;
+  // "NAME=value" settings of the tool's environment (such as LC_ALL=C), over the tests' own.
+  std::vector<std::string> Environment;
 };
 CliResult RunCli(const CliRun& run);
 
