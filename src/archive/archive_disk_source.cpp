@@ -48,7 +48,8 @@ ArchiveDiskSource::~ArchiveDiskSource() = default;
 void ArchiveDiskSource::Expect(std::span<const std::string> paths) {
   expected_.clear();
   held_.clear();
-  for (const std::string& path : paths) ++expected_[path];
+  for (const std::string& path : paths)
+    if (MayNameArchiveMember(path)) ++expected_[path];
 }
 
 bool ArchiveDiskSource::TakeHeld(const std::string& path, ImageRegion& region, LoadOutcome& outcome) {

@@ -57,6 +57,12 @@ std::optional<ArchiveDiskPath> SplitArchiveDiskPath(std::string_view path) {
   return std::nullopt;
 }
 
+bool MayNameArchiveMember(std::string_view path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+    if (IsArchiveName(path.substr(0, slash))) return true;
+  return false;
+}
+
 std::string ArchiveDiskName(std::string_view archive, std::string_view inner) {
   std::string name(archive);
   name += '/';

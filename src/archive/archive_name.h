@@ -28,6 +28,10 @@ struct ArchiveDiskPath {
 // an archive name; nothing when no such part comes before the last "/".
 std::optional<ArchiveDiskPath> SplitArchiveDiskPath(std::string_view path);
 
+// Whether a leading part of the path, before a "/", has an archive name: a
+// path that may name a disk inside an archive. Looks at the text only.
+bool MayNameArchiveMember(std::string_view path);
+
 // The name a disk inside an archive goes by.
 std::string ArchiveDiskName(std::string_view archive, std::string_view inner);
 

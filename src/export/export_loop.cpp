@@ -1,9 +1,20 @@
 #include "export/export_loop.h"
 
+#include <algorithm>
+#include <span>
+
 #include "disk/disk_loader.h"
 #include "export/disk_files.h"
 
 namespace velmarine {
+
+namespace {
+
+// The disks announced to the loader at a time: those of one archive among
+// them are read in one pass of it, whatever their order.
+constexpr std::size_t kAnnouncedRun = 256;
+
+}  // namespace
 
 ExportReport RunExport(Application& app, const std::vector<std::string>& disks, ExportSink& sink,
                        const ExportProgress& progress) {
@@ -23,6 +34,8 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
   std::size_t taken = 0;
   for (std::size_t index = 0; index < disks.size() && report.Error.empty(); ++index) {
     const std::string& path = disks[index];
+    if (index % kAnnouncedRun == 0)
+      app.Loader.Expect(std::span(disks).subspan(index, std::min(kAnnouncedRun, disks.size() - index)));
     if (progress.BeforeDisk) progress.BeforeDisk(index, path);
     if (progress.Cancelled && progress.Cancelled()) {
       report.Cancelled = true;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "export/text_export.h"
+#include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
@@ -144,6 +145,26 @@ INSTANTIATE_TEST_SUITE_P(Counts, BlockCountExportTest,
                                            BlockCountCase{65535, "65535\"FILE\"            PRG ",
                                                           "65535;\"FILE\";PRG"}),
                          [](const auto& info) { return "Blocks" + std::to_string(info.param.blocks); });
+
+// A queue that names an archive's disks out of its order reads the archive once.
+TEST_F(TextExportTest, DisksOfAnArchiveInAnyOrderAreReadInOnePass) {
+  std::vector<test::ArchiveEntry> entries;
+  for (int i = 0; i < 12; ++i) {
+    D64Builder image;
+    image.DiskName("DISK " + std::to_string(i));
+    entries.push_back({"d" + std::to_string(i) + ".d64", image.Bytes()});
+  }
+  const std::string zip = test::WriteArchive(dir.File("set.zip"), test::ArchiveKind::Zip, entries);
+  std::vector<std::string> queue;
+  for (const int i : {11, 3, 7, 0, 9, 1, 10, 5, 2, 8, 4, 6}) queue.push_back(zip + "/d" + std::to_string(i) + ".d64");
+  const ExportReport r = ExportTxt(app, queue, dir.File("out.txt"));
+  ASSERT_TRUE(r.Complete()) << r.Error;
+  EXPECT_EQ(r.WrittenDisks.size(), 12u);
+  EXPECT_EQ(app.Archives.Passes(), 1u);
+  const std::string text = test::ReadFileBytes(dir.File("out.txt"));
+  EXPECT_LT(text.find("\"DISK 11"), text.find("\"DISK 3 "));
+  EXPECT_LT(text.find("\"DISK 5 "), text.find("\"DISK 6 "));
+}
 
 TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
   app.View.UseLowerCaseSet();

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <set>
 #include <string>
@@ -152,11 +153,12 @@ class WindowExport : public ::testing::Test {
   // shown, until the dialog's Cancel is taken (or fails the test after
   // kWaitMs): the steps that press Cancel then run whatever the machine's speed.
   void HoldTheWorkForCancelAt(std::size_t done) {
-    window.SetProgressDelay(0);
+    // The dialog shows only there, so its Cancel cannot come earlier.
+    window.SetProgressDelay(std::numeric_limits<int>::max());
     window.SetProgressHook([this, done](std::size_t at) {
-      if (at == done) {
-        EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
-      }
+      if (at != done) return;
+      window.SetProgressDelay(0);
+      EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
     });
   }
 
@@ -266,7 +268,7 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
 
   EXPECT_EQ(message.title, "Info");
   EXPECT_TRUE(std::regex_match(message.text.toStdString(),
-                               std::regex("The export was cancelled after [0-9]+ of 3000 disks\\.\nNothing was written "
+                               std::regex("The export was cancelled after 100 of 3000 disks\\.\nNothing was written "
                                           "to .*kept\\.txt; the earlier file of that name is kept\\.")))
       << message.text.toStdString();
   EXPECT_TRUE(shownCount.endsWith(" of 3000 disks")) << shownCount.toStdString();
@@ -301,9 +303,9 @@ TEST_F(WindowExport, CancelledPngExportKeepsThePicturesWrittenAndCountsThem) {
                                std::regex("The export was cancelled after ([0-9]+) of 400 disks\\.\n([0-9]+) \\.PNG "
                                           "files? (was|were) written to .*/png/\\.")))
       << text;
-  EXPECT_LT(std::stoul(match[1].str()), 400u);
+  EXPECT_EQ(match[1].str(), "10") << "held at the eleventh disk";
   EXPECT_EQ(std::stoul(match[2].str()), files);
-  EXPECT_GE(files, 1u);
+  EXPECT_EQ(files, 10u) << text;
   EXPECT_FALSE(window.EndRequested());
 }
 
