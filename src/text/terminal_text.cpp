@@ -40,9 +40,9 @@ void AppendTerminalSafe(std::string& out, std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
     const char32_t codePoint = text_encoding::DecodeUtf8(bytes, pos);
     const std::string_view character = bytes.substr(start, pos - start);
-    // A malformed sequence decodes one byte to U+FFFD: that byte is a C1 control when 0x80-0x9F.
+    // A malformed sequence decodes one byte to U+FFFD (a real U+FFFD takes three).
     const bool malformed = codePoint == text_encoding::kReplacementCharacter && character.size() == 1;
-    if (IsC0OrDel(lead) || (malformed ? IsC1(lead) : IsC1(codePoint)))
+    if (malformed || IsC0OrDel(lead) || IsC1(codePoint))
       AppendEscaped(out, character);
     else
       out += character;

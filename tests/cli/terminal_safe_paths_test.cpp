@@ -54,9 +54,9 @@ const NameCase kNames[] = {
     {"ForgedLinesWithCrLf", "x\nforged.d64: 99  \"SECRET\"          PRG\r\nz",
      "x\\x0aforged.d64: 99  \"SECRET\"          PRG\\x0d\\x0az"},
     {"TabAndEscAlone", "a\tb\x1b", "a\\x09b\\x1b"},
-    // Not controls: valid UTF-8 stays, and so do other bytes of invalid UTF-8.
+    // Valid UTF-8 stays; a byte of invalid UTF-8 would show as U+FFFD or not at all.
     {"ValidUtf8Stays", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
-    {"InvalidUtf8Stays", "bad\xff\xfe", "bad\xff\xfe", false},
+    {"InvalidUtf8IsEscaped", "bad\xff\xfe", "bad\\xff\\xfe", false},
 };
 
 // Where a byte a path may have brought reaches the output raw: a C0 control

@@ -5,6 +5,7 @@
 
 #include "text/base64.h"
 #include "text/terminal_text.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 namespace {
@@ -36,19 +37,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"NoBreakSpaceAndLatin1Stay", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},
                       ShownCase{"WideCharactersStay", "\xe6\x97\xa5\xf0\x9f\x98\x80", "\xe6\x97\xa5\xf0\x9f\x98\x80"},
                       ShownCase{"ContinuationBytesOfC1RangeInsideCharactersStay", "\xe2\x80\x9c", "\xe2\x80\x9c"},
-                      ShownCase{"InvalidBytesAboveC1Stay", "\xff\xfe\xa0\xc3", "\xff\xfe\xa0\xc3"},
+                      ShownCase{"InvalidBytesAreEscaped", "bad\xff\xfe\xa0\xc3", "bad\\xff\\xfe\\xa0\\xc3"},
+                      ShownCase{"Latin1Name", "f\xfcr", "f\\xfcr"},
+                      ShownCase{"ARealReplacementCharacterStays", "\xef\xbf\xbd", "\xef\xbf\xbd"},
                       // An overlong form of ESC or CSI: its last byte would be C1 on its own.
-                      ShownCase{"OverlongForms", "\xc0\x9b\xe0\x82\x9b", "\xc0\\x9b\xe0\\x82\\x9b"},
-                      ShownCase{"CutShortBeforeAControl", "\xe6\x97\x1b", "\xe6\\x97\\x1b"},
+                      ShownCase{"OverlongForms", "\xc0\x9b\xe0\x82\x9b", "\\xc0\\x9b\\xe0\\x82\\x9b"},
+                      ShownCase{"CutShortBeforeAControl", "\xe6\x97\x1b", "\\xe6\\x97\\x1b"},
+                      ShownCase{"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
                       ShownCase{"BackslashStays", "a\\x1b\\", "a\\x1b\\"}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
-// Every byte on its own and after each lead byte: nothing a terminal acts on is left.
+// Every byte on its own and after each lead byte: nothing a terminal acts on is
+// left, and what is left is valid UTF-8.
 TEST(TerminalSafe, LeavesNoControlForAnyByte) {
   for (int lead = 0; lead < 256; ++lead) {
     for (int byte = 0; byte < 256; ++byte) {
       const std::string bytes = {static_cast<char>(lead), static_cast<char>(byte)};
       const std::string shown = TerminalSafe(bytes);
+      ASSERT_TRUE(text_encoding::IsValidUtf8(shown)) << lead << " " << byte;
       for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto b = static_cast<unsigned char>(shown[i]);
         ASSERT_FALSE(b < 0x20 || b == 0x7F) << lead << " " << byte;
