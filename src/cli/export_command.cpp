@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -13,6 +12,7 @@
 
 #include "app/application.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "export/pdf_export.h"
@@ -90,13 +90,14 @@ class ProgressReporter {
     return progress;
   }
   void Finish() {
-    if (enabled_ && done_ > 0) std::cerr << "\r\033[K" << std::flush;
+    if (enabled_ && done_ > 0) ClearProgress();
   }
 
  private:
   void Show(std::size_t done) {
     done_ = done;
-    if (done_ % 16 == 0 || done_ == total_) std::cerr << "\r" << what_ << ": " << done_ << "/" << total_ << std::flush;
+    if (done_ % 16 == 0 || done_ == total_)
+      ShowProgress(what_ + ": " + std::to_string(done_) + "/" + std::to_string(total_));
   }
 
   bool enabled_;
@@ -115,40 +116,40 @@ class ReportPrinter {
   // True when the export is complete.
   bool PrintReport(const ExportReport& report, ExportKind kind, const std::string& output) {
     for (const auto& s : report.SkippedDisks) {
-      if (reportedSkips_.insert(s.DiskPath).second) std::cerr << "skipped " << s.DiskPath << ": " << s.Reason << "\n";
+      if (reportedSkips_.insert(s.DiskPath).second) PrintMessage("skipped ", s.DiskPath, ": ", s.Reason);
     }
     for (const auto& failed : report.FailedOutputs) {
       if (kind == ExportKind::Pdf)
-        std::cerr << "failed sheet " << failed.SheetNumber + 1 << " (" << failed.DiskPaths.size()
-                  << " disks): " << failed.Reason << "\n";
+        PrintMessage("failed sheet ", failed.SheetNumber + 1, " (", failed.DiskPaths.size(),
+                     " disks): ", failed.Reason);
       else
-        std::cerr << "failed " << failed.DiskPaths.front() << ": " << failed.Reason << "\n";
+        PrintMessage("failed ", failed.DiskPaths.front(), ": ", failed.Reason);
     }
     for (const auto& renamed : report.RenamedOutputs)
-      std::cerr << renamed.DiskPath << ": written as " << renamed.OutputPath
-                << " (an earlier disk has the same file name)\n";
+      PrintMessage(renamed.DiskPath, ": written as ", renamed.OutputPath, " (an earlier disk has the same file name)");
     for (const std::string& link : report.ReplacedLinks)
-      std::cerr << "replaced the symbolic link " << link << " (the file it named is left alone)\n";
+      PrintMessage("replaced the symbolic link ", link, " (the file it named is left alone)");
 
     const std::string shown = OutputName(output);
     const std::size_t skipped = report.SkippedDisks.size();
     if (!report.Error.empty()) {
-      std::cerr << "failed " << shown << ": " << report.Error;
-      if (kind == ExportKind::Png) std::cerr << " (" << NotReached(report) << " disks not exported)";
-      std::cerr << "\n";
+      if (kind == ExportKind::Png)
+        PrintMessage("failed ", shown, ": ", report.Error, " (", NotReached(report), " disks not exported)");
+      else
+        PrintMessage("failed ", shown, ": ", report.Error);
       if (kind != ExportKind::Png) return false;  // nothing was written
     }
     if (kind == ExportKind::Png) {
       const std::size_t files = report.WrittenFiles.size();
-      std::cerr << files << " PNG file" << (files == 1 ? "" : "s") << " written to " << shown << " (" << skipped
-                << " skipped, " << report.FailedOutputs.size() << " failed)\n";
+      PrintMessage(files, " PNG file", files == 1 ? "" : "s", " written to ", shown, " (", skipped, " skipped, ",
+                   report.FailedOutputs.size(), " failed)");
     } else if (kind == ExportKind::Pdf) {
-      std::cerr << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << shown
-                << " as PDF, " << report.Pages << " page" << (report.Pages == 1 ? "" : "s") << " (" << skipped
-                << " skipped, " << report.FailedOutputs.size() << " sheets failed)\n";
+      PrintMessage(report.WrittenDisks.size(), " of ", report.QueuedDisks, " disks written to ", shown, " as PDF, ",
+                   report.Pages, " page", report.Pages == 1 ? "" : "s", " (", skipped, " skipped, ",
+                   report.FailedOutputs.size(), " sheets failed)");
     } else {
-      std::cerr << report.WrittenDisks.size() << " of " << report.QueuedDisks << " disks written to " << shown << " as "
-                << (kind == ExportKind::Csv ? "CSV" : "regular text") << " (" << skipped << " skipped)\n";
+      PrintMessage(report.WrittenDisks.size(), " of ", report.QueuedDisks, " disks written to ", shown, " as ",
+                   kind == ExportKind::Csv ? "CSV" : "regular text", " (", skipped, " skipped)");
     }
     return report.Complete();
   }
@@ -213,7 +214,7 @@ bool OutputNamesFit(const ExportOptions& options) {
   bool fit = true;
   for (const auto& [option, path] : OutputFiles(options)) {
     if (const Status length = CheckNameLength(SaveDestination(path)); !length) {
-      std::cerr << "failed " << path << ": " << length.Error << "\n";
+      PrintMessage("failed ", path, ": ", length.Error);
       fit = false;
     }
   }
@@ -243,7 +244,7 @@ int RunExport(const ExportOptions& options) {
     std::error_code error;
     std::filesystem::create_directories(options.pngDirectory, error);
     if (error) {
-      std::cerr << "cannot create " << options.pngDirectory << ": " << error.message() << "\n";
+      PrintMessage("cannot create ", options.pngDirectory, ": ", error.message());
       complete = false;
     } else {
       run(ExportKind::Png, options.pngDirectory, "png",

@@ -7,6 +7,8 @@
 
 #include "app/application.h"
 #include "cli/commands.h"
+#include "cli/json_lines.h"
+#include "cli/messages.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
@@ -14,6 +16,7 @@
 #include "text/latin1_text.h"
 #include "text/name_pattern.h"
 #include "text/screen_code_text.h"
+#include "text/terminal_text.h"
 
 namespace velmarine::cli {
 
@@ -47,17 +50,18 @@ void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, 
   if (!json) {
     std::string text;
     AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
-    std::cout << disk << ": " << TrimRight(text) << "\n";
+    std::cout << TerminalSafe(disk) << ": " << TrimRight(text) << "\n";
     return;
   }
-  const nlohmann::json line = {
-      {"path", disk},
+  nlohmann::json line = {
       {"slot", slot},
       {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
       {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
       {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))}};
-  // Paths need not be valid UTF-8 on Linux; replace what is not.
-  std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  AddPathFields(line, disk);
+  std::string text;
+  AppendJsonLine(text, line);
+  std::cout << text;
 }
 
 int RunFind(const FindOptions& options) {
@@ -71,7 +75,7 @@ int RunFind(const FindOptions& options) {
   for (const std::string& disk : queue.Paths()) {
     const LoadOutcome outcome = app.LoadDiskAt(disk);
     if (outcome != LoadOutcome::Loaded) {
-      std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
+      PrintMessage(disk, ": ", DescribeOutcome(outcome));
       complete = false;
       continue;
     }

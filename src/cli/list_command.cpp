@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/json_lines.h"
+#include "cli/messages.h"
 #include "cli/ordered_listing.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
@@ -17,6 +19,7 @@
 #include "render/view_settings.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
+#include "text/terminal_text.h"
 
 namespace velmarine::cli {
 
@@ -35,13 +38,14 @@ nlohmann::json ListingJson(const std::string& path, const DirectoryListing& list
                        {"name", LineJson(e.NameColumn, LineRule::Body, charsetOffset)},
                        {"type", LineJson(e.TypeColumn, LineRule::Body, charsetOffset)}});
   }
-  return {{"path", path},
-          {"header", LineJson(listing.HeaderLine, LineRule::Header, charsetOffset)},
-          {"entries", std::move(entries)},
-          {"footer", LineJson(listing.FooterLine, LineRule::Body, charsetOffset)},
-          {"lastEntry", listing.LastEntry},
-          {"noEntryRows", listing.NoEntryRows},
-          {"hiddenText", listing.HiddenText}};
+  nlohmann::json object = {{"header", LineJson(listing.HeaderLine, LineRule::Header, charsetOffset)},
+                           {"entries", std::move(entries)},
+                           {"footer", LineJson(listing.FooterLine, LineRule::Body, charsetOffset)},
+                           {"lastEntry", listing.LastEntry},
+                           {"noEntryRows", listing.NoEntryRows},
+                           {"hiddenText", listing.HiddenText}};
+  AddPathFields(object, path);
+  return object;
 }
 
 struct ListOptions {
@@ -55,7 +59,7 @@ struct ListOptions {
 // The listing drawn for a terminal, in C64 colours when the terminal announces 24-bit colour.
 void AppendTerminalListing(std::string& out, const std::string& disk, const DirectoryListing& listing,
                            int charsetOffset, bool colour) {
-  out += disk;
+  AppendTerminalSafe(out, disk);
   out += ":\n";
   out += TerminalListing(listing, charsetOffset, colour ? TerminalColours::TrueColour : TerminalColours::None);
   out += '\n';
@@ -84,7 +88,7 @@ class StandardOutputSink : public ListingSink {
       return false;
     }
     if (!Flush() || !std::cout.flush()) return false;
-    std::cerr << disk << ": " << DescribeOutcome(outcome) << "\n";
+    PrintMessage(disk, ": ", DescribeOutcome(outcome));
     failed_ = true;
     return true;
   }
@@ -109,9 +113,7 @@ class StandardOutputSink : public ListingSink {
 ListingFormatter FormatterFor(const ListOptions& options, int charsetOffset) {
   if (options.json)
     return [charsetOffset](const std::string& disk, const DirectoryListing& listing, std::string& out) {
-      // Paths need not be valid UTF-8 on Linux; replace what is not.
-      out += ListingJson(disk, listing, charsetOffset).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      out += '\n';
+      AppendJsonLine(out, ListingJson(disk, listing, charsetOffset));
     };
   if (options.style == "c64") {
     const char* noColour = std::getenv("NO_COLOR");
@@ -121,7 +123,8 @@ ListingFormatter FormatterFor(const ListOptions& options, int charsetOffset) {
     };
   }
   return [charsetOffset](const std::string& disk, const DirectoryListing& listing, std::string& out) {
-    AppendRegularTextBlock(out, TextForm::Utf8Lf, disk, listing, charsetOffset);
+    // The export's block, its path shown as every path on the terminal is.
+    AppendRegularTextBlock(out, TextForm::Utf8Lf, TerminalSafe(disk), listing, charsetOffset);
   };
 }
 

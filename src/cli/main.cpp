@@ -1,11 +1,15 @@
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/program_texts.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/messages.h"
+#include "text/terminal_text.h"
 
 namespace {
 
@@ -17,7 +21,8 @@ std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
     command = sub;
     name += " " + sub->get_name();
   }
-  return std::string(error.what()) + "\n" + CLI::Formatter().make_usage(command, name) +
+  // The error quotes the words it was given, shown as a path would be (a line break in one included).
+  return velmarine::TerminalSafe(error.what()) + "\n" + CLI::Formatter().make_usage(command, name) +
          "Run with --help for more information.\n";
 }
 
@@ -46,7 +51,10 @@ int main(int argc, char** argv) {
       throw;
     }
   } catch (const CLI::ParseError& e) {
-    const int rc = app.exit(e);
+    // A usage message names the words it was given, which may be file names: it goes out as every message does.
+    std::ostringstream usage;
+    const int rc = app.exit(e, std::cout, usage);
+    velmarine::cli::PrintMessageLines(usage.str());
     return rc == 0 ? 0 : 2;  // usage errors exit with 2
   }
   return exitStatus;

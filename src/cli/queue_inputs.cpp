@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <iostream>
 #include <thread>
 #include <vector>
 
 #include "archive/archive_name.h"
+#include "cli/messages.h"
 #include "cli/worker_threads.h"
 #include "disk/disk_loader.h"
 #include "queue/archive_scan.h"
@@ -25,24 +25,23 @@ constexpr std::size_t kNamedLines = 5;
 // Names the lines of a path list that were not taken, those naming a disk first.
 void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   if (r.skipped == 0) return;
-  std::cerr << listFile << ": " << r.skipped << " of " << r.taken + r.skipped << " lines not taken\n";
+  PrintMessage(listFile, ": ", r.skipped, " of ", r.taken + r.skipped, " lines not taken");
   std::size_t named = 0;
   for (const bool namesD64 : {true, false}) {
     for (const SkippedListLine& line : r.skippedLines) {
       if (line.namesD64 != namesD64 || named == kNamedLines) continue;
-      std::cerr << "  line " << line.number << ": " << line.text << ": " << line.reason << "\n";
+      PrintMessage("  line ", line.number, ": ", line.text, ": ", line.reason);
       ++named;
     }
   }
-  if (named < r.skipped) std::cerr << "  and " << r.skipped - named << " more\n";
+  if (named < r.skipped) PrintMessage("  and ", r.skipped - named, " more");
 }
 
 void ReportScan(const ScanOutcome& r) {
-  for (const auto& unreadable : r.unreadable)
-    std::cerr << "not scanned " << unreadable.path << ": " << unreadable.reason << "\n";
+  for (const auto& unreadable : r.unreadable) PrintMessage("not scanned ", unreadable.path, ": ", unreadable.reason);
   for (const auto& cut : r.cutShort)
-    std::cerr << "scan of " << cut.folder << " ended at " << FileNamePart(cut.queuedFile)
-              << ", which is queued already; the rest of that folder was not added\n";
+    PrintMessage("scan of ", cut.folder, " ended at ", FileNamePart(cut.queuedFile),
+                 ", which is queued already; the rest of that folder was not added");
 }
 
 // What an input names on disk. One stat each: a collection's inputs can
@@ -99,7 +98,7 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       ProcessQueue imported;
       const ImportOutcome r = ImportPathList(imported, input.substr(1));
       if (!r.opened) {
-        std::cerr << "cannot read the path list " << r.error << "\n";
+        PrintMessage("cannot read the path list ", r.error);
         ok = false;
         continue;
       }
@@ -117,13 +116,13 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
     } else if (kind == InputKind::File && IsArchiveName(input)) {
       const ArchiveScanOutcome r = AddArchive(queue, input);
       for (const std::string& inner : r.duplicateMembers)
-        std::cerr << "warning: " << input << " holds more than one member named " << inner << "; the name "
-                  << ArchiveDiskName(input, inner) << " reads the first\n";
+        PrintMessage("warning: ", input, " holds more than one member named ", inner, "; the name ",
+                     ArchiveDiskName(input, inner), " reads the first");
       if (!r.error.empty()) {
-        std::cerr << "skipped " << input << ": " << r.error << "\n";
+        PrintMessage("skipped ", input, ": ", r.error);
         ok = false;
       } else if (r.disks == 0) {
-        std::cerr << "skipped " << input << ": no disk inside\n";
+        PrintMessage("skipped ", input, ": no disk inside");
         ok = false;
       }
       full = r.refusedFull;
@@ -132,7 +131,7 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       full = QueueByDoubleClick(queue, input.substr(0, input.size() - name.size()), name).refusedFull;
     }
     if (full) {
-      std::cerr << "the queue is full (" << ProcessQueue::kCapacity << " disks)\n";
+      PrintMessage("the queue is full (", ProcessQueue::kCapacity, " disks)");
       return false;
     }
   }

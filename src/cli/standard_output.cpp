@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "cli/messages.h"
+
 namespace velmarine::cli {
 
 bool FlushStandardOutput() {
@@ -13,9 +15,7 @@ bool FlushStandardOutput() {
   const bool flushed = std::fflush(stdout) == 0;
   const int error = errno;
   if (flushed && std::cout && std::ferror(stdout) == 0) return true;
-  std::cerr << "cannot write to standard output";
-  if (error != 0) std::cerr << ": " << std::strerror(error);
-  std::cerr << "\n";
+  PrintMessage("cannot write to standard output", error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
   return false;
 }
 

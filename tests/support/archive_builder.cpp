@@ -15,6 +15,7 @@ std::string WriteArchive(const std::string& path, ArchiveKind kind, const std::v
     case ArchiveKind::Zip: archive_write_set_format_zip(a.get()); break;
     case ArchiveKind::SevenZip: archive_write_set_format_7zip(a.get()); break;
     case ArchiveKind::Tar: archive_write_set_format_pax_restricted(a.get()); break;
+    case ArchiveKind::Ustar: archive_write_set_format_ustar(a.get()); break;
     case ArchiveKind::TarGz:
       archive_write_set_format_pax_restricted(a.get());
       archive_write_add_filter_gzip(a.get());

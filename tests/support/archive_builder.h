@@ -7,7 +7,8 @@
 namespace velmarine::test {
 
 // The kinds of archive the tests build with libarchive's writer.
-enum class ArchiveKind { Zip, SevenZip, Tar, TarGz, Gzip };
+// Ustar is a tar whose names are kept as bytes (Tar's pax headers take UTF-8 only).
+enum class ArchiveKind { Zip, SevenZip, Tar, TarGz, Gzip, Ustar };
 
 struct ArchiveEntry {
   std::string path;                 // inside the archive; a trailing "/" makes a folder
