@@ -37,12 +37,12 @@ void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   if (named < r.skipped) std::cerr << "  and " << r.skipped - named << " more\n";
 }
 
-void ReportScan(const ScanOutcome& r) {
+void ReportScan(const std::string& folder, const ScanOutcome& r) {
   for (const auto& unreadable : r.unreadable)
     std::cerr << "not scanned " << unreadable.path << ": " << unreadable.reason << "\n";
-  for (const auto& cut : r.cutShort)
-    std::cerr << "scan of " << cut.folder << " ended at " << FileNamePart(cut.queuedFile)
-              << ", which is queued already; the rest of that folder was not added\n";
+  if (r.alreadyQueued > 0)
+    std::cerr << "scan of " << folder << ": " << r.alreadyQueued << (r.alreadyQueued == 1 ? " disk" : " disks")
+              << " queued already, not queued again\n";
 }
 
 // What an input names on disk. One stat each: a collection's inputs can
@@ -111,7 +111,7 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       const ScanOutcome r =
           AddDirectory(queue, input, NullQueueObserver(),
                        options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
-      ReportScan(r);
+      ReportScan(input, r);
       if (!r.unreadable.empty()) ok = false;
       full = r.refusedFull;
     } else if (kind == InputKind::File && IsArchiveName(input)) {

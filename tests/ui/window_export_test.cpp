@@ -151,10 +151,12 @@ class WindowExport : public ::testing::Test {
   // Holds the work when it reaches disk `done`, with its progress dialog
   // shown, until the dialog's Cancel is taken (or fails the test after
   // kWaitMs): the steps that press Cancel then run whatever the machine's speed.
+  bool held = false;  // the work has reached the disk it is held at
   void HoldTheWorkForCancelAt(std::size_t done) {
     window.SetProgressDelay(0);
     window.SetProgressHook([this, done](std::size_t at) {
       if (at == done) {
+        held = true;
         EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
       }
     });
@@ -289,7 +291,8 @@ TEST_F(WindowExport, CancelledPngExportKeepsThePicturesWrittenAndCountsThem) {
   ClickWith(W::exportPngButton, {ChooseFolder(out),
                                  [&] {
                                    ProgressDialog* progress = window.Progress();
-                                   if (progress == nullptr || !progress->isVisible()) return false;
+                                   // Pressed once the work is held, so that pictures were written before.
+                                   if (progress == nullptr || !progress->isVisible() || !held) return false;
                                    QTest::keyClick(progress, Qt::Key_Escape);  // Escape cancels too
                                    return true;
                                  },
