@@ -211,7 +211,10 @@ bool FileBrowser::OpenRow(const QModelIndex& index) {
   }
   QString target = text;
   if (!directory_.isEmpty()) target = text == kUp ? QDir::cleanPath(directory_ + kUp) : directory_ + text;
-  if (!CanList(target)) return true;  // a folder without access stays closed
+  if (!CanList(target)) {
+    emit folderNotOpened(target);  // a folder without access stays closed, and the user is told
+    return true;
+  }
   OpenFolder(target);
   return true;
 }
@@ -220,6 +223,10 @@ void FileBrowser::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     const QModelIndexList selected = selectionModel()->selectedRows(0);
     if (!selected.isEmpty() && OpenRow(selected.front())) return;
+    if (!selected.isEmpty()) {  // Enter on a disk queues it, as a double click does
+      emit fileDoubleClicked();
+      return;
+    }
   }
   QTableView::keyPressEvent(event);
 }

@@ -28,8 +28,9 @@ class BrowserRows : public QSortFilterProxyModel {
 // the file-system root, the user's home folder and the mounted volumes.
 //
 // Reports a selection change, an opened folder and a click on the selected
-// row as changed(), a double click on a file as fileDoubleClicked(). A double
-// click or Enter on a folder, ".." or a place opens it.
+// row as changed(), a double click or Enter on a file as fileDoubleClicked().
+// A double click or Enter on a folder, ".." or a place opens it; one that
+// cannot be listed is reported as folderNotOpened().
 class FileBrowser : public QTableView {
   Q_OBJECT
 
@@ -52,6 +53,8 @@ class FileBrowser : public QTableView {
  signals:
   void changed();
   void fileDoubleClicked();
+  // A folder the user asked to open that cannot be listed (no access).
+  void folderNotOpened(const QString& folder);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

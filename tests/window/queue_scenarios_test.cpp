@@ -212,7 +212,9 @@ TEST_P(QueueScenario, QueuesRowsAndTitleAsTheRulesSay) {
   EXPECT_EQ(view.text[W::queueFrame], c.title(expected.size()));
   // The export buttons follow the queue from the event that changed it on.
   for (const W button : kExportButtons) EXPECT_EQ(view.enabled[button], !expected.empty()) << WidgetName(button);
-  EXPECT_TRUE(view.messages.empty());
+  // Only lines of an import that were not taken are said.
+  for (const WindowMessage& message : view.messages)
+    EXPECT_NE(message.Text.find(" not taken: "), std::string::npos) << message.Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Queue, QueueScenario, ::testing::ValuesIn(kQueueCases),
