@@ -206,10 +206,10 @@ TEST_P(WindowExportSameAsTool, FourExportsWriteTheToolsBytesAndSaySo) {
 
   const std::string n = std::to_string(queued);
   EXPECT_EQ(png.title, "Info");
-  EXPECT_EQ(png.text.toStdString(), n + " .PNG files was exported to " + out + "/png/");
-  EXPECT_EQ(txt.text.toStdString(), n + " entries was exported to " + out + "/all.txt as a single TXT (regular) file");
-  EXPECT_EQ(csv.text.toStdString(), n + " entries was exported to " + out + "/all.csv as a single CSV file");
-  EXPECT_EQ(pdf.text.toStdString(), n + " entries was exported to " + out + "/all.pdf as a single PDF file");
+  EXPECT_EQ(png.text.toStdString(), n + " .PNG files were exported to " + out + "/png/");
+  EXPECT_EQ(txt.text.toStdString(), n + " entries were exported to " + out + "/all.txt as a single TXT (regular) file");
+  EXPECT_EQ(csv.text.toStdString(), n + " entries were exported to " + out + "/all.csv as a single CSV file");
+  EXPECT_EQ(pdf.text.toStdString(), n + " entries were exported to " + out + "/all.pdf as a single PDF file");
   // The PDF leaves 1X pressed.
   EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::scale1xButton))->isChecked());
   EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());

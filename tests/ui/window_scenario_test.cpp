@@ -136,11 +136,11 @@ TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
   OpenFolder(dir.path());
   ClickRow("alpha.d64");
   ClickRow("old.d64s");
-  for (const W toggle : kViewToggles) EXPECT_TRUE(Enabled(toggle)) << WidgetName(toggle);
+  // Said in the frame title over a blank view; nothing to switch.
+  for (const W toggle : kViewToggles) EXPECT_FALSE(Enabled(toggle)) << WidgetName(toggle);
   EXPECT_FALSE(Enabled(W::addDirButton));
-  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
-  EXPECT_EQ(App().CurrentDiskPath, dir.File("alpha.d64"));
-  ExpectViewShowsTheBitmap();
+  EXPECT_EQ(Text(W::contentsFrame), "\"old.d64s\" cannot be shown: a directory");
+  EXPECT_EQ(window.ImageView()->Image().size(), QSize(1, 1));
 
   DoubleClickRow("old.d64s");
   EXPECT_EQ(Browser()->Directory(), dir.File("old.d64s") + "/");
@@ -171,8 +171,7 @@ TEST_F(WindowScenario, DoubleClickQueuesADiskAndAQueueRowShowsIt) {
   EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"beta.D64\"");
   EXPECT_FALSE(Enabled(W::removeCurrentButton));
 
-  Click(W::removeAllButton);  // disabled: nothing happens
-  EXPECT_EQ(QueueRows(), 1);
+  EXPECT_TRUE(Enabled(W::removeAllButton));  // the queue holds a disk, whatever row is selected
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
   Click(W::removeAllButton);
   EXPECT_EQ(QueueRows(), 0);

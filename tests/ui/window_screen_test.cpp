@@ -153,7 +153,7 @@ TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
 }
 
 // The window with the corpus queued, and the progress dialog of a PDF export
-// of it (each sheet rests half a second, so the dialog shows), cancelled.
+// of it (held at its fourth disk until Cancel, so the dialog shows), cancelled.
 TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
   if (test::CorpusDir().empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;
@@ -173,6 +173,10 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   QTest::qWait(200);
   SaveWindowShot(window, "queue-of-the-corpus");
 
+  window.SetProgressDelay(0);
+  window.SetProgressHook([&](std::size_t done) {
+    if (done == 3) EXPECT_TRUE(window.WaitForCancel(test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
+  });
   QElapsedTimer shown;
   QElapsedTimer boxShown;
   bool grabbed = false;

@@ -213,7 +213,7 @@ TEST_P(WindowWidgets, HasItsKindPlaceTextFontAndStartState) {
       auto* area = qobject_cast<QScrollArea*>(widget);
       ASSERT_NE(area, nullptr);
       EXPECT_EQ(area->horizontalScrollBar()->singleStep(), 1);
-      EXPECT_EQ(area->verticalScrollBar()->singleStep(), 1);
+      EXPECT_EQ(area->verticalScrollBar()->singleStep(), 8);  // one text row at 1X: a wheel step scrolls three
       EXPECT_EQ(area->widget(), FindWidget(window, "viewImage"));
       break;
     }
