@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -260,6 +261,13 @@ TEST(MainWindowFrame, FixedSizeTitleAndNoMaximise) {
     if (std::string(row.name) != "viewImage") expected << row.name;
   }
   EXPECT_EQ(order, expected);
+}
+
+TEST(MainWindowFrame, ShowsTheIconTheDesktopFileInstallsAndStartsInTheBrowser) {
+  MainWindow window;
+  EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull()) << "the embedded icon cannot be drawn";
+  EXPECT_EQ(QApplication::focusWidget() == nullptr ? window.focusWidget() : QApplication::focusWidget(),
+            window.Browser());
 }
 
 }  // namespace
