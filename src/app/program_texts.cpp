@@ -8,8 +8,9 @@ std::string CreatedByText() { return "[ Created by VLMRN " + std::string(kProgra
 
 std::string PdfCreatorText() { return std::string(kProgramTitle) + std::string(kProgramVersion) + " by Brindlecomb "; }
 
-std::string PdfCompletionText(int queuedDisks, const std::string& outputFile) {
-  return std::to_string(queuedDisks) + " entries was exported to " + outputFile + " as a single PDF file";
+std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile) {
+  return std::to_string(writtenDisks) + (writtenDisks == 1 ? " entry was" : " entries were") + " exported to " +
+         outputFile + " as a single PDF file";
 }
 
 }  // namespace velmarine

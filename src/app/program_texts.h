@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ std::string CreatedByText();
 // The creator entry of the exported PDF's information.
 std::string PdfCreatorText();
 
-// "<queued> entries was exported to <outputFile> as a single PDF file"
-std::string PdfCompletionText(int queuedDisks, const std::string& outputFile);
+// "<written> entries were exported to <outputFile> as a single PDF file" ("1 entry was")
+std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile);
 
 }  // namespace velmarine

@@ -19,16 +19,17 @@ std::string QueueFullText() {
          " disks); the remaining disks were not added.";
 }
 
-std::string TxtExportedText(int queuedDisks, const std::string& outputFile) {
-  return std::to_string(queuedDisks) + " entries was exported to " + outputFile + " as a single TXT (regular) file";
+std::string TxtExportedText(std::size_t writtenDisks, const std::string& outputFile) {
+  return Count(writtenDisks, "entry was", "entries were") + " exported to " + outputFile +
+         " as a single TXT (regular) file";
 }
 
-std::string CsvExportedText(int queuedDisks, const std::string& outputFile) {
-  return std::to_string(queuedDisks) + " entries was exported to " + outputFile + " as a single CSV file";
+std::string CsvExportedText(std::size_t writtenDisks, const std::string& outputFile) {
+  return Count(writtenDisks, "entry was", "entries were") + " exported to " + outputFile + " as a single CSV file";
 }
 
-std::string PngExportedText(int queuedDisks, const std::string& directory) {
-  return std::to_string(queuedDisks) + " .PNG files was exported to " + directory;
+std::string PngExportedText(std::size_t writtenFiles, const std::string& directory) {
+  return Count(writtenFiles, ".PNG file was", ".PNG files were") + " exported to " + directory;
 }
 
 std::string SkippedDisksText(std::size_t count, const std::string& reasons) {
@@ -52,6 +53,55 @@ std::string PngFilesWrittenText(std::size_t files, const std::string& directory)
 
 std::string ExportCancelledText(std::size_t done, std::size_t total) {
   return "The export was cancelled after " + std::to_string(done) + " of " + Count(total, "disk", "disks") + ".";
+}
+
+std::string QuitQuestionText(std::size_t queued) {
+  return "Quit Velmarine? The " + Count(queued, "disk", "disks") + " in the queue " + (queued == 1 ? "is" : "are") +
+         " not kept.";
+}
+
+std::string ReplaceQueueText(std::size_t queued, const std::string& listFile) {
+  return "The queue holds " + Count(queued, "disk", "disks") + ". Replace " + (queued == 1 ? "it" : "them") +
+         " with the disks of " + listFile + "?";
+}
+
+std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, std::size_t total,
+                              std::size_t namingD64) {
+  std::string text = std::to_string(skipped) + " of " + Count(total, "line", "lines") + " of " + listFile + " " +
+                     (skipped == 1 ? "was" : "were") + " not taken:";
+  if (namingD64 > 0)
+    text += " " + std::to_string(namingD64) + (namingD64 == 1 ? " names" : " name") +
+            " a .d64 file that could not be queued";
+  if (skipped > namingD64) {
+    if (namingD64 > 0) text += ",";
+    const std::size_t others = skipped - namingD64;
+    text += " " + std::to_string(others) + (others == 1 ? " names" : " name") + " no .d64 file";
+  }
+  return text + ". The details list the first of them with the reason.";
+}
+
+std::string NotShownTitle(const std::string& path, const std::string& reason) {
+  const std::size_t slash = path.find_last_of('/');
+  return "\"" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "\" cannot be shown: " + reason;
+}
+
+std::string FolderNotOpenedText(const std::string& folder, const std::string& reason) {
+  return "The folder " + folder + " cannot be opened: " + reason + ".";
+}
+
+std::string NotScannedText(std::size_t count) {
+  return Count(count, "folder or file", "folders or files") +
+         " could not be read; the disks in them were not added. The details list them.";
+}
+
+std::string LinkNotOpenedText(const std::string& address) {
+  return "No web browser could be started to open " + address + ".";
+}
+
+std::string NoSuchPathText(const std::string& path) { return path + ": no such file or folder."; }
+
+std::string UnknownOptionText(const std::string& option) {
+  return "Unknown option " + option + ". Usage: velmarine [PATH]";
 }
 
 std::string ProgressCountText(std::size_t done, std::size_t total) {

@@ -50,6 +50,7 @@ inline constexpr std::string_view kBrowserPattern = "*.D64";
 
 // Messages and requesters.
 inline constexpr std::string_view kMessageTitle = "Info";
+inline constexpr std::string_view kWarningTitle = "Warning";
 inline constexpr std::string_view kErrorTitle = "Error";
 inline constexpr std::string_view kImportListTitle = "Import a path/filename list of .D64 images";
 inline constexpr std::string_view kImportListPatterns = "Text (*.txt)|*.txt";
@@ -67,12 +68,13 @@ inline constexpr std::string_view kPdfDefaultFile = "D64CollectionContents.pdf";
 inline constexpr std::string_view kAnyFilePatterns = "All files (*)|*";
 inline constexpr std::string_view kPngDirectoryTitle = "Please choose your path";
 
-// What an export says when done: "<queued> entries was exported to <file> as
-// a single TXT (regular) file", "... as a single CSV file", "<queued> .PNG
-// files was exported to <directory>" (the PDF's is PdfCompletionText).
-std::string TxtExportedText(int queuedDisks, const std::string& outputFile);
-std::string CsvExportedText(int queuedDisks, const std::string& outputFile);
-std::string PngExportedText(int queuedDisks, const std::string& directory);
+// What an export says when done, counting the disks written: "<n> entries
+// were exported to <file> as a single TXT (regular) file" ("1 entry was"),
+// "... as a single CSV file", "<n> .PNG files were exported to <directory>"
+// ("1 .PNG file was"; the PDF's is PdfCompletionText).
+std::string TxtExportedText(std::size_t writtenDisks, const std::string& outputFile);
+std::string CsvExportedText(std::size_t writtenDisks, const std::string& outputFile);
+std::string PngExportedText(std::size_t writtenFiles, const std::string& directory);
 // The lines added when not every disk made it: "2 disks were skipped: 1 not
 // found, 1 smaller than 100000 bytes." and "1 .PNG file could not be written."
 // (sheets: "1 sheet of the PDF could not be written."); the details list them.
@@ -87,6 +89,36 @@ std::string NothingWrittenText(const std::string& outputFile, bool earlierFileKe
 std::string PngFilesWrittenText(std::size_t files, const std::string& directory);
 // "The export was cancelled after 3 of 10 disks."
 std::string ExportCancelledText(std::size_t done, std::size_t total);
+
+// Escape in the main window with disks queued: asked first; Enter or Escape answers Quit.
+inline constexpr std::string_view kQuitQuestionTitle = "Quit";
+inline constexpr std::string_view kQuitAnswer = "Quit";
+inline constexpr std::string_view kStayAnswer = "Cancel";
+// "Quit Velmarine? The 3000 disks in the queue are not kept."
+std::string QuitQuestionText(std::size_t queued);
+
+// The import over a queue that holds disks: asked first; Enter or Escape keeps the queue.
+inline constexpr std::string_view kReplaceQuestionTitle = "Import paths/filenames";
+inline constexpr std::string_view kReplaceAnswer = "Replace Queue";
+inline constexpr std::string_view kKeepAnswer = "Keep Queue";
+// "The queue holds 38 disks. Replace them with the disks of <list>?"
+std::string ReplaceQueueText(std::size_t queued, const std::string& listFile);
+// "3 of 40 lines of <list> were not taken: 2 name a .d64 file that could not
+// be queued, 1 names no .d64 file. The details list the first of them."
+std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, std::size_t total,
+                              std::size_t namingD64);
+
+// A disk the view cannot show, as the title of its frame: "\"name\" cannot be shown: <reason>".
+std::string NotShownTitle(const std::string& path, const std::string& reason);
+// "The folder <path> cannot be opened: <reason>."
+std::string FolderNotOpenedText(const std::string& folder, const std::string& reason);
+// "2 folders or files could not be read; no disk of them was added." (the details list them)
+std::string NotScannedText(std::size_t count);
+// "No web browser could be started to open <address>."
+std::string LinkNotOpenedText(const std::string& address);
+// The start: "<path>: no such file or folder." and "Unknown option <option>; usage: velmarine [PATH]".
+std::string NoSuchPathText(const std::string& path);
+std::string UnknownOptionText(const std::string& option);
 
 // The progress dialog of long work: its titles, its count ("12 of 345 disks",
 // or "12 disks found" when the total is not known) and its button.

@@ -37,11 +37,11 @@ void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   if (named < r.skipped) PrintMessage("  and ", r.skipped - named, " more");
 }
 
-void ReportScan(const ScanOutcome& r) {
+void ReportScan(const std::string& folder, const ScanOutcome& r) {
   for (const auto& unreadable : r.unreadable) PrintMessage("not scanned ", unreadable.path, ": ", unreadable.reason);
-  for (const auto& cut : r.cutShort)
-    PrintMessage("scan of ", cut.folder, " ended at ", FileNamePart(cut.queuedFile),
-                 ", which is queued already; the rest of that folder was not added");
+  if (r.alreadyQueued > 0)
+    PrintMessage("scan of ", folder, ": ", r.alreadyQueued, r.alreadyQueued == 1 ? " disk" : " disks",
+                 " queued already, not queued again");
 }
 
 // What an input names on disk. One stat each: a collection's inputs can
@@ -110,7 +110,7 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       const ScanOutcome r =
           AddDirectory(queue, input, NullQueueObserver(),
                        options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped);
-      ReportScan(r);
+      ReportScan(input, r);
       if (!r.unreadable.empty()) ok = false;
       full = r.refusedFull;
     } else if (kind == InputKind::File && IsArchiveName(input)) {

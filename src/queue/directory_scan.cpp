@@ -3,39 +3,80 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <utility>
 
 #include "archive/archive_name.h"
+#include "text/name_order.h"
 
 namespace velmarine {
 
 namespace {
 
-// Closes a directory listing on every way out.
-class DirectoryListingHandle {
- public:
-  explicit DirectoryListingHandle(const std::string& path) : dir_(::opendir(path.c_str())) {}
-  ~DirectoryListingHandle() {
-    if (dir_ != nullptr) ::closedir(dir_);
-  }
-  DirectoryListingHandle(const DirectoryListingHandle&) = delete;
-  DirectoryListingHandle& operator=(const DirectoryListingHandle&) = delete;
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
+// One folder of the walk: what it holds, read in full and closed again
+// before its sub-folders are entered.
+struct FolderEntries {
+  std::string path;  // ends in a separator
+  std::vector<std::string> folders;
+  std::vector<std::string> files;  // disks, and archives when they are opened
+  std::size_t nextFolder = 0;
 };
+
+// Reads a folder's names and closes it; false (errno set) when it cannot be listed in full.
+bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  errno = error;
+  return error == 0;
+}
 
 class DirectoryScanner {
  public:
   DirectoryScanner(ProcessQueue& queue, QueueObserver& observer, ArchivesInScan archives)
       : queue_(queue), observer_(observer), archives_(archives) {}
 
-  // directory ends in a separator.
-  void Scan(const std::string& directory) {
+  // root ends in a separator.
+  void Scan(const std::string& root) {
+    std::vector<FolderEntries> walk;  // the folders from the root down to the one in hand
+    Enter(root, walk);
+    while (!walk.empty() && !Stopped()) {
+      FolderEntries& folder = walk.back();
+      if (folder.nextFolder < folder.folders.size()) {
+        const std::string next = folder.path + folder.folders[folder.nextFolder++] + "/";
+        Enter(next, walk);  // may move folder
+        continue;
+      }
+      for (const std::string& name : folder.files) {
+        if (Stopped()) break;
+        TakeFile(folder.path + name, name);
+      }
+      walk.pop_back();
+    }
+  }
+
+  ScanOutcome Outcome() const { return outcome_; }
+
+ private:
+  bool Stopped() const { return outcome_.refusedFull || outcome_.cancelled; }
+
+  void NoteUnreadable(const std::string& path, int error) {
+    outcome_.unreadable.push_back({path, std::strerror(error)});
+  }
+
+  // Lists a folder not met before and puts it on the walk, its entries sorted as the browser lists them.
+  void Enter(const std::string& directory, std::vector<FolderEntries>& walk) {
     struct stat self {};
     if (::stat(directory.c_str(), &self) != 0) {
       NoteUnreadable(directory, errno);
@@ -43,22 +84,14 @@ class DirectoryScanner {
     }
     // A folder met again (through a symbolic link) is not scanned twice, so links that loop end.
     if (!visited_.insert({self.st_dev, self.st_ino}).second) return;
-
-    DirectoryListingHandle dir(directory);
-    if (dir.get() == nullptr) {
+    std::vector<std::string> names;
+    if (!ReadNames(directory, names)) {
       NoteUnreadable(directory, errno);
-      return;
+      if (names.empty()) return;  // what was read before a failure is still scanned
     }
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(dir.get());
-      if (entry == nullptr) {
-        if (errno != 0) NoteUnreadable(directory, errno);
-        return;
-      }
-      if (outcome_.refusedFull || outcome_.cancelled) return;
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
+    FolderEntries entries;
+    entries.path = directory;
+    for (std::string& name : names) {
       const std::string path = directory + name;
       struct stat st {};
       if (::stat(path.c_str(), &st) != 0) {
@@ -67,38 +100,38 @@ class DirectoryScanner {
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
-        Scan(path + "/");
-        continue;
+        entries.folders.push_back(std::move(name));
+      } else if (S_ISREG(st.st_mode) && st.st_size > 0 &&
+                 (HasD64Extension(name) || (archives_ == ArchivesInScan::Opened && IsArchiveName(name)))) {
+        entries.files.push_back(std::move(name));
       }
-      if (!S_ISREG(st.st_mode) || st.st_size <= 0) continue;
-      if (!HasD64Extension(name)) {
-        if (archives_ == ArchivesInScan::Opened && IsArchiveName(name)) ScanArchive(path);
-        continue;
-      }
-      if (queue_.Contains(path)) {
-        outcome_.cutShort.push_back({directory, path});
-        return;  // queued already: the rest of this folder is left alone
-      }
-      if (queue_.Full()) {
-        outcome_.refusedFull = true;
-        return;
-      }
-      observer_.TitleChanged(QueueTitle(queue_.Count()));
-      observer_.PumpEvents();
-      if (observer_.CancelRequested()) {
-        outcome_.cancelled = true;
-        return;
-      }
-      queue_.Add(path, name);
-      ++outcome_.added;
     }
+    std::sort(entries.folders.begin(), entries.folders.end(), ListedBefore);
+    std::sort(entries.files.begin(), entries.files.end(), ListedBefore);
+    walk.push_back(std::move(entries));
   }
 
-  ScanOutcome Outcome() const { return outcome_; }
-
- private:
-  void NoteUnreadable(const std::string& path, int error) {
-    outcome_.unreadable.push_back({path, std::strerror(error)});
+  void TakeFile(const std::string& path, const std::string& name) {
+    if (!HasD64Extension(name)) {
+      ScanArchive(path);
+      return;
+    }
+    if (queue_.Contains(path)) {
+      ++outcome_.alreadyQueued;  // passed over; the rest of the folder is still scanned
+      return;
+    }
+    if (queue_.Full()) {
+      outcome_.refusedFull = true;
+      return;
+    }
+    observer_.TitleChanged(QueueTitle(queue_.Count()));
+    observer_.PumpEvents();
+    if (observer_.CancelRequested()) {
+      outcome_.cancelled = true;
+      return;
+    }
+    queue_.Add(path, name);
+    ++outcome_.added;
   }
 
   void ScanArchive(const std::string& path) {

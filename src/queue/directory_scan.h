@@ -10,15 +10,19 @@
 namespace velmarine {
 
 // Adds the D64 files of a directory tree: files named *.d64 (any case) of
-// more than 0 bytes, in the order the file system lists them, sub-folders
-// followed. A file queued already ends the scan of its directory (so adding
-// a directory twice adds nothing the second time). Unreadable folders are
-// skipped; a folder reached again through a link is not scanned twice.
+// more than 0 bytes, in the order the window's file browser lists them: a
+// folder's sub-folders first (each scanned in full), then its files, each in
+// name order (CompareNamesAsListed). A file queued already is passed over and
+// counted (so adding a directory twice adds nothing the second time).
+// Unreadable folders are skipped; a folder reached again through a link is
+// not scanned twice (folders are known by device and inode). No folder is
+// held open while its sub-folders are scanned, so the depth of a tree is not
+// bounded by the number of files a process may open.
 //
 // What the scan passed over is kept in the outcome, so that a caller can say
 // so: folders it could not list and entries it could not examine (no access,
-// a path too long for the system, an archive that cannot be read), and
-// folders whose scan a queued file ended.
+// a path too long for the system, an archive that cannot be read), and how
+// many disks were queued already.
 //
 // With ArchivesInScan::Opened, the disks inside the archives met on the way
 // are added too (see AddArchive), in the archive's order.
@@ -28,15 +32,11 @@ struct ScanOutcome {
     std::string path;    // a folder, or an entry of one
     std::string reason;  // the system's reason
   };
-  struct CutShort {
-    std::string folder;      // ends in a separator
-    std::string queuedFile;  // the file, queued already, at which its scan ended
-  };
   std::size_t added = 0;
   bool refusedFull = false;  // the queue filled up; the rest was not added
   std::vector<Unreadable> unreadable;
-  std::vector<CutShort> cutShort;
-  bool cancelled = false;  // the observer asked to stop; the rest was not added
+  std::size_t alreadyQueued = 0;  // disks passed over as queued already
+  bool cancelled = false;         // the observer asked to stop; the rest was not added
 };
 ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
                          QueueObserver& observer = NullQueueObserver(),

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace velmarine {
@@ -89,8 +90,22 @@ bool EventPump::IsAllowed(QObject* watched) const {
   return watched == allowed_->windowHandle();
 }
 
+bool EventPump::IsEndRequest(QObject* watched, QEvent* event) const {
+  if (endWindow_.isNull()) return false;
+  if (event->type() == QEvent::Close) return watched == endWindow_ || watched == endWindow_->windowHandle();
+  if (endButton_.isNull() || !endButton_->isEnabled()) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
+  if (watched == endButton_) return true;
+  // The window system's window gets the click first, at a point of the window.
+  if (watched != endWindow_->windowHandle()) return false;
+  const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+  return endButton_->rect().contains(endButton_->mapFrom(endWindow_, at));
+}
+
 bool EventPump::eventFilter(QObject* watched, QEvent* event) {
-  if (!IsUserInput(event->type()) || IsAllowed(watched)) return QObject::eventFilter(watched, event);
+  if (!IsUserInput(event->type()) || IsAllowed(watched) || IsEndRequest(watched, event))
+    return QObject::eventFilter(watched, event);
   event->ignore();  // a close request, too, is refused rather than carried out
   return true;
 }

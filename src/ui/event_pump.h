@@ -29,6 +29,12 @@ class EventPump : public QObject {
 
   // A window whose input goes through (a progress dialog's Cancel); null for none.
   void AllowInputTo(QWidget* window) { allowed_ = window; }
+  // A window whose close requests, and a button whose clicks, go through
+  // while work runs (the main window's close button and "Quit" end the program).
+  void AllowEndRequests(QWidget* window, QWidget* button) {
+    endWindow_ = window;
+    endButton_ = button;
+  }
   // Runs before each repaint, to bring what shows up to date.
   void SetBeforeRepaint(std::function<void()> action) { beforeRepaint_ = std::move(action); }
 
@@ -39,9 +45,12 @@ class EventPump : public QObject {
   void Drain();
 
   bool IsAllowed(QObject* watched) const;
+  bool IsEndRequest(QObject* watched, QEvent* event) const;
 
   QElapsedTimer sinceLast_;
   QPointer<QWidget> allowed_;
+  QPointer<QWidget> endWindow_;
+  QPointer<QWidget> endButton_;
   std::function<void()> beforeRepaint_;
   int depth_ = 0;
   bool pumpedInWork_ = false;

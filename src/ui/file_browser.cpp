@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/window_texts.h"
+#include "text/name_order.h"
 #include "window/window_layout.h"
 
 namespace velmarine {
@@ -40,11 +41,7 @@ bool IsVolumeMountPoint(const QString& path) {
 
 }  // namespace
 
-BrowserRows::BrowserRows() {
-  collator_.setNumericMode(true);
-  collator_.setCaseSensitivity(Qt::CaseInsensitive);
-  setDynamicSortFilter(true);
-}
+BrowserRows::BrowserRows() { setDynamicSortFilter(true); }
 
 bool BrowserRows::filterAcceptsColumn(int sourceColumn, const QModelIndex& /*sourceParent*/) const {
   return sourceColumn == 0;  // the name; size, type and date are not shown
@@ -58,8 +55,8 @@ bool BrowserRows::lessThan(const QModelIndex& left, const QModelIndex& right) co
   if ((a == kUp) != (b == kUp)) return a == kUp;
   const bool aFolder = files->isDir(left);
   if (aFolder != files->isDir(right)) return aFolder;
-  const int order = collator_.compare(a, b);
-  return order != 0 ? order < 0 : a < b;
+  // The folder scan queues a folder's disks in this same order.
+  return ListedBefore(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString());
 }
 
 QVariant BrowserRows::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -214,7 +211,10 @@ bool FileBrowser::OpenRow(const QModelIndex& index) {
   }
   QString target = text;
   if (!directory_.isEmpty()) target = text == kUp ? QDir::cleanPath(directory_ + kUp) : directory_ + text;
-  if (!CanList(target)) return true;  // a folder without access stays closed
+  if (!CanList(target)) {
+    emit folderNotOpened(target);  // a folder without access stays closed, and the user is told
+    return true;
+  }
   OpenFolder(target);
   return true;
 }
@@ -223,6 +223,10 @@ void FileBrowser::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     const QModelIndexList selected = selectionModel()->selectedRows(0);
     if (!selected.isEmpty() && OpenRow(selected.front())) return;
+    if (!selected.isEmpty()) {  // Enter on a disk queues it, as a double click does
+      emit fileDoubleClicked();
+      return;
+    }
   }
   QTableView::keyPressEvent(event);
 }

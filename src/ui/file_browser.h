@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCollator>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -13,7 +12,8 @@
 namespace velmarine {
 
 // fileBrowser's rows: the folders and "*.d64" files of one folder, ".." first,
-// then folders, then files, each sorted by name; or, at the top level, the
+// then folders, then files, each in name order (CompareNamesAsListed: case
+// ignored, numbers as numbers, as the folder scan queues them); or, at the top level, the
 // places to start from. One column, headed by the browser's header text.
 class BrowserRows : public QSortFilterProxyModel {
  public:
@@ -22,17 +22,15 @@ class BrowserRows : public QSortFilterProxyModel {
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QCollator collator_;
 };
 
 // fileBrowser: a file-system list over QFileSystemModel. Its top level lists
 // the file-system root, the user's home folder and the mounted volumes.
 //
 // Reports a selection change, an opened folder and a click on the selected
-// row as changed(), a double click on a file as fileDoubleClicked(). A double
-// click or Enter on a folder, ".." or a place opens it.
+// row as changed(), a double click or Enter on a file as fileDoubleClicked().
+// A double click or Enter on a folder, ".." or a place opens it; one that
+// cannot be listed is reported as folderNotOpened().
 class FileBrowser : public QTableView {
   Q_OBJECT
 
@@ -55,6 +53,8 @@ class FileBrowser : public QTableView {
  signals:
   void changed();
   void fileDoubleClicked();
+  // A folder the user asked to open that cannot be listed (no access).
+  void folderNotOpened(const QString& folder);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

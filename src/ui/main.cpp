@@ -32,6 +32,33 @@ bool NoDisplay() {
   return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
 }
 
+// Qt's own options that take a value (QApplication removes them from the arguments).
+bool TakesQtValue(const char* option) {
+  static const char* const kOptions[] = {
+      "-platform",    "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+      "-qwindowicon", "-qwindowtitle",       "-display",       "-style",  "-stylesheet",
+      "-session",     "-geometry",           "-title"};
+  for (const char* known : kOptions) {
+    if (std::strcmp(option, known) == 0 ||
+        (option[0] == '-' && option[1] == '-' && std::strcmp(option + 1, known) == 0))
+      return true;
+  }
+  return false;
+}
+
+// The arguments that are not options, counted before a display is needed.
+int PathArguments(int argc, char** argv) {
+  int paths = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (TakesQtValue(argv[i])) {
+      ++i;
+    } else if (argv[i][0] != '-' || argv[i][1] == '\0') {
+      ++paths;
+    }
+  }
+  return paths;
+}
+
 QtMessageHandler defaultHandler = nullptr;
 
 // A display that is set but cannot be reached ends in Qt's fatal message;
@@ -58,6 +85,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  if (PathArguments(argc, argv) > 1) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   if (NoDisplay()) {
     std::fputs(kNoDisplay, stderr);
     return 1;
@@ -68,19 +99,15 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(defaultHandler);
 
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
 
   velmarine::MainWindow window;
   window.SetEndAction([] { QCoreApplication::exit(0); });
   window.show();
-  if (arguments.size() == 2) {
-    const std::string path = QFile::encodeName(arguments[1]).toStdString();
-    if (!window.Controller().OpenPath(path)) {
-      std::fprintf(stderr, "velmarine: %s: no such file or folder\n", path.c_str());
-    }
+  // A path that names nothing, or an option the window does not know, is said
+  // in a message box; the window then opens at the top level.
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const std::string argument = QFile::encodeName(arguments[i]).toStdString();
+    window.Controller().OpenStartArgument(argument);
   }
   return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -31,6 +32,9 @@
 #include "ui/progress_dialog.h"
 #include "ui/queue_list_model.h"
 #include "ui/row_events.h"
+
+// The embedded icon, kept in a static library: its resources are registered by hand.
+static void RegisterWindowResources() { Q_INIT_RESOURCE(velmarine); }
 
 namespace velmarine {
 
@@ -67,6 +71,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     move(area.x() + (area.width() - kClientWidth) / 2, area.y() + (area.height() - kClientHeight) / 2);
   }
 
+  RegisterWindowResources();
+  setWindowIcon(QIcon(QStringLiteral(":/velmarine/velmarine.svg")));
   BuildWidgets();
   // The program's state: the view options, the listing store, the queue and
   // the glyph images, cut from the embedded sheets.
@@ -79,6 +85,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   separators->setCurrentIndex(0);
   Connect();
   setAcceptDrops(true);
+  pump_.AllowEndRequests(this, Widget(WidgetId::quitButton));
+  Browser()->setFocus();
   // The progress dialog shows where the work is whenever the window repaints.
   pump_.SetBeforeRepaint([this] {
     ShowPending();
@@ -133,7 +141,7 @@ void MainWindow::BuildWidgets() {
         auto* area = new QScrollArea(this);
         area->setWidgetResizable(false);
         area->horizontalScrollBar()->setSingleStep(1);
-        area->verticalScrollBar()->setSingleStep(1);
+        area->verticalScrollBar()->setSingleStep(8);  // one text row at 1X; the controller sets it
         widget = area;
         break;
       }
@@ -172,12 +180,22 @@ void MainWindow::Connect() {
   connect(browser, &FileBrowser::changed, this, [this] { Forward(WidgetId::fileBrowser, WidgetEventType::Change); });
   connect(browser, &FileBrowser::fileDoubleClicked, this,
           [this] { Forward(WidgetId::fileBrowser, WidgetEventType::DoubleClick); });
+  connect(browser, &FileBrowser::folderNotOpened, this, [this](const QString& folder) {
+    if (ended_) return;
+    EventPumpWork work(pump_);
+    controller_->HandleFolderNotOpened(FilePath(folder));
+  });
 
   auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
   connect(new RowEvents(queue), &RowEvents::changed, this, [this] { Forward(WidgetId::queueList); });
+  // Delete in the queue removes the selected row, as "Remove Current" does.
+  auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), queue);
+  remove->setContext(Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, [this] { Forward(WidgetId::removeCurrentButton); });
 
-  // Escape pressed in the main window ends the program; in a dialog it
-  // closes only the dialog, which has a window of its own.
+  // Escape pressed in the main window ends the program (asking first when
+  // disks are queued); in a dialog it closes only the dialog, which has a
+  // window of its own.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, [this] {
@@ -196,7 +214,11 @@ void MainWindow::Forward(WidgetId source, WidgetEventType type) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!ended_ && controller_ != nullptr) controller_->HandleCloseRequest();
-  event->accept();
+  // During long work the window stays until the work has stopped; the program then ends.
+  if (ended_ || controller_ == nullptr)
+    event->accept();
+  else
+    event->ignore();
 }
 
 namespace {
@@ -317,6 +339,29 @@ void MainWindow::ShowPending() {
   pendingViewSize_.reset();
 }
 
+void MainWindow::ScrollListingToTop() {
+  auto* area = static_cast<QScrollArea*>(Widget(WidgetId::viewScrollArea));
+  area->verticalScrollBar()->setValue(0);
+  area->horizontalScrollBar()->setValue(0);
+}
+
+void MainWindow::SetListingRowHeight(int pixels) {
+  // A wheel step scrolls the desktop's number of lines (three by default) of this height.
+  static_cast<QScrollArea*>(Widget(WidgetId::viewScrollArea))->verticalScrollBar()->setSingleStep(pixels);
+}
+
+bool MainWindow::Ask(const WindowQuestion& question) {
+  ShowPending();
+  QMessageBox box(QMessageBox::Question, Utf8(question.Title), Utf8(question.Text), QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(Utf8(question.YesText), QMessageBox::AcceptRole);
+  QPushButton* no = box.addButton(Utf8(question.NoText), QMessageBox::RejectRole);
+  box.setDefaultButton(question.YesIsDefault ? yes : no);
+  box.setEscapeButton(question.EscapeSaysYes ? yes : no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 void MainWindow::ShowMessage(const WindowMessage& message) {
   ShowPending();  // the window behind the box shows where the work ended
   QMessageBox::Icon icon = QMessageBox::Information;
@@ -349,9 +394,10 @@ int MainWindow::SelectedSeparator() {
   return static_cast<QComboBox*>(Widget(WidgetId::separatorCombo))->currentIndex();
 }
 
-void MainWindow::OpenLink(const std::string& address) {
-  // Hands the address to the desktop, which starts the browser on its own; a failure is silent.
-  QDesktopServices::openUrl(QUrl(Utf8(address)));
+bool MainWindow::OpenLink(const std::string& address) {
+  if (linkOpener_) return linkOpener_(address);
+  // Hands the address to the desktop, which starts the browser on its own.
+  return QDesktopServices::openUrl(QUrl(Utf8(address)));
 }
 
 void MainWindow::PumpEvents() {

@@ -58,12 +58,17 @@ class MainWindow : public QWidget, public WindowView {
   void ShowBlankPicture() override;
   void DropListing(int newWidth, int newHeight) override;
   void ShowListing(const Picture& bitmap) override;
+  void ScrollListingToTop() override;
+  void SetListingRowHeight(int pixels) override;
   void ShowMessage(const WindowMessage& message) override;
+  bool Ask(const WindowQuestion& question) override;
   std::string AskOpenFile(const FileRequest& request) override;
   std::string AskSaveFile(const FileRequest& request) override;
   std::string AskDirectory(const std::string& title) override;
   int SelectedSeparator() override;
-  void OpenLink(const std::string& address) override;
+  bool OpenLink(const std::string& address) override;
+  // What opens a web address; the desktop's by default (tests stand in for a missing browser).
+  void SetLinkOpener(std::function<bool(const std::string&)> opener) { linkOpener_ = std::move(opener); }
   void PumpEvents() override;
   void EndProgram() override;
   void BeginProgress(const std::string& title, std::size_t total) override;
@@ -116,6 +121,7 @@ class MainWindow : public QWidget, public WindowView {
   std::size_t progressDone_ = 0;
   std::string progressItem_;
   std::function<void(std::size_t)> progressHook_;
+  std::function<bool(const std::string&)> linkOpener_;
 };
 
 }  // namespace velmarine

@@ -16,12 +16,13 @@ namespace texts = window_texts;
 // box is no place for a million lines.
 constexpr std::size_t kMostListed = 1000;
 
-std::string DoneText(ExportKind kind, int queued, const std::string& output) {
+// Counts what was written, not what was queued: skipped disks and unwritten files are said apart.
+std::string DoneText(ExportKind kind, const ExportReport& report, const std::string& output) {
   switch (kind) {
-    case ExportKind::Png: return texts::PngExportedText(queued, output);
-    case ExportKind::Txt: return texts::TxtExportedText(queued, output);
-    case ExportKind::Csv: return texts::CsvExportedText(queued, output);
-    case ExportKind::Pdf: return PdfCompletionText(queued, output);
+    case ExportKind::Png: return texts::PngExportedText(report.WrittenFiles.size(), output);
+    case ExportKind::Txt: return texts::TxtExportedText(report.WrittenDisks.size(), output);
+    case ExportKind::Csv: return texts::CsvExportedText(report.WrittenDisks.size(), output);
+    case ExportKind::Pdf: return PdfCompletionText(report.WrittenDisks.size(), output);
   }
   return {};
 }
@@ -103,8 +104,8 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
     lines.push_back(kept);
   } else {
     message.Type = report.Complete() ? WindowMessage::Kind::Information : WindowMessage::Kind::Warning;
-    message.Title = texts::kMessageTitle;
-    lines.push_back(DoneText(kind, report.QueuedDisks, output));
+    message.Title = report.Complete() ? texts::kMessageTitle : texts::kWarningTitle;
+    lines.push_back(DoneText(kind, report, output));
   }
   if (!report.SkippedDisks.empty())
     lines.push_back(texts::SkippedDisksText(report.SkippedDisks.size(), SkipReasons(report.SkippedDisks)));

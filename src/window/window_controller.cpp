@@ -40,7 +40,12 @@ class HandlingScope {
 };
 
 WindowMessage Warning(std::string text, std::string details = {}) {
-  return {WindowMessage::Kind::Warning, std::string(window_texts::kMessageTitle), std::move(text), std::move(details)};
+  return {WindowMessage::Kind::Warning, std::string(window_texts::kWarningTitle), std::move(text), std::move(details)};
+}
+
+WindowMessage Information(std::string text, std::string details = {}) {
+  return {WindowMessage::Kind::Information, std::string(window_texts::kMessageTitle), std::move(text),
+          std::move(details)};
 }
 
 WindowMessage Error(std::string text) {
@@ -61,9 +66,8 @@ class ProgressScope {
   WindowView& view_;
 };
 
-// Each sheet of the PDF rests this long as a picture file before it is
-// embedded; the window keeps painting and takes Cancel meanwhile.
-constexpr int kSheetPauseMilliseconds = 500;
+// The details of a message list at most this many lines.
+constexpr std::size_t kMostListed = 1000;
 
 // The files the browser lists: names ending in ".d64", letter case ignored.
 bool MatchesBrowserPattern(std::string_view name) {
@@ -97,6 +101,15 @@ void WindowController::Start() {
   SetViewTogglesEnabled(false);
   view_.SetEnabled(WidgetId::addDirButton, false);
   view_.ShowBlankPicture();
+  view_.SetListingRowHeight(app_.View.CellSize);
+}
+
+void WindowController::OpenStartArgument(const std::string& argument) {
+  if (argument.size() > 1 && argument[0] == '-') {
+    view_.ShowMessage(Error(window_texts::UnknownOptionText(argument)));
+    return;
+  }
+  if (!OpenPath(argument)) view_.ShowMessage(Error(window_texts::NoSuchPathText(argument)));
 }
 
 bool WindowController::OpenPath(const std::string& path) {
@@ -115,11 +128,16 @@ bool WindowController::OpenPath(const std::string& path) {
 }
 
 void WindowController::HandleWidgetEvent(WidgetId source, WidgetEventType type) {
-  if (handling_) return;
+  if (handling_) {
+    // "Quit" during long work ends the program once the work has stopped; all else waits for nothing.
+    if (source == WidgetId::quitButton) endRequested_ = true;
+    return;
+  }
   const HandlingScope scope(handling_);
   Dispatch(source, type);
   // The export buttons follow the queue after every event, not only at the next one.
   SyncExportButtons();
+  EndProgramIfAsked();
 }
 
 void WindowController::HandleDrop(const std::vector<std::string>& paths) {
@@ -136,14 +154,51 @@ void WindowController::HandleDrop(const std::vector<std::string>& paths) {
       AddTree(WithSeparator(path.string()));
     else if (fs::is_regular_file(path, error) && MatchesBrowserPattern(path.filename().string()))
       QueueDroppedFile(path.string());
+    if (endRequested_) break;
   }
   SyncExportButtons();
+  EndProgramIfAsked();
 }
 
-void WindowController::HandleCloseRequest() { view_.EndProgram(); }
+void WindowController::HandleCloseRequest() {
+  if (handling_) {
+    endRequested_ = true;  // the work in hand stops at its next disk; then the program ends
+    return;
+  }
+  view_.EndProgram();
+}
 
 void WindowController::HandleEscape() {
-  if (!handling_) view_.EndProgram();
+  if (handling_) return;
+  const HandlingScope scope(handling_);
+  const std::size_t queued = app_.Queue.Count();
+  if (queued > 0) {
+    const WindowQuestion question{std::string(window_texts::kQuitQuestionTitle),
+                                  window_texts::QuitQuestionText(queued),
+                                  std::string(window_texts::kQuitAnswer),
+                                  std::string(window_texts::kStayAnswer),
+                                  true,
+                                  true};
+    if (!view_.Ask(question)) return;
+  }
+  view_.EndProgram();
+}
+
+void WindowController::HandleFolderNotOpened(const std::string& folder) {
+  if (handling_) return;
+  const HandlingScope scope(handling_);
+  std::error_code error;
+  std::filesystem::directory_iterator listing(folder, error);
+  const std::string reason = error ? error.message() : "it cannot be listed";
+  view_.ShowMessage(Warning(window_texts::FolderNotOpenedText(folder, reason)));
+}
+
+bool WindowController::WorkCancelled() { return endRequested_ || view_.CancelRequested(); }
+
+void WindowController::EndProgramIfAsked() {
+  if (!endRequested_) return;
+  endRequested_ = false;
+  view_.EndProgram();
 }
 
 void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
@@ -165,9 +220,9 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
     case WidgetId::scale1xButton:
     case WidgetId::scale2xButton: OnViewToggle(source); break;
     case WidgetId::quitButton: view_.EndProgram(); break;
-    case WidgetId::visitMakerButton: view_.OpenLink(std::string(WebLinks::MakerHomePage)); break;
-    case WidgetId::visitArchiveButton: view_.OpenLink(std::string(WebLinks::ArchiveHomePage)); break;
-    case WidgetId::donationButton: view_.OpenLink(std::string(WebLinks::DonationPage)); break;
+    case WidgetId::visitMakerButton: OpenLink(WebLinks::MakerHomePage); break;
+    case WidgetId::visitArchiveButton: OpenLink(WebLinks::ArchiveHomePage); break;
+    case WidgetId::donationButton: OpenLink(WebLinks::DonationPage); break;
     case WidgetId::aboutButton: ShowAbout(); break;
     case WidgetId::exportPngButton: Export(ExportKind::Png); break;
     case WidgetId::exportTxtButton: Export(ExportKind::Txt); break;
@@ -180,15 +235,17 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
 void WindowController::SyncExportButtons() {
   const bool queued = app_.Queue.Count() > 0;
   for (const WidgetId button : kExportButtons) view_.SetEnabled(button, queued);
+  view_.SetEnabled(WidgetId::removeAllButton, queued);
 }
 
 void WindowController::SetViewTogglesEnabled(bool enabled) {
   for (const WidgetId toggle : kViewToggles) view_.SetEnabled(toggle, enabled);
 }
 
+// Remove All follows the queue (SyncExportButtons); Remove Current needs a selected row.
 void WindowController::SetRemoveButtonsEnabled(bool enabled) {
   view_.SetEnabled(WidgetId::removeCurrentButton, enabled);
-  view_.SetEnabled(WidgetId::removeAllButton, enabled);
+  view_.SetEnabled(WidgetId::removeAllButton, app_.Queue.Count() > 0);
 }
 
 void WindowController::PressTogglesOfView() {
@@ -205,11 +262,26 @@ std::string WindowController::SelectedBrowserText() {
   return view_.BrowserSelectedText().value_or(std::string(window_texts::kBrowserHeader));
 }
 
-// The disk title and the hidden text come from the loader, so they change
-// only when a disk is accepted: a declined path leaves the shown disk, its
-// title and its hidden text together.
+// The disk title and the hidden text come from the loader when a disk is
+// accepted. A declined path is named with the reason over a blank view; the
+// queue and what the exports take stay as they were, and the view toggles
+// are disabled, having nothing to draw.
 void WindowController::ShowDisk(const std::string& path) {
-  if (app_.LoadDiskAt(path) == LoadOutcome::Loaded) app_.RenderListing();
+  const LoadOutcome outcome = app_.LoadDiskAt(path);
+  if (outcome == LoadOutcome::Loaded) {
+    app_.RenderListing();
+    view_.ScrollListingToTop();
+    return;
+  }
+  view_.ShowBlankPicture();
+  view_.SetText(WidgetId::hiddenTextLabel, "");
+  view_.SetText(WidgetId::contentsFrame, window_texts::NotShownTitle(path, std::string(DescribeOutcome(outcome))));
+  SetViewTogglesEnabled(false);
+}
+
+void WindowController::OpenLink(std::string_view address) {
+  if (!view_.OpenLink(std::string(address)))
+    view_.ShowMessage(Warning(window_texts::LinkNotOpenedText(std::string(address))));
 }
 
 void WindowController::OnFileBrowser(WidgetEventType type) {
@@ -233,7 +305,8 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
         view_.SetEnabled(WidgetId::addDirButton, false);
         ShowDisk(browserDirectory_ + browserItemName_);
       } else {
-        view_.SetEnabled(WidgetId::addDirButton, true);
+        // ".." names the folder above: adding it would add far more than the user sees.
+        view_.SetEnabled(WidgetId::addDirButton, !(selected && text == ".."));
       }
       break;
     case WidgetEventType::Other: break;
@@ -246,8 +319,8 @@ void WindowController::OnQueueList() {
   SetRemoveButtonsEnabled(true);
   const std::string& path = app_.Queue.Path(static_cast<std::size_t>(row));
   const bool d64 = IsD64Name(path);
-  if (d64) ShowDisk(path);
   SetViewTogglesEnabled(d64);
+  if (d64) ShowDisk(path);
 }
 
 void WindowController::OnViewToggle(WidgetId toggle) {
@@ -261,6 +334,7 @@ void WindowController::OnViewToggle(WidgetId toggle) {
     default: return;
   }
   app_.RenderListing();
+  view_.SetListingRowHeight(app_.View.CellSize);
   // A click releases a pressed toggle by itself; both partners are set again.
   PressTogglesOfView();
 }
@@ -305,20 +379,55 @@ void WindowController::AddTree(const std::string& root) {
     const std::string& first = app_.Queue.Path(0);
     if (IsD64Name(first)) ShowDisk(first);
   }
+  if (endRequested_) return;  // the program ends; nothing more is said
   if (outcome.refusedFull) view_.ShowMessage(Warning(QueueFullText()));
+  if (!outcome.unreadable.empty()) {
+    std::string details;
+    for (std::size_t i = 0; i < outcome.unreadable.size() && i < kMostListed; ++i)
+      details += outcome.unreadable[i].path + ": " + outcome.unreadable[i].reason + "\n";
+    if (outcome.unreadable.size() > kMostListed)
+      details += "... and " + std::to_string(outcome.unreadable.size() - kMostListed) + " more\n";
+    view_.ShowMessage(Warning(window_texts::NotScannedText(outcome.unreadable.size()), details));
+  }
 }
 
+// Replaces the queue with the disks of a list file, after asking when the
+// queue holds disks, and says which lines were not taken.
 void WindowController::ImportList() {
   const std::string listFile = view_.AskOpenFile(
       {std::string(window_texts::kImportListTitle), "", std::string(window_texts::kImportListPatterns)});
   if (listFile.empty()) return;
+  if (const std::size_t queued = app_.Queue.Count(); queued > 0) {
+    const WindowQuestion question{std::string(window_texts::kReplaceQuestionTitle),
+                                  window_texts::ReplaceQueueText(queued, listFile),
+                                  std::string(window_texts::kReplaceAnswer),
+                                  std::string(window_texts::kKeepAnswer),
+                                  false,
+                                  false};
+    if (!view_.Ask(question)) return;
+  }
   const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this);
   view_.QueueChanged();
   if (!outcome.opened) {
     view_.ShowMessage(Error(window_texts::ListUnreadableText(outcome.error)));
-  } else if (outcome.refusedFull) {
-    view_.ShowMessage(Warning(QueueFullText()));
+    return;
   }
+  if (outcome.refusedFull) view_.ShowMessage(Warning(QueueFullText()));
+  if (outcome.skipped == 0) return;
+  // As the command-line tool names them: those naming a disk first, then the rest.
+  std::string details;
+  std::size_t named = 0;
+  for (const bool namesD64 : {true, false}) {
+    for (const SkippedListLine& line : outcome.skippedLines) {
+      if (line.namesD64 != namesD64) continue;
+      details += "line " + std::to_string(line.number) + ": " + line.text + ": " + line.reason + "\n";
+      ++named;
+    }
+  }
+  if (named < outcome.skipped) details += "... and " + std::to_string(outcome.skipped - named) + " more\n";
+  view_.ShowMessage(Information(
+      window_texts::LinesNotTakenText(listFile, outcome.skipped, outcome.taken + outcome.skipped, outcome.skippedD64),
+      details));
 }
 
 // As a double click queues a browser file: the disk is queued once and shown.
@@ -333,8 +442,8 @@ void WindowController::QueueDroppedFile(const std::string& path) {
   if (!outcome.added) return;
   view_.QueueChanged();  // no queue row is selected now
   SetRemoveButtonsEnabled(false);
-  ShowDisk(path);
   SetViewTogglesEnabled(true);
+  ShowDisk(path);
 }
 
 void WindowController::ResetQueueView() {
@@ -397,6 +506,7 @@ void WindowController::Export(ExportKind kind) {
   const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
   // The PDF leaves the view at 1X.
   if (kind == ExportKind::Pdf) PressTogglesOfView();
+  if (endRequested_) return;  // the program ends; nothing more is said
   view_.ShowMessage(ExportMessage(kind, report, output, disksHandled, outputExisted));
 }
 
@@ -409,14 +519,15 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
     view_.SetProgress(index, path);
     view_.PumpEvents();
   };
-  hooks.Cancelled = [this] { return view_.CancelRequested(); };
+  hooks.Cancelled = [this] { return WorkCancelled(); };
   ExportReport report;
   switch (kind) {
     case ExportKind::Png: report = ExportPngImages(app_, app_.Queue.Snapshot(), output, hooks); break;
     case ExportKind::Txt: report = ExportTxt(app_, app_.Queue.Snapshot(), output, hooks); break;
     case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Snapshot(), output, separator, hooks); break;
     case ExportKind::Pdf: {
-      hooks.SheetSaved = [this](int, const std::string&) { view_.Wait(kSheetPauseMilliseconds); };
+      // Each sheet shows as it is made, at the pace the window repaints; nothing waits for it.
+      hooks.SheetSaved = [this](int, const std::string&) { view_.PumpEvents(); };
       PdfDocument pdf;
       report = ExportPdf(app_, pdf, app_.Queue.Snapshot(), output, 0, hooks);
       break;
@@ -438,7 +549,7 @@ void WindowController::PumpEvents() {
   view_.PumpEvents();
 }
 
-bool WindowController::CancelRequested() { return scanStart_ && view_.CancelRequested(); }
+bool WindowController::CancelRequested() { return scanStart_ && WorkCancelled(); }
 
 void WindowController::ViewResized(int width, int height) { view_.DropListing(width, height); }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -35,6 +36,10 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // its folder with the file selected (and so shown). False when there is no
   // such file or folder; the browser then stays at its top level.
   bool OpenPath(const std::string& path);
+  // The argument the program was started with: an option it does not know,
+  // or a path that names nothing, is said in a message and the browser stays
+  // at its top level.
+  void OpenStartArgument(const std::string& argument);
 
   // One event of a widget. Events that arrive while an earlier one is still
   // handled (the window repaints during long work) are discarded.
@@ -43,9 +48,15 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // click in the browser queues it, a folder as "Add Selected Dir to Queue"
   // adds it; other files are passed over.
   void HandleDrop(const std::vector<std::string>& paths);
-  // The window's close button and the Escape key end the program at once.
+  // The window's close button and "Quit" end the program at once; during
+  // long work they cancel it first (as Cancel does), and the program ends
+  // when it has stopped, without its closing message.
   void HandleCloseRequest();
+  // Escape ends the program at once while the queue is empty; with disks
+  // queued it asks first.
   void HandleEscape();
+  // The browser could not open a folder the user asked for.
+  void HandleFolderNotOpened(const std::string& folder);
 
   const Application& App() const { return app_; }
   Application& App() { return app_; }
@@ -59,6 +70,9 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void DiskTitleChanged(const std::string& title) override;
   void PumpEvents() override;
   bool CancelRequested() override;
+  // Cancel pressed, or the program asked to end, during long work.
+  bool WorkCancelled();
+  void EndProgramIfAsked();
   void ViewResized(int width, int height) override;
   void BitmapReady(const Picture& bitmap) override;
   void TitleChanged(const std::string& title) override;
@@ -69,6 +83,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void SetRemoveButtonsEnabled(bool enabled);
   void PressTogglesOfView();
   std::string SelectedBrowserText();
+  // Shows a disk from its top; one that cannot be shown is named in the
+  // frame title with the reason, over a blank view.
   void ShowDisk(const std::string& path);
 
   void OnFileBrowser(WidgetEventType type);
@@ -83,6 +99,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void RemoveAll();
   void ResetQueueView();
   void ShowAbout();
+  void OpenLink(std::string_view address);
   void Export(ExportKind kind);
   ExportReport RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
                                      std::size_t& disksHandled);
@@ -92,6 +109,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   std::string browserDirectory_;
   std::string browserItemName_;
   bool handling_ = false;
+  bool endRequested_ = false;  // the close button or Quit during long work
   // While a directory scan runs: the queue's length when it began.
   std::optional<std::size_t> scanStart_;
 };

@@ -20,6 +20,17 @@ struct WindowMessage {
   std::string Details;
 };
 
+// A question with two answers. The default answer is taken by Enter, the
+// escape answer by Escape (or closing the box).
+struct WindowQuestion {
+  std::string Title;
+  std::string Text;
+  std::string YesText;  // the answer that goes on (quit, replace)
+  std::string NoText;   // the answer that keeps things as they are
+  bool YesIsDefault = false;
+  bool EscapeSaysYes = false;
+};
+
 // A file requester. Patterns are written "Text (*.txt)|*.txt", pairs of a
 // description and a pattern joined by '|'; the first pair is selected.
 struct FileRequest {
@@ -64,15 +75,22 @@ class WindowView {
   virtual void ShowBlankPicture() = 0;
   virtual void DropListing(int newWidth, int newHeight) = 0;
   virtual void ShowListing(const Picture& bitmap) = 0;
+  // Scrolls the listing to its top (a new disk is shown from its first line).
+  virtual void ScrollListingToTop() = 0;
+  // The height of one text row of the listing in pixels: a wheel step scrolls three.
+  virtual void SetListingRowHeight(int pixels) = 0;
 
   // Modal requesters; an empty result means the user cancelled.
   virtual void ShowMessage(const WindowMessage& message) = 0;
+  // True for the yes answer.
+  virtual bool Ask(const WindowQuestion& question) = 0;
   virtual std::string AskOpenFile(const FileRequest& request) = 0;
   virtual std::string AskSaveFile(const FileRequest& request) = 0;
   virtual std::string AskDirectory(const std::string& title) = 0;
 
-  // Hands a web address to the desktop without waiting; failures are silent.
-  virtual void OpenLink(const std::string& address) = 0;
+  // Hands a web address to the desktop without waiting; false when no
+  // program could be started to open it.
+  virtual bool OpenLink(const std::string& address) = 0;
 
   // Lets the window repaint during long work; input that arrives meanwhile is discarded.
   virtual void PumpEvents() = 0;

@@ -114,12 +114,13 @@ TEST_F(CliConventionsTest, ListQueuesFoldersAndListsAsExportDoes) {
   EXPECT_EQ(std::count(listed.begin(), listed.end(), b), 1);
 }
 
-TEST_F(CliConventionsTest, AFolderCutShortByAQueuedFileIsNamed) {
+TEST_F(CliConventionsTest, AFolderScanCountsTheDisksQueuedAlreadyAndGoesOn) {
   Disk("one/a.d64");
-  const test::CliResult r = Run({"list", dir.File("one"), dir.File("one")});
+  Disk("one/b.d64");
+  const test::CliResult r = Run({"list", dir.File("one/a.d64"), dir.File("one")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "scan of " + dir.File("one/") +
-                       " ended at a.d64, which is queued already; the rest of that folder was not added\n");
+  EXPECT_EQ(r.err, "scan of " + dir.File("one") + ": 1 disk queued already, not queued again\n");
+  EXPECT_NE(r.out.find(dir.File("one/b.d64") + ":"), std::string::npos) << r.out;
 }
 
 TEST_F(CliConventionsTest, Utf8KeepsNamesTheDefaultTurnsIntoQuestionMarks) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -91,13 +92,60 @@ TEST_F(ProcessQueueTest, AddingTheSameDirectoryTwiceAddsNothingTheSecondTime) {
   EXPECT_EQ(queue.Count(), 6u);
 }
 
-TEST_F(ProcessQueueTest, AQueuedFileEndsTheScanOfItsDirectoryOnly) {
-  WriteBytes(dir.File("one/a.d64"), 10);
-  WriteBytes(dir.File("two/b.d64"), 10);
+TEST_F(ProcessQueueTest, AQueuedDiskIsPassedOverAndTheScanGoesOn) {
+  // A disk viewed and double-clicked first must not cost the rest of its folder.
+  for (const char* name : {"one/a.d64", "one/b.d64", "one/c.d64", "one/sub/d.d64", "two/e.d64"})
+    WriteBytes(dir.File(name), 10);
   ASSERT_TRUE(QueueByDoubleClick(queue, dir.File("one/"), "a.d64").added);
-  AddDirectory(queue, dir.path());
-  EXPECT_EQ(queue.Count(), 2u);
-  EXPECT_TRUE(queue.Contains(dir.File("two/b.d64")));
+  const ScanOutcome r = AddDirectory(queue, dir.path());
+  EXPECT_EQ(r.added, 4u);
+  EXPECT_EQ(r.alreadyQueued, 1u);
+  EXPECT_EQ(queue.Paths(),
+            (std::vector<std::string>{dir.File("one/a.d64"), dir.File("one/sub/d.d64"), dir.File("one/b.d64"),
+                                      dir.File("one/c.d64"), dir.File("two/e.d64")}));
+}
+
+TEST_F(ProcessQueueTest, TheScanQueuesAsTheBrowserListsSubFoldersFirstThenFilesInNameOrder) {
+  for (const char* name : {"disk10.d64", "Disk2.d64", "disk1.d64", "01887.d64", "1611.d64", "01742.d64", "Zeta/z.d64",
+                           "alpha/b10.d64", "alpha/b9.d64", "alpha/Inner/i.d64", "beta2/x.d64", "beta10/y.d64"})
+    WriteBytes(dir.File(std::string("tree/") + name), 10);
+  AddDirectory(queue, dir.File("tree"));
+  std::vector<std::string> expected;
+  for (const char* name : {"alpha/Inner/i.d64", "alpha/b9.d64", "alpha/b10.d64", "beta2/x.d64", "beta10/y.d64",
+                           "Zeta/z.d64", "1611.d64", "01742.d64", "01887.d64", "disk1.d64", "Disk2.d64", "disk10.d64"})
+    expected.push_back(dir.File(std::string("tree/") + name));
+  EXPECT_EQ(queue.Paths(), expected);
+}
+
+// Holds the process's limit of open files at a few for one scope.
+class OpenFileLimit {
+ public:
+  explicit OpenFileLimit(rlim_t files) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = files;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+  }
+  ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  OpenFileLimit(const OpenFileLimit&) = delete;
+  OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ProcessQueueTest, ATreeDeeperThanTheOpenFileLimitIsScannedToTheBottom) {
+  std::string deepest = dir.File("deep");
+  for (int level = 0; level < 200; ++level) deepest += "/d";
+  WriteBytes(deepest + "/bottom.d64", 10);
+  WriteBytes(dir.File("deep/top.d64"), 10);
+  ScanOutcome r;
+  {
+    const OpenFileLimit limit(64);
+    r = AddDirectory(queue, dir.File("deep"));
+  }
+  EXPECT_TRUE(r.unreadable.empty()) << r.unreadable.front().path << ": " << r.unreadable.front().reason;
+  EXPECT_EQ(queue.Paths(), (std::vector<std::string>{deepest + "/bottom.d64", dir.File("deep/top.d64")}));
 }
 
 TEST_F(ProcessQueueTest, SymbolicLinksThatLoopEndTheScan) {
@@ -151,14 +199,13 @@ TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
   EXPECT_EQ(r.unreadable[0].reason, std::string(std::strerror(EACCES)));
 }
 
-TEST_F(ProcessQueueTest, TheScanSaysWhichFolderAQueuedFileCutShort) {
+TEST_F(ProcessQueueTest, TheScanCountsTheDisksQueuedAlready) {
   WriteBytes(dir.File("only/a.d64"), 10);
+  WriteBytes(dir.File("only/b.d64"), 10);
   AddDirectory(queue, dir.File("only"));
   const ScanOutcome again = AddDirectory(queue, dir.File("only"));
   EXPECT_EQ(again.added, 0u);
-  ASSERT_EQ(again.cutShort.size(), 1u);
-  EXPECT_EQ(again.cutShort[0].folder, dir.File("only/"));
-  EXPECT_EQ(again.cutShort[0].queuedFile, dir.File("only/a.d64"));
+  EXPECT_EQ(again.alreadyQueued, 2u);
   EXPECT_TRUE(again.unreadable.empty());
 }
 

@@ -152,11 +152,13 @@ class WindowExport : public ::testing::Test {
   // Holds the work when it reaches disk `done`, with its progress dialog
   // shown, until the dialog's Cancel is taken (or fails the test after
   // kWaitMs): the steps that press Cancel then run whatever the machine's speed.
+  bool held = false;  // the work has reached the disk it is held at
   void HoldTheWorkForCancelAt(std::size_t done) {
     // The dialog shows only there, so its Cancel cannot come earlier.
     window.SetProgressDelay(std::numeric_limits<int>::max());
     window.SetProgressHook([this, done](std::size_t at) {
       if (at != done) return;
+      held = true;
       window.SetProgressDelay(0);
       EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
     });
@@ -206,10 +208,10 @@ TEST_P(WindowExportSameAsTool, FourExportsWriteTheToolsBytesAndSaySo) {
 
   const std::string n = std::to_string(queued);
   EXPECT_EQ(png.title, "Info");
-  EXPECT_EQ(png.text.toStdString(), n + " .PNG files was exported to " + out + "/png/");
-  EXPECT_EQ(txt.text.toStdString(), n + " entries was exported to " + out + "/all.txt as a single TXT (regular) file");
-  EXPECT_EQ(csv.text.toStdString(), n + " entries was exported to " + out + "/all.csv as a single CSV file");
-  EXPECT_EQ(pdf.text.toStdString(), n + " entries was exported to " + out + "/all.pdf as a single PDF file");
+  EXPECT_EQ(png.text.toStdString(), n + " .PNG files were exported to " + out + "/png/");
+  EXPECT_EQ(txt.text.toStdString(), n + " entries were exported to " + out + "/all.txt as a single TXT (regular) file");
+  EXPECT_EQ(csv.text.toStdString(), n + " entries were exported to " + out + "/all.csv as a single CSV file");
+  EXPECT_EQ(pdf.text.toStdString(), n + " entries were exported to " + out + "/all.pdf as a single PDF file");
   // The PDF leaves 1X pressed.
   EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::scale1xButton))->isChecked());
   EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());
@@ -291,7 +293,8 @@ TEST_F(WindowExport, CancelledPngExportKeepsThePicturesWrittenAndCountsThem) {
   ClickWith(W::exportPngButton, {ChooseFolder(out),
                                  [&] {
                                    ProgressDialog* progress = window.Progress();
-                                   if (progress == nullptr || !progress->isVisible()) return false;
+                                   // Pressed once the work is held, so that pictures were written before.
+                                   if (progress == nullptr || !progress->isVisible() || !held) return false;
                                    QTest::keyClick(progress, Qt::Key_Escape);  // Escape cancels too
                                    return true;
                                  },

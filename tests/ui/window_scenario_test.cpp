@@ -7,10 +7,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/about_text.h"
 #include "render/listing_colours.h"
@@ -136,11 +139,11 @@ TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
   OpenFolder(dir.path());
   ClickRow("alpha.d64");
   ClickRow("old.d64s");
-  for (const W toggle : kViewToggles) EXPECT_TRUE(Enabled(toggle)) << WidgetName(toggle);
+  // Said in the frame title over a blank view; nothing to switch.
+  for (const W toggle : kViewToggles) EXPECT_FALSE(Enabled(toggle)) << WidgetName(toggle);
   EXPECT_FALSE(Enabled(W::addDirButton));
-  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
-  EXPECT_EQ(App().CurrentDiskPath, dir.File("alpha.d64"));
-  ExpectViewShowsTheBitmap();
+  EXPECT_EQ(Text(W::contentsFrame), "\"old.d64s\" cannot be shown: a directory");
+  EXPECT_EQ(window.ImageView()->Image().size(), QSize(1, 1));
 
   DoubleClickRow("old.d64s");
   EXPECT_EQ(Browser()->Directory(), dir.File("old.d64s") + "/");
@@ -171,8 +174,7 @@ TEST_F(WindowScenario, DoubleClickQueuesADiskAndAQueueRowShowsIt) {
   EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"beta.D64\"");
   EXPECT_FALSE(Enabled(W::removeCurrentButton));
 
-  Click(W::removeAllButton);  // disabled: nothing happens
-  EXPECT_EQ(QueueRows(), 1);
+  EXPECT_TRUE(Enabled(W::removeAllButton));  // the queue holds a disk, whatever row is selected
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
   Click(W::removeAllButton);
   EXPECT_EQ(QueueRows(), 0);
@@ -223,6 +225,93 @@ TEST_F(WindowScenario, EscapeInTheAboutBoxClosesOnlyTheBox) {
   EXPECT_EQ(buttons, 1);
   EXPECT_FALSE(window.EndRequested());
   EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowScenario, EscapeWithDisksQueuedAsksAndEnterOrEscapeQuitsAnythingElseStays) {
+  OpenFolder(dir.path());
+  DoubleClickRow("alpha.d64");
+  ASSERT_EQ(QueueRows(), 1);
+  for (const auto& [key, ends] : {std::pair{Qt::Key_Tab, false}, std::pair{Qt::Key_Escape, true}}) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QString asked;
+    bool iconIsQuestion = false;
+    QTimer::singleShot(0, [&, key = key] {
+      QElapsedTimer waited;
+      waited.start();
+      QMessageBox* box = nullptr;
+      while ((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) == nullptr &&
+             waited.elapsed() < kWaitMs)
+        QTest::qWait(5);
+      if (box == nullptr) return;
+      asked = box->text();
+      iconIsQuestion = box->icon() == QMessageBox::Question;
+      if (key == Qt::Key_Tab) {  // the other answer, "Cancel"
+        for (QAbstractButton* button : box->buttons())
+          if (button->text() == "Cancel") QTest::mouseClick(button, Qt::LeftButton);
+      } else {
+        QTest::keyClick(box, key);
+      }
+      // Whatever happened, the box does not stay open past the test.
+      QTimer::singleShot(kWaitMs, box, [box] {
+        ADD_FAILURE() << "the question stayed open";
+        box->reject();
+      });
+    });
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(asked.toStdString(), "Quit Velmarine? The 1 disk in the queue is not kept.");
+    EXPECT_TRUE(iconIsQuestion);
+    EXPECT_EQ(window.EndRequested(), ends);
+  }
+}
+
+TEST_F(WindowScenario, TheMouseWheelScrollsThreeTextRowsAndANewDiskShowsFromItsTop) {
+  test::D64Builder().DiskName("TALL").Files(144).WriteTo(dir.File("tall.d64"));
+  OpenFolder(dir.path());
+  auto* area = static_cast<QScrollArea*>(window.Widget(W::viewScrollArea));
+  auto wheelDown = [&] {
+    const QPointF at(20, 20);
+    QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &wheel);
+  };
+  ClickRow("tall.d64");
+  ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+  wheelDown();
+  EXPECT_EQ(area->verticalScrollBar()->value(), 24);  // three rows of 8 px
+  Click(W::scale2xButton);
+  area->verticalScrollBar()->setValue(0);
+  wheelDown();
+  EXPECT_EQ(area->verticalScrollBar()->value(), 48);  // three rows of 16 px
+  ClickRow("beta.D64");
+  ClickRow("tall.d64");
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(WindowScenario, TheBrowserListsAFolderInTheOrderItsScanQueuesIt) {
+  for (const char* folder : {"order/sub10", "order/Sub2"}) fs::create_directories(dir.File(folder));
+  for (const char* name : {"disk10.d64", "Disk2.d64", "disk1.d64", "01887.d64", "1611.d64"})
+    test::D64Builder().WriteTo(dir.File(std::string("order/") + name));
+  for (const char* name : {"sub10/x.d64", "Sub2/y.d64"})
+    test::D64Builder().WriteTo(dir.File(std::string("order/") + name));
+  OpenFolder(dir.File("order"));
+  ASSERT_TRUE(Row("disk10.d64").isValid());
+  QStringList rows;
+  for (int row = 0; row < Browser()->model()->rowCount(Browser()->rootIndex()); ++row)
+    rows << Browser()->model()->index(row, 0, Browser()->rootIndex()).data().toString();
+  EXPECT_EQ(rows,
+            (QStringList{"..", "Sub2", "sub10", "1611.d64", "01887.d64", "disk1.d64", "Disk2.d64", "disk10.d64"}));
+}
+
+TEST_F(WindowScenario, EnterQueuesADiskAndDeleteRemovesTheQueueRow) {
+  OpenFolder(dir.path());
+  ClickRow("beta.D64");
+  QTest::keyClick(Browser(), Qt::Key_Return);
+  ASSERT_EQ(QueueRows(), 1);
+  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
+  QTest::keyClick(queue, Qt::Key_Delete);
+  EXPECT_EQ(QueueRows(), 0);
 }
 
 TEST_F(WindowScenario, QuitAndClosingTheWindowEndTheProgram) {

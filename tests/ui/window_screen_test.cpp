@@ -7,12 +7,14 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "render/glyph_images.h"
 #include "render/listing_renderer.h"
 #include "support/d64_builder.h"
+#include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
@@ -153,7 +156,7 @@ TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
 }
 
 // The window with the corpus queued, and the progress dialog of a PDF export
-// of it (each sheet rests half a second, so the dialog shows), cancelled.
+// of it (held at its fourth disk until Cancel, so the dialog shows), cancelled.
 TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
   if (test::CorpusDir().empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;
@@ -173,6 +176,10 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   QTest::qWait(200);
   SaveWindowShot(window, "queue-of-the-corpus");
 
+  window.SetProgressDelay(0);
+  window.SetProgressHook([&](std::size_t done) {
+    if (done == 3) EXPECT_TRUE(window.WaitForCancel(test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
+  });
   QElapsedTimer shown;
   QElapsedTimer boxShown;
   bool grabbed = false;
@@ -209,6 +216,151 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   EXPECT_TRUE(grabbed);
   EXPECT_TRUE(message.startsWith("The export was cancelled after ")) << message.toStdString();
   EXPECT_FALSE(fs::exists(dir.File("corpus.pdf")));
+}
+
+// A message box or question seen on screen.
+struct SeenBox {
+  QString text;
+  QString details;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Waits for a message box, saves a shot of it, notes it, and presses the button named answer (or Escape).
+test::ModalScript::Step AnswerBox(MainWindow& window, const std::string& shot, SeenBox& seen, const QString& answer) {
+  return [&window, shot, &seen, answer] {
+    auto* box = test::ActiveModal<QMessageBox>();
+    // A box answered already may still be the active one for a moment.
+    if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) return false;
+    box->setProperty("answered", true);
+    QTest::qWait(200);  // painted
+    seen.text = box->text();
+    seen.details = box->detailedText();
+    seen.icon = box->icon();
+    SaveWindowShot(window, shot);
+    QAbstractButton* target = nullptr;
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == answer) target = button;
+    test::Later([box = QPointer<QMessageBox>(box), target = QPointer<QAbstractButton>(target)] {
+      if (!target.isNull())
+        target->click();
+      else if (!box.isNull())
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    return true;
+  };
+}
+
+test::ModalScript::Step ChooseInDialog(const std::string& path) {
+  return [path] {
+    auto* dialog = test::ActiveModal<QFileDialog>();
+    if (dialog == nullptr) return false;
+    if (dialog->fileMode() == QFileDialog::Directory)
+      dialog->setDirectory(QString::fromStdString(path));
+    else
+      dialog->selectFile(QString::fromStdString(path));
+    test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    return true;
+  };
+}
+
+QModelIndex BrowserRow(MainWindow& window, const QString& name) {
+  QModelIndex index;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        index = window.Browser()->RowNamed(name);
+        return index.isValid();
+      },
+      5000))
+      << name.toStdString() << " is not listed";
+  return index;
+}
+
+// A collector's way through the window: a disk viewed and queued, its folder
+// added (every disk, in name order), a list imported over it, Escape, and a
+// PNG export with a disk gone meanwhile.
+TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  test::TempDir dir("window-screen-session");
+  const std::string folder = dir.File("collection");
+  fs::create_directories(folder);
+  std::vector<std::string> names;
+  for (int i = 1; i <= 12; ++i) names.push_back("disk" + std::to_string(i) + ".d64");
+  for (const std::string& name : names)
+    test::D64Builder().DiskName(name.substr(0, name.size() - 4)).Files(8).WriteTo(folder + "/" + name);
+  const std::string gone = test::D64Builder().DiskName("GONE").Files(3).WriteTo(dir.File("gone.d64"));
+  const std::string list = dir.File("list.txt");
+  std::ofstream(list, std::ios::binary) << folder << "/disk1.d64\r\n"
+                                        << folder << "/disk2.d64\r\n"
+                                        << gone << "\r\n"
+                                        << dir.File("missing.d64") << "\r\nnotes\r\n";
+
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  FileBrowser* browser = window.Browser();
+  // View a disk, then double click it.
+  ASSERT_TRUE(window.Controller().OpenPath(folder));
+  const QModelIndex disk5 = BrowserRow(window, "disk5.d64");
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualRect(disk5).center());
+  QTest::mouseDClick(browser->viewport(), Qt::LeftButton, {}, browser->visualRect(disk5).center());
+  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  ASSERT_EQ(queue->model()->rowCount(), 1);
+  // Add its folder: every disk, the one queued already passed over.
+  ASSERT_TRUE(window.Controller().OpenPath(dir.path()));
+  const QModelIndex collection = BrowserRow(window, "collection");
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualRect(collection).center());
+  Click(window, W::addDirButton);
+  std::vector<std::string> rows;
+  for (int row = 0; row < queue->model()->rowCount(); ++row)
+    rows.push_back(queue->model()->index(row, 0).data().toString().toStdString());
+  std::vector<std::string> expected = {"disk5.d64"};
+  for (const std::string& name : names)
+    if (name != "disk5.d64") expected.push_back(name);
+  EXPECT_EQ(rows, expected);
+  QTest::qWait(200);
+  SaveWindowShot(window, "session-folder-added");
+
+  // Import a list over it: asked first; the lines not taken are said.
+  SeenBox replace, notTaken;
+  {
+    test::ModalScript script({ChooseInDialog(list),
+                              AnswerBox(window, "session-import-question", replace, "Replace Queue"),
+                              AnswerBox(window, "session-import-lines-not-taken", notTaken, "OK")});
+    Click(window, W::importListButton);
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(replace.text.toStdString(), "The queue holds 12 disks. Replace them with the disks of " + list + "?");
+  EXPECT_EQ(replace.icon, QMessageBox::Question);
+  EXPECT_EQ(notTaken.icon, QMessageBox::Information);
+  EXPECT_TRUE(notTaken.text.startsWith("2 of 5 lines of ")) << notTaken.text.toStdString();
+  EXPECT_TRUE(notTaken.details.contains("missing.d64")) << notTaken.details.toStdString();
+  EXPECT_EQ(queue->model()->rowCount(), 3);
+
+  // Escape asks; "Cancel" keeps the program.
+  SeenBox quit;
+  {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    test::ModalScript script({AnswerBox(window, "session-escape-question", quit, "Cancel")});
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(quit.text.toStdString(), "Quit Velmarine? The 3 disks in the queue are not kept.");
+  EXPECT_FALSE(window.EndRequested());
+
+  // A disk gone meanwhile is skipped; the message counts the pictures written.
+  fs::remove(gone);
+  const std::string png = dir.File("png");
+  fs::create_directories(png);
+  SeenBox exported;
+  {
+    test::ModalScript script({ChooseInDialog(png), AnswerBox(window, "session-png-export-message", exported, "OK")});
+    Click(window, W::exportPngButton);
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(exported.icon, QMessageBox::Warning);
+  EXPECT_EQ(exported.text.toStdString(), "2 .PNG files were exported to " + png + "/\n1 disk was skipped: not found.");
+  EXPECT_FALSE(window.EndRequested());
 }
 
 }  // namespace

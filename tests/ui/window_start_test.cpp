@@ -29,6 +29,11 @@ TEST(WindowStart, HelpAndTooManyPaths) {
   EXPECT_NE(help.output.find("Usage: velmarine [PATH]"), std::string::npos);
   const test::CommandResult two = test::RunCommand("QT_QPA_PLATFORM=offscreen " + Window() + " /a /b");
   EXPECT_EQ(two.status, 2);
+  // Said before a display is needed.
+  const test::CommandResult noDisplay =
+      test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Window() + " /a /b");
+  EXPECT_EQ(noDisplay.status, 2) << noDisplay.output;
+  EXPECT_NE(noDisplay.output.find("Usage: velmarine [PATH]"), std::string::npos) << noDisplay.output;
 }
 
 TEST(WindowInstall, InstallsBothProgramsTheMenuEntryTheDiskTypeAndTheIcon) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -213,7 +214,7 @@ TEST_P(WindowWidgets, HasItsKindPlaceTextFontAndStartState) {
       auto* area = qobject_cast<QScrollArea*>(widget);
       ASSERT_NE(area, nullptr);
       EXPECT_EQ(area->horizontalScrollBar()->singleStep(), 1);
-      EXPECT_EQ(area->verticalScrollBar()->singleStep(), 1);
+      EXPECT_EQ(area->verticalScrollBar()->singleStep(), 8);  // one text row at 1X: a wheel step scrolls three
       EXPECT_EQ(area->widget(), FindWidget(window, "viewImage"));
       break;
     }
@@ -260,6 +261,13 @@ TEST(MainWindowFrame, FixedSizeTitleAndNoMaximise) {
     if (std::string(row.name) != "viewImage") expected << row.name;
   }
   EXPECT_EQ(order, expected);
+}
+
+TEST(MainWindowFrame, ShowsTheIconTheDesktopFileInstallsAndStartsInTheBrowser) {
+  MainWindow window;
+  EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull()) << "the embedded icon cannot be drawn";
+  EXPECT_EQ(QApplication::focusWidget() == nullptr ? window.focusWidget() : QApplication::focusWidget(),
+            window.Browser());
 }
 
 }  // namespace

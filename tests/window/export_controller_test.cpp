@@ -27,18 +27,21 @@ struct ExportCase {
   W button;
   const char* defaultFile;  // empty: the folder requester
   const char* doneText;     // the message for three disks, "{out}" standing for the output
+  const char* twoDoneText;  // the same for two disks written
 };
 
 void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 
 const ExportCase kExportCases[] = {
     {"Txt", ExportKind::Txt, W::exportTxtButton, "D64CollectionContents.txt",
-     "3 entries was exported to {out} as a single TXT (regular) file"},
+     "3 entries were exported to {out} as a single TXT (regular) file",
+     "2 entries were exported to {out} as a single TXT (regular) file"},
     {"Csv", ExportKind::Csv, W::exportCsvButton, "D64CollectionContents.csv",
-     "3 entries was exported to {out} as a single CSV file"},
+     "3 entries were exported to {out} as a single CSV file", "2 entries were exported to {out} as a single CSV file"},
     {"Pdf", ExportKind::Pdf, W::exportPdfButton, "D64CollectionContents.pdf",
-     "3 entries was exported to {out} as a single PDF file"},
-    {"Png", ExportKind::Png, W::exportPngButton, "", "3 .PNG files was exported to {out}"},
+     "3 entries were exported to {out} as a single PDF file", "2 entries were exported to {out} as a single PDF file"},
+    {"Png", ExportKind::Png, W::exportPngButton, "", "3 .PNG files were exported to {out}",
+     "2 .PNG files were exported to {out}"},
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
@@ -163,15 +166,15 @@ TEST_P(ExportButton, CancelMidwayStopsAfterTheDiskInHand) {
   EXPECT_FALSE(controller.App().View.PdfScaleLock);
 }
 
-TEST_P(ExportButton, ASkippedDiskIsNamedBesideTheMessage) {
+TEST_P(ExportButton, ASkippedDiskIsNamedBesideTheMessageAndOnlyTheDisksWrittenAreCounted) {
   fs::remove(disks[1]);
   Answer(Output());
   controller.HandleWidgetEvent(GetParam().button);
   ASSERT_EQ(view.messages.size(), 1u);
   const WindowMessage& message = view.messages[0];
-  EXPECT_EQ(message.Title, "Info");
+  EXPECT_EQ(message.Title, "Warning");
   EXPECT_EQ(message.Type, WindowMessage::Kind::Warning);
-  EXPECT_EQ(message.Text, Replace(GetParam().doneText, "{out}", Shown()) + "\n1 disk was skipped: not found.");
+  EXPECT_EQ(message.Text, Replace(GetParam().twoDoneText, "{out}", Shown()) + "\n1 disk was skipped: not found.");
   EXPECT_EQ(message.Details, "Skipped disks:\n" + disks[1] + ": not found\n");
 }
 
@@ -189,7 +192,7 @@ TEST_P(ExportButton, AnOutputThatCannotBeWrittenIsAnError) {
 INSTANTIATE_TEST_SUITE_P(Exports, ExportButton, ::testing::ValuesIn(kExportCases),
                          [](const ::testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
-TEST(PdfExportButton, PausesAfterEachSheetAndLeavesTheViewAt1X) {
+TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndLeavesTheViewAt1X) {
   test::TempDir dir{"window-export-pdf"};
   test::FakeWindowView view;
   WindowController controller{view};
@@ -207,7 +210,8 @@ TEST(PdfExportButton, PausesAfterEachSheetAndLeavesTheViewAt1X) {
   view.saveFileAnswer = dir.File("sheets.pdf");
   controller.HandleWidgetEvent(W::exportPdfButton);
 
-  EXPECT_EQ(view.waits, (std::vector<int>{500, 500}));
+  EXPECT_TRUE(view.waits.empty());  // no pause after a sheet
+  EXPECT_GE(view.pumps, 5 + 2);     // a repaint before each disk and after each sheet
   EXPECT_TRUE(view.pressed[W::scale1xButton]);
   EXPECT_FALSE(view.pressed[W::scale2xButton]);
   EXPECT_EQ(controller.App().View.CellSize, 8);
@@ -235,7 +239,14 @@ ExportReport Report(int queued, std::vector<std::string> written, std::vector<Ex
                     std::vector<ExportReport::Failed> failed = {}, std::string error = {}) {
   ExportReport report;
   report.QueuedDisks = queued;
-  for (std::size_t i = 0; i < written.size(); ++i) report.WrittenDisks.Add(i);
+  // PNG: one disk a picture; one output file: every disk neither skipped nor on a sheet that failed.
+  const bool pictures = !written.empty() && written[0].ends_with(".png");
+  std::size_t disksWritten = written.size();
+  if (!pictures && !written.empty()) {
+    disksWritten = static_cast<std::size_t>(queued) - skipped.size();
+    for (const ExportReport::Failed& output : failed) disksWritten -= output.DiskPaths.size();
+  }
+  for (std::size_t i = 0; i < disksWritten; ++i) report.WrittenDisks.Add(i);
   report.WrittenFiles = written;
   report.SkippedDisks = std::move(skipped);
   report.FailedOutputs = std::move(failed);
@@ -251,21 +262,23 @@ ExportReport Cancelled(ExportReport report) {
 
 const MessageCase kMessageCases[] = {
     {"TxtDone", ExportKind::Txt, Report(2, {"/o"}), 2, "Info", WindowMessage::Kind::Information,
-     "2 entries was exported to /o as a single TXT (regular) file"},
-    {"CountsQueuedDisksAndNamesTheSkippedByReason", ExportKind::Csv,
+     "2 entries were exported to /o as a single TXT (regular) file"},
+    {"OneEntryWas", ExportKind::Txt, Report(1, {"/o"}), 1, "Info", WindowMessage::Kind::Information,
+     "1 entry was exported to /o as a single TXT (regular) file"},
+    {"CountsTheDisksWrittenAndNamesTheSkippedByReason", ExportKind::Csv,
      Report(4, {"/o"}, {{"/a.d64", "not found"}, {"/b.d64", "smaller than 100000 bytes"}, {"/c.d64", "not found"}}), 4,
-     "Info", WindowMessage::Kind::Warning,
-     "4 entries was exported to /o as a single CSV file\n"
+     "Warning", WindowMessage::Kind::Warning,
+     "1 entry was exported to /o as a single CSV file\n"
      "3 disks were skipped: not found (2), smaller than 100000 bytes (1)."},
     {"PngFilesThatCouldNotBeWritten", ExportKind::Png,
      Report(3, {"/d/a.png"}, {},
             {{{"/b.d64"}, "/d/b.png", "No space left on device", 0},
              {{"/c.d64"}, "/d/c.png", "No space left on device", 0}}),
-     3, "Info", WindowMessage::Kind::Warning, "3 .PNG files was exported to /d/\n2 .PNG files could not be written."},
+     3, "Warning", WindowMessage::Kind::Warning, "1 .PNG file was exported to /d/\n2 .PNG files could not be written."},
     {"PdfSheetThatCouldNotBeWritten", ExportKind::Pdf,
-     Report(5, {"/o"}, {}, {{{"/a.d64", "/b.d64"}, "/temp0.png", "cannot embed", 0}}), 5, "Info",
+     Report(5, {"/o"}, {}, {{{"/a.d64", "/b.d64"}, "/temp0.png", "cannot embed", 0}}), 5, "Warning",
      WindowMessage::Kind::Warning,
-     "5 entries was exported to /o as a single PDF file\n1 sheet of the PDF could not be written."},
+     "3 entries were exported to /o as a single PDF file\n1 sheet of the PDF could not be written."},
     {"OutputNotWrittenIsAnError", ExportKind::Pdf, Report(5, {}, {}, {}, "cannot write /o: Permission denied"), 5,
      "Error", WindowMessage::Kind::Error,
      "The export failed: cannot write /o: Permission denied.\nNothing was written to /o."},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ struct FakeWindowView : WindowView {
   int listingsShown = 0;
 
   std::vector<WindowMessage> messages;
+  std::vector<WindowQuestion> questions;
+  bool answer = true;     // the answer to every question
+  bool linksOpen = true;  // a web browser is there
+  int scrolledToTop = 0;
+  int rowHeight = 0;
   std::string openFileAnswer;
   std::string saveFileAnswer;
   std::string directoryAnswer;
@@ -94,6 +100,12 @@ struct FakeWindowView : WindowView {
     ++listingsShown;
   }
   void ShowMessage(const WindowMessage& message) override { messages.push_back(message); }
+  bool Ask(const WindowQuestion& question) override {
+    questions.push_back(question);
+    return answer;
+  }
+  void ScrollListingToTop() override { ++scrolledToTop; }
+  void SetListingRowHeight(int pixels) override { rowHeight = pixels; }
   std::string AskOpenFile(const FileRequest& request) override {
     fileRequests.push_back(request);
     return openFileAnswer;
@@ -106,8 +118,15 @@ struct FakeWindowView : WindowView {
     directoryRequests.push_back(title);
     return directoryAnswer;
   }
-  void OpenLink(const std::string& address) override { links.push_back(address); }
-  void PumpEvents() override { ++pumps; }
+  bool OpenLink(const std::string& address) override {
+    links.push_back(address);
+    return linksOpen;
+  }
+  std::function<void()> onPump;  // runs at each repaint during work (a user's click meanwhile)
+  void PumpEvents() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
   void EndProgram() override { ended = true; }
   void BeginProgress(const std::string& title, std::size_t total) override {
     progress.push_back({title, total, {}, {}});

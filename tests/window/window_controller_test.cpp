@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -131,22 +135,6 @@ const Case kCases[] = {
      "Directory Structure - \"beta.D64\"",
      kEmptyQueue,
      {}},
-    {"FolderNamedLikeADiskIsDeclinedAndKeepsTheShownDisk",
-     {Select("alpha.d64"), Select("old.d64s")},
-     Toggles,
-     {},
-     "alpha.d64",
-     "Directory Structure - \"alpha.d64\"",
-     kEmptyQueue,
-     {}},
-    {"TooSmallDiskKeepsTheShownDisk",
-     {Select("beta.D64"), Select("small.d64")},
-     Toggles,
-     {},
-     "beta.D64",
-     "Directory Structure - \"beta.D64\"",
-     kEmptyQueue,
-     {}},
     {"FolderEnablesAddDir",
      {Select("alpha.d64"), Select("sub")},
      AddDir,
@@ -155,7 +143,7 @@ const Case kCases[] = {
      "Directory Structure - \"alpha.d64\"",
      kEmptyQueue,
      {}},
-    {"DotDotEnablesAddDirOnChange", {Select("..")}, AddDir, {}, "", kNoDiskTitle, kEmptyQueue, {}},
+    {"DotDotDisablesAddDirOnChange", {Select("..")}, None, {}, "", kNoDiskTitle, kEmptyQueue, {}},
     {"AnyWidgetEventWithDotDotSelectedDisablesAddDir",
      {Select(".."), Click(W::scale2xButton)},
      None,
@@ -332,7 +320,7 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
   for (const W w : kViewToggles) expectEnabled(w, (c.enabled & Toggles) != 0);
   expectEnabled(W::addDirButton, (c.enabled & AddDir) != 0);
   expectEnabled(W::removeCurrentButton, (c.enabled & Remove) != 0);
-  expectEnabled(W::removeAllButton, (c.enabled & Remove) != 0);
+  expectEnabled(W::removeAllButton, !c.queued.empty());  // whenever the queue holds disks
   for (const W w : kExportButtons) expectEnabled(w, (c.enabled & Exports) != 0);
 
   const ViewSettings& settings = controller.App().View;
@@ -389,10 +377,36 @@ class WindowControllerTest : public ::testing::Test {
 TEST_F(WindowControllerTest, HiddenTextAndTitleComeFromTheLoadedDisk) {
   SelectDisk("beta.D64");
   EXPECT_EQ(view.text[W::hiddenTextLabel], "BETA TEXT");
-  SelectDisk("small.d64");
-  EXPECT_EQ(view.text[W::hiddenTextLabel], "BETA TEXT");
   EXPECT_EQ(view.text[W::contentsFrame], "Directory Structure - \"beta.D64\"");
+  EXPECT_EQ(view.scrolledToTop, 1);  // a new disk is shown from its top
 }
+
+struct NotShownCase {
+  const char* name;
+  const char* row;
+  const char* title;
+};
+
+class DiskNotShown : public WindowControllerTest, public ::testing::WithParamInterface<NotShownCase> {};
+
+TEST_P(DiskNotShown, IsNamedWithTheReasonOverABlankViewAndTheQueueStays) {
+  SelectDisk("beta.D64");
+  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  SelectDisk(GetParam().row);
+  EXPECT_EQ(view.text[W::contentsFrame], GetParam().title);
+  EXPECT_EQ(view.shown, Shown::Blank);
+  EXPECT_EQ(view.text[W::hiddenTextLabel], "");
+  for (const W toggle : kViewToggles) EXPECT_FALSE(view.enabled[toggle]) << WidgetName(toggle);
+  EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{Disks().Root() + "beta.D64"});
+  EXPECT_TRUE(view.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DiskNotShown,
+    ::testing::Values(NotShownCase{"TooSmall", "small.d64", "\"small.d64\" cannot be shown: smaller than 100000 bytes"},
+                      NotShownCase{"FolderNamedLikeADisk", "old.d64s", "\"old.d64s\" cannot be shown: a directory"},
+                      NotShownCase{"Gone", "gone.d64", "\"gone.d64\" cannot be shown: not found"}),
+    [](const ::testing::TestParamInfo<NotShownCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowControllerTest, TogglesRenderTheListingInMemoryWithoutReloading) {
   SelectDisk("alpha.d64");
@@ -447,18 +461,245 @@ TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported
   EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{Disks().Root() + "beta.D64"});
   EXPECT_EQ(view.text[W::queueFrame], "Current D64 files in process queue: 1");
   EXPECT_TRUE(view.enabled[W::exportPdfButton]);
+  // The queue held a disk: asked first. The line not taken is said afterwards.
+  ASSERT_EQ(view.questions.size(), 1u);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
 
   view.openFileAnswer = Disks().Root() + "no-such-list.txt";
   controller.HandleWidgetEvent(W::importListButton);
-  ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_EQ(view.messages[0].Title, "Error");
+  ASSERT_EQ(view.messages.size(), 2u);
+  EXPECT_EQ(view.messages[1].Title, "Error");
   EXPECT_EQ(controller.Queue().Count(), 1u);
 
   view.openFileAnswer.clear();  // cancelled
   controller.HandleWidgetEvent(W::importListButton);
-  EXPECT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages.size(), 2u);
   EXPECT_EQ(controller.Queue().Count(), 1u);
 }
+
+TEST_F(WindowControllerTest, ImportOverAQueueAsksFirstAndTheDefaultAnswerKeepsTheQueue) {
+  const std::string list = Disks().Root() + "ask.txt";
+  std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n";
+  view.openFileAnswer = list;
+  controller.HandleWidgetEvent(W::importListButton);  // an empty queue: nothing to ask
+  EXPECT_TRUE(view.questions.empty());
+  ASSERT_EQ(controller.Queue().Count(), 1u);
+
+  SelectDisk("alpha.d64");
+  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  view.answer = false;
+  controller.HandleWidgetEvent(W::importListButton);
+  fs::remove(list);
+  ASSERT_EQ(view.questions.size(), 1u);
+  EXPECT_EQ(view.questions[0].Text, "The queue holds 2 disks. Replace them with the disks of " + list + "?");
+  EXPECT_FALSE(view.questions[0].YesIsDefault);
+  EXPECT_FALSE(view.questions[0].EscapeSaysYes);
+  EXPECT_EQ(view.questions[0].YesText, "Replace Queue");
+  EXPECT_EQ(view.questions[0].NoText, "Keep Queue");
+  EXPECT_EQ(controller.Queue().Paths(),
+            (std::vector<std::string>{Disks().Root() + "beta.D64", Disks().Root() + "alpha.d64"}));
+  EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(WindowControllerTest, ImportSaysHowManyLinesWereNotTakenAndWhyWithTheLinesInTheDetails) {
+  const std::string list = Disks().Root() + "mixed.txt";
+  std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n"
+                                        << Disks().Root() << "small.d64\r\nnotes\r\n";
+  view.openFileAnswer = list;
+  controller.HandleWidgetEvent(W::importListButton);
+  fs::remove(list);
+  EXPECT_EQ(controller.Queue().Count(), 1u);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Title, "Info");
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
+  EXPECT_EQ(view.messages[0].Text, "2 of 3 lines of " + list +
+                                       " were not taken: 1 names a .d64 file that could not be queued, 1 names no "
+                                       ".d64 file. The details list the first of them with the reason.");
+  EXPECT_EQ(view.messages[0].Details.rfind("line 2: " + Disks().Root() + "small.d64: ", 0), 0u)
+      << view.messages[0].Details;
+  EXPECT_NE(view.messages[0].Details.find("line 3: notes: "), std::string::npos) << view.messages[0].Details;
+}
+
+struct EscapeCase {
+  const char* name;
+  bool queued;
+  bool answer;
+  std::size_t questions;
+  bool ended;
+};
+
+class EscapeInTheWindow : public WindowControllerTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeInTheWindow, EndsAtOnceWhenNothingIsQueuedAndAsksFirstWhenDisksAre) {
+  const EscapeCase& c = GetParam();
+  if (c.queued) {
+    SelectDisk("alpha.d64");
+    controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  }
+  view.answer = c.answer;
+  controller.HandleEscape();
+  ASSERT_EQ(view.questions.size(), c.questions);
+  EXPECT_EQ(view.ended, c.ended);
+  if (c.questions == 1) {
+    // Enter and Escape both answer "Quit".
+    EXPECT_TRUE(view.questions[0].YesIsDefault);
+    EXPECT_TRUE(view.questions[0].EscapeSaysYes);
+    EXPECT_EQ(view.questions[0].Text, "Quit Velmarine? The 1 disk in the queue is not kept.");
+    EXPECT_EQ(controller.Queue().Count(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EscapeInTheWindow,
+                         ::testing::Values(EscapeCase{"EmptyQueue", false, false, 0, true},
+                                           EscapeCase{"QueuedAndQuit", true, true, 1, true},
+                                           EscapeCase{"QueuedAndStay", true, false, 1, false}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+// A close request or "Quit" that comes while long work runs.
+struct EndDuringWorkCase {
+  const char* name;
+  bool quitButton;  // else the window's close button
+  bool exportText;  // else adding a folder
+};
+
+class EndDuringWork : public WindowControllerTest, public ::testing::WithParamInterface<EndDuringWorkCase> {};
+
+TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
+  const EndDuringWorkCase& c = GetParam();
+  const std::string out = Disks().Root() + "never.txt";
+  if (c.exportText) {
+    for (const char* disk : {"alpha.d64", "beta.D64", "sub/gamma.d64"}) {
+      view.directory = Disks().Root();
+      view.selected = disk;
+      controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+    }
+    view.saveFileAnswer = out;
+  }
+  const int pumpsBefore = view.pumps;
+  view.onPump = [&] {
+    if (view.pumps != pumpsBefore + 2) return;  // while the second disk is in hand
+    if (c.quitButton)
+      controller.HandleWidgetEvent(W::quitButton);
+    else
+      controller.HandleCloseRequest();
+    EXPECT_FALSE(view.ended) << "ended before the work stopped";
+  };
+  view.selected = "";
+  if (c.exportText) {
+    controller.HandleWidgetEvent(W::exportTxtButton);
+    EXPECT_FALSE(fs::exists(out));
+  } else {
+    view.directory = Disks().Root();
+    view.selected = "";  // the whole disk folder: more than two disks
+    controller.HandleWidgetEvent(W::addDirButton);
+    EXPECT_EQ(controller.Queue().Count(), 1u);  // the first disk; the scan stopped at the second
+  }
+  EXPECT_TRUE(view.ended) << view.pumps << " repaints";
+  EXPECT_TRUE(view.messages.empty()) << view.messages.front().Text;
+  EXPECT_FALSE(view.progressOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EndDuringWork,
+                         ::testing::Values(EndDuringWorkCase{"QuitDuringExport", true, true},
+                                           EndDuringWorkCase{"CloseDuringExport", false, true},
+                                           EndDuringWorkCase{"CloseDuringFolderScan", false, false}),
+                         [](const ::testing::TestParamInfo<EndDuringWorkCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(WindowControllerTest, ADotDotRowCannotBeAddedAsAFolder) {
+  view.directory = Disks().Root();
+  view.selected = "sub";
+  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
+  EXPECT_TRUE(view.enabled[W::addDirButton]);
+  view.selected = "..";
+  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
+  EXPECT_FALSE(view.enabled[W::addDirButton]);
+}
+
+TEST_F(WindowControllerTest, RemoveAllIsEnabledWheneverTheQueueHoldsDisks) {
+  EXPECT_FALSE(view.enabled[W::removeAllButton]);
+  SelectDisk("alpha.d64");
+  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  SelectDisk("beta.D64");
+  EXPECT_EQ(view.queueRow, -1);
+  EXPECT_TRUE(view.enabled[W::removeAllButton]);
+  EXPECT_FALSE(view.enabled[W::removeCurrentButton]);
+  controller.HandleWidgetEvent(W::removeAllButton);
+  EXPECT_FALSE(view.enabled[W::removeAllButton]);
+}
+
+TEST_F(WindowControllerTest, AWheelStepScrollsThreeTextRowsAtEachScale) {
+  EXPECT_EQ(view.rowHeight, 8);
+  SelectDisk("alpha.d64");
+  controller.HandleWidgetEvent(W::scale2xButton);
+  EXPECT_EQ(view.rowHeight, 16);
+  controller.HandleWidgetEvent(W::scale1xButton);
+  EXPECT_EQ(view.rowHeight, 8);
+}
+
+TEST_F(WindowControllerTest, ALinkWithoutAWebBrowserIsSaidInAMessage) {
+  view.linksOpen = false;
+  controller.HandleWidgetEvent(W::visitMakerButton);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
+  EXPECT_EQ(view.messages[0].Title, "Warning");
+  EXPECT_EQ(view.messages[0].Text,
+            "No web browser could be started to open " + std::string(WebLinks::MakerHomePage) + ".");
+}
+
+TEST_F(WindowControllerTest, AFolderTheBrowserCouldNotOpenIsSaid) {
+  controller.HandleFolderNotOpened(Disks().Root() + "no-such-folder");
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
+  EXPECT_EQ(view.messages[0].Text.rfind("The folder " + Disks().Root() + "no-such-folder cannot be opened: ", 0), 0u)
+      << view.messages[0].Text;
+}
+
+TEST_F(WindowControllerTest, AFolderTheScanCouldNotReadIsSaid) {
+  test::TempDir dir{"window-unreadable"};
+  fs::create_directories(dir.File("locked"));
+  fs::permissions(dir.File("locked"), fs::perms::none);
+  if (::access(dir.File("locked").c_str(), R_OK) == 0) GTEST_SKIP() << "folders stay readable to this user";
+  view.directory = dir.path() + "/";
+  view.selected = "locked";
+  controller.HandleWidgetEvent(W::addDirButton);
+  fs::permissions(dir.File("locked"), fs::perms::owner_all);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
+  EXPECT_EQ(view.messages[0].Details, dir.File("locked/") + ": " + std::strerror(EACCES) + "\n");
+}
+
+struct StartCase {
+  const char* name;
+  const char* argument;  // under the disk folder when it is a path
+  const char* message;   // empty: none
+};
+
+class StartArgument : public WindowControllerTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartArgument, OpensTheBrowserOrSaysWhyAndStaysAtTheTopLevel) {
+  const StartCase& c = GetParam();
+  const std::string argument = c.argument[0] == '-' ? c.argument : Disks().Root() + c.argument;
+  controller.OpenStartArgument(argument);
+  if (c.message[0] == '\0') {
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.browsedDirectory, Disks().Root());
+    return;
+  }
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Error);
+  EXPECT_EQ(view.messages[0].Text, c.argument[0] == '-' ? std::string(c.message) : argument + c.message);
+  EXPECT_EQ(view.browsedDirectory, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartArgument,
+                         ::testing::Values(StartCase{"ADisk", "alpha.d64", ""},
+                                           StartCase{"NoSuchPath", "nonexistent", ": no such file or folder."},
+                                           StartCase{"UnknownOption", "--frobnicate",
+                                                     "Unknown option --frobnicate. Usage: velmarine [PATH]"}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowControllerTest, PathGivenAtStartOpensTheBrowser) {
   EXPECT_TRUE(controller.OpenPath(Disks().Root() + "sub"));
