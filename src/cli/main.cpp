@@ -7,7 +7,7 @@
 
 #include "app/program_texts.h"
 #include "cli/commands.h"
-#include "cli/interrupt.h"
+#include "io/interrupt.h"
 #include "cli/messages.h"
 #include "text/terminal_text.h"
 
@@ -30,7 +30,7 @@ std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
 
 // velmarine-cli: the listings and exports of Velmarine without the window.
 int main(int argc, char** argv) {
-  velmarine::cli::RemoveTemporaryFilesOnInterrupt();
+  velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::ExitStatus);
   CLI::App app{"Velmarine: C64 disk (D64) directory listings and exports", "velmarine-cli"};
   app.option_defaults()->always_capture_default();
   app.set_version_flag("--version", std::string(velmarine::kProgramTitle) + std::string(velmarine::kProgramVersion));

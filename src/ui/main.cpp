@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/program_texts.h"
+#include "io/interrupt.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // An export cut short by SIGINT or SIGTERM leaves no temporary file behind.
+  velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::Signal);
   defaultHandler = qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   qInstallMessageHandler(defaultHandler);

@@ -1,6 +1,13 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -34,6 +41,36 @@ TEST(WindowStart, HelpAndTooManyPaths) {
       test::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Window() + " /a /b");
   EXPECT_EQ(noDisplay.status, 2) << noDisplay.output;
   EXPECT_NE(noDisplay.output.find("Usage: velmarine [PATH]"), std::string::npos) << noDisplay.output;
+}
+
+// Whether the process handles the signal itself (its caught-signals mask in /proc).
+bool Catches(pid_t pid, int signalNumber) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1) & 1) != 0;
+  return false;
+}
+
+// The window removes the temporary files of an export cut short by SIGINT or
+// SIGTERM (the handler is tested in the io tests) and then ends by the signal.
+TEST(WindowStart, HandlesSigtermAndEndsByIt) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execl(VELMARINE_WINDOW_PATH, VELMARINE_WINDOW_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool caught = false;
+  while (!(caught = Catches(child, SIGTERM) && Catches(child, SIGINT)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(caught) << "the window did not install its SIGINT and SIGTERM handler within 20 s";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 TEST(WindowInstall, InstallsBothProgramsTheMenuEntryTheDiskTypeAndTheIcon) {

@@ -1,24 +1,30 @@
-#include "cli/interrupt.h"
+#include "io/interrupt.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include "io/live_temporary_files.h"
 
-namespace velmarine::cli {
+namespace velmarine {
 
 namespace {
 
-extern "C" void OnInterrupt(int signalNumber) {
+extern "C" void OnInterruptExit(int signalNumber) {
   RemoveLiveTemporaryFiles();  // async-signal-safe
   ::_exit(128 + signalNumber);
 }
 
+extern "C" void OnInterruptRaise(int signalNumber) {
+  RemoveLiveTemporaryFiles();
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);  // delivered when the handler returns, the signal being blocked until then
+}
+
 }  // namespace
 
-void RemoveTemporaryFilesOnInterrupt() {
+void RemoveTemporaryFilesOnInterrupt(InterruptEnd end) {
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = end == InterruptEnd::ExitStatus ? OnInterruptExit : OnInterruptRaise;
   sigemptyset(&action.sa_mask);
   // While one signal is handled the other waits, so the files are removed once.
   sigaddset(&action.sa_mask, SIGINT);
@@ -26,4 +32,4 @@ void RemoveTemporaryFilesOnInterrupt() {
   for (const int signalNumber : {SIGINT, SIGTERM}) ::sigaction(signalNumber, &action, nullptr);
 }
 
-}  // namespace velmarine::cli
+}  // namespace velmarine

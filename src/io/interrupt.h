@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velmarine {
+
+// How a program ends once its temporary files are removed on SIGINT or SIGTERM.
+enum class InterruptEnd {
+  ExitStatus,  // with status 128 + the signal's number: 130 or 143 (the command-line tool)
+  Signal,      // by the signal itself, as it would have without the handler (the window)
+};
+
+// On SIGINT or SIGTERM the temporary files of the saves under way are
+// removed (earlier outputs stay as they were) and the program ends as `end` says.
+void RemoveTemporaryFilesOnInterrupt(InterruptEnd end);
+
+}  // namespace velmarine
