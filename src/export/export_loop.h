@@ -14,8 +14,9 @@ namespace velmarine {
 // Notifications during an export, all optional.
 struct ExportProgress {
   // Before each disk, with its index in the export's list: the window drains
-  // its pending events here so that it keeps repainting. The list is the
-  // export's own copy, so nothing done here changes what is exported.
+  // its pending events here so that it keeps repainting. The list is a
+  // snapshot the queue does not change, so nothing done here changes what
+  // is exported.
   std::function<void(std::size_t index, const std::string& diskPath)> BeforeDisk;
   // PDF: after a sheet was saved as its temporary PNG, before it is embedded
   // and removed again.

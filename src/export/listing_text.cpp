@@ -8,18 +8,6 @@
 
 namespace velmarine {
 
-EntryText ConvertEntry(const DirectoryEntry& entry, int charsetOffset) {
-  return {ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset),
-          ConvertListingLine(entry.NameColumn, LineRule::Body, charsetOffset),
-          ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)};
-}
-
-std::string Field(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 bool IsBlankName(std::string_view convertedName) { return convertedName == std::string_view("                ", 16); }
 
 void AppendUtf8(std::string& out, std::string_view utf8, TextForm form) {

@@ -11,17 +11,6 @@ namespace velmarine {
 // The rule line of the text exports: 26 underscores.
 inline constexpr std::string_view kRuleLine = "__________________________";
 
-// Converts one entry row to the three field texts (ISO 8859-1).
-struct EntryText {
-  std::string blocks;
-  std::string name;
-  std::string type;
-};
-EntryText ConvertEntry(const DirectoryEntry& entry, int charsetOffset);
-
-// Left-aligns text in a field of width characters: padded with blanks, or cut.
-std::string Field(std::string_view text, std::size_t width);
-
 // An entry whose converted name is exactly 16 blanks is left out of the text exports.
 bool IsBlankName(std::string_view convertedName);
 

@@ -52,8 +52,6 @@ class SafeFileWriter {
   // Appends bytes; failures show in Commit (and in Failed()).
   void Write(std::string_view bytes);
   void Write(std::span<const std::uint8_t> bytes);
-  // The open stream, for encoders that write through stdio (libpng); null before Open.
-  std::FILE* Stream() const { return file_; }
   // Flushes, closes and renames the file over the target. A failure reads
   // "cannot write <target>: <reason>" and leaves the target as it was.
   Status Commit();

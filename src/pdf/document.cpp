@@ -84,16 +84,7 @@ PdfDocument::PdfDocument() { initWriter(); }
 
 PdfDocument::~PdfDocument() = default;
 
-void PdfDocument::initWriter() {
-  clearDocumentLists();
-  endPageHooks_.clear();
-  catalogHooks_.clear();
-  resourceHooks_.clear();
-  documentEndHooks_.clear();
-  // Bookmarks, JavaScript and viewer preferences are not built, so only the
-  // rotation hook is registered; extensions add theirs to these lists.
-  endPageHooks_.push_back(&PdfDocument::closeRotation);
-}
+void PdfDocument::initWriter() { clearDocumentLists(); }
 
 void PdfDocument::clearDocumentLists() {
   pages_.clear();
@@ -146,9 +137,6 @@ std::int32_t PdfDocument::createDocument(std::string_view orientation, std::stri
   textColor_ = "0 g";
   colorFlag_ = 0;
   errorCode_ = pdf_error::kNone;
-  pageNumberCounting_ = 0;
-  pageNumberCounter_ = 1;
-  rotationAngle_ = 0;
   totalPagesAlias_.clear();
 
   unitScale_ = UnitScale(unit);
@@ -277,7 +265,6 @@ std::int32_t PdfDocument::addPage(std::string_view orientation, std::string_view
   textColor_ = textColor;
   colorFlag_ = colorFlag;
 
-  if (pageNumberCounting_ == 1) ++pageNumberCounter_;
   return 1;
 }
 
@@ -329,7 +316,6 @@ bool PdfDocument::beginPage(std::string_view orientation, std::string_view forma
 }
 
 void PdfDocument::endPage() {
-  runHooks(endPageHooks_);
   state_ = 1;
   if (writesPagesAsTheyEnd()) {
     writePage(pages_.back());
@@ -352,17 +338,6 @@ void PdfDocument::abandon() {
   stream_.reset();
   documentBuffer_.Release();
   state_ = 0;
-}
-
-void PdfDocument::runHooks(const std::vector<Hook>& hooks) {
-  for (Hook hook : hooks) (this->*hook)();
-}
-
-void PdfDocument::closeRotation() {
-  if (rotationAngle_ != 0) {
-    emitLine("Q");
-    rotationAngle_ = 0;
-  }
 }
 
 }  // namespace velmarine

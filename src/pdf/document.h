@@ -42,7 +42,7 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   // ---- Document life ----
-  // Empties every list and registers the extension hooks; the constructor does this.
+  // Empties every list; the constructor does this.
   void initWriter();
   // Starts a new document; empty texts take "P", "mm" and "595.28,841.89" (A4 in points).
   // Returns 1, or 0 when the file buffer cannot be allocated (error 18).
@@ -190,8 +190,6 @@ class PdfDocument {
   const PdfFont* currentFont() const { return currentFont_ < 0 ? nullptr : &fonts_[currentFont_]; }
 
  private:
-  using Hook = void (PdfDocument::*)();
-
   bool beginPage(std::string_view orientation, std::string_view format);
   void endPage();
   void closeDocument();
@@ -212,8 +210,6 @@ class PdfDocument {
   void writeCrossReference();
   void writeStream(std::span<const std::uint8_t> bytes);
   void clearDocumentLists();
-  void runHooks(const std::vector<Hook>& hooks);
-  void closeRotation();
   void setFormat(std::string_view format);
   void setOrientation(std::string_view orientation);
   void addFont(std::string_view family, std::string_view style, std::string_view key);
@@ -290,13 +286,6 @@ class PdfDocument {
   std::unordered_map<std::string, std::size_t> imageByName_;  // position in images_
   StreamCompressor streamCompressor_;
   std::string totalPagesAlias_;
-  float rotationAngle_ = 0;
-  std::int32_t pageNumberCounter_ = 1;
-  std::int32_t pageNumberCounting_ = 0;
-  std::vector<Hook> endPageHooks_;
-  std::vector<Hook> catalogHooks_;
-  std::vector<Hook> resourceHooks_;
-  std::vector<Hook> documentEndHooks_;
 };
 
 }  // namespace velmarine

@@ -155,9 +155,7 @@ std::string_view PdfDocument::errorText(std::int32_t code) {
     case pdf_error::kUnknownImageType: return "Not a JPEG or PNG file.";
     case pdf_error::kFileNameNotCorrect: return "Filename is not correct.";
     case pdf_error::kCreatingFile: return "Error creating file.";
-    case pdf_error::kFileOpen: return "File open error.";
     case pdf_error::kOutOfMemory: return "Out of memory.";
-    case pdf_error::kBookmark: return "Bookmark Error";
     default: return {};
   }
 }
@@ -221,7 +219,6 @@ void PdfDocument::writeDocument() {
   writeCrossReference();
   passToStream(true);
   state_ = 3;
-  runHooks(documentEndHooks_);
   clearDocumentLists();
 }
 
@@ -335,7 +332,6 @@ void PdfDocument::writeResources() {
   }
   emitLine(">>");
   emitLine("endobj");
-  runHooks(resourceHooks_);
 }
 
 void PdfDocument::writeInfo() {
@@ -373,7 +369,6 @@ void PdfDocument::writeCatalog() {
       break;
   }
   emitLine("/PageLayout " + layoutMode_);
-  runHooks(catalogHooks_);
   emitLine(">>");
   emitLine("endobj");
 }

@@ -6,7 +6,7 @@ namespace velmarine::pdf_error {
 
 // Every error code of the PDF writer: what PdfDocument::errorCode() holds,
 // what the image parsers return and what errorText describes. The numbers are
-// part of the writer's interface; 0 is no error.
+// part of the writer's interface (17 and 19 are no longer raised); 0 is no error.
 enum Code : std::int32_t {
   kNone = 0,
   kPng16Bit = 1,
@@ -25,9 +25,7 @@ enum Code : std::int32_t {
   kUnknownImageType = 14,
   kFileNameNotCorrect = 15,
   kCreatingFile = 16,
-  kFileOpen = 17,
   kOutOfMemory = 18,
-  kBookmark = 19,
 };
 
 }  // namespace velmarine::pdf_error
