@@ -7,4 +7,11 @@ namespace velmarine::cli {
 // status 128 + the signal's number: 130 or 143.
 void RemoveTemporaryFilesOnInterrupt();
 
+// From now on SIGINT and SIGTERM are only noted, for work that stops itself
+// at a safe point (a catalogue update rolls back its open batch). A call
+// that waits (pause, read) returns early when one arrives.
+void NoteInterrupts();
+// The signal noted since NoteInterrupts, 0 for none.
+int NotedInterrupt();
+
 }  // namespace velmarine::cli
