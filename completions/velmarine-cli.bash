@@ -3,11 +3,11 @@ _velmarine_cli() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="list export find"
+  local commands="list export find catalog"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      list | export | find)
+      list | export | find | catalog)
         command=${words[i]}
         break
         ;;
@@ -26,6 +26,8 @@ _velmarine_cli() {
     --encoding) COMPREPLY=($(compgen -W "windows-1252 utf-8" -- "$cur")); return ;;
     --colours) COMPREPLY=($(compgen -W "c64 bw" -- "$cur")); return ;;
     --scale) COMPREPLY=($(compgen -W "1 2" -- "$cur")); return ;;
+    --by) COMPREPLY=($(compgen -W "content directory" -- "$cur")); return ;;
+    --db) _filedir; return ;;
     --type) COMPREPLY=($(compgen -W "prg seq usr rel del" -- "$cur")); return ;;
     --png) _filedir -d; return ;;
     --txt | --csv | --pdf) _filedir; return ;;
@@ -37,6 +39,7 @@ _velmarine_cli() {
       list) options="--charset --json --style --archives --help" ;;
       export) options="--txt --csv --separator --encoding --pdf --png --charset --colours --scale --archives --help" ;;
       find) options="--type --charset --json --archives --help" ;;
+      catalog) options="--db --archives --type --charset --json --contains --by --help" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return

@@ -1,5 +1,5 @@
 # fish completion for velmarine-cli
-set -l commands list export find
+set -l commands list export find catalog
 complete -c velmarine-cli -f -n "not __fish_seen_subcommand_from $commands" -a list -d 'Print the directory listing of each disk'
 complete -c velmarine-cli -f -n "not __fish_seen_subcommand_from $commands" -a export -d 'Export disks as pictures, text, CSV or PDF'
 complete -c velmarine-cli -f -n "not __fish_seen_subcommand_from $commands" -a find -d 'Print every directory entry whose name matches'
@@ -18,3 +18,8 @@ complete -c velmarine-cli -n "__fish_seen_subcommand_from export" -l separator -
 complete -c velmarine-cli -n "__fish_seen_subcommand_from export" -l encoding -x -a 'windows-1252 utf-8' -d 'Text encoding'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from export" -l colours -x -a 'c64 bw' -d 'Picture colours'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from export" -l scale -x -a '1 2' -d 'Picture scale'
+complete -c velmarine-cli -f -n "not __fish_seen_subcommand_from $commands" -a catalog -d 'A catalogue of a collection: update, search, dupes, stats'
+complete -c velmarine-cli -f -n "__fish_seen_subcommand_from catalog; and not __fish_seen_subcommand_from update search dupes stats" -a 'update search dupes stats'
+complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l db -r -d 'The catalogue file'
+complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l contains -x -d 'Text anywhere in the name'
+complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l by -x -a 'content directory' -d 'What makes disks the same'

@@ -181,7 +181,8 @@ bool ArchiveReader::Next(ArchiveMember& member) {
   return true;
 }
 
-LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& region) {
+LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& region,
+                                      const ArchiveReader::BlockSink& onBlock) {
   if (failed_) return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
   if (member.Encrypted) return LoadOutcome::EncryptedArchive;
   const Utf8Names utf8;
@@ -201,7 +202,9 @@ LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& 
       Fail(false);
       return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
     }
-    region.Take(offset, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(block), size));
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(block), size);
+    region.Take(offset, bytes);
+    if (onBlock) onBlock(offset, bytes);
     if (region.ImageSize() > kLongestMemberRead) {
       if (archive_read_data_skip(archive_) != ARCHIVE_OK) Fail(false);
       return LoadOutcome::Loaded;

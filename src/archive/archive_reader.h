@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "disk/disk_loader.h"
@@ -43,7 +45,10 @@ class ArchiveReader {
   // EncryptedArchive, UnsupportedMethod (the member alone cannot be read) or
   // DamagedArchive. A hard link without data of its own reads as nothing:
   // its target is read instead (see ArchiveDiskSource).
-  LoadOutcome ReadMember(const ArchiveMember& member, ImageRegion& region);
+  // Every block read is also handed to onBlock, when given, with its
+  // offset in the member (a catalogue hashes the whole image).
+  using BlockSink = std::function<void(std::int64_t offset, std::span<const std::uint8_t> bytes)>;
+  LoadOutcome ReadMember(const ArchiveMember& member, ImageRegion& region, const BlockSink& onBlock = nullptr);
 
   bool Failed() const { return failed_; }
   // Why the archive could not be read: "damaged archive (...)" or "encrypted archive".

@@ -8,5 +8,6 @@ namespace velmarine::cli {
 void AddListCommand(CLI::App& app, int& exitStatus);
 void AddExportCommand(CLI::App& app, int& exitStatus);
 void AddFindCommand(CLI::App& app, int& exitStatus);
+void AddCatalogCommand(CLI::App& app, int& exitStatus);
 
 }  // namespace velmarine::cli

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   velmarine::cli::AddListCommand(app, exitStatus);
   velmarine::cli::AddExportCommand(app, exitStatus);
   velmarine::cli::AddFindCommand(app, exitStatus);
+  velmarine::cli::AddCatalogCommand(app, exitStatus);
   try {
     try {
       app.parse(argc, argv);

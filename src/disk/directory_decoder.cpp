@@ -104,17 +104,12 @@ enum class EntryResult { Decoded, Skipped, EndOfListing };
 // Decodes a 32-byte directory entry into slot index. The name gets its
 // closing quote here, in place of the first padding blank or after a name
 // that fills all sixteen bytes, as the C64 lists it.
-EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, DirectoryListing& listing) {
+// Fills an entry's columns and record from its 32 bytes; false when the type
+// byte has no label.
+bool DecodeEntryColumns(std::span<const std::uint8_t, 32> bytes, DirectoryEntry& entry) {
   const TypeLabel* type = TypeLabelOf(bytes[d64::kEntryType]);
-  if (type == nullptr) return EntryResult::EndOfListing;
-
+  if (type == nullptr) return false;
   const std::span<const std::uint8_t, 16> nameBytes = bytes.subspan<d64::kEntryName, 16>();
-  // An emptied slot; the first one is listed all the same, so that a freshly
-  // formatted disk shows its one row.
-  if (index > 0 && std::all_of(nameBytes.begin(), nameBytes.end(), [](std::uint8_t b) { return kScreenCodes[b] == 0; }))
-    return EntryResult::Skipped;
-
-  DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
   const std::span<std::uint16_t> name = entry.NameColumn.Resize(18);
   name[0] = kQuote;
   std::size_t padding = 17;
@@ -132,6 +127,17 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, Dire
   entry.Record.TypeByte = bytes[d64::kEntryType];
   std::copy(nameBytes.begin(), nameBytes.end(), entry.Record.NameBytes.begin());
   entry.Record.Blocks = blocks;
+  return true;
+}
+
+EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, DirectoryListing& listing) {
+  if (TypeLabelOf(bytes[d64::kEntryType]) == nullptr) return EntryResult::EndOfListing;
+  const std::span<const std::uint8_t, 16> nameBytes = bytes.subspan<d64::kEntryName, 16>();
+  // An emptied slot; the first one is listed all the same, so that a freshly
+  // formatted disk shows its one row.
+  if (index > 0 && std::all_of(nameBytes.begin(), nameBytes.end(), [](std::uint8_t b) { return kScreenCodes[b] == 0; }))
+    return EntryResult::Skipped;
+  DecodeEntryColumns(bytes, listing.Entries[static_cast<std::size_t>(index)]);
   return EntryResult::Decoded;
 }
 
@@ -195,6 +201,17 @@ ListingLine HeaderIdCells(const HeaderRecord& header) {
   ListingLine cells;
   for (const std::uint8_t b : header.IdBytes) cells.push_back(kScreenCodes[b] + 128);
   return cells;
+}
+
+DirectoryEntry DecodeEntryRecord(const EntryRecord& record) {
+  std::array<std::uint8_t, d64::kEntrySize> bytes{};
+  bytes[d64::kEntryType] = record.TypeByte;
+  std::copy(record.NameBytes.begin(), record.NameBytes.end(), bytes.begin() + d64::kEntryName);
+  bytes[d64::kEntryBlocks] = static_cast<std::uint8_t>(record.Blocks & 0xFF);
+  bytes[d64::kEntryBlocks + 1] = static_cast<std::uint8_t>(record.Blocks >> 8);
+  DirectoryEntry entry;
+  DecodeEntryColumns(bytes, entry);
+  return entry;
 }
 
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing) {

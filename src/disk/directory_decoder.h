@@ -28,6 +28,12 @@ class Track18Bytes {
 // The hidden text is decoded separately (it is shown before the walk).
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing);
 
+// The columns of one entry rebuilt from its record (type byte, name bytes,
+// block count), as a walk shows them in the first slot: what a catalogue keeps
+// is enough to print the entry again. An entry whose type byte has no label
+// comes back with empty columns.
+DirectoryEntry DecodeEntryRecord(const EntryRecord& record);
+
 // The header line's name cells: reverse quote, the 16 name codes in reverse
 // video, reverse quote.
 ListingLine HeaderNameCells(const HeaderRecord& header);

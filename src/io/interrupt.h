@@ -12,4 +12,11 @@ enum class InterruptEnd {
 // removed (earlier outputs stay as they were) and the program ends as `end` says.
 void RemoveTemporaryFilesOnInterrupt(InterruptEnd end);
 
+// From now on SIGINT and SIGTERM are only noted, for work that stops itself
+// at a safe point (a catalogue update rolls back its open batch). A call
+// that waits (pause, read) returns early when one arrives.
+void NoteInterrupts();
+// The signal noted since NoteInterrupts, 0 for none.
+int NotedInterrupt();
+
 }  // namespace velmarine

@@ -9,7 +9,13 @@ page=$2
 commands=$("$cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF {print $1}' | sort -u)
 help_options=$({
   "$cli" --help
-  for command in $commands; do "$cli" "$command" --help; done
+  for command in $commands; do
+    "$cli" "$command" --help
+    # and the commands of a command (catalog update, ...)
+    for sub in $("$cli" "$command" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF {print $1}'); do
+      "$cli" "$command" "$sub" --help
+    done
+  done
 } | grep -oE -- '--[a-z0-9][a-z0-9-]*' | sort -u)
 page_options=$(sed 's/\\-/-/g' "$page" | grep -oE -- '--[a-z0-9][a-z0-9-]*' | sort -u)
 page_commands=$(sed -n 's/^\.SS \(.*\)$/\1/p' "$page" | sort -u)

@@ -65,7 +65,7 @@ complete_words() {
     _velmarine_cli velmarine-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
     printf "%s\n" "${COMPREPLY[@]}"' _ "$root/usr/share/bash-completion/completions/velmarine-cli" "$@"
 }
-[ "$(complete_words velmarine-cli "" | sort | tr '\n' ' ')" = "--help --version export find list " ] ||
+[ "$(complete_words velmarine-cli "" | sort | tr '\n' ' ')" = "--help --version catalog export find list " ] ||
   fail "commands offered: $(complete_words velmarine-cli "")"
 complete_words velmarine-cli export --ch | grep -qx -- --charset || fail "export --ch is not completed"
 [ "$(complete_words velmarine-cli list --charset "" | sort | tr '\n' ' ')" = "lower upper " ] ||

@@ -1,0 +1,131 @@
+// The collection catalogue, run as users run it (velmarine-cli catalog ...),
+// over collections of hard links to the sample disks (each link is a disk:
+// the catalogue is keyed by path). Targets: an update of 100,000 new disks at
+// 5,000 disks a second or more; the second update of the same unchanged
+// disks in 2 s or less; a prefix search over 1,000,000 disks in 100 ms or
+// less, --contains in 1 s or less; at most 2 KB of catalogue a disk.
+// The reference in the same run is `velmarine-cli find` over the same
+// folder, which reads every disk each time.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmarine::bench::CorpusCollection;
+
+constexpr std::size_t kDisks = 100000;
+constexpr int kCopiesForAMillion = 10;
+
+double SecondsOf(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == -1 ? -1 : seconds;
+}
+
+std::string Cli() { return VELMARINE_CLI_PATH; }
+
+const CorpusCollection& Collection() {
+  static const CorpusCollection collection(kDisks);
+  return collection;
+}
+
+std::string DatabaseIn(const std::string& name) { return (Collection().Folder().parent_path() / name).string(); }
+
+void RemoveDatabase(const std::string& db) {
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+}
+
+std::int64_t FileBytes(const std::string& db) {
+  std::int64_t bytes = 0;
+  for (const char* suffix : {"", "-wal"}) {
+    std::error_code error;
+    const auto size = fs::file_size(db + suffix, error);
+    if (!error) bytes += static_cast<std::int64_t>(size);
+  }
+  return bytes;
+}
+
+void BM_UpdateNewAndUnchanged(benchmark::State& state) {
+  if (Collection().Empty()) {
+    state.SkipWithError("no sample disks");
+    return;
+  }
+  const std::string folder = Collection().Folder().string();
+  const std::string db = DatabaseIn("catalog-bench.sqlite");
+  const std::string quiet = " >/dev/null 2>&1";
+  SecondsOf(Cli() + " find 'SIMON*' " + folder + quiet);  // warm the page cache
+  for (auto _ : state) {
+    RemoveDatabase(db);
+    const double find = SecondsOf(Cli() + " find 'SIMON*' " + folder + quiet);
+    const double fresh = SecondsOf(Cli() + " catalog update --db " + db + " " + folder + quiet);
+    const double again = SecondsOf(Cli() + " catalog update --db " + db + " " + folder + quiet);
+    state.SetIterationTime(fresh);
+    state.counters["new_disks_per_second"] = static_cast<double>(kDisks) / fresh;
+    state.counters["new_update_vs_find"] = fresh / find;
+    state.counters["unchanged_update_s"] = again;
+    state.counters["bytes_per_disk"] = static_cast<double>(FileBytes(db)) / kDisks;
+  }
+}
+BENCHMARK(BM_UpdateNewAndUnchanged)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// A catalogue of a million disks: the 100,000 of the collection catalogued,
+// then their rows copied nine times under other folder names.
+const std::string& MillionDiskCatalogue() {
+  static const std::string db = [] {
+    const std::string path = DatabaseIn("catalog-bench-million.sqlite");
+    RemoveDatabase(path);
+    std::system(
+        (Cli() + " catalog update --db " + path + " " + Collection().Folder().string() + " >/dev/null 2>&1").c_str());
+    sqlite3* handle = nullptr;
+    sqlite3_open(path.c_str(), &handle);
+    for (int copy = 1; copy < kCopiesForAMillion; ++copy) {
+      const std::string n = std::to_string(copy);
+      const std::string sql = "BEGIN; CREATE TEMP TABLE ids AS SELECT id AS old, id + " + n +
+                              " * 10000000 AS new FROM disks WHERE id < 10000000;"
+                              "INSERT INTO disks SELECT i.new, path || '." +
+                              n +
+                              "', archive, format, size, mtime_ns, inode, holder_size, "
+                              "content_hash, directory_hash, header_name, header_id, hidden_text, blocks_free FROM "
+                              "disks d JOIN ids i ON d.id = i.old;"
+                              "INSERT INTO entries SELECT i.new, slot, name_id, type, blocks FROM entries e JOIN ids i "
+                              "ON e.disk_id = i.old;"
+                              "DROP TABLE ids; COMMIT;";
+      sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+    return path;
+  }();
+  return db;
+}
+
+void BM_SearchMillionDisks(benchmark::State& state, const std::string& query) {
+  if (Collection().Empty()) {
+    state.SkipWithError("no sample disks");
+    return;
+  }
+  const std::string& db = MillionDiskCatalogue();
+  for (auto _ : state)
+    state.SetIterationTime(SecondsOf(Cli() + " catalog search --db " + db + " " + query + " >/dev/null"));
+  state.counters["bytes_per_disk"] = static_cast<double>(FileBytes(db)) / (kDisks * kCopiesForAMillion);
+}
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, Prefix, std::string("'SIMON*'"))
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, Contains, std::string("--contains RAST"))
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/disk_record.h"
+#include "disk/entry_search.h"
+
+namespace velmarine::catalog {
+
+// Whether a catalogued disk is still as it was catalogued.
+enum class DiskState { Current, Changed, Gone };
+
+// What to look for: a 1541 pattern (as `find` takes it), or, with
+// Contains, text anywhere in the name (letters in either case).
+struct SearchQuery {
+  std::string Text;
+  bool Contains = false;
+  std::optional<FileType> Type;
+  int CharsetOffset = 0;  // 0 upper-case/graphics set, 256 lower/upper-case set
+};
+
+struct SearchHit {
+  std::string Path;
+  int Slot = 0;
+  EntryRecord Record;
+  DiskState State = DiskState::Current;
+};
+
+// The matching entries, ordered by path and slot, each disk's state checked
+// against its file now.
+Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
+
+// Groups of disks: identical bytes (by content), or identical directories
+// with different bytes (by directory); largest groups first.
+enum class DuplicateKey { Content, Directory };
+struct DuplicateDisk {
+  std::string Path;
+  std::optional<Hash128> Content;
+};
+struct DuplicateGroup {
+  Hash128 Key{};
+  std::vector<DuplicateDisk> Disks;  // by path
+};
+Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key);
+
+struct CatalogStats {
+  std::int64_t Disks = 0;
+  std::int64_t Entries = 0;
+  std::int64_t Names = 0;
+  std::vector<std::pair<std::string, std::int64_t>> Formats;  // format, disks
+  std::int64_t ContentGroups = 0;
+  std::int64_t DirectoryGroups = 0;
+  std::int64_t FileBytes = 0;  // the database with its write-ahead log
+};
+Result<CatalogStats> StatsOf(Catalog& catalog);
+
+}  // namespace velmarine::catalog

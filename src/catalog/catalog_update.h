@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+
+namespace velmarine::catalog {
+
+// Hears how an update goes, and may stop it.
+class UpdateObserver {
+ public:
+  virtual ~UpdateObserver() = default;
+  // Asked before each disk; true ends the update after rolling back the
+  // batch under way.
+  virtual bool StopRequested() { return false; }
+  virtual void Progress(std::size_t /*done*/, std::size_t /*total*/) {}
+  virtual void Skipped(const std::string& /*path*/, std::string_view /*reason*/) {}
+  // After each disk written: how many were written this run, and how many of
+  // them are committed.
+  virtual void DiskWritten(std::size_t /*written*/, std::size_t /*committed*/) {}
+};
+
+// What to catalogue: the disks (files, and archive + "/" + inner path for
+// the disks inside archives), absolute paths; the folders and archives they
+// were found in (a disk catalogued under one of them that is no longer
+// there is removed); whether folder scans opened their archives (when not,
+// the disks catalogued inside archives there are kept).
+struct UpdateInputs {
+  const std::vector<std::string>& Disks;
+  std::vector<std::string> ScannedRoots;
+  bool ArchivesOpened = false;
+};
+
+struct UpdateReport {
+  std::size_t Read = 0;       // new or changed, read and written
+  std::size_t Unchanged = 0;  // size, modification time and inode as catalogued: not read
+  std::size_t Removed = 0;    // no longer there under a scanned root
+  std::size_t Skipped = 0;    // could not be read (the observer heard why)
+  std::size_t Committed = 0;  // of Read + Removed, the changes committed
+  bool Interrupted = false;   // stopped; the catalogue is as of the last committed batch
+  std::string Error;          // the catalogue could not be written; as of the last committed batch
+  std::int64_t DisksInCatalogue = 0;
+};
+
+// Disks are written in batches of this many, one transaction each.
+inline constexpr std::size_t kDisksPerBatch = 1000;
+
+// Brings the catalogue up to date with the disks: a disk whose file is
+// unchanged is not read; new and changed ones are read whole (content hash,
+// directory hash, header, hidden text, entries).
+UpdateReport UpdateCatalog(Catalog& catalog, const UpdateInputs& inputs, UpdateObserver& observer);
+
+}  // namespace velmarine::catalog

@@ -1,0 +1,133 @@
+#include "catalog/catalog_writer.h"
+
+#include <sqlite3.h>
+
+#include "disk/directory_decoder.h"
+#include "disk/entry_search.h"
+#include "text/latin1_text.h"
+
+namespace velmarine::catalog {
+
+namespace {
+
+std::string FoldedAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+CatalogWriter::CatalogWriter(Catalog& catalog)
+    : db_(catalog.Db()),
+      find_(db_, "SELECT id, holder_size, mtime_ns, inode FROM disks WHERE path = ?1"),
+      upsert_(db_, "INSERT INTO disks(path, archive, format, size, mtime_ns, inode, holder_size, content_hash, "
+                   "directory_hash, header_name, header_id, hidden_text, blocks_free) "
+                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) "
+                   "ON CONFLICT(path) DO UPDATE SET archive = excluded.archive, format = excluded.format, "
+                   "size = excluded.size, mtime_ns = excluded.mtime_ns, inode = excluded.inode, "
+                   "holder_size = excluded.holder_size, content_hash = excluded.content_hash, "
+                   "directory_hash = excluded.directory_hash, header_name = excluded.header_name, "
+                   "header_id = excluded.header_id, hidden_text = excluded.hidden_text, "
+                   "blocks_free = excluded.blocks_free RETURNING id"),
+      deleteEntries_(db_, "DELETE FROM entries WHERE disk_id = ?1"),
+      insertEntry_(db_, "INSERT INTO entries(disk_id, slot, name_id, type, blocks) VALUES(?1, ?2, ?3, ?4, ?5)"),
+      findName_(db_, "SELECT id FROM names WHERE raw = ?1"),
+      insertName_(db_, "INSERT INTO names(raw, upper, lower, key_upper, key_lower) VALUES(?1, ?2, ?3, ?4, ?5)"),
+      deleteDisk_(db_, "DELETE FROM disks WHERE id = ?1") {}
+
+std::optional<StoredDisk> CatalogWriter::Find(const std::string& path) {
+  find_.Bind(1, path);
+  std::optional<StoredDisk> found;
+  if (find_.Step())
+    found = StoredDisk{find_.Integer(0),
+                       {find_.Integer(1), find_.Integer(2), static_cast<std::uint64_t>(find_.Integer(3))}};
+  find_.Reset();
+  return found;
+}
+
+std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t, 16>& raw) {
+  const std::string key(raw.begin(), raw.end());
+  if (const auto known = names_.find(key); known != names_.end()) return known->second;
+  findName_.BindBlob(1, raw);
+  std::optional<std::int64_t> id;
+  if (findName_.Step()) id = findName_.Integer(0);
+  findName_.Reset();
+  if (!id) {
+    EntryRecord record;
+    record.TypeByte = 0x82;
+    record.NameBytes = raw;
+    const DirectoryEntry entry = DecodeEntryRecord(record);
+    const std::string upper = Latin1ToUtf8(ShownName(entry, 0));
+    const std::string lower = Latin1ToUtf8(ShownName(entry, 256));
+    insertName_.BindBlob(1, raw).Bind(2, upper).Bind(3, lower).Bind(4, FoldedAscii(upper)).Bind(5, FoldedAscii(lower));
+    if (!insertName_.Run()) return std::nullopt;
+    id = sqlite3_last_insert_rowid(db_.Raw());
+  }
+  names_.emplace(key, *id);
+  return id;
+}
+
+bool CatalogWriter::Write(const DiskRecord& r) {
+  upsert_.Bind(1, r.Path);
+  if (r.Archive.empty()) {
+    upsert_.BindNull(2);
+  } else {
+    upsert_.Bind(2, r.Archive);
+  }
+  upsert_.Bind(3, r.Format).Bind(4, r.Size).Bind(5, r.Holder.ModifiedNs);
+  upsert_.Bind(6, static_cast<std::int64_t>(r.Holder.Inode)).Bind(7, r.Holder.Size);
+  if (r.Content) {
+    upsert_.BindBlob(8, *r.Content);
+  } else {
+    upsert_.BindNull(8);
+  }
+  upsert_.BindBlob(9, r.Directory).BindBlob(10, r.Header.NameBytes).BindBlob(11, r.Header.IdBytes);
+  upsert_.Bind(12, r.HiddenText).Bind(13, static_cast<std::int64_t>(r.BlocksFree));
+  const bool stepped = upsert_.Step();
+  const std::int64_t id = stepped ? upsert_.Integer(0) : 0;
+  // The statement must finish before the next one writes.
+  while (stepped && upsert_.Step()) {
+  }
+  const bool failed = !stepped || upsert_.Failed();
+  upsert_.Reset();
+  if (failed || !deleteEntries_.Bind(1, id).Run()) return false;
+  for (const CataloguedEntry& entry : r.Entries) {
+    const std::optional<std::int64_t> name = NameId(entry.Record.NameBytes);
+    if (!name) return false;
+    insertEntry_.Bind(1, id).Bind(2, static_cast<std::int64_t>(entry.Slot)).Bind(3, *name);
+    insertEntry_.Bind(4, static_cast<std::int64_t>(entry.Record.TypeByte))
+        .Bind(5, static_cast<std::int64_t>(entry.Record.Blocks));
+    if (!insertEntry_.Run()) return false;
+  }
+  return true;
+}
+
+bool CatalogWriter::Remove(std::int64_t id) {
+  return deleteEntries_.Bind(1, id).Run() && deleteDisk_.Bind(1, id).Run();
+}
+
+bool CatalogWriter::DropUnusedNames() {
+  names_.clear();
+  return db_.Execute("DELETE FROM names WHERE NOT EXISTS (SELECT 1 FROM entries WHERE name_id = names.id)").Ok();
+}
+
+bool CatalogWriter::Begin() {
+  inBatch_ = db_.Execute("BEGIN IMMEDIATE").Ok();
+  return inBatch_;
+}
+
+bool CatalogWriter::Commit() {
+  if (!inBatch_) return true;
+  if (!db_.Execute("COMMIT").Ok()) return false;
+  inBatch_ = false;
+  return true;
+}
+
+void CatalogWriter::Rollback() {
+  if (inBatch_) (void)db_.Execute("ROLLBACK");
+  inBatch_ = false;
+  names_.clear();  // names added in the batch are gone with it
+}
+
+}  // namespace velmarine::catalog

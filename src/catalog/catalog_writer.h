@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "catalog/catalog.h"
+#include "catalog/disk_record.h"
+#include "catalog/sqlite_handle.h"
+
+namespace velmarine::catalog {
+
+// A disk as the catalogue holds it, found by path.
+struct StoredDisk {
+  std::int64_t Id = 0;
+  FileIdentity Holder;
+};
+
+// Writes disks into the catalogue in batches, each one transaction.
+class CatalogWriter {
+ public:
+  explicit CatalogWriter(Catalog& catalog);
+
+  std::optional<StoredDisk> Find(const std::string& path);
+  // Replaces the disk of record.Path (or adds it) with its entries.
+  bool Write(const DiskRecord& record);
+  bool Remove(std::int64_t id);
+  // Names no entry uses any more.
+  bool DropUnusedNames();
+
+  bool Begin();
+  bool Commit();
+  void Rollback();
+  bool InBatch() const { return inBatch_; }
+
+ private:
+  std::optional<std::int64_t> NameId(const std::array<std::uint8_t, 16>& raw);
+
+  Connection& db_;
+  Statement find_, upsert_, deleteEntries_, insertEntry_, findName_, insertName_, deleteDisk_;
+  std::unordered_map<std::string, std::int64_t> names_;
+  bool inBatch_ = false;
+};
+
+}  // namespace velmarine::catalog

@@ -1,0 +1,140 @@
+#include "catalog/disk_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define XXH_STATIC_LINKING_ONLY  // the hash state on the stack
+#include <xxhash.h>
+
+#include <cerrno>
+#include <unordered_set>
+
+#include "archive/archive_reader.h"
+#include "disk/d64_layout.h"
+#include "disk/image_region.h"
+
+namespace velmarine::catalog {
+
+namespace {
+
+// Every image is read in blocks of this size: a D64 in one.
+constexpr std::size_t kReadBlock = 256 * 1024;
+
+// The format the loader reads. One place to change when the loader tells
+// the format of the image it read.
+constexpr const char* kLoadedFormat = "d64";
+
+// The archive reader stops reading a member past 16 MB (no disk is that long).
+constexpr std::int64_t kLongestHashedMember = 16 * 1024 * 1024;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+struct DiskReader::State {
+  DiskLoader loader;
+  ImageRegion region;
+  DirectoryListing listing;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kReadBlock);
+  XXH3_state_t hash{};
+};
+
+DiskReader::DiskReader() : state_(std::make_unique<State>()) {}
+DiskReader::~DiskReader() = default;
+
+LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
+  State& s = *state_;
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? LoadOutcome::NotFound : LoadOutcome::Unreadable;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return LoadOutcome::Unreadable;
+  if (S_ISDIR(info.st_mode)) return LoadOutcome::IsDirectory;
+  if (!S_ISREG(info.st_mode)) return LoadOutcome::NotRegular;
+  if (info.st_size < d64::kMinimumImageSize) return LoadOutcome::TooSmall;
+  s.region.Clear();
+  XXH3_128bits_reset(&s.hash);
+  std::int64_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd.get(), s.buffer.data(), s.buffer.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LoadOutcome::Unreadable;
+    if (n == 0) break;
+    const std::span<const std::uint8_t> bytes(s.buffer.data(), static_cast<std::size_t>(n));
+    s.region.Take(offset, bytes);
+    XXH3_128bits_update(&s.hash, bytes.data(), bytes.size());
+    offset += n;
+  }
+  return Finish(path, true, record);
+}
+
+LoadOutcome DiskReader::Finish(const std::string& path, bool hashedWhole, DiskRecord& record) {
+  State& s = *state_;
+  const LoadOutcome outcome = s.loader.LoadDiskFromRegion(path, s.region, s.listing);
+  if (outcome != LoadOutcome::Loaded) return outcome;
+  record.Format = kLoadedFormat;
+  record.Size = s.region.ImageSize();
+  record.Content.reset();
+  if (hashedWhole) {
+    Hash128 hash{};
+    XXH128_canonicalFromHash(reinterpret_cast<XXH128_canonical_t*>(hash.data()), XXH3_128bits_digest(&s.hash));
+    record.Content = hash;
+  }
+  record.Directory = DirectoryHashOf(s.listing);
+  record.Header = s.listing.Header;
+  record.HiddenText = s.listing.HiddenText;
+  record.BlocksFree = s.listing.BlocksFree;
+  record.Entries = ShownEntriesOf(s.listing);
+  return LoadOutcome::Loaded;
+}
+
+bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::string>& wanted, std::string& error,
+                             const std::function<bool(const MemberRead&)>& done) {
+  State& s = *state_;
+  std::unordered_set<std::string> left(wanted.begin(), wanted.end());
+  ArchiveReader reader(archive);
+  ArchiveMember member;
+  while (!left.empty() && reader.Next(member)) {
+    if (!member.RegularFile || left.erase(member.Path) == 0) continue;
+    s.region.Clear();
+    XXH3_128bits_reset(&s.hash);
+    // The hash covers the image only when its blocks come in order without a gap.
+    std::int64_t next = 0;
+    bool whole = true;
+    const LoadOutcome read =
+        reader.ReadMember(member, s.region, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+          if (offset != next) whole = false;
+          XXH3_128bits_update(&s.hash, bytes.data(), bytes.size());
+          next = offset + static_cast<std::int64_t>(bytes.size());
+        });
+    // The reader skips what lies past the longest image it takes.
+    whole = whole && next == s.region.ImageSize() && next <= kLongestHashedMember;
+    current_.Path = archive + "/" + member.Path;
+    const LoadOutcome outcome = read == LoadOutcome::Loaded ? Finish(current_.Path, whole, current_) : read;
+    if (!done({member.Path, outcome})) return !reader.Failed();
+    if (reader.Failed()) break;
+  }
+  if (reader.Failed()) {
+    error = reader.Error();
+    for (const std::string& inner : left)
+      if (!done({inner, reader.FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive}))
+        break;
+    return false;
+  }
+  for (const std::string& inner : left)
+    if (!done({inner, LoadOutcome::NotFound})) break;
+  return true;
+}
+
+}  // namespace velmarine::catalog

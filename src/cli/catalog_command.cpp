@@ -1,0 +1,343 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_name.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
+#include "catalog/catalog_update.h"
+#include "cli/commands.h"
+#include "io/interrupt.h"
+#include "cli/queue_inputs.h"
+#include "cli/standard_output.h"
+#include "disk/directory_decoder.h"
+#include "disk/entry_search.h"
+#include "export/listing_text.h"
+#include "text/latin1_text.h"
+#include "text/screen_code_text.h"
+
+namespace velmarine::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalog::Catalog;
+
+struct CatalogOptions {
+  std::string db;  // empty for the default
+  bool archives = false;
+  std::vector<std::string> inputs;
+  std::string pattern;
+  std::string contains;
+  std::string type;
+  std::string charset = "upper";
+  bool json = false;
+  std::string by = "content";
+};
+
+std::string DatabasePath(const CatalogOptions& options) {
+  return options.db.empty() ? catalog::DefaultCatalogPath() : options.db;
+}
+
+std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access) {
+  Result<Catalog> opened = Catalog::Open(DatabasePath(options), access);
+  if (!opened) {
+    std::cerr << opened.Error << "\n";
+    return std::nullopt;
+  }
+  return std::move(*opened);
+}
+
+std::string Dump(const nlohmann::json& value) {
+  // Paths need not be valid UTF-8 on Linux; replace what is not.
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// ---- update
+
+// An input as the catalogue keys it: absolute, without "." and ".." parts.
+std::string AbsoluteInput(const std::string& input) {
+  if (input.size() > 1 && input[0] == '@') return input;
+  std::string path = fs::absolute(fs::path(input)).lexically_normal().string();
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  return path;
+}
+
+bool IsFolderOrArchive(const std::string& input) {
+  struct stat info {};
+  if (input.starts_with('@') || ::stat(input.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsArchiveName(input));
+}
+
+// Progress on a terminal, the disks skipped, interrupts, and a point tests
+// hold the update at: with VELMARINE_CATALOG_HOLD_FIFO set, after the first
+// batch is committed and one more disk is written, the update writes "held"
+// to that FIFO and waits for a signal.
+class UpdateConsole : public catalog::UpdateObserver {
+ public:
+  UpdateConsole() : terminal_(::isatty(STDERR_FILENO) == 1) {
+    if (const char* hold = std::getenv("VELMARINE_CATALOG_HOLD_FIFO"); hold != nullptr) holdFifo_ = hold;
+  }
+  ~UpdateConsole() override {
+    if (shown_) std::cerr << "\r\033[K" << std::flush;
+  }
+  UpdateConsole(const UpdateConsole&) = delete;
+  UpdateConsole& operator=(const UpdateConsole&) = delete;
+
+  bool StopRequested() override { return NotedInterrupt() != 0; }
+
+  void Progress(std::size_t done, std::size_t total) override {
+    if (!terminal_ || (done % 256 != 0 && done != total)) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100) && done != total) return;
+    last_ = now;
+    shown_ = true;
+    std::cerr << "\rcatalogue: " << done << " of " << total << " disks" << std::flush;
+  }
+
+  void Skipped(const std::string& path, std::string_view reason) override {
+    if (shown_) std::cerr << "\r\033[K";
+    std::cerr << "skipped " << path << ": " << reason << "\n";
+  }
+
+  void DiskWritten(std::size_t written, std::size_t committed) override {
+    if (holdFifo_.empty() || held_ || committed == 0 || written == committed) return;
+    held_ = true;
+    const int fd = ::open(holdFifo_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)!::write(fd, "held\n", 5);
+    ::close(fd);
+    while (NotedInterrupt() == 0) ::pause();
+  }
+
+ private:
+  bool terminal_;
+  bool shown_ = false;
+  bool held_ = false;
+  std::string holdFifo_;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+int RunUpdate(const CatalogOptions& options) {
+  std::vector<std::string> inputs;
+  catalog::UpdateInputs request{.Disks = {}, .ScannedRoots = {}, .ArchivesOpened = options.archives};
+  for (const std::string& input : options.inputs) {
+    inputs.push_back(AbsoluteInput(input));
+    if (IsFolderOrArchive(inputs.back())) request.ScannedRoots.push_back(inputs.back());
+  }
+  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update);
+  if (!opened) return 1;
+  ProcessQueue queue;
+  const bool complete = QueueInputs(inputs, queue, {.openArchivesInFolders = options.archives});
+  // Lines of a path list may be relative.
+  std::vector<std::string> disks;
+  disks.reserve(queue.Count());
+  for (const std::string& path : queue.Paths())
+    disks.push_back(path.starts_with('/') ? path : fs::absolute(fs::path(path)).lexically_normal().string());
+  const catalog::UpdateInputs what{disks, request.ScannedRoots, request.ArchivesOpened};
+
+  NoteInterrupts();
+  catalog::UpdateReport report;
+  {
+    UpdateConsole console;
+    report = catalog::UpdateCatalog(*opened, what, console);
+  }
+  std::cerr << "catalogue " << opened->Path() << ": " << report.Read << " read, " << report.Unchanged << " unchanged, "
+            << report.Removed << " removed, " << report.Skipped << " skipped; " << report.DisksInCatalogue
+            << " disks catalogued\n";
+  const bool cutShort = report.Interrupted || !report.Error.empty();
+  if (!report.Error.empty()) std::cerr << report.Error << "\n";
+  if (cutShort)
+    std::cerr << (report.Interrupted ? "interrupted: " : "the update stopped: ") << "the catalogue keeps the "
+              << report.Committed << " changes committed before; the rest was not recorded\n";
+  if (report.Interrupted) return 128 + NotedInterrupt();
+  return complete && !cutShort && report.Skipped == 0 ? 0 : 1;
+}
+
+// ---- search
+
+std::optional<FileType> FileTypeNamed(const std::string& name) {
+  if (name == "del") return FileType::Del;
+  if (name == "seq") return FileType::Seq;
+  if (name == "prg") return FileType::Prg;
+  if (name == "usr") return FileType::Usr;
+  if (name == "rel") return FileType::Rel;
+  return std::nullopt;
+}
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+const char* StateName(catalog::DiskState state) {
+  switch (state) {
+    case catalog::DiskState::Current: return "current";
+    case catalog::DiskState::Changed: return "changed";
+    case catalog::DiskState::Gone: return "gone";
+  }
+  return "current";
+}
+
+// As `find` prints an entry; a disk that changed or went since it was
+// catalogued is marked so at the end of its line.
+void PrintHit(const catalog::SearchHit& hit, int charsetOffset, bool json) {
+  const DirectoryEntry entry = DecodeEntryRecord(hit.Record);
+  if (!json) {
+    std::string text;
+    AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
+    std::cout << hit.Path << ": " << TrimRight(text);
+    if (hit.State != catalog::DiskState::Current) std::cout << "  [" << StateName(hit.State) << "]";
+    std::cout << "\n";
+    return;
+  }
+  const nlohmann::json line = {
+      {"path", hit.Path},
+      {"slot", hit.Slot},
+      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
+      {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
+      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))},
+      {"state", StateName(hit.State)}};
+  std::cout << Dump(line) << "\n";
+}
+
+int RunSearch(const CatalogOptions& options) {
+  if (options.pattern.empty() == options.contains.empty())
+    throw CLI::ValidationError("catalog search", "give either PATTERN or --contains TEXT");
+  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Read);
+  if (!opened) return 1;
+  catalog::SearchQuery query;
+  query.Contains = !options.contains.empty();
+  query.Text = query.Contains ? options.contains : options.pattern;
+  query.Type = FileTypeNamed(options.type);
+  query.CharsetOffset = options.charset == "lower" ? 256 : 0;
+  const Result<std::vector<catalog::SearchHit>> hits = catalog::Search(*opened, query);
+  if (!hits) {
+    std::cerr << hits.Error << "\n";
+    return 1;
+  }
+  for (const catalog::SearchHit& hit : *hits) {
+    PrintHit(hit, query.CharsetOffset, options.json);
+    if (!std::cout) break;
+  }
+  const bool flushed = FlushStandardOutput();
+  return !hits->empty() && flushed ? 0 : 1;
+}
+
+// ---- dupes and stats
+
+int RunDupes(const CatalogOptions& options) {
+  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Read);
+  if (!opened) return 1;
+  const bool byContent = options.by == "content";
+  const auto groups =
+      catalog::FindDuplicates(*opened, byContent ? catalog::DuplicateKey::Content : catalog::DuplicateKey::Directory);
+  if (!groups) {
+    std::cerr << groups.Error << "\n";
+    return 1;
+  }
+  for (const catalog::DuplicateGroup& group : *groups) {
+    if (options.json) {
+      nlohmann::json disks = nlohmann::json::array();
+      for (const catalog::DuplicateDisk& disk : group.Disks)
+        disks.push_back({{"path", disk.Path}, {"content", disk.Content ? catalog::HexOf(*disk.Content) : ""}});
+      std::cout << Dump({{"by", options.by}, {"hash", catalog::HexOf(group.Key)}, {"disks", disks}}) << "\n";
+      continue;
+    }
+    std::cout << group.Disks.size()
+              << (byContent ? " disks with the same bytes (content " : " disks with the same directory (directory ")
+              << catalog::HexOf(group.Key) << "):\n";
+    for (const catalog::DuplicateDisk& disk : group.Disks) {
+      std::cout << "  " << disk.Path;
+      if (!byContent) std::cout << "  (content " << (disk.Content ? catalog::HexOf(*disk.Content) : "unknown") << ")";
+      std::cout << "\n";
+    }
+    std::cout << "\n";
+  }
+  return FlushStandardOutput() ? 0 : 1;
+}
+
+int RunStats(const CatalogOptions& options) {
+  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Read);
+  if (!opened) return 1;
+  const Result<catalog::CatalogStats> stats = catalog::StatsOf(*opened);
+  if (!stats) {
+    std::cerr << stats.Error << "\n";
+    return 1;
+  }
+  std::cout << "catalogue: " << opened->Path() << "\n"
+            << "disks: " << stats->Disks << "\n"
+            << "entries: " << stats->Entries << " (" << stats->Names << " different names)\n"
+            << "formats:";
+  for (const auto& [format, disks] : stats->Formats) std::cout << " " << format << " " << disks;
+  std::cout << "\nduplicate groups: " << stats->ContentGroups << " of the same bytes, " << stats->DirectoryGroups
+            << " of the same directory with different bytes\n"
+            << "size: " << stats->FileBytes << " bytes";
+  if (stats->Disks > 0) std::cout << " (" << stats->FileBytes / stats->Disks << " a disk)";
+  std::cout << "\n";
+  return FlushStandardOutput() ? 0 : 1;
+}
+
+CLI::Option* AddDatabaseOption(CLI::App* cmd, CatalogOptions& options) {
+  return cmd->add_option("--db", options.db,
+                         "The catalogue file (default $XDG_DATA_HOME/velmarine/catalog.sqlite, "
+                         "~/.local/share/velmarine/catalog.sqlite without it)");
+}
+
+}  // namespace
+
+void AddCatalogCommand(CLI::App& app, int& exitStatus) {
+  auto* catalog =
+      app.add_subcommand("catalog", "A catalogue of a collection: which disk holds a file, which are the same");
+  catalog->require_subcommand(1);
+
+  auto update = std::make_shared<CatalogOptions>();
+  auto* cmd =
+      catalog->add_subcommand("update", "Catalogue the disks of the inputs; unchanged disks are not read again");
+  AddDatabaseOption(cmd, *update);
+  cmd->add_flag("--archives", update->archives, "Directories: take the disks inside their archives too");
+  cmd->add_option("INPUT", update->inputs,
+                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
+                  "@FILE (a list of paths, one per line)")
+      ->required();
+  cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
+
+  auto search = std::make_shared<CatalogOptions>();
+  cmd = catalog->add_subcommand("search", "Print the catalogued entries whose name matches, as find prints them");
+  AddDatabaseOption(cmd, *search);
+  cmd->add_option("--type", search->type, "Only entries of this type: prg, seq, usr, rel or del")
+      ->check(CLI::IsMember({"prg", "seq", "usr", "rel", "del"}));
+  cmd->add_option("--charset", search->charset, "Character set the names are read in: upper or lower")
+      ->check(CLI::IsMember({"upper", "lower"}));
+  cmd->add_flag("--json", search->json, "One JSON object per entry (JSON Lines)");
+  cmd->add_option("--contains", search->contains, "Entries whose name holds this text anywhere (either case)");
+  cmd->add_option("PATTERN", search->pattern,
+                  "File name with the 1541's wildcards: * matches the rest of the name, ? any one character; "
+                  "letters match either case");
+  cmd->callback([search, &exitStatus] { exitStatus = RunSearch(*search); });
+
+  auto dupes = std::make_shared<CatalogOptions>();
+  cmd = catalog->add_subcommand("dupes", "Print groups of disks with the same bytes or the same directory");
+  AddDatabaseOption(cmd, *dupes);
+  cmd->add_option("--by", dupes->by, "content: identical bytes; directory: identical directories, different bytes")
+      ->check(CLI::IsMember({"content", "directory"}));
+  cmd->add_flag("--json", dupes->json, "One JSON object per group (JSON Lines)");
+  cmd->callback([dupes, &exitStatus] { exitStatus = RunDupes(*dupes); });
+
+  auto stats = std::make_shared<CatalogOptions>();
+  cmd = catalog->add_subcommand("stats", "Print how many disks, entries and duplicates the catalogue holds");
+  AddDatabaseOption(cmd, *stats);
+  cmd->callback([stats, &exitStatus] { exitStatus = RunStats(*stats); });
+}
+
+}  // namespace velmarine::cli
