@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -61,7 +62,7 @@ std::string FilePath(const QString& path) { return QFile::encodeName(path).toStd
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent, WindowFonts::Source fonts) : QWidget(parent), fonts_(fonts) {
   setWindowTitle(Utf8(WindowTitle()));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -81,8 +82,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   static_cast<QListView*>(Widget(WidgetId::queueList))->setModel(queueModel_);
   controller_->Start();
   auto* separators = static_cast<QComboBox*>(Widget(WidgetId::separatorCombo));
-  for (const std::string_view item : window_texts::kSeparatorItems) separators->addItem(Utf8(item));
+  QString widestItem;
+  for (const std::string_view item : window_texts::kSeparatorItems) {
+    separators->addItem(Utf8(item));
+    if (QFontMetrics(separators->font()).horizontalAdvance(Utf8(item)) >
+        QFontMetrics(separators->font()).horizontalAdvance(widestItem))
+      widestItem = Utf8(item);
+  }
   separators->setCurrentIndex(0);
+  FitCaption(WidgetId::separatorCombo, widestItem, kDropDownRoom);
   Connect();
   setAcceptDrops(true);
   pump_.AllowEndRequests(this, Widget(WidgetId::quitButton));
@@ -167,6 +175,9 @@ void MainWindow::BuildWidgets() {
   credit->setPalette(palette);
   credit->setAutoFillBackground(true);
   static_cast<QLabel*>(Widget(WidgetId::hiddenTextLabel))->setWordWrap(true);
+  // The stand-in font's captions are fitted into their widgets.
+  for (const WidgetLayout& layout : WindowWidgets())
+    if (!layout.Text.empty()) ApplyText(layout.Id, std::string(layout.Text));
 }
 
 void MainWindow::Connect() {
@@ -267,11 +278,25 @@ void MainWindow::ApplyText(WidgetId widget, const std::string& text) {
   QWidget* target = Widget(widget);
   if (auto* label = qobject_cast<QLabel*>(target)) {
     label->setText(Utf8(text));
+    if (!label->wordWrap()) FitCaption(widget, label->text(), 0);
   } else if (auto* frame = qobject_cast<QGroupBox*>(target)) {
     frame->setTitle(LiteralTitle(text));
+    FitCaption(widget, Utf8(text), kFrameTitleRoom);
   } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
     button->setText(Utf8(text));
+    FitCaption(widget, button->text(), kButtonRoom);
   }
+}
+
+void MainWindow::FitCaption(WidgetId widget, const QString& caption, int room) {
+  if (!fonts_.IsStandIn()) return;  // laid out for Tahoma: every caption fits as it is
+  const WidgetLayout& layout = LayoutOf(widget);
+  if (layout.Font == WindowFont::None) return;
+  QFont font = fonts_.Of(layout.Font);
+  const int width = layout.Rect.Width - room;
+  while (font.pixelSize() > kSmallestCaptionPixels && QFontMetrics(font).horizontalAdvance(caption) > width)
+    font.setPixelSize(font.pixelSize() - 1);
+  Widget(widget)->setFont(font);
 }
 
 std::string MainWindow::BrowserDirectory() { return Browser()->Directory(); }

@@ -30,7 +30,7 @@ class QueueListModel;
 // says. Every user event goes to the controller; nothing here decides.
 class MainWindow : public QWidget, public WindowView {
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  explicit MainWindow(QWidget* parent = nullptr, WindowFonts::Source fonts = WindowFonts::Source::Tahoma);
   ~MainWindow() override;
 
   WindowController& Controller() { return *controller_; }
@@ -77,6 +77,13 @@ class MainWindow : public QWidget, public WindowView {
   void EndProgress() override;
   void Wait(int milliseconds) override;
 
+  // What a button's frame and a frame's corner take from a caption's width,
+  // and the smallest size a caption is made for the stand-in font.
+  static constexpr int kButtonRoom = 6;
+  static constexpr int kFrameTitleRoom = 16;
+  static constexpr int kDropDownRoom = 24;
+  static constexpr int kSmallestCaptionPixels = 7;
+
   // The progress dialog of the work that runs now, if any.
   ProgressDialog* Progress() const { return progress_; }
   // How long work runs before its progress dialog shows.
@@ -99,6 +106,10 @@ class MainWindow : public QWidget, public WindowView {
   void Forward(WidgetId source, WidgetEventType type = WidgetEventType::Other);
   void ShowProgressWhenDue();
   void ApplyText(WidgetId widget, const std::string& text);
+  // With the stand-in font, makes the widget's font smaller until the caption
+  // fits its fixed width less `room` (a button's frame, a frame's corner).
+  void FitCaption(WidgetId widget, const QString& caption, int room);
+
   void ShowPending();
 
   WindowFonts fonts_;

@@ -35,9 +35,10 @@ QFont MakeFont(const QString& family, FontFace face) {
 
 }  // namespace
 
-WindowFonts::WindowFonts() {
-  family_ = LoadTahoma();
-  if (family_.isEmpty()) family_ = QString::fromUtf8(kStandInFamily);
+WindowFonts::WindowFonts(Source source) {
+  if (source == Source::Tahoma) family_ = LoadTahoma();
+  standIn_ = family_.isEmpty();
+  if (standIn_) family_ = QString::fromUtf8(kStandInFamily);
   bold8_ = MakeFont(family_, FaceOf(WindowFont::Bold8));
   regular8_ = MakeFont(family_, FaceOf(WindowFont::Regular8));
   small7_ = MakeFont(family_, FaceOf(WindowFont::Small7));

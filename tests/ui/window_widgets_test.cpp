@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <filesystem>
+#include <optional>
 
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
@@ -268,6 +270,64 @@ TEST(MainWindowFrame, ShowsTheIconTheDesktopFileInstallsAndStartsInTheBrowser) {
   EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull()) << "the embedded icon cannot be drawn";
   EXPECT_EQ(QApplication::focusWidget() == nullptr ? window.focusWidget() : QApplication::focusWidget(),
             window.Browser());
+}
+
+}  // namespace
+}  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+// The caption a widget shows and the room its frame takes from its width.
+struct Caption {
+  QString text;
+  int room = 0;
+};
+
+std::optional<Caption> CaptionOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->wordWrap())
+    return Caption{label->text(), 0};
+  if (auto* button = qobject_cast<QPushButton*>(widget)) return Caption{button->text(), MainWindow::kButtonRoom};
+  if (auto* frame = qobject_cast<QGroupBox*>(widget)) return Caption{frame->title(), MainWindow::kFrameTitleRoom};
+  if (auto* list = qobject_cast<QComboBox*>(widget)) return Caption{list->currentText(), MainWindow::kDropDownRoom};
+  return std::nullopt;
+}
+
+// Without fonts-wine the window draws with DejaVu Sans, which is wider than
+// Tahoma: each caption is then made smaller until it fits, none is cut.
+TEST(WindowFontsStandIn, EveryCaptionFitsItsWidget) {
+  MainWindow window(nullptr, WindowFonts::Source::StandIn);
+  ASSERT_TRUE(window.Fonts().IsStandIn());
+  int shrunk = 0;
+  for (const WidgetLayout& layout : ::velmarine::WindowWidgets()) {
+    QWidget* widget = window.Widget(layout.Id);
+    const std::optional<Caption> caption = CaptionOf(widget);
+    if (!caption || caption->text.isEmpty() || layout.Font == WindowFont::None) continue;
+    SCOPED_TRACE(caption->text.toStdString());
+    const int width = QFontMetrics(widget->font()).horizontalAdvance(caption->text);
+    EXPECT_LE(width, layout.Rect.Width - caption->room);
+    if (widget->font().pixelSize() < window.Fonts().Of(layout.Font).pixelSize()) ++shrunk;
+  }
+  // The captions that did not fit at their laid-out size (the import button's among them).
+  EXPECT_GT(shrunk, 0);
+  const int importSize = window.Widget(WidgetId::importListButton)->font().pixelSize();
+  EXPECT_LT(importSize, window.Fonts().Of(LayoutOf(WidgetId::importListButton).Font).pixelSize());
+  // A picture of the window as a machine without fonts-wine shows it.
+  const std::filesystem::path dir = std::filesystem::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
+  std::filesystem::create_directories(dir);
+  window.show();
+  EXPECT_TRUE(window.grab().save(QString::fromStdString((dir / "stand-in-font.png").string())));
+}
+
+// With Tahoma every widget keeps the face of its layout.
+TEST(WindowFontsTahoma, KeepsTheLaidOutFaces) {
+  MainWindow window;
+  if (window.Fonts().IsStandIn()) GTEST_SKIP() << "the Tahoma-compatible font of fonts-wine is not installed";
+  for (const WidgetLayout& layout : ::velmarine::WindowWidgets()) {
+    if (layout.Font == WindowFont::None) continue;
+    EXPECT_EQ(window.Widget(layout.Id)->font().pixelSize(), window.Fonts().Of(layout.Font).pixelSize())
+        << WidgetName(layout.Id);
+  }
 }
 
 }  // namespace
