@@ -37,8 +37,15 @@ void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   if (named < r.skipped) PrintMessage("  and ", r.skipped - named, " more");
 }
 
+// Both members are queued, but by name only the first can be asked for.
+void ReportDuplicateMember(const std::string& archive, const std::string& inner) {
+  PrintMessage("warning: ", archive, " holds more than one member named ", inner, "; the name ",
+               ArchiveDiskName(archive, inner), " reads the first");
+}
+
 void ReportScan(const std::string& folder, const ScanOutcome& r) {
   for (const auto& unreadable : r.unreadable) PrintMessage("not scanned ", unreadable.path, ": ", unreadable.reason);
+  for (const auto& duplicate : r.duplicateMembers) ReportDuplicateMember(duplicate.archive, duplicate.inner);
   if (r.alreadyQueued > 0)
     PrintMessage("scan of ", folder, ": ", r.alreadyQueued, r.alreadyQueued == 1 ? " disk" : " disks",
                  " queued already, not queued again");
@@ -115,9 +122,7 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, Qu
       full = r.refusedFull;
     } else if (kind == InputKind::File && IsArchiveName(input)) {
       const ArchiveScanOutcome r = AddArchive(queue, input);
-      for (const std::string& inner : r.duplicateMembers)
-        PrintMessage("warning: ", input, " holds more than one member named ", inner, "; the name ",
-                     ArchiveDiskName(input, inner), " reads the first");
+      for (const std::string& inner : r.duplicateMembers) ReportDuplicateMember(input, inner);
       if (!r.error.empty()) {
         PrintMessage("skipped ", input, ": ", r.error);
         ok = false;

@@ -139,6 +139,7 @@ class DirectoryScanner {
     outcome_.added += inside.added;
     outcome_.refusedFull = inside.refusedFull;
     if (!inside.error.empty()) outcome_.unreadable.push_back({path, std::move(inside.error)});
+    for (std::string& inner : inside.duplicateMembers) outcome_.duplicateMembers.push_back({path, std::move(inner)});
   }
 
   ProcessQueue& queue_;

@@ -36,7 +36,12 @@ struct ScanOutcome {
   bool refusedFull = false;  // the queue filled up; the rest was not added
   std::vector<Unreadable> unreadable;
   std::size_t alreadyQueued = 0;  // disks passed over as queued already
-  bool cancelled = false;         // the observer asked to stop; the rest was not added
+  struct DuplicateMember {
+    std::string archive;  // an archive met by the scan
+    std::string inner;    // a member path it holds more than once (both are queued)
+  };
+  std::vector<DuplicateMember> duplicateMembers;
+  bool cancelled = false;  // the observer asked to stop; the rest was not added
 };
 ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
                          QueueObserver& observer = NullQueueObserver(),

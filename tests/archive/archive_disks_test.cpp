@@ -508,6 +508,11 @@ TEST_F(DamagedArchiveTest, TwoMembersOfOneNameAreBothListedAndNamed) {
   // By name, the first.
   const test::CliResult named = test::RunCli("list '" + zip + "/x/same.d64'");
   EXPECT_NE(named.out.find("\"FIRST"), std::string::npos) << named.out << named.err;
+  // A folder scan that opens the archive says so too.
+  const test::CliResult scanned = test::RunCli("list --archives '" + dir.path() + "'");
+  EXPECT_NE(scanned.out.find("\"SECOND"), std::string::npos) << scanned.out;
+  EXPECT_NE(scanned.err.find("warning: " + zip + " holds more than one member named x/same.d64"), std::string::npos)
+      << scanned.err;
 }
 
 // A run of disks named out of the archive's order (a shuffled list) is read
