@@ -35,13 +35,16 @@ nlohmann::json ListingJson(const std::string& path, const DirectoryListing& list
                        {"name", LineJson(e.NameColumn, LineRule::Body, charsetOffset)},
                        {"type", LineJson(e.TypeColumn, LineRule::Body, charsetOffset)}});
   }
-  return {{"path", path},
-          {"header", LineJson(listing.HeaderLine, LineRule::Header, charsetOffset)},
-          {"entries", std::move(entries)},
-          {"footer", LineJson(listing.FooterLine, LineRule::Body, charsetOffset)},
-          {"lastEntry", listing.LastEntry},
-          {"noEntryRows", listing.NoEntryRows},
-          {"hiddenText", listing.HiddenText}};
+  nlohmann::json json = {{"path", path},
+                         {"header", LineJson(listing.HeaderLine, LineRule::Header, charsetOffset)},
+                         {"entries", std::move(entries)},
+                         {"footer", LineJson(listing.FooterLine, LineRule::Body, charsetOffset)},
+                         {"lastEntry", listing.LastEntry},
+                         {"noEntryRows", listing.NoEntryRows},
+                         {"hiddenText", listing.HiddenText}};
+  // Only a disk whose directory could not be read in full carries it.
+  if (!listing.ReadError.empty()) json["readError"] = listing.ReadError;
+  return json;
 }
 
 struct ListOptions {
@@ -93,6 +96,12 @@ class StandardOutputSink : public ListingSink {
     std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     text_.clear();
     return static_cast<bool>(std::cout);
+  }
+  bool ReadError(const std::string& disk, const std::string& reason) override {
+    if (!Flush() || !std::cout.flush()) return false;
+    std::cerr << disk << ": read error at " << reason << "\n";
+    failed_ = true;
+    return true;
   }
   bool Failed() const { return failed_; }
   // The disk that turned out to be a folder, when the listing stopped there.

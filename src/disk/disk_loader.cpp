@@ -54,21 +54,17 @@ bool HasSignature(std::span<const std::uint8_t> bytes, std::string_view signatur
 
 // Whether the region's image holds its format; the outcome that declines it if not.
 LoadOutcome CheckFormat(const ImageRegion& region) {
-  const std::int64_t size = region.ImageSize();
+  if (const LoadOutcome bySize = CheckImageSize(region.Format(), region.ImageSize()); bySize != LoadOutcome::Loaded)
+    return bySize;
   switch (region.Format()) {
-    case ImageFormat::D64: return size < d64::kMinimumImageSize ? LoadOutcome::TooSmall : LoadOutcome::Loaded;
-    case ImageFormat::D71: return IsD71Size(size) ? LoadOutcome::Loaded : LoadOutcome::NotD71;
-    case ImageFormat::D81: return IsD81Size(size) ? LoadOutcome::Loaded : LoadOutcome::NotD81;
     case ImageFormat::G64:
-      return size >= g64::kHeaderReadEnd && HasSignature(region.Range(0, g64::kHeaderReadEnd), g64::kSignature)
-                 ? LoadOutcome::Loaded
-                 : LoadOutcome::NotG64;
+      return HasSignature(region.Range(0, g64::kHeaderReadEnd), g64::kSignature) ? LoadOutcome::Loaded
+                                                                                 : LoadOutcome::NotG64;
     case ImageFormat::T64:
-      return size >= t64::kHeaderSize && HasSignature(region.Range(0, t64::kHeaderSize), t64::kSignature)
-                 ? LoadOutcome::Loaded
-                 : LoadOutcome::NotT64;
+      return HasSignature(region.Range(0, t64::kHeaderSize), t64::kSignature) ? LoadOutcome::Loaded
+                                                                              : LoadOutcome::NotT64;
+    default: return LoadOutcome::Loaded;
   }
-  return LoadOutcome::Unreadable;
 }
 
 // Reads the bytes of the image at `offset` into `into`, as far as the image
@@ -198,7 +194,7 @@ std::string_view DescribeOutcome(LoadOutcome outcome) {
     case LoadOutcome::UnsupportedMethod: return "compression method not supported";
     case LoadOutcome::NotD71: return "not a D71 image (a D71 has 349696 or 351062 bytes)";
     case LoadOutcome::NotD81: return "not a D81 image (a D81 has 819200 or 822400 bytes)";
-    case LoadOutcome::NotG64: return "not a G64 image (no GCR-1541 signature)";
+    case LoadOutcome::NotG64: return "not a G64 image (no GCR-1541 header)";
     case LoadOutcome::NotT64: return "not a T64 image (no C64 tape signature)";
   }
   return "cannot be read";
@@ -214,6 +210,17 @@ std::string DiskTitleOf(std::string_view path) {
   title += FileNamePart(path);
   title += '"';
   return title;
+}
+
+LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size) {
+  switch (format) {
+    case ImageFormat::D64: return size < d64::kMinimumImageSize ? LoadOutcome::TooSmall : LoadOutcome::Loaded;
+    case ImageFormat::D71: return IsD71Size(size) ? LoadOutcome::Loaded : LoadOutcome::NotD71;
+    case ImageFormat::D81: return IsD81Size(size) ? LoadOutcome::Loaded : LoadOutcome::NotD81;
+    case ImageFormat::G64: return size < g64::kHeaderReadEnd ? LoadOutcome::NotG64 : LoadOutcome::Loaded;
+    case ImageFormat::T64: return size < t64::kHeaderSize ? LoadOutcome::NotT64 : LoadOutcome::Loaded;
+  }
+  return LoadOutcome::Unreadable;
 }
 
 ImageFormat FormatToRead(std::string_view path) {

@@ -65,6 +65,11 @@ class DiskLoader {
   DiskImageSource* source_ = nullptr;
 };
 
+// Whether an image of `size` bytes can be of the format: Loaded, or the
+// outcome that declines it (a D64 smaller than 100000 bytes, a D71 or D81 of
+// another size, a G64 or T64 shorter than its header).
+LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size);
+
 // The format a load takes a disk named path in before it reads any byte: the
 // one its name claims, D64 for a name that claims none. Archive members are
 // read in this format.

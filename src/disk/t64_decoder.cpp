@@ -76,9 +76,10 @@ void DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
     const Slot& slot = used[i];
     const auto next =
         std::upper_bound(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(n), slot.DataOffset);
+    // A truncated tape ends its last files early.
     const std::int64_t end = next == offsets.begin() + static_cast<std::ptrdiff_t>(n)
                                  ? region.ImageSize()
-                                 : static_cast<std::int64_t>(*next);
+                                 : std::min(region.ImageSize(), static_cast<std::int64_t>(*next));
     const std::int64_t bytes = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(slot.DataOffset));
     const std::uint8_t stored = directory[slot.At + t64::kSlotFileType];
     // Many tapes hold 0 or 1 here: a file the drive could not name is a program.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "archive/archive_name.h"
+#include "disk/image_format.h"
 
 namespace velmarine {
 
@@ -63,7 +64,7 @@ class DirectoryScanner {
       struct stat st {};
       if (::stat(path.c_str(), &st) != 0) {
         // A dangling link or a file that vanished meanwhile is no loss, unless it was to be a disk.
-        if (errno != ENOENT || HasD64Extension(name)) NoteUnreadable(path, errno);
+        if (errno != ENOENT || IsDiskImageName(name)) NoteUnreadable(path, errno);
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
@@ -71,7 +72,7 @@ class DirectoryScanner {
         continue;
       }
       if (!S_ISREG(st.st_mode) || st.st_size <= 0) continue;
-      if (!HasD64Extension(name)) {
+      if (!IsDiskImageName(name)) {
         if (archives_ == ArchivesInScan::Opened && IsArchiveName(name)) ScanArchive(path);
         continue;
       }

@@ -320,6 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
         TapeCase{"EmptyTape", [] { return T64Builder(); }, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(ImageFormatsTest, TruncatedTapeEndsItsFilesAtTheImageEnd) {
+  const std::vector<std::uint8_t> whole = T64Builder(2).File("A", 1000).File("B", 1000).Bytes();
+  ASSERT_EQ(Load(Sized(whole, whole.size() - 1500), "cut.t64"), LoadOutcome::Loaded);
+  ASSERT_EQ(listing.LastEntry, 1);
+  EXPECT_EQ(listing.Entries[0].Record.Blocks, 2);  // 500 bytes left of A, B has none
+  EXPECT_EQ(listing.Entries[1].Record.Blocks, 1);
+}
+
 TEST_F(ImageFormatsTest, EmptyTapeShowsNoEntryAndZeroFiles) {
   ASSERT_EQ(Load(T64Builder(0).TapeName("NOTHING").Bytes(), "empty.t64"), LoadOutcome::Loaded);
   EXPECT_EQ(listing.LastEntry, -1);
