@@ -46,6 +46,14 @@ int SecondSideBlocksFree(const Track18Bytes& track18, std::span<const std::uint8
 
 }  // namespace
 
+bool D71NeedsSecondSideBam(const ImageRegion& region) {
+  const Track18Bytes track18(region.Bytes());
+  if ((track18.At(d71::kSidesFlag) & d71::kDoubleSided) == 0) return false;
+  for (int track = d71::kFirstSecondSideTrack; track <= d71::kLastTrack; ++track)
+    if (track18.At(d71::kSecondSideFreeCounts + (track - d71::kFirstSecondSideTrack)) != 0) return false;
+  return true;
+}
+
 void DecodeD64Image(const ImageRegion& region, DirectoryListing& listing) {
   const Track18Bytes track18(region.Bytes());
   listing.HiddenText = DecodeHiddenText(track18);

@@ -114,6 +114,7 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
       if (const LoadOutcome r = ReadRange(fd, image, d64::kTrack18, d64::kReadEnd - d64::kTrack18);
           r != LoadOutcome::Loaded)
         return r;
+      if (!D71NeedsSecondSideBam(image)) return LoadOutcome::Loaded;
       return ReadRange(fd, image, d71::kSecondSideBam, d64::kSectorSize);
     case ImageFormat::D81: return ReadRange(fd, image, d81::kTrack40, d81::kTrack41 - d81::kTrack40);
     case ImageFormat::G64: {
@@ -124,12 +125,14 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
       std::int64_t track = 0;
       for (int i = g64::kTrackOffsetSize - 1; i >= 0; --i) track = track << 8 | header[g64::kDirectoryTrackOffset + i];
       if (track == 0 || track >= image.ImageSize()) return LoadOutcome::Loaded;
-      // Track 18 alone: its length, then as many GCR bytes as it says.
-      const std::int64_t room = std::min(g64::kTrackLengthSize + g64::kLongestTrack, image.ImageSize() - track);
-      image.AddWindow(track, room);
-      if (const LoadOutcome r = ReadRange(fd, image, track, g64::kTrackLengthSize); r != LoadOutcome::Loaded) return r;
-      const std::span<const std::uint8_t> length = image.Range(track, g64::kTrackLengthSize);
-      const std::int64_t size = std::min<std::int64_t>(length[0] | length[1] << 8, room - g64::kTrackLengthSize);
+      // Track 18 alone: its length, then as many GCR bytes as it says (the
+      // image holds), so a load keeps one track's bytes.
+      std::array<std::uint8_t, g64::kTrackLengthSize> length{};
+      if (const LoadOutcome r = ReadAt(fd, length, track, image.ImageSize()); r != LoadOutcome::Loaded) return r;
+      const std::int64_t size =
+          std::min<std::int64_t>(length[0] | length[1] << 8, image.ImageSize() - track - g64::kTrackLengthSize);
+      if (size <= 0 || !image.AddWindow(track, g64::kTrackLengthSize + size)) return LoadOutcome::Loaded;
+      std::copy(length.begin(), length.end(), image.MutableRange(track, g64::kTrackLengthSize).begin());
       return ReadRange(fd, image, track + g64::kTrackLengthSize, size);
     }
     case ImageFormat::T64: {

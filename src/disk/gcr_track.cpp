@@ -31,20 +31,23 @@ class BitCircle {
   // The 10 bits from bit `at` on (wrapping), decoded to a plain byte; -1 for no GCR code.
   int DecodeByteAt(std::size_t at) const {
     const std::size_t byte = (at / 8) % bytes_.size();
-    const std::uint32_t window = static_cast<std::uint32_t>(bytes_[byte]) << 16 |
-                                 static_cast<std::uint32_t>(bytes_[(byte + 1) % bytes_.size()]) << 8 |
-                                 bytes_[(byte + 2) % bytes_.size()];
-    const std::uint32_t bits = window >> (14 - at % 8) & 0x3FF;
-    const std::uint8_t high = kNybbleOf[bits >> 5];
-    const std::uint8_t low = kNybbleOf[bits & 0x1F];
-    if (high == kNoCode || low == kNoCode) return -1;
-    return high << 4 | low;
+    return DecodeWindow(static_cast<std::uint32_t>(bytes_[byte]) << 16 |
+                            static_cast<std::uint32_t>(bytes_[(byte + 1) % bytes_.size()]) << 8 |
+                            bytes_[(byte + 2) % bytes_.size()],
+                        at);
   }
 
   // Decodes n plain bytes from bit `at` on; false at a group that is no code.
   bool Decode(std::size_t at, std::uint8_t* out, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) {
-      const int b = DecodeByteAt(at + i * 10);
+    at %= BitCount();
+    // Most blocks lie whole before the stream's end: read them without wrapping.
+    const bool wraps = (at + n * 10) / 8 + 2 >= bytes_.size();
+    for (std::size_t i = 0; i < n; ++i, at += 10) {
+      const std::size_t byte = at / 8;
+      const int b = wraps ? DecodeByteAt(at)
+                          : DecodeWindow(static_cast<std::uint32_t>(bytes_[byte]) << 16 |
+                                             static_cast<std::uint32_t>(bytes_[byte + 1]) << 8 | bytes_[byte + 2],
+                                         at);
       if (b < 0) return false;
       out[i] = static_cast<std::uint8_t>(b);
     }
@@ -52,6 +55,15 @@ class BitCircle {
   }
 
  private:
+  // The plain byte of the 10 bits at `at` within 24 bits that begin at its byte.
+  static int DecodeWindow(std::uint32_t window, std::size_t at) {
+    const std::uint32_t bits = window >> (14 - at % 8) & 0x3FF;
+    const std::uint8_t high = kNybbleOf[bits >> 5];
+    const std::uint8_t low = kNybbleOf[bits & 0x1F];
+    if (high == kNoCode || low == kNoCode) return -1;
+    return high << 4 | low;
+  }
+
   std::span<const std::uint8_t> bytes_;
 };
 

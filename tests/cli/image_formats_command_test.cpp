@@ -120,6 +120,11 @@ TEST_F(ImageFormatsCommandTest, FourDigitFootersShowWholeInEveryForm) {
   const test::PngFile picture = test::ReadPngFile(dir.File("png/big.d81.png"));
   ASSERT_TRUE(picture.Error.empty()) << picture.Error;
   EXPECT_EQ(picture.Image.Height(), 8 * 295 + 30);  // all 296 entries
+
+  // The PDF fits the tall listing to its sheet.
+  const test::CliResult pdf = test::RunCli("export --pdf " + dir.File("big.pdf") + " " + d81);
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(test::RunCommand("qpdf --check " + dir.File("big.pdf") + " >/dev/null").status, 0);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   velmarine::fuzz::CheckListing(listing, 28, 1024);
   if (!listing.ReadError.empty() || listing.BlocksFree != 0) std::abort();
-  // A file's blocks never exceed what the image could hold.
+  // A file's blocks never exceed what the whole image, with a load address, would take on disk.
   for (int k = 0; k <= listing.LastEntry; ++k)
-    if (listing.Entries[static_cast<std::size_t>(k)].Record.Blocks > size / 254 + 1) std::abort();
+    if (listing.Entries[static_cast<std::size_t>(k)].Record.Blocks > (size + 2 + 253) / 254) std::abort();
   return 0;
 }
