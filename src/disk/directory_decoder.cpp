@@ -264,7 +264,9 @@ void WalkDirectoryTrack(const DirectoryTrackBytes& track, DirectoryListing& list
 }
 
 void SetWholeCountFooter(int blocksFree, DirectoryListing& listing) {
-  AppendFooterCodes(std::to_string(blocksFree), listing.FooterLine);
+  const std::string digits = std::to_string(blocksFree);
+  AppendFooterCodes(digits, listing.FooterLine);
+  listing.FooterCodesShown = std::max<std::size_t>(16, digits.size() + 13);  // " BLOCKS FREE." is 13 codes
   listing.BlocksFree = blocksFree;
 }
 

@@ -1,7 +1,5 @@
 #include "disk/directory_listing.h"
 
-#include <algorithm>
-
 namespace velmarine {
 
 void DirectoryListing::Clear() {
@@ -23,16 +21,9 @@ void DirectoryListing::Clear() {
   BlocksFree = 0;
   LastEntry = -1;
   NoEntryRows = false;
+  FooterCodesShown = 16;
   HiddenText.clear();
   ReadError.clear();
-}
-
-std::size_t ShownFooterCodes(const ListingLine& footer) {
-  constexpr std::size_t kD64FooterCodes = 16;
-  constexpr std::uint16_t kBlank = 96;
-  std::size_t shown = footer.size();
-  while (shown > 0 && (footer[shown - 1] == kBlank || footer[shown - 1] == 32)) --shown;
-  return std::max(shown, kD64FooterCodes);
 }
 
 }  // namespace velmarine

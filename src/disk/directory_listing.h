@@ -44,9 +44,13 @@ struct DirectoryListing {
   std::vector<DirectoryEntry> Entries;  // always kCapacity slots
   int LastEntry = -1;                   // last slot to show; -1 when none
   bool NoEntryRows = false;             // no entry row shown, picture one row shorter
-  ListingLine FooterLine;               // 16 to 20 codes
-  int BlocksFree = 0;                   // as the drive counts them; a D64's footer shows up to three digits
-  std::string HiddenText;               // the header block's spare bytes (a D64's 0xA7-0xFF), as UTF-8
+  ListingLine FooterLine;               // 15 to 20 codes
+  // The footer codes the picture and the terminal listing draw: 16 for a
+  // D64's "NNN BLOCKS FREE." (its trailing blanks fall away), the whole text
+  // of a longer footer (a four-digit count, a tape's file count).
+  std::size_t FooterCodesShown = 16;
+  int BlocksFree = 0;      // as the drive counts them; a D64's footer shows up to three digits
+  std::string HiddenText;  // the header block's spare bytes (a D64's 0xA7-0xFF), as UTF-8
   // The directory sector a drive could not read, and why ("18/4: ..."): the
   // listing ends there. Empty when every sector read.
   std::string ReadError;
@@ -56,10 +60,5 @@ struct DirectoryListing {
   // ones that follow without a gap (a listing filled by hand).
   void Clear();
 };
-
-// How many footer codes a picture or terminal listing draws: 16, as ever for
-// a D64's "NNN BLOCKS FREE.", or up to the last code that is not a blank
-// when the footer holds more (a D71's or D81's four-digit count).
-std::size_t ShownFooterCodes(const ListingLine& footer);
 
 }  // namespace velmarine

@@ -91,6 +91,7 @@ void DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
   }
   listing.LastEntry = index - 1;
   TapeFooter(index, listing.FooterLine);
+  listing.FooterCodesShown = std::max<std::size_t>(16, listing.FooterLine.size());
 }
 
 }  // namespace velmarine

@@ -73,8 +73,8 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   }
 
   const int footerRow = listing.NoEntryRows ? 1 : lastEntry + 2;
-  DrawCodes(listing.FooterLine, ShownFooterCodes(listing.FooterLine), geometry.CellX(0), geometry.CellY(footerRow),
-            offset, geometry, glyphs, bitmap);
+  DrawCodes(listing.FooterLine, listing.FooterCodesShown, geometry.CellX(0), geometry.CellY(footerRow), offset,
+            geometry, glyphs, bitmap);
 
   observer.BitmapReady(bitmap);
   return true;

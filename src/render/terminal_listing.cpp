@@ -77,7 +77,7 @@ std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, 
     }
   }
   Row footer{};
-  Place(footer, 0, listing.FooterLine, ShownFooterCodes(listing.FooterLine));
+  Place(footer, 0, listing.FooterLine, listing.FooterCodesShown);
   rows.push_back(footer);
 
   std::string out;

@@ -102,6 +102,7 @@ TEST_F(ImageFormatsTest, FreshD81ShowsHeaderWith3DAnd3160BlocksFree) {
   header += ".162.160.176.176.224.179.132";
   EXPECT_EQ(listing.HeaderLine.CodeDump(), header);
   EXPECT_EQ(listing.FooterLine.CodeDump(), FooterCodes("3160"));
+  EXPECT_EQ(listing.FooterCodesShown, 17u);
   EXPECT_EQ(listing.BlocksFree, 3160);
   EXPECT_EQ(listing.LastEntry, 0);  // a fresh disk's one row, as on a D64
 }
@@ -284,6 +285,7 @@ TEST_F(ImageFormatsTest, T64ShowsTheWholeTapeNameAndEachUsedSlot) {
   EXPECT_EQ(listing.Entries[0].BlocksColumn.CodeDump(), "052.096.096");    // 1002 bytes on disk: 4 blocks
   EXPECT_EQ(listing.Entries[1].BlocksColumn.CodeDump(), "050.096.096");    // 256: 2 blocks
   EXPECT_EQ(listing.Entries[2].BlocksColumn.CodeDump(), "049.096.096");
+  EXPECT_EQ(listing.FooterCodesShown, 16u);
   // "3 FILES ON TAPE."
   EXPECT_EQ(listing.FooterLine.CodeDump(), "051.096.006.009.012.005.019.096.015.014.096.020.001.016.005.046");
   EXPECT_EQ(listing.BlocksFree, 0);
