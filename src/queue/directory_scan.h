@@ -9,9 +9,9 @@
 
 namespace velmarine {
 
-// Adds the D64 files of a directory tree: files named *.d64 (any case) of
-// more than 0 bytes, in the order the file system lists them, sub-folders
-// followed. A file queued already ends the scan of its directory (so adding
+// Adds the disk images of a directory tree: files whose names IsDiskImageName
+// takes (*.d64, *.d71, *.d81, *.g64, *.t64, any case) of more than 0 bytes,
+// in the order the file system lists them, sub-folders followed. A file queued already ends the scan of its directory (so adding
 // a directory twice adds nothing the second time). Unreadable folders are
 // skipped; a folder reached again through a link is not scanned twice.
 //

@@ -12,9 +12,10 @@
 
 namespace velmarine {
 
-// fileBrowser's rows: the folders and "*.d64" files of one folder, ".." first,
-// then folders, then files, each sorted by name; or, at the top level, the
-// places to start from. One column, headed by the browser's header text.
+// fileBrowser's rows: the folders and disk images (*.d64, *.d71, *.d81,
+// *.g64, *.t64) of one folder, ".." first, then folders, then files, each
+// sorted by name; or, at the top level, the places to start from. One
+// column, headed by the browser's header text.
 class BrowserRows : public QSortFilterProxyModel {
  public:
   BrowserRows();
