@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz_require.h"
 #include "disk/image_format.h"
+#include "fuzz_require.h"
 #include "queue/path_list_import.h"
 #include "text/text_encoding.h"
 
