@@ -43,10 +43,10 @@ inline constexpr std::string_view kDonationButton = "Donation";
 inline constexpr std::array<std::string_view, 3> kSeparatorItems = {"As Semicolon ;", "As Comma ,", "As Tabulator"};
 
 // The file browser: its one column's header (also the "text" of no row), its
-// tool tip and the pattern of the files it lists (letter case ignored).
+// tool tip and the patterns of the files it lists (letter case ignored).
 inline constexpr std::string_view kBrowserHeader = "Choose D64 files (Double click to add D64 to queue)";
 inline constexpr std::string_view kBrowserToolTip = "Double click to add files to processing queue";
-inline constexpr std::string_view kBrowserPattern = "*.D64";
+inline constexpr std::array<std::string_view, 5> kBrowserPatterns = {"*.D64", "*.D71", "*.D81", "*.G64", "*.T64"};
 
 // Messages and requesters.
 inline constexpr std::string_view kMessageTitle = "Info";

@@ -83,6 +83,11 @@ int RunFind(const FindOptions& options) {
       PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.CharsetOffset, options.json);
       found = true;
     }
+    if (!app.Listing.ReadError.empty()) {
+      std::cout.flush();
+      std::cerr << disk << ": read error at " << app.Listing.ReadError << "\n";
+      complete = false;
+    }
     if (!std::cout) break;  // standard output failed: no use going on
   }
   if (!FlushStandardOutput()) complete = false;

@@ -45,6 +45,8 @@ nlohmann::json ListingJson(const std::string& path, const DirectoryListing& list
                            {"noEntryRows", listing.NoEntryRows},
                            {"hiddenText", listing.HiddenText}};
   AddPathFields(object, path);
+  // Only a disk whose directory could not be read in full carries it.
+  if (!listing.ReadError.empty()) object["readError"] = listing.ReadError;
   return object;
 }
 
@@ -97,6 +99,12 @@ class StandardOutputSink : public ListingSink {
     std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     text_.clear();
     return static_cast<bool>(std::cout);
+  }
+  bool ReadError(const std::string& disk, const std::string& reason) override {
+    if (!Flush() || !std::cout.flush()) return false;
+    std::cerr << disk << ": read error at " << reason << "\n";
+    failed_ = true;
+    return true;
   }
   bool Failed() const { return failed_; }
   // The disk that turned out to be a folder, when the listing stopped there.

@@ -30,7 +30,8 @@ struct DiskReader {
 struct FailedDisk {
   std::size_t textAt;  // the failure follows this much of the run's text
   std::size_t disk;
-  LoadOutcome outcome;
+  LoadOutcome outcome;  // Loaded: listed, up to the sector named in readError
+  std::string readError;
 };
 
 // What a run of disks gave.
@@ -50,10 +51,13 @@ void ListRun(DiskReader& reader, const std::vector<std::string>& disks, std::siz
     reader.loader.Expect(std::span(disks).subspan(run * kRunLength, end - run * kRunLength));
     for (std::size_t i = run * kRunLength; i < end; ++i) {
       const LoadOutcome outcome = reader.loader.LoadDisk(disks[i], reader.listing);
-      if (outcome == LoadOutcome::Loaded)
-        format(disks[i], reader.listing, result.text);
-      else
-        result.failures.push_back({result.text.size(), i, outcome});
+      if (outcome != LoadOutcome::Loaded) {
+        result.failures.push_back({result.text.size(), i, outcome, {}});
+        continue;
+      }
+      format(disks[i], reader.listing, result.text);
+      if (!reader.listing.ReadError.empty())
+        result.failures.push_back({result.text.size(), i, outcome, reader.listing.ReadError});
     }
   } catch (...) {
     result.error = std::current_exception();
@@ -67,7 +71,9 @@ bool Deliver(const ListedRun& run, const std::vector<std::string>& disks, Listin
   for (const FailedDisk& failed : run.failures) {
     if (failed.textAt > from && !sink.Text(text.substr(from, failed.textAt - from))) return false;
     from = failed.textAt;
-    if (!sink.Failure(disks[failed.disk], failed.outcome)) return false;
+    const bool go = failed.outcome == LoadOutcome::Loaded ? sink.ReadError(disks[failed.disk], failed.readError)
+                                                          : sink.Failure(disks[failed.disk], failed.outcome);
+    if (!go) return false;
   }
   return from == text.size() || sink.Text(text.substr(from));
 }

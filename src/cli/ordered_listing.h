@@ -22,6 +22,9 @@ class ListingSink {
   virtual bool Text(std::string_view text) = 0;
   // A disk that did not load, after the listings before it; false ends the work.
   virtual bool Failure(const std::string& disk, LoadOutcome outcome) = 0;
+  // A disk that listed up to a directory sector it could not read (a G64's),
+  // after its listing; false ends the work.
+  virtual bool ReadError(const std::string& disk, const std::string& reason) = 0;
 };
 
 // Loads and formats the disks on up to `threads` threads, a run of disks at a

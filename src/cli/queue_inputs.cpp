@@ -10,6 +10,7 @@
 #include "cli/messages.h"
 #include "cli/worker_threads.h"
 #include "disk/disk_loader.h"
+#include "disk/image_format.h"
 #include "queue/archive_scan.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
@@ -65,7 +66,7 @@ InputKind KindOf(const std::string& input) {
 bool IsPathList(const std::string& input) { return input.size() > 1 && input[0] == '@'; }
 
 bool NamesDiskFile(const std::string& input) {
-  return !IsPathList(input) && HasD64Extension(input) && !IsArchiveName(input);
+  return !IsPathList(input) && IsDiskImageName(input) && !IsArchiveName(input);
 }
 
 // The kinds of all inputs but path lists. Thousands of disk paths are looked

@@ -15,7 +15,7 @@ struct QueueInputOptions {
   bool lookUpDiskFileNames = true;
 };
 
-// Every input is named as a disk file: a ".d64" extension, neither an
+// Every input is named as a disk file: a disk image extension, neither an
 // archive nor @FILE. Only a folder of such a name is not queued as a file.
 bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs);
 

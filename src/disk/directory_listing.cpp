@@ -21,7 +21,9 @@ void DirectoryListing::Clear() {
   BlocksFree = 0;
   LastEntry = -1;
   NoEntryRows = false;
+  FooterCodesShown = 16;
   HiddenText.clear();
+  ReadError.clear();
 }
 
 }  // namespace velmarine

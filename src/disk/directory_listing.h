@@ -20,6 +20,9 @@ struct EntryRecord {
 struct HeaderRecord {
   std::array<std::uint8_t, 16> NameBytes{};  // the disk name, PETSCII, padded with 0xA0
   std::array<std::uint8_t, 5> IdBytes{};     // the disk ID, a fill byte and the DOS type
+  // A tape's name has 24 bytes (the last 8 here) and the tape no ID.
+  bool TapeName = false;
+  std::array<std::uint8_t, 8> TapeNameTail{};
 };
 
 // One shown directory slot.
@@ -36,14 +39,21 @@ struct DirectoryListing {
 
   DirectoryListing() : Entries(kCapacity) {}
 
-  ListingLine HeaderLine;  // 26 codes
+  ListingLine HeaderLine;  // 26 codes; 28 for a tape (its 24-byte name, no ID)
   HeaderRecord Header;
   std::vector<DirectoryEntry> Entries;  // always kCapacity slots
   int LastEntry = -1;                   // last slot to show; -1 when none
   bool NoEntryRows = false;             // no entry row shown, picture one row shorter
-  ListingLine FooterLine;               // 16 to 18 codes
-  int BlocksFree = 0;                   // as the 1541 counts them; the footer shows up to three digits
-  std::string HiddenText;               // header-block bytes 0xA7-0xFF, as UTF-8
+  ListingLine FooterLine;               // 15 to 20 codes
+  // The footer codes the picture and the terminal listing draw: 16 for a
+  // D64's "NNN BLOCKS FREE." (its trailing blanks fall away), the whole text
+  // of a longer footer (a four-digit count, a tape's file count).
+  std::size_t FooterCodesShown = 16;
+  int BlocksFree = 0;      // as the drive counts them; a D64's footer shows up to three digits
+  std::string HiddenText;  // the header block's spare bytes (a D64's 0xA7-0xFF), as UTF-8
+  // The directory sector a drive could not read, and why ("18/4: ..."): the
+  // listing ends there. Empty when every sector read.
+  std::string ReadError;
 
   // Empties every column of every filled slot, the header and the footer; used
   // before each decode. Filled slots are those up to LastEntry and any filled

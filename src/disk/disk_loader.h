@@ -6,6 +6,7 @@
 
 #include "disk/directory_listing.h"
 #include "disk/disk_observer.h"
+#include "disk/image_format.h"
 #include "disk/image_region.h"
 
 namespace velmarine {
@@ -16,12 +17,16 @@ enum class LoadOutcome {
   BlankPath,          // the path is empty or blanks only
   NotFound,           // no such file
   IsDirectory,        // the path names a directory
-  TooSmall,           // smaller than 100000 bytes
+  TooSmall,           // a D64 smaller than 100000 bytes
   NotRegular,         // a pipe, a device or a socket: no image, whatever its size shows
   Unreadable,         // passed the test but could not be opened or read in full
   DamagedArchive,     // inside an archive that cannot be read
   EncryptedArchive,   // inside an archive, encrypted
   UnsupportedMethod,  // inside an archive, packed with a method the reader cannot unpack (Deflate64)
+  NotD71,             // named .d71 but not of a D71's size
+  NotD81,             // named .d81 but not of a D81's size
+  NotG64,             // named .g64 but without the GCR-1541 signature
+  NotT64,             // named .t64 but without the C64 tape signature
 };
 
 // A short English reason for a declined load ("not found", ...); empty for Loaded.
@@ -29,7 +34,10 @@ std::string_view DescribeOutcome(LoadOutcome outcome);
 
 class DiskImageSource;
 
-// Turns D64 images into the DirectoryListing. Holds a scratch listing so that a
+// Turns disk images (D64, D71, D81, G64) and T64 tapes into the
+// DirectoryListing. A file's name says which format it claims (FormatClaimedBy)
+// and its size or signature must hold it; a name that claims none is taken
+// by its size (D71, D81) or signature (G64, T64), else as a D64. Holds a scratch listing so that a
 // disk is decoded completely before it replaces the current one: a declined or
 // failed load leaves the caller's listing untouched.
 class DiskLoader {
@@ -42,8 +50,9 @@ class DiskLoader {
   // one: a plain file of the name always comes first.
   LoadOutcome LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer = NullDiskObserver());
 
-  // Loads the disk named path from its region, read already. As LoadDisk:
-  // an image smaller than 100000 bytes is declined and changes nothing.
+  // Loads the disk named path from its region, read already, in the region's
+  // format. As LoadDisk: an image that does not hold its format (a D64
+  // smaller than 100000 bytes) is declined and changes nothing.
   LoadOutcome LoadDiskFromRegion(const std::string& path, const ImageRegion& region, DirectoryListing& listing,
                                  DiskObserver& observer = NullDiskObserver());
 
@@ -60,6 +69,16 @@ class DiskLoader {
   ImageRegion region_;
   DiskImageSource* source_ = nullptr;
 };
+
+// Whether an image of `size` bytes can be of the format: Loaded, or the
+// outcome that declines it (a D64 smaller than 100000 bytes, a D71 or D81 of
+// another size, a G64 or T64 shorter than its header).
+LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size);
+
+// The format a load takes a disk named path in before it reads any byte: the
+// one its name claims, D64 for a name that claims none. Archive members are
+// read in this format.
+ImageFormat FormatToRead(std::string_view path);
 
 // "Directory Structure - \"<file name>\"" for the file-name part of a path.
 std::string DiskTitleOf(std::string_view path);

@@ -2,23 +2,86 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "disk/d71_layout.h"
+#include "disk/d81_layout.h"
+#include "disk/t64_layout.h"
 
 namespace velmarine {
 
+namespace {
+
+std::uint32_t Le32(std::span<const std::uint8_t> b) {
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+}  // namespace
+
+ImageRegion::ImageRegion() : bytes_(new std::uint8_t[kCapacity]()) { Reset(ImageFormat::D64); }
+
+void ImageRegion::Reset(ImageFormat format) {
+  // Only the bytes a window took need clearing; a D64 load clears its track alone.
+  std::memset(bytes_.get(), 0, used_);
+  format_ = format;
+  windowCount_ = 0;
+  used_ = 0;
+  imageSize_ = 0;
+  switch (format) {
+    case ImageFormat::D64: AddWindow(d64::kTrack18, d64::kReadEnd - d64::kTrack18); break;
+    case ImageFormat::D71:
+      AddWindow(d64::kTrack18, d64::kReadEnd - d64::kTrack18);
+      AddWindow(d71::kSecondSideBam, d71::kSecondSideBamEnd - d71::kSecondSideBam);
+      break;
+    case ImageFormat::D81: AddWindow(d81::kTrack40, d81::kTrack41 - d81::kTrack40); break;
+    case ImageFormat::G64: AddWindow(0, g64::kHeaderReadEnd); break;
+    case ImageFormat::T64: AddWindow(0, t64::kDirectoryReadEnd); break;
+  }
+}
+
+bool ImageRegion::AddWindow(std::int64_t offset, std::int64_t size) {
+  if (windowCount_ == kMostWindows || offset < 0 || size <= 0 || used_ == kCapacity) return false;
+  size = std::min(size, static_cast<std::int64_t>(kCapacity - used_));
+  windows_[windowCount_++] = {offset, size, used_};
+  used_ += static_cast<std::size_t>(size);
+  return true;
+}
+
 void ImageRegion::Take(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (offset < 0) return;
-  const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
-  imageSize_ = std::max(imageSize_, end);
-  const std::int64_t from = std::max(offset, d64::kTrack18);
-  const std::int64_t to = std::min(end, d64::kReadEnd);
+  imageSize_ = std::max(imageSize_, offset + static_cast<std::int64_t>(bytes.size()));
+  for (std::size_t w = 0; w < windowCount_; ++w) CopyInto(windows_[w], offset, bytes);
+  // A stream passes a G64's header before its tracks: once the header is in,
+  // the track table names the window of track 18 (which may begin in these bytes).
+  if (format_ == ImageFormat::G64 && windowCount_ == 1 && imageSize_ >= g64::kHeaderReadEnd) {
+    const std::uint32_t track = Le32(Range(g64::kDirectoryTrackOffset, g64::kTrackOffsetSize));
+    if (bytes_[g64::kHalfTrackCount] > g64::kDirectoryHalfTrack && track != 0 &&
+        AddWindow(track, g64::kTrackLengthSize + g64::kLongestTrack))
+      CopyInto(windows_[1], offset, bytes);
+  }
+}
+
+void ImageRegion::CopyInto(const Window& window, std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  const std::int64_t from = std::max(offset, window.Offset);
+  const std::int64_t to = std::min(offset + static_cast<std::int64_t>(bytes.size()), window.Offset + window.Size);
   if (from >= to) return;
-  std::memcpy(bytes_.data() + (from - d64::kTrack18), bytes.data() + (from - offset),
+  std::memcpy(bytes_.get() + window.At + (from - window.Offset), bytes.data() + (from - offset),
               static_cast<std::size_t>(to - from));
 }
 
-void ImageRegion::Clear() {
-  bytes_.fill(0);
-  imageSize_ = 0;
+std::span<const std::uint8_t> ImageRegion::Range(std::int64_t offset, std::int64_t size) const {
+  for (std::size_t w = 0; w < windowCount_; ++w) {
+    const Window& window = windows_[w];
+    if (offset >= window.Offset && size >= 0 && offset + size <= window.Offset + window.Size)
+      return {bytes_.get() + window.At + (offset - window.Offset), static_cast<std::size_t>(size)};
+  }
+  return {};
+}
+
+std::span<std::uint8_t> ImageRegion::MutableRange(std::int64_t offset, std::int64_t size) {
+  const std::span<const std::uint8_t> range = std::as_const(*this).Range(offset, size);
+  return {const_cast<std::uint8_t*>(range.data()), range.size()};
 }
 
 }  // namespace velmarine

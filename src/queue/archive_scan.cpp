@@ -6,6 +6,7 @@
 #include "archive/archive_name.h"
 #include "archive/archive_reader.h"
 #include "disk/disk_loader.h"
+#include "disk/image_format.h"
 
 namespace velmarine {
 
@@ -21,7 +22,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
   for (const ArchiveMember& member : contents.Members) {
     if (!member.RegularFile || member.Size == 0) continue;
     const std::string_view name = FileNamePart(member.Path);
-    if (!HasD64Extension(name)) continue;
+    if (!IsDiskImageName(name)) continue;
     ++outcome.disks;
     std::string path = ArchiveDiskName(archive, member.Path);
     const bool again = !queuedHere.insert(member.Path).second;

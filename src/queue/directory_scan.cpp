@@ -11,6 +11,7 @@
 
 #include "archive/archive_name.h"
 #include "text/name_order.h"
+#include "disk/image_format.h"
 
 namespace velmarine {
 
@@ -96,13 +97,13 @@ class DirectoryScanner {
       struct stat st {};
       if (::stat(path.c_str(), &st) != 0) {
         // A dangling link or a file that vanished meanwhile is no loss, unless it was to be a disk.
-        if (errno != ENOENT || HasD64Extension(name)) NoteUnreadable(path, errno);
+        if (errno != ENOENT || IsDiskImageName(name)) NoteUnreadable(path, errno);
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
         entries.folders.push_back(std::move(name));
       } else if (S_ISREG(st.st_mode) && st.st_size > 0 &&
-                 (HasD64Extension(name) || (archives_ == ArchivesInScan::Opened && IsArchiveName(name)))) {
+                 (IsDiskImageName(name) || (archives_ == ArchivesInScan::Opened && IsArchiveName(name)))) {
         entries.files.push_back(std::move(name));
       }
     }
@@ -112,7 +113,7 @@ class DirectoryScanner {
   }
 
   void TakeFile(const std::string& path, const std::string& name) {
-    if (!HasD64Extension(name)) {
+    if (!IsDiskImageName(name)) {
       ScanArchive(path);
       return;
     }

@@ -9,15 +9,16 @@
 
 namespace velmarine {
 
-// Adds the D64 files of a directory tree: files named *.d64 (any case) of
-// more than 0 bytes, in the order the window's file browser lists them: a
-// folder's sub-folders first (each scanned in full), then its files, each in
-// name order (CompareNamesAsListed). A file queued already is passed over and
-// counted (so adding a directory twice adds nothing the second time).
-// Unreadable folders are skipped; a folder reached again through a link is
-// not scanned twice (folders are known by device and inode). No folder is
-// held open while its sub-folders are scanned, so the depth of a tree is not
-// bounded by the number of files a process may open.
+// Adds the disk images of a directory tree: files whose names IsDiskImageName
+// takes (*.d64, *.d71, *.d81, *.g64, *.t64, any case) of more than 0 bytes,
+// in the order the window's file browser lists them: a folder's sub-folders
+// first (each scanned in full), then its files, each in name order
+// (CompareNamesAsListed). A file queued already is passed over and counted
+// (so adding a directory twice adds nothing the second time). Unreadable
+// folders are skipped; a folder reached again through a link is not scanned
+// twice (folders are known by device and inode). No folder is held open while
+// its sub-folders are scanned, so the depth of a tree is not bounded by the
+// number of files a process may open.
 //
 // What the scan passed over is kept in the outcome, so that a caller can say
 // so: folders it could not list and entries it could not examine (no access,

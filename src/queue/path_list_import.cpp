@@ -11,8 +11,8 @@
 
 #include "archive/archive_name.h"
 #include "archive/archive_reader.h"
-#include "disk/d64_layout.h"
 #include "disk/disk_loader.h"
+#include "disk/image_format.h"
 #include "text/text_encoding.h"
 
 namespace velmarine {
@@ -23,11 +23,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Why a line is not taken; empty when it is.
 std::string RejectionOf(const std::string& line) {
-  if (!HasD64Extension(line)) {
+  const std::optional<ImageFormat> format = FormatClaimedBy(line);
+  if (!format) {
     const std::size_t end = line.find_last_not_of(" \t");
-    if (end != std::string::npos && end + 1 < line.size() && HasD64Extension(line.substr(0, end + 1)))
+    if (end != std::string::npos && end + 1 < line.size() && IsDiskImageName(line.substr(0, end + 1)))
       return "ends in a blank";
-    return "no .d64 extension";
+    return "no disk image extension";
   }
   struct stat st {};
   if (::stat(line.c_str(), &st) != 0) {
@@ -37,12 +38,13 @@ std::string RejectionOf(const std::string& line) {
   }
   if (S_ISDIR(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
   if (!S_ISREG(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::NotRegular));
-  if (st.st_size < d64::kMinimumImageSize) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
+  if (const LoadOutcome bySize = CheckImageSize(*format, st.st_size); bySize != LoadOutcome::Loaded)
+    return std::string(DescribeOutcome(bySize));
   return {};
 }
 
 void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& line, std::string reason) {
-  const bool namesD64 = IsD64Name(line);
+  const bool namesD64 = MentionsDiskImage(line);
   ++outcome.skipped;
   if (namesD64) ++outcome.skippedD64;
   const std::size_t keptOfKind =
@@ -57,8 +59,11 @@ bool NamesArchiveFile(const std::string& path) {
   return IsArchiveName(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool LargeEnough(const ArchiveMember& member) {
-  return member.RegularFile && (member.Size < 0 || member.Size >= d64::kMinimumImageSize);
+// A member named as a disk image, of a size its format can have (or of no stated size).
+bool TakesAsDisk(const ArchiveMember& member) {
+  const std::optional<ImageFormat> format = FormatClaimedBy(FileNamePart(member.Path));
+  return member.RegularFile && format &&
+         (member.Size < 0 || CheckImageSize(*format, member.Size) == LoadOutcome::Loaded);
 }
 
 // The members of the archive named last, so that a list naming many disks of
@@ -87,7 +92,7 @@ class ArchiveContentsCache {
 };
 
 // Why a line that names no file is not taken as a disk inside an archive;
-// empty when it is one, large enough.
+// empty when it is one, of a size its format can have.
 std::string ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
   const std::string notFound(DescribeOutcome(LoadOutcome::NotFound));
   const auto split = SplitArchiveDiskPath(line);
@@ -97,8 +102,9 @@ std::string ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache
   const ArchiveMember* member = archives.Find(split->Archive, split->Inner);
   if (member == nullptr) return notFound;
   if (member->Directory) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
-  if (!LargeEnough(*member)) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
-  return {};
+  if (!member->RegularFile) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
+  if (member->Size < 0) return {};
+  return std::string(DescribeOutcome(CheckImageSize(FormatToRead(split->Inner), member->Size)));
 }
 
 }  // namespace
@@ -150,14 +156,14 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     ++number;
     if (line.empty()) continue;
 
-    if (!HasD64Extension(line) && NamesArchiveFile(line)) {
+    if (!IsDiskImageName(line) && NamesArchiveFile(line)) {
       const ArchiveMembers& contents = archives.Of(line);
       if (!contents.Ok()) {
         NoteSkipped(outcome, number, line, contents.Error);
         continue;
       }
       for (const ArchiveMember& member : contents.Members) {
-        if (!LargeEnough(member) || !HasD64Extension(FileNamePart(member.Path))) continue;
+        if (!TakesAsDisk(member)) continue;
         const std::string path = ArchiveDiskName(line, member.Path);
         if (!take(path, path)) break;
       }

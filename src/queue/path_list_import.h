@@ -12,24 +12,25 @@ namespace velmarine {
 struct SkippedListLine {
   std::size_t number = 0;  // 1 for the first line of the file
   std::string text;        // the line as read, in UTF-8
-  std::string reason;      // "not found", "no .d64 extension", "ends in a blank", ...
-  bool namesD64 = false;   // the line names a .d64 file (IsD64Name): the user meant it to be taken
+  std::string reason;      // "not found", "no disk image extension", "ends in a blank", ...
+  bool namesD64 = false;   // the line names a disk image (MentionsDiskImage): the user meant it to be taken
 };
 
 // Replaces the queue with the paths of a list file: one path per line (CR LF,
 // LF or CR), read as UTF-8 when valid, else as Windows-1252; a leading UTF-8
-// byte-order mark is skipped. A line is taken when it has the D64 extension
-// and names a file of at least 100000 bytes. Lines are not trimmed and not
+// byte-order mark is skipped. A line is taken when it has a disk image
+// extension (IsDiskImageName) and names a file of a size its format can have
+// (CheckImageSize: a D64 of at least 100000 bytes). Lines are not trimmed and not
 // checked for duplicates; rows show whole lines. A list that cannot be read
 // leaves the queue as it was.
 //
 // A line may also name a disk inside an archive ("games.zip/Elite/elite.d64"),
-// taken when the archive holds it with at least 100000 bytes (or does not say
-// its size), or an archive, whose disks of that size are taken in its order; a
-// plain file of the name comes first.
+// taken when the archive holds it with a size its format can have (or does not
+// say its size), or an archive, whose disks of such sizes are taken in its
+// order; a plain file of the name comes first.
 //
 // Lines that are not taken are counted (empty lines aside), and the first few
-// of them are kept with their reason, those naming a .d64 file apart from the
+// of them are kept with their reason, those naming a disk image apart from the
 // others, so that a caller can say what was left out.
 struct ImportOutcome {
   static constexpr std::size_t kKeptSkippedLines = 5;  // of each kind
@@ -38,7 +39,7 @@ struct ImportOutcome {
   std::string error;  // why the list could not be read
   std::size_t taken = 0;
   std::size_t skipped = 0;                    // lines not taken
-  std::size_t skippedD64 = 0;                 // of those, lines naming a .d64 file
+  std::size_t skippedD64 = 0;                 // of those, lines naming a disk image
   std::vector<SkippedListLine> skippedLines;  // the first few of each kind, in file order
   bool refusedFull = false;
 };

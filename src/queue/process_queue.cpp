@@ -99,24 +99,6 @@ std::string ImportQueueTitle(std::size_t count) {
   return "Current D64 files in process queue: " + std::to_string(count);
 }
 
-bool HasD64Extension(std::string_view name) {
-  const auto dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string_view ext = name.substr(dot + 1);
-  if (const auto quote = ext.find('"'); quote != std::string_view::npos) ext = ext.substr(0, quote);
-  if (ext.find_first_of(" /") != std::string_view::npos) return false;
-  if (ext.size() != 3) return false;
-  return (ext[0] == 'd' || ext[0] == 'D') && ext[1] == '6' && ext[2] == '4';
-}
-
-bool IsD64Name(std::string_view name) {
-  for (std::size_t i = 0; i + 4 <= name.size(); ++i) {
-    if (name[i] == '.' && (name[i + 1] == 'd' || name[i + 1] == 'D') && name[i + 2] == '6' && name[i + 3] == '4')
-      return true;
-  }
-  return false;
-}
-
 AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
                               QueueObserver& observer) {
   AddOutcome outcome;

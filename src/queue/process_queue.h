@@ -71,15 +71,6 @@ std::string QueueTitleWithoutCount();
 // "Current D64 files in process queue: N", shown while importing.
 std::string ImportQueueTitle(std::size_t count);
 
-// The extension test of the directory scan and the import: the characters
-// after the last point (up to a following quotation mark) are "d64" in any
-// letter case; no extension when a blank or path separator follows the point
-// or the point comes first.
-bool HasD64Extension(std::string_view name);
-
-// A name whose lower-cased form contains ".d64" anywhere.
-bool IsD64Name(std::string_view name);
-
 // Queues the file a user double-clicked (directory ends in a separator):
 // nothing happens when it is queued already. False when nothing was added.
 struct AddOutcome {

@@ -8,11 +8,9 @@ namespace velmarine {
 
 namespace {
 
-constexpr std::size_t kHeaderCodes = 26;
 constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends before the name
 constexpr std::size_t kNameCodes = 18;
 constexpr std::size_t kTypeCodes = 4;
-constexpr std::size_t kFooterCodes = 16;  // the trailing blanks of the footer fall away
 
 // The last entry slot to draw, kept within the listing's slots.
 int LastShownEntry(const DirectoryListing& listing) {
@@ -58,7 +56,8 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   glyphs.RescaleTo(geometry.CellSize);
 
   const int offset = view.CharsetOffset + view.SchemeOffset;
-  DrawCodes(listing.HeaderLine, kHeaderCodes, geometry.CellX(0), geometry.CellY(0), offset, geometry, glyphs, bitmap);
+  DrawCodes(listing.HeaderLine, listing.HeaderLine.size(), geometry.CellX(0), geometry.CellY(0), offset, geometry,
+            glyphs, bitmap);
 
   const int lastEntry = LastShownEntry(listing);
   if (!listing.NoEntryRows) {
@@ -74,8 +73,8 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   }
 
   const int footerRow = listing.NoEntryRows ? 1 : lastEntry + 2;
-  DrawCodes(listing.FooterLine, kFooterCodes, geometry.CellX(0), geometry.CellY(footerRow), offset, geometry, glyphs,
-            bitmap);
+  DrawCodes(listing.FooterLine, listing.FooterCodesShown, geometry.CellX(0), geometry.CellY(footerRow), offset,
+            geometry, glyphs, bitmap);
 
   observer.BitmapReady(bitmap);
   return true;

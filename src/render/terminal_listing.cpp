@@ -17,11 +17,9 @@ namespace {
 constexpr int kColumns = 28;
 constexpr int kNameColumn = 5;  // as the picture places them
 constexpr int kTypeColumn = 24;
-constexpr std::size_t kHeaderCodes = 26;
 constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends before the name
 constexpr std::size_t kNameCodes = 18;
 constexpr std::size_t kTypeCodes = 4;
-constexpr std::size_t kFooterCodes = 16;
 
 constexpr Rgb kC64Foreground{156, 156, 255};  // the light blue of the glyph sheets
 
@@ -65,7 +63,7 @@ void AppendRow(std::string& out, const Row& row, int charsetOffset, TerminalColo
 std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, TerminalColours colours) {
   std::vector<Row> rows;
   Row header{};
-  Place(header, 0, listing.HeaderLine, kHeaderCodes);
+  Place(header, 0, listing.HeaderLine, listing.HeaderLine.size());
   rows.push_back(header);
   if (!listing.NoEntryRows) {
     const int last = std::clamp(listing.LastEntry, -1, static_cast<int>(listing.Entries.size()) - 1);
@@ -79,7 +77,7 @@ std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, 
     }
   }
   Row footer{};
-  Place(footer, 0, listing.FooterLine, kFooterCodes);
+  Place(footer, 0, listing.FooterLine, listing.FooterCodesShown);
   rows.push_back(footer);
 
   std::string out;

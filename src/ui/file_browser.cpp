@@ -74,7 +74,9 @@ QVariant BrowserRows::data(const QModelIndex& index, int role) const {
 
 FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
   files_.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot);
-  files_.setNameFilters({Utf8(window_texts::kBrowserPattern)});  // QFileSystemModel ignores letter case here
+  QStringList patterns;  // QFileSystemModel ignores letter case here
+  for (const std::string_view pattern : window_texts::kBrowserPatterns) patterns << Utf8(pattern);
+  files_.setNameFilters(patterns);
   files_.setNameFilterDisables(false);
   files_.setReadOnly(true);
   rows_.sort(0, Qt::AscendingOrder);

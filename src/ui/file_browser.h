@@ -11,10 +11,11 @@
 
 namespace velmarine {
 
-// fileBrowser's rows: the folders and "*.d64" files of one folder, ".." first,
-// then folders, then files, each in name order (CompareNamesAsListed: case
-// ignored, numbers as numbers, as the folder scan queues them); or, at the top level, the
-// places to start from. One column, headed by the browser's header text.
+// fileBrowser's rows: the folders and disk images (*.d64, *.d71, *.d81,
+// *.g64, *.t64) of one folder, ".." first, then folders, then files, each in
+// name order (CompareNamesAsListed: case ignored, numbers as numbers, as the
+// folder scan queues them); or, at the top level, the places to start from.
+// One column, headed by the browser's header text.
 class BrowserRows : public QSortFilterProxyModel {
  public:
   BrowserRows();

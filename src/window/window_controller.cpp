@@ -8,6 +8,7 @@
 #include "app/web_links.h"
 #include "app/window_texts.h"
 #include "disk/disk_loader.h"
+#include "disk/image_format.h"
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
@@ -69,12 +70,10 @@ class ProgressScope {
 // The details of a message list at most this many lines.
 constexpr std::size_t kMostListed = 1000;
 
-// The files the browser lists: names ending in ".d64", letter case ignored.
+// The files the browser lists: names ending in ".d64", ".d71", ".d81", ".g64"
+// or ".t64", letter case ignored.
 bool MatchesBrowserPattern(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string ending(name.substr(name.size() - 4));
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ending == ".d64";
+  return name.size() >= 4 && MentionsDiskImage(name.substr(name.size() - 4));
 }
 
 }  // namespace
@@ -289,7 +288,7 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
   view_.SelectQueueRow(-1);
   const std::optional<std::string> selected = view_.BrowserSelectedText();
   const std::string text = selected.value_or(std::string(window_texts::kBrowserHeader));
-  SetViewTogglesEnabled(IsD64Name(text));
+  SetViewTogglesEnabled(MentionsDiskImage(text));
 
   switch (type) {
     case WidgetEventType::DoubleClick:
@@ -301,7 +300,7 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
     case WidgetEventType::Change:
       browserDirectory_ = view_.BrowserDirectory();
       browserItemName_ = text;
-      if (selected && IsD64Name(text)) {
+      if (selected && MentionsDiskImage(text)) {
         view_.SetEnabled(WidgetId::addDirButton, false);
         ShowDisk(browserDirectory_ + browserItemName_);
       } else {
@@ -318,7 +317,7 @@ void WindowController::OnQueueList() {
   if (row < 0 || static_cast<std::size_t>(row) >= app_.Queue.Count()) return;
   SetRemoveButtonsEnabled(true);
   const std::string& path = app_.Queue.Path(static_cast<std::size_t>(row));
-  const bool d64 = IsD64Name(path);
+  const bool d64 = MentionsDiskImage(path);
   SetViewTogglesEnabled(d64);
   if (d64) ShowDisk(path);
 }
@@ -377,7 +376,7 @@ void WindowController::AddTree(const std::string& root) {
     view_.SelectQueueRow(0);
     SetRemoveButtonsEnabled(true);
     const std::string& first = app_.Queue.Path(0);
-    if (IsD64Name(first)) ShowDisk(first);
+    if (MentionsDiskImage(first)) ShowDisk(first);
   }
   if (endRequested_) return;  // the program ends; nothing more is said
   if (outcome.refusedFull) view_.ShowMessage(Warning(QueueFullText()));

@@ -44,7 +44,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // One event of a widget. Events that arrive while an earlier one is still
   // handled (the window repaints during long work) are discarded.
   void HandleWidgetEvent(WidgetId source, WidgetEventType type = WidgetEventType::Other);
-  // Files and folders dropped on the window: a D64 file is queued as a double
+  // Files and folders dropped on the window: a disk image is queued as a double
   // click in the browser queues it, a folder as "Add Selected Dir to Queue"
   // adds it; other files are passed over.
   void HandleDrop(const std::vector<std::string>& paths);

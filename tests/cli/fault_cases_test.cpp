@@ -238,7 +238,7 @@ const FaultCase kCases[] = {
      },
      1,
      {"{}/list.txt: 3 of 4 lines not taken\n  line 2: {}/missing.d64: not found\n"
-      "  line 3: {}/v.d64 : ends in a blank\n  line 4: notes: no .d64 extension\n",
+      "  line 3: {}/v.d64 : ends in a blank\n  line 4: notes: no disk image extension\n",
       "1 of 1 disks written to {}/out.txt"}},
     {"AFolderTooDeepToScan",
      [](const CaseFolder& f) {

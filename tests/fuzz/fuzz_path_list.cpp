@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the path-list import as a list file: whatever the
 // file holds, the import reads it, and what it queues are single lines of
-// UTF-8 that pass the D64 test.
+// UTF-8 that pass the disk image name test.
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "disk/image_format.h"
 #include "fuzz_require.h"
 #include "queue/path_list_import.h"
 #include "text/text_encoding.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < queue.Count(); ++i) {
     const std::string& path = queue.Path(i);
     Require(!path.empty() && path.find_first_of("\r\n") == std::string::npos);
-    Require(velmarine::text_encoding::IsValidUtf8(path) && velmarine::HasD64Extension(path));
+    Require(velmarine::text_encoding::IsValidUtf8(path) && velmarine::IsDiskImageName(path));
     Require(queue.Row(i) == path);
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include "disk/image_format.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,19 +38,23 @@ class ProcessQueueTest : public ::testing::Test {
   ProcessQueue queue;
 };
 
-TEST(D64Names, ExtensionRuleAndNameRule) {
+TEST(DiskImageNames, ExtensionRuleAndNameRule) {
   struct Case {
     const char* name;
     bool extension;
     bool d64Name;
   } cases[] = {
-      {"game.d64", true, true},  {"GAME.D64", true, true},   {"game.D64\"", true, true},  {"game.d64.bak", false, true},
-      {"old.d64s", false, true}, {".d64", false, true},      {"game.d6 4", false, false}, {"a.b/c", false, false},
-      {"game", false, false},    {"game.d64 ", false, true}, {"x.prg", false, false},     {"dir.d64/file", false, true},
+      {"game.d64", true, true},      {"GAME.D64", true, true},   {"game.D64\"", true, true},
+      {"game.d64.bak", false, true}, {"old.d64s", false, true},  {".d64", false, true},
+      {"game.d6 4", false, false},   {"a.b/c", false, false},    {"game", false, false},
+      {"game.d64 ", false, true},    {"x.prg", false, false},    {"dir.d64/file", false, true},
+      {"a.d71", true, true},         {"B.D81", true, true},      {"c.G64", true, true},
+      {"d.t64\"", true, true},       {"e.d71.txt", false, true}, {"f.d80", false, false},
+      {"g.t6", false, false},        {"h.g64 ", false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(HasD64Extension(c.name), c.extension) << c.name;
-    EXPECT_EQ(IsD64Name(c.name), c.d64Name) << c.name;
+    EXPECT_EQ(IsDiskImageName(c.name), c.extension) << c.name;
+    EXPECT_EQ(MentionsDiskImage(c.name), c.d64Name) << c.name;
   }
 }
 
@@ -268,7 +273,7 @@ TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
     std::string reason;
     bool namesD64;
   } expected[] = {{2, "not found", true},   {4, "smaller than 100000 bytes", true}, {5, "ends in a blank", true},
-                  {6, "a directory", true}, {7, "no .d64 extension", false},        {8, "not a regular file", true}};
+                  {6, "a directory", true}, {7, "no disk image extension", false},  {8, "not a regular file", true}};
   ASSERT_EQ(r.skippedLines.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(r.skippedLines[i].number, expected[i].number) << i;

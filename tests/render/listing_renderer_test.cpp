@@ -177,6 +177,17 @@ TEST_F(ListingRendererTest, OnlySixteenFooterCodesAreDrawn) {
   EXPECT_EQ(bitmap.Copy(2 + 17 * 8, 20, 8, 8), Picture(8, 8, kWhite));
 }
 
+TEST_F(ListingRendererTest, AFooterOfMoreCodesIsDrawnWhole) {
+  // "1328 BLOCKS FREE." of a D71: the decoder says 17 codes are shown.
+  DirectoryListing listing = HelloListing();
+  listing.FooterLine.set(16, 160);
+  listing.FooterLine.set(17, 160);
+  listing.FooterCodesShown = 17;
+  const Picture bitmap = Render(listing, Settings(false, true, 1));
+  EXPECT_NE(bitmap.Copy(2 + 16 * 8, 20, 8, 8), Picture(8, 8, kWhite));
+  EXPECT_EQ(bitmap.Copy(2 + 17 * 8, 20, 8, 8), Picture(8, 8, kWhite));
+}
+
 TEST_F(ListingRendererTest, NoEntryRowsPutsTheFooterUnderTheHeader) {
   DirectoryListing listing = HelloListing();
   listing.NoEntryRows = true;

@@ -85,7 +85,9 @@ TEST(WindowInstall, InstallsBothProgramsTheMenuEntryTheDiskTypeAndTheIcon) {
   }
   const std::string entry = test::ReadFileBytes(prefix.File("share/applications/velmarine.desktop"));
   EXPECT_NE(entry.find("\nExec=velmarine %f\n"), std::string::npos);
-  EXPECT_NE(entry.find("\nMimeType=application/x-d64;\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nMimeType=application/x-d64;application/x-d71;application/x-d81;application/x-g64;"
+                       "application/x-t64;\n"),
+            std::string::npos);
   EXPECT_NE(entry.find("\nIcon=velmarine\n"), std::string::npos);
   const std::string type = test::ReadFileBytes(prefix.File("share/mime/packages/velmarine-d64.xml"));
   EXPECT_NE(type.find("<mime-type type=\"application/x-d64\">"), std::string::npos);

@@ -1,0 +1,103 @@
+// The disks with a 1541's track 18 (D64, D71) and the 1581's D81.
+#include <array>
+#include <bit>
+
+#include "disk/d64_layout.h"
+#include "disk/d71_layout.h"
+#include "disk/d81_layout.h"
+#include "disk/directory_decoder.h"
+#include "disk/image_decoders.h"
+
+namespace velmarine {
+
+namespace {
+
+// Sectors a track of the second side holds (tracks 36-70 are zoned as 1-35).
+int SecondSideSectors(int track) {
+  const int sideTrack = track - d71::kFirstSecondSideTrack + 1;
+  if (sideTrack <= 17) return 21;
+  if (sideTrack <= 24) return 19;
+  if (sideTrack <= 30) return 18;
+  return 17;
+}
+
+// Free blocks of the second side. A 1571 reads the counts in the header
+// block; a writer that left them all 0 while the bitmaps on 53/0 mark free
+// sectors (cc1541 does) made a disk no 1571 formats, and its bitmaps are
+// counted instead, as a 1571 would after validating the disk.
+int SecondSideBlocksFree(const Track18Bytes& track18, std::span<const std::uint8_t> bam) {
+  int counted = 0;
+  bool anyCount = false;
+  for (int track = d71::kFirstSecondSideTrack; track <= d71::kLastTrack; ++track) {
+    const std::uint8_t count = track18.At(d71::kSecondSideFreeCounts + (track - d71::kFirstSecondSideTrack));
+    anyCount = anyCount || count != 0;
+    if (track != d71::kSecondSideDirectoryTrack) counted += count;
+  }
+  if (anyCount || bam.size() < static_cast<std::size_t>(d64::kSectorSize)) return counted;
+  int bits = 0;
+  for (int track = d71::kFirstSecondSideTrack; track <= d71::kLastTrack; ++track) {
+    if (track == d71::kSecondSideDirectoryTrack) continue;
+    const std::size_t at = static_cast<std::size_t>((track - d71::kFirstSecondSideTrack) * d71::kBitmapBytes);
+    const std::uint32_t map = bam[at] | bam[at + 1] << 8 | bam[at + 2] << 16;
+    bits += std::popcount(map & ((1u << SecondSideSectors(track)) - 1));
+  }
+  return bits;
+}
+
+}  // namespace
+
+bool D71NeedsSecondSideBam(const ImageRegion& region) {
+  const Track18Bytes track18(region.Bytes());
+  if ((track18.At(d71::kSidesFlag) & d71::kDoubleSided) == 0) return false;
+  for (int track = d71::kFirstSecondSideTrack; track <= d71::kLastTrack; ++track)
+    if (track18.At(d71::kSecondSideFreeCounts + (track - d71::kFirstSecondSideTrack)) != 0) return false;
+  return true;
+}
+
+void DecodeD64Image(const ImageRegion& region, DirectoryListing& listing) {
+  const Track18Bytes track18(region.Bytes());
+  listing.HiddenText = DecodeHiddenText(track18);
+  DecodeDirectory(track18, listing);
+}
+
+void DecodeD71Image(const ImageRegion& region, DirectoryListing& listing) {
+  const Track18Bytes track18(region.Bytes());
+  const std::span<const std::uint8_t> bytes = track18.Bytes();
+  if (bytes.size() >= static_cast<std::size_t>(d71::kHiddenTextEnd - d64::kTrack18))
+    listing.HiddenText = DecodeHiddenTextBytes(bytes.subspan(
+        static_cast<std::size_t>(d64::kHiddenTextBegin - d64::kTrack18), d71::kHiddenTextEnd - d64::kHiddenTextBegin));
+  DecodeDirectory(track18, listing);
+  // Side one as on a D64 (the header block's counts, track 18 left out), with
+  // the whole count; side two only when the disk says it is double-sided.
+  int blocksFree = 0;
+  for (int track = 1; track <= d64::kFreeCountTracks; ++track)
+    if (track != d64::kDirectoryTrack) blocksFree += track18.At(d64::kFreeCounts + 4 * (track - 1));
+  if ((track18.At(d71::kSidesFlag) & d71::kDoubleSided) != 0)
+    blocksFree += SecondSideBlocksFree(track18, region.Range(d71::kSecondSideBam, d64::kSectorSize));
+  listing.FooterLine.clear();
+  SetWholeCountFooter(blocksFree, listing);
+}
+
+void DecodeD81Image(const ImageRegion& region, DirectoryListing& listing) {
+  const std::span<const std::uint8_t> track40 = region.Range(d81::kTrack40, d81::kTrack41 - d81::kTrack40);
+  std::array<std::uint8_t, d64::kSectorSize> spare;
+  const DirectoryTrackBytes track{track40, k1581Directory};
+  const std::uint8_t* header = track.Sector(0, spare);
+  listing.HiddenText = DecodeHiddenTextBytes(
+      std::span<const std::uint8_t>(header + d81::kHiddenTextBegin, d81::kHiddenTextEnd - d81::kHiddenTextBegin));
+  DecodeHeaderLine(std::span<const std::uint8_t>(header + d81::kDiskName, 16),
+                   std::span<const std::uint8_t>(header + d81::kDiskId, 5), listing);
+  WalkDirectoryTrack(track, listing);
+  // Counted as the 1581 counts them: tracks 1 to 80, the directory track left out.
+  int blocksFree = 0;
+  for (int side = 0; side < 2; ++side) {
+    const std::uint8_t* bam = track.Sector(d81::kFirstBamSector + side, spare);
+    for (int i = 0; i < d81::kTracksPerBamSector; ++i) {
+      const int trackNumber = side * d81::kTracksPerBamSector + i + 1;
+      if (trackNumber != d81::kDirectoryTrack) blocksFree += bam[d81::kBamEntries + i * d81::kBamEntrySize];
+    }
+  }
+  SetWholeCountFooter(blocksFree, listing);
+}
+
+}  // namespace velmarine

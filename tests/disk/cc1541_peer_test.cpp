@@ -1,0 +1,144 @@
+// D71 and D81 images written by Debian's cc1541 list with the names, types
+// and block counts cc1541 lists for them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk/disk_loader.h"
+#include "support/d64_builder.h"
+#include "support/shown_names.h"
+
+namespace velmarine {
+namespace {
+
+using test::TempDir;
+
+struct PeerFile {
+  std::string Name;
+  std::string Type;  // as cc1541 takes and lists it
+  std::size_t Size;
+};
+
+struct PeerEntry {
+  int Blocks;
+  std::string Name;
+  std::string Type;
+  bool operator==(const PeerEntry&) const = default;
+};
+
+void PrintTo(const PeerEntry& e, std::ostream* os) { *os << e.Blocks << " \"" << e.Name << "\" " << e.Type; }
+
+struct PeerListing {
+  std::vector<PeerEntry> Entries;
+  int BlocksFree = -1;
+};
+
+bool HaveCc1541() { return std::system("command -v cc1541 >/dev/null 2>&1") == 0; }
+
+// Runs a command (bounded by timeout) and returns what it printed.
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+PeerListing ParseListing(const std::string& text) {
+  PeerListing listing;
+  static const std::regex kEntry(R"re(^(\d+)\s+"([^"]*)"\s+(\w+)\s*$)re");
+  static const std::regex kFree(R"(^(\d+) blocks free\.)");
+  std::istringstream lines(text);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (std::regex_match(line, m, kEntry)) {
+      listing.Entries.push_back({std::stoi(m[1]), m[2], m[3]});
+    } else if (std::regex_search(line, m, kFree)) {
+      listing.BlocksFree = std::stoi(m[1]);
+    }
+  }
+  return listing;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Writes the files with cc1541 into a new image and returns cc1541's own listing of it.
+PeerListing WriteWithCc1541(const TempDir& dir, const std::string& image, const std::vector<PeerFile>& files) {
+  std::string command = "cc1541 -q -n 'PEER DISK' -i 'pd 2a'";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string local = dir.File("file" + std::to_string(i));
+    std::ofstream(local, std::ios::binary) << std::string(files[i].Size, static_cast<char>('a' + i));
+    command += " -f " + Quote(files[i].Name) + " -T " + files[i].Type + " -w " + Quote(local);
+  }
+  const std::string written = Run(command + " " + Quote(image));
+  if (!std::filesystem::exists(image)) {
+    ADD_FAILURE() << "cc1541 wrote no image: " << written;
+    return {};
+  }
+  // Listed from a copy: cc1541 rewrites the image it opens.
+  const std::string copy = image + ".listed" + std::filesystem::path(image).extension().string();
+  std::filesystem::copy_file(image, copy, std::filesystem::copy_options::overwrite_existing);
+  return ParseListing(Run("cc1541 " + Quote(copy)));
+}
+
+std::vector<PeerEntry> OurEntries(const DirectoryListing& listing) {
+  std::vector<PeerEntry> entries;
+  const std::vector<std::string> names = test::ShownNames(listing);
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(k)];
+    std::string type;
+    for (std::size_t i = 0; i < 3; ++i) type.push_back(static_cast<char>(e.TypeColumn[i] + 96));  // letters, lower case
+    entries.push_back({e.Record.Blocks, names[static_cast<std::size_t>(k)], type});
+  }
+  return entries;
+}
+
+const std::vector<PeerFile> kFiles = {
+    {"FIRST", "PRG", 3000},       {"A SEQ FILE", "SEQ", 100}, {"USER DATA", "USR", 254 * 3},
+    {"BIGGER ONE", "PRG", 40000}, {"EXACT", "PRG", 254},      {"SIXTEEN CHARS!!!", "PRG", 255},
+};
+
+class Cc1541PeerTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Cc1541PeerTest, ListsWhatCc1541Lists) {
+  if (!HaveCc1541()) GTEST_SKIP() << "cc1541 is not installed (apt-get install cc1541)";
+  TempDir dir("cc1541-peer");
+  const std::string image = dir.File(std::string("peer.") + GetParam());
+  std::vector<PeerFile> files = kFiles;
+  // Enough files to fill more than one directory sector.
+  for (int i = 0; i < 12; ++i)
+    files.push_back({"MORE" + std::to_string(i), "PRG", 500u * static_cast<unsigned>(i + 1)});
+  const PeerListing peer = WriteWithCc1541(dir, image, files);
+  ASSERT_EQ(peer.Entries.size(), files.size()) << "cc1541 listed something unexpected";
+
+  DiskLoader loader;
+  DirectoryListing listing;
+  ASSERT_EQ(loader.LoadDisk(image, listing), LoadOutcome::Loaded);
+  EXPECT_EQ(OurEntries(listing), peer.Entries);
+  int used = 0;
+  for (const PeerEntry& e : peer.Entries) used += e.Blocks;
+  if (std::string(GetParam()) == "d81") {
+    // cc1541 fills the 1581's counts: its count and ours agree.
+    EXPECT_EQ(listing.BlocksFree, peer.BlocksFree);
+    EXPECT_EQ(listing.BlocksFree, 3160 - used);
+  } else {
+    // cc1541 leaves the second side's counts at 0 (its bitmaps are counted)
+    // and counts the second side's directory track, which a 1571 does not.
+    EXPECT_EQ(listing.BlocksFree, 1328 - used);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Cc1541PeerTest, ::testing::Values("d71", "d81"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace velmarine

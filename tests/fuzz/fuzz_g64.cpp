@@ -1,0 +1,29 @@
+// libFuzzer harness for the G64 reader: any bytes taken as a G64 image give a
+// well-formed listing of at most track 18's 144 entries, a read error only
+// with the sector it names, and never an out-of-bounds access or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "disk/disk_loader.h"
+#include "fuzz_checks_listing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  velmarine::ImageRegion region;
+  region.Reset(velmarine::ImageFormat::G64);
+  // Fed in two pieces, as a stream from an archive arrives.
+  const std::size_t half = size / 2;
+  region.Take(0, std::span<const std::uint8_t>(data, half));
+  region.Take(static_cast<std::int64_t>(half), std::span<const std::uint8_t>(data + half, size - half));
+  velmarine::DiskLoader loader;
+  velmarine::DirectoryListing listing;
+  const velmarine::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.g64", region, listing);
+  if (outcome != velmarine::LoadOutcome::Loaded) {
+    if (outcome != velmarine::LoadOutcome::NotG64 || listing.LastEntry != -1) std::abort();
+    return 0;
+  }
+  velmarine::fuzz::CheckListing(listing, 26, 18 * 8);
+  if (!listing.ReadError.empty() && listing.ReadError.rfind("18/", 0) != 0) std::abort();
+  return 0;
+}
