@@ -56,7 +56,7 @@ bool ArchiveDiskSource::TakeHeld(const std::string& path, ImageRegion& region, L
   const auto found = held_.find(path);
   if (found == held_.end()) return false;
   HeldDisk& held = found->second.front();
-  region = *held.Region;
+  region = std::move(*held.Region);
   outcome = held.Outcome;
   found->second.pop_front();
   if (found->second.empty()) held_.erase(found);
@@ -109,6 +109,7 @@ LoadOutcome ArchiveDiskSource::WalkTo(OpenArchive& open, const std::string& inne
     if (member.Path == inner) return Read(open, member, region);
     if (!keep) continue;
     HeldDisk held{std::make_unique<ImageRegion>()};
+    held.Region->Reset(FormatToRead(member.Path));
     held.Outcome = Read(open, member, *held.Region);
     held_[path].push_back(std::move(held));
   }

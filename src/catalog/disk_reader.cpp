@@ -6,11 +6,13 @@
 #define XXH_STATIC_LINKING_ONLY  // the hash state on the stack
 #include <xxhash.h>
 
+#include <cctype>
 #include <cerrno>
 #include <unordered_set>
 
 #include "archive/archive_reader.h"
 #include "disk/d64_layout.h"
+#include "disk/image_format.h"
 #include "disk/image_region.h"
 
 namespace velmarine::catalog {
@@ -20,9 +22,12 @@ namespace {
 // Every image is read in blocks of this size: a D64 in one.
 constexpr std::size_t kReadBlock = 256 * 1024;
 
-// The format the loader reads. One place to change when the loader tells
-// the format of the image it read.
-constexpr const char* kLoadedFormat = "d64";
+// The catalogue's name of a format: "d64", "d71", ...
+std::string FormatColumn(ImageFormat format) {
+  std::string name(FormatName(format));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 // The archive reader stops reading a member past 16 MB (no disk is that long).
 constexpr std::int64_t kLongestHashedMember = 16 * 1024 * 1024;
@@ -62,8 +67,9 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
   if (::fstat(fd.get(), &info) != 0) return LoadOutcome::Unreadable;
   if (S_ISDIR(info.st_mode)) return LoadOutcome::IsDirectory;
   if (!S_ISREG(info.st_mode)) return LoadOutcome::NotRegular;
-  if (info.st_size < d64::kMinimumImageSize) return LoadOutcome::TooSmall;
-  s.region.Clear();
+  const ImageFormat format = FormatToRead(path);
+  if (const LoadOutcome fits = CheckImageSize(format, info.st_size); fits != LoadOutcome::Loaded) return fits;
+  s.region.Reset(format);
   XXH3_128bits_reset(&s.hash);
   std::int64_t offset = 0;
   for (;;) {
@@ -83,7 +89,7 @@ LoadOutcome DiskReader::Finish(const std::string& path, bool hashedWhole, DiskRe
   State& s = *state_;
   const LoadOutcome outcome = s.loader.LoadDiskFromRegion(path, s.region, s.listing);
   if (outcome != LoadOutcome::Loaded) return outcome;
-  record.Format = kLoadedFormat;
+  record.Format = FormatColumn(s.region.Format());
   record.Size = s.region.ImageSize();
   record.Content.reset();
   if (hashedWhole) {
@@ -107,7 +113,7 @@ bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::
   ArchiveMember member;
   while (!left.empty() && reader.Next(member)) {
     if (!member.RegularFile || left.erase(member.Path) == 0) continue;
-    s.region.Clear();
+    s.region.Reset(FormatToRead(member.Path));
     XXH3_128bits_reset(&s.hash);
     // The hash covers the image only when its blocks come in order without a gap.
     std::int64_t next = 0;

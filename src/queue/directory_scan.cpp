@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "archive/archive_name.h"
-#include "text/name_order.h"
 #include "disk/image_format.h"
+#include "text/name_order.h"
 
 namespace velmarine {
 

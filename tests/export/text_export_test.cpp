@@ -12,6 +12,7 @@
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
+#include "support/image_builders.h"
 
 namespace velmarine {
 namespace {
@@ -164,6 +165,22 @@ TEST_F(TextExportTest, DisksOfAnArchiveInAnyOrderAreReadInOnePass) {
   const std::string text = test::ReadFileBytes(dir.File("out.txt"));
   EXPECT_LT(text.find("\"DISK 11"), text.find("\"DISK 3 "));
   EXPECT_LT(text.find("\"DISK 5 "), text.find("\"DISK 6 "));
+}
+
+// Disks held while the archive is read out of order keep their own format.
+TEST_F(TextExportTest, DisksOfOtherFormatsInAnArchiveReadOutOfOrderListAsThemselves) {
+  test::D81Builder d81;
+  d81.DiskName("BIG DISK").Entry(3, 0, 0x82, "ON A 1581", 12);
+  D64Builder d64;
+  d64.DiskName("SMALL DISK");
+  const std::string zip = test::WriteArchive(dir.File("mixed.zip"), test::ArchiveKind::Zip,
+                                             {{"a.d81", d81.Bytes()}, {"b.d64", d64.Bytes()}});
+  const ExportReport r = ExportTxt(app, {zip + "/b.d64", zip + "/a.d81"}, dir.File("out.txt"));
+  ASSERT_TRUE(r.Complete()) << r.Error;
+  EXPECT_EQ(app.Archives.Passes(), 1u);
+  const std::string text = test::ReadFileBytes(dir.File("out.txt"));
+  EXPECT_NE(text.find("\"BIG DISK"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n12  \"ON A 1581\"       PRG \r\n3160 BLOCKS FREE."), std::string::npos) << text;
 }
 
 TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
