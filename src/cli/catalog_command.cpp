@@ -17,14 +17,18 @@
 #include "catalog/catalog_query.h"
 #include "catalog/catalog_update.h"
 #include "cli/commands.h"
-#include "io/interrupt.h"
+#include "cli/found_entries.h"
+#include "cli/json_lines.h"
+#include "cli/messages.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/directory_decoder.h"
 #include "disk/entry_search.h"
 #include "export/listing_text.h"
+#include "io/interrupt.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
+#include "text/terminal_text.h"
 
 namespace velmarine::cli {
 
@@ -52,7 +56,7 @@ std::string DatabasePath(const CatalogOptions& options) {
 std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access) {
   Result<Catalog> opened = Catalog::Open(DatabasePath(options), access);
   if (!opened) {
-    std::cerr << opened.Error << "\n";
+    PrintMessage(opened.Error);
     return std::nullopt;
   }
   return std::move(*opened);
@@ -89,7 +93,7 @@ class UpdateConsole : public catalog::UpdateObserver {
     if (const char* hold = std::getenv("VELMARINE_CATALOG_HOLD_FIFO"); hold != nullptr) holdFifo_ = hold;
   }
   ~UpdateConsole() override {
-    if (shown_) std::cerr << "\r\033[K" << std::flush;
+    if (shown_) ClearProgress();
   }
   UpdateConsole(const UpdateConsole&) = delete;
   UpdateConsole& operator=(const UpdateConsole&) = delete;
@@ -102,12 +106,12 @@ class UpdateConsole : public catalog::UpdateObserver {
     if (now - last_ < std::chrono::milliseconds(100) && done != total) return;
     last_ = now;
     shown_ = true;
-    std::cerr << "\rcatalogue: " << done << " of " << total << " disks" << std::flush;
+    ShowProgress("catalogue: " + std::to_string(done) + " of " + std::to_string(total) + " disks");
   }
 
   void Skipped(const std::string& path, std::string_view reason) override {
-    if (shown_) std::cerr << "\r\033[K";
-    std::cerr << "skipped " << path << ": " << reason << "\n";
+    if (shown_) ClearProgress();
+    PrintMessage("skipped ", path, ": ", reason);
   }
 
   void DiskWritten(std::size_t written, std::size_t committed) override {
@@ -152,33 +156,19 @@ int RunUpdate(const CatalogOptions& options) {
     UpdateConsole console;
     report = catalog::UpdateCatalog(*opened, what, console);
   }
-  std::cerr << "catalogue " << opened->Path() << ": " << report.Read << " read, " << report.Unchanged << " unchanged, "
-            << report.Removed << " removed, " << report.Skipped << " skipped; " << report.DisksInCatalogue
-            << " disks catalogued\n";
+  PrintMessage("catalogue ", opened->Path(), ": ", report.Read, " read, ", report.Unchanged, " unchanged, ",
+               report.Removed, " removed, ", report.Skipped, " skipped; ", report.DisksInCatalogue,
+               " disks catalogued");
   const bool cutShort = report.Interrupted || !report.Error.empty();
-  if (!report.Error.empty()) std::cerr << report.Error << "\n";
+  if (!report.Error.empty()) PrintMessage(report.Error);
   if (cutShort)
-    std::cerr << (report.Interrupted ? "interrupted: " : "the update stopped: ") << "the catalogue keeps the "
-              << report.Committed << " changes committed before; the rest was not recorded\n";
+    PrintMessage(report.Interrupted ? "interrupted: " : "the update stopped: ", "the catalogue keeps the ",
+                 report.Committed, " changes committed before; the rest was not recorded");
   if (report.Interrupted) return 128 + NotedInterrupt();
   return complete && !cutShort && report.Skipped == 0 ? 0 : 1;
 }
 
 // ---- search
-
-std::optional<FileType> FileTypeNamed(const std::string& name) {
-  if (name == "del") return FileType::Del;
-  if (name == "seq") return FileType::Seq;
-  if (name == "prg") return FileType::Prg;
-  if (name == "usr") return FileType::Usr;
-  if (name == "rel") return FileType::Rel;
-  return std::nullopt;
-}
-
-std::string TrimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 const char* StateName(catalog::DiskState state) {
   switch (state) {
@@ -193,22 +183,17 @@ const char* StateName(catalog::DiskState state) {
 // catalogued is marked so at the end of its line.
 void PrintHit(const catalog::SearchHit& hit, int charsetOffset, bool json) {
   const DirectoryEntry entry = DecodeEntryRecord(hit.Record);
-  if (!json) {
-    std::string text;
-    AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
-    std::cout << hit.Path << ": " << TrimRight(text);
-    if (hit.State != catalog::DiskState::Current) std::cout << "  [" << StateName(hit.State) << "]";
-    std::cout << "\n";
-    return;
+  std::string text;
+  if (json) {
+    nlohmann::json line = FoundEntryJson(hit.Path, entry, hit.Slot, charsetOffset);
+    line["state"] = StateName(hit.State);
+    AppendJsonLine(text, line);
+  } else {
+    text = FoundEntryLine(hit.Path, entry, charsetOffset);
+    if (hit.State != catalog::DiskState::Current) text += std::string("  [") + StateName(hit.State) + "]";
+    text += "\n";
   }
-  const nlohmann::json line = {
-      {"path", hit.Path},
-      {"slot", hit.Slot},
-      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
-      {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
-      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))},
-      {"state", StateName(hit.State)}};
-  std::cout << Dump(line) << "\n";
+  std::cout << text;
 }
 
 int RunSearch(const CatalogOptions& options) {
@@ -223,7 +208,7 @@ int RunSearch(const CatalogOptions& options) {
   query.CharsetOffset = options.charset == "lower" ? 256 : 0;
   const Result<std::vector<catalog::SearchHit>> hits = catalog::Search(*opened, query);
   if (!hits) {
-    std::cerr << hits.Error << "\n";
+    PrintMessage(hits.Error);
     return 1;
   }
   for (const catalog::SearchHit& hit : *hits) {
@@ -243,7 +228,7 @@ int RunDupes(const CatalogOptions& options) {
   const auto groups =
       catalog::FindDuplicates(*opened, byContent ? catalog::DuplicateKey::Content : catalog::DuplicateKey::Directory);
   if (!groups) {
-    std::cerr << groups.Error << "\n";
+    PrintMessage(groups.Error);
     return 1;
   }
   for (const catalog::DuplicateGroup& group : *groups) {
@@ -258,7 +243,7 @@ int RunDupes(const CatalogOptions& options) {
               << (byContent ? " disks with the same bytes (content " : " disks with the same directory (directory ")
               << catalog::HexOf(group.Key) << "):\n";
     for (const catalog::DuplicateDisk& disk : group.Disks) {
-      std::cout << "  " << disk.Path;
+      std::cout << "  " << TerminalSafe(disk.Path);
       if (!byContent) std::cout << "  (content " << (disk.Content ? catalog::HexOf(*disk.Content) : "unknown") << ")";
       std::cout << "\n";
     }
@@ -272,10 +257,10 @@ int RunStats(const CatalogOptions& options) {
   if (!opened) return 1;
   const Result<catalog::CatalogStats> stats = catalog::StatsOf(*opened);
   if (!stats) {
-    std::cerr << stats.Error << "\n";
+    PrintMessage(stats.Error);
     return 1;
   }
-  std::cout << "catalogue: " << opened->Path() << "\n"
+  std::cout << "catalogue: " << TerminalSafe(opened->Path()) << "\n"
             << "disks: " << stats->Disks << "\n"
             << "entries: " << stats->Entries << " (" << stats->Names << " different names)\n"
             << "formats:";

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "cli/commands.h"
+#include "cli/found_entries.h"
 #include "cli/json_lines.h"
 #include "cli/messages.h"
 #include "cli/queue_inputs.h"
@@ -31,36 +32,13 @@ struct FindOptions {
   std::vector<std::string> inputs;
 };
 
-std::optional<FileType> FileTypeNamed(const std::string& name) {
-  if (name == "del") return FileType::Del;
-  if (name == "seq") return FileType::Seq;
-  if (name == "prg") return FileType::Prg;
-  if (name == "usr") return FileType::Usr;
-  if (name == "rel") return FileType::Rel;
-  return std::nullopt;
-}
-
-std::string TrimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // One found entry: the disk's path, then the entry line as the text listing writes it.
 void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset, bool json) {
-  if (!json) {
-    std::string text;
-    AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
-    std::cout << TerminalSafe(disk) << ": " << TrimRight(text) << "\n";
-    return;
-  }
-  nlohmann::json line = {
-      {"slot", slot},
-      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
-      {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
-      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))}};
-  AddPathFields(line, disk);
   std::string text;
-  AppendJsonLine(text, line);
+  if (json)
+    AppendJsonLine(text, FoundEntryJson(disk, entry, slot, charsetOffset));
+  else
+    text = FoundEntryLine(disk, entry, charsetOffset) + "\n";
   std::cout << text;
 }
 
@@ -85,7 +63,7 @@ int RunFind(const FindOptions& options) {
     }
     if (!app.Listing.ReadError.empty()) {
       std::cout.flush();
-      std::cerr << disk << ": read error at " << app.Listing.ReadError << "\n";
+      PrintMessage(disk, ": read error at ", app.Listing.ReadError);
       complete = false;
     }
     if (!std::cout) break;  // standard output failed: no use going on

@@ -102,7 +102,7 @@ class StandardOutputSink : public ListingSink {
   }
   bool ReadError(const std::string& disk, const std::string& reason) override {
     if (!Flush() || !std::cout.flush()) return false;
-    std::cerr << disk << ": read error at " << reason << "\n";
+    PrintMessage(disk, ": read error at ", reason);
     failed_ = true;
     return true;
   }

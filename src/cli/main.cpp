@@ -7,8 +7,8 @@
 
 #include "app/program_texts.h"
 #include "cli/commands.h"
-#include "io/interrupt.h"
 #include "cli/messages.h"
+#include "io/interrupt.h"
 #include "text/terminal_text.h"
 
 namespace {

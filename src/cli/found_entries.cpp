@@ -1,0 +1,45 @@
+#include "cli/found_entries.h"
+
+#include "cli/json_lines.h"
+#include "export/listing_text.h"
+#include "text/latin1_text.h"
+#include "text/screen_code_text.h"
+#include "text/terminal_text.h"
+
+namespace velmarine::cli {
+
+namespace {
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<FileType> FileTypeNamed(const std::string& name) {
+  if (name == "del") return FileType::Del;
+  if (name == "seq") return FileType::Seq;
+  if (name == "prg") return FileType::Prg;
+  if (name == "usr") return FileType::Usr;
+  if (name == "rel") return FileType::Rel;
+  return std::nullopt;
+}
+
+std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, int charsetOffset) {
+  std::string text;
+  AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
+  return TerminalSafe(disk) + ": " + TrimRight(std::move(text));
+}
+
+nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset) {
+  nlohmann::json line = {
+      {"slot", slot},
+      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
+      {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
+      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))}};
+  AddPathFields(line, disk);
+  return line;
+}
+
+}  // namespace velmarine::cli

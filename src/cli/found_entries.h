@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "disk/directory_listing.h"
+#include "disk/entry_search.h"
+
+namespace velmarine::cli {
+
+// The entry type an option names ("prg", "seq", "usr", "rel", "del"); none for another word.
+std::optional<FileType> FileTypeNamed(const std::string& name);
+
+// A found entry as `find` and `catalog search` print it: the disk's path
+// (shown with TerminalSafe), ": ", then the entry as the text listing writes it.
+std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, int charsetOffset);
+
+// The same entry as a JSON object: path (and pathBytes), slot, blocks, name and type.
+nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset);
+
+}  // namespace velmarine::cli
