@@ -14,12 +14,6 @@ namespace velmarine::catalog {
 
 namespace {
 
-std::string FoldedAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string Utf8ToLatin1(std::string_view utf8) {
   std::string latin1;
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -33,7 +27,7 @@ std::string Utf8ToLatin1(std::string_view utf8) {
 // matches begins with it.
 std::string LiteralPrefix(const std::string& pattern) {
   const std::size_t wildcard = pattern.find_first_of("*?");
-  return FoldedAscii(pattern.substr(0, wildcard));
+  return text_encoding::ToUpperAscii(pattern.substr(0, wildcard));
 }
 
 Hash128 HashFrom(std::span<const std::uint8_t> bytes) {
@@ -62,7 +56,7 @@ Result<std::vector<Name>> MatchingNames(Catalog& catalog, const SearchQuery& que
   }
   Statement names(catalog.Db(), sql);
   if (!names.Prepared()) return Result<std::vector<Name>>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-  if (query.Contains) names.Bind(1, FoldedAscii(query.Text));
+  if (query.Contains) names.Bind(1, text_encoding::ToUpperAscii(query.Text));
   if (!query.Contains && !prefix.empty()) names.Bind(1, prefix).Bind(2, prefix + '\xFF');
   const NamePattern pattern(query.Text);
   std::vector<Name> found;

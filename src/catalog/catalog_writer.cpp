@@ -5,18 +5,11 @@
 #include "disk/directory_decoder.h"
 #include "disk/entry_search.h"
 #include "text/latin1_text.h"
+#include "text/text_encoding.h"
 
 namespace velmarine::catalog {
 
-namespace {
-
-std::string FoldedAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CatalogWriter::CatalogWriter(Catalog& catalog)
     : db_(catalog.Db()),
@@ -60,7 +53,11 @@ std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t,
     const DirectoryEntry entry = DecodeEntryRecord(record);
     const std::string upper = Latin1ToUtf8(ShownName(entry, 0));
     const std::string lower = Latin1ToUtf8(ShownName(entry, 256));
-    insertName_.BindBlob(1, raw).Bind(2, upper).Bind(3, lower).Bind(4, FoldedAscii(upper)).Bind(5, FoldedAscii(lower));
+    insertName_.BindBlob(1, raw)
+        .Bind(2, upper)
+        .Bind(3, lower)
+        .Bind(4, text_encoding::ToUpperAscii(upper))
+        .Bind(5, text_encoding::ToUpperAscii(lower));
     if (!insertName_.Run()) return std::nullopt;
     id = sqlite3_last_insert_rowid(db_.Raw());
   }

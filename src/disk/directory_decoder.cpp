@@ -17,13 +17,24 @@ std::uint8_t Track18Bytes::At(std::int64_t offset) const {
   return bytes_[static_cast<std::size_t>(i)];
 }
 
-const std::uint8_t* Track18Bytes::Sector(int s, std::array<std::uint8_t, d64::kSectorSize>& spare) const {
+namespace {
+
+// Sector s of a track's bytes: in place when they hold all of it, else copied
+// into spare with the bytes they lack read as 0.
+const std::uint8_t* SectorOf(std::span<const std::uint8_t> bytes, int s,
+                             std::array<std::uint8_t, d64::kSectorSize>& spare) {
   const std::size_t begin = static_cast<std::size_t>(s) * d64::kSectorSize;
-  if (begin + d64::kSectorSize <= bytes_.size()) return bytes_.data() + begin;
+  if (begin + d64::kSectorSize <= bytes.size()) return bytes.data() + begin;
   spare.fill(0);
-  if (begin < bytes_.size())
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(begin), bytes_.size() - begin, spare.begin());
+  if (begin < bytes.size())
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(begin), bytes.size() - begin, spare.begin());
   return spare.data();
+}
+
+}  // namespace
+
+const std::uint8_t* Track18Bytes::Sector(int s, std::array<std::uint8_t, d64::kSectorSize>& spare) const {
+  return SectorOf(bytes_, s, spare);
 }
 
 std::string_view DescribeSectorRead(SectorRead read) {
@@ -46,12 +57,7 @@ SectorRead DirectoryTrackBytes::ReadOf(int sector) const {
 }
 
 const std::uint8_t* DirectoryTrackBytes::Sector(int s, std::array<std::uint8_t, d64::kSectorSize>& spare) const {
-  const std::size_t begin = static_cast<std::size_t>(s) * d64::kSectorSize;
-  if (begin + d64::kSectorSize <= Bytes.size()) return Bytes.data() + begin;
-  spare.fill(0);
-  if (begin < Bytes.size())
-    std::copy_n(Bytes.begin() + static_cast<std::ptrdiff_t>(begin), Bytes.size() - begin, spare.begin());
-  return spare.data();
+  return SectorOf(Bytes, s, spare);
 }
 
 namespace {
