@@ -36,6 +36,13 @@ std::string SkippedDisksText(std::size_t count, const std::string& reasons) {
   return Count(count, "disk was", "disks were") + " skipped: " + reasons + ".";
 }
 
+std::string PartlyReadDisksText(std::size_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " disk was exported as far as its directory"
+                     : " disks were exported as far as their directories") +
+         " could be read (a read error; see the details).";
+}
+
 std::string UnwrittenFilesText(std::size_t count, bool pdfSheets) {
   return pdfSheets ? Count(count, "sheet", "sheets") + " of the PDF could not be written."
                    : Count(count, ".PNG file", ".PNG files") + " could not be written.";

@@ -80,6 +80,8 @@ std::string PngExportedText(std::size_t writtenFiles, const std::string& directo
 // (sheets: "1 sheet of the PDF could not be written."); the details list them.
 std::string SkippedDisksText(std::size_t count, const std::string& reasons);
 std::string UnwrittenFilesText(std::size_t count, bool pdfSheets);
+// "1 disk was exported as far as its directory could be read (a read error; see the details)."
+std::string PartlyReadDisksText(std::size_t count);
 // An export that could not write its output: "The export failed: <reason>."
 std::string ExportFailedText(const std::string& reason);
 // "Nothing was written to <file>." and, when there was one, "; the earlier

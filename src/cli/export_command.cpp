@@ -125,6 +125,10 @@ class ReportPrinter {
       else
         PrintMessage("failed ", failed.DiskPaths.front(), ": ", failed.Reason);
     }
+    for (const auto& read : report.ReadErrors) {
+      if (reportedReadErrors_.insert(read.DiskPath).second)
+        PrintMessage(read.DiskPath, ": read error at ", read.Error, "; exported as far as it was read");
+    }
     for (const auto& renamed : report.RenamedOutputs)
       PrintMessage(renamed.DiskPath, ": written as ", renamed.OutputPath, " (an earlier disk has the same file name)");
     for (const std::string& link : report.ReplacedLinks)
@@ -164,6 +168,7 @@ class ReportPrinter {
   }
 
   std::unordered_set<std::string> reportedSkips_;
+  std::unordered_set<std::string> reportedReadErrors_;
 };
 
 // The files the outputs write, each with the option that names it; standard

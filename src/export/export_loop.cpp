@@ -61,6 +61,7 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
       }
     }
     ++taken;
+    if (!app.Listing.ReadError.empty()) report.ReadErrors.push_back({path, app.Listing.ReadError});
     sink.Take(app, index, path, report);
   }
   if (!shownIsCurrent) app.RenderListing();

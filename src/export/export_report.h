@@ -24,6 +24,12 @@ struct ExportReport {
     int SheetNumber = 0;  // PDF: the sheet, 0 for the first
   };
 
+  // Exported as far as its directory could be read (a G64 sector that did not read).
+  struct ReadError {
+    std::string DiskPath;
+    std::string Error;  // "18/4: data block checksum error (23, READ ERROR)"
+  };
+
   // PNG: written under a numbered name, as an earlier disk of the export had the same file name.
   struct Renamed {
     std::string DiskPath;
@@ -36,6 +42,7 @@ struct ExportReport {
   std::vector<Skipped> SkippedDisks;
   std::vector<Failed> FailedOutputs;
   std::vector<Renamed> RenamedOutputs;
+  std::vector<ReadError> ReadErrors;
   // PNG: symbolic links in the folder that a picture replaced (the files they named are left alone).
   std::vector<std::string> ReplacedLinks;
   int Pages = 0;           // PDF: pages of the document
@@ -43,7 +50,7 @@ struct ExportReport {
   // The export could not begin, stopped early, or its output could not be completed; empty otherwise.
   std::string Error;
 
-  bool Complete() const { return Error.empty() && SkippedDisks.empty() && FailedOutputs.empty(); }
+  bool Complete() const { return Error.empty() && SkippedDisks.empty() && FailedOutputs.empty() && ReadErrors.empty(); }
 };
 
 }  // namespace velmarine

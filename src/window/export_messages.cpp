@@ -68,6 +68,13 @@ std::string Details(const ExportReport& report) {
     }
     more(report.FailedOutputs.size());
   }
+  if (!report.ReadErrors.empty()) {
+    if (!details.empty()) details += "\n";
+    details += "Exported as far as their directories could be read:\n";
+    for (std::size_t i = 0; i < report.ReadErrors.size() && i < kMostListed; ++i)
+      details += report.ReadErrors[i].DiskPath + ": read error at " + report.ReadErrors[i].Error + "\n";
+    more(report.ReadErrors.size());
+  }
   if (!report.ReplacedLinks.empty()) {
     if (!details.empty()) details += "\n";
     details += "Symbolic links replaced (the files they named are left alone):\n";
@@ -111,6 +118,7 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
     lines.push_back(texts::SkippedDisksText(report.SkippedDisks.size(), SkipReasons(report.SkippedDisks)));
   if (!report.FailedOutputs.empty())
     lines.push_back(texts::UnwrittenFilesText(report.FailedOutputs.size(), kind == ExportKind::Pdf));
+  if (!report.ReadErrors.empty()) lines.push_back(texts::PartlyReadDisksText(report.ReadErrors.size()));
 
   for (const std::string& line : lines) {
     if (!message.Text.empty()) message.Text += "\n";

@@ -104,6 +104,17 @@ TEST_F(ImageFormatsCommandTest, ASectorThatDoesNotReadIsNamedAndEndsWithStatus1)
   const test::CliResult fine = test::RunCli("list --json " + good);
   EXPECT_EQ(fine.status, 0);
   EXPECT_FALSE(nlohmann::json::parse(fine.out).contains("readError"));
+
+  // An export writes the listing as far as it was read and says so once, whatever the outputs.
+  const test::CliResult exported =
+      test::RunCli("export --txt " + dir.File("out.txt") + " --csv " + dir.File("out.csv") + " " + g64 + " " + good);
+  EXPECT_EQ(exported.status, 1);
+  const std::string said = g64 + ": read error at 18/4: data block checksum error (23, READ ERROR)";
+  EXPECT_NE(exported.err.find(said), std::string::npos) << exported.err;
+  EXPECT_EQ(exported.err.find(said), exported.err.rfind(said)) << exported.err;
+  const std::string txt = test::ReadFileBytes(dir.File("out.txt"));
+  EXPECT_NE(txt.find("\"FILE8\""), std::string::npos);
+  EXPECT_NE(txt.find(good + ":"), std::string::npos);
 }
 
 TEST_F(ImageFormatsCommandTest, FourDigitFootersShowWholeInEveryForm) {

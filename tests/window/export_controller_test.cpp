@@ -254,6 +254,11 @@ ExportReport Report(int queued, std::vector<std::string> written, std::vector<Ex
   return report;
 }
 
+ExportReport WithReadError(ExportReport report) {
+  report.ReadErrors.push_back({"/bad.g64", "18/4: data block checksum error (23, READ ERROR)"});
+  return report;
+}
+
 ExportReport Cancelled(ExportReport report) {
   report.Cancelled = true;
   report.Error = "the export was cancelled";
@@ -285,6 +290,10 @@ const MessageCase kMessageCases[] = {
     {"NoPngWrittenIsAnError", ExportKind::Png, Report(1, {}, {{"/a.d64", "not found"}}), 1, "Error",
      WindowMessage::Kind::Error,
      "The export failed: no disk could be loaded.\n0 .PNG files were written to /d/.\n1 disk was skipped: not found."},
+    {"ADiskReadInPartIsAWarning", ExportKind::Txt, WithReadError(Report(2, {"/o"})), 2, "Warning",
+     WindowMessage::Kind::Warning,
+     "2 entries were exported to /o as a single TXT (regular) file\n"
+     "1 disk was exported as far as its directory could be read (a read error; see the details)."},
     {"CancelledText", ExportKind::Txt, Cancelled(Report(9, {})), 4, "Info", WindowMessage::Kind::Information,
      "The export was cancelled after 4 of 9 disks.\nNothing was written to /o."},
     {"CancelledPngCountsThePicturesKept", ExportKind::Png, Cancelled(Report(9, {"/d/a.png"})), 1, "Info",
@@ -299,7 +308,11 @@ TEST_P(ExportMessageTable, SaysWhatHappened) {
   EXPECT_EQ(message.Title, c.title);
   EXPECT_EQ(message.Type, c.type);
   EXPECT_EQ(message.Text, c.text);
-  EXPECT_EQ(message.Details.empty(), c.report.SkippedDisks.empty() && c.report.FailedOutputs.empty());
+  EXPECT_EQ(message.Details.empty(),
+            c.report.SkippedDisks.empty() && c.report.FailedOutputs.empty() && c.report.ReadErrors.empty());
+  for (const ExportReport::ReadError& read : c.report.ReadErrors)
+    EXPECT_NE(message.Details.find(read.DiskPath + ": read error at " + read.Error), std::string::npos)
+        << message.Details;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ExportMessageTable, ::testing::ValuesIn(kMessageCases),
