@@ -146,7 +146,11 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access) {
   int version = 0;
   Status checked = created ? Status{} : CheckCatalogue(db, path, access, version);
   if (checked && access == Access::Update) {
-    checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+    // An update writes its indexes from a page cache of up to 256 MB and
+    // checkpoints every 64 MB of log: with SQLite's defaults (2 MB, 4 MB) it
+    // spent most of its time writing the same pages again.
+    checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -262144; "
+                         "PRAGMA wal_autocheckpoint = 16384");
     if (checked) checked = Migrate(db, version);
     if (!checked) checked = Status::Failure(DescribeDatabaseError(db, path));
   }
