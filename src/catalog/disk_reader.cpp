@@ -12,6 +12,7 @@
 
 #include "archive/archive_reader.h"
 #include "disk/d64_layout.h"
+#include "disk/file_descriptor.h"
 #include "disk/image_format.h"
 #include "disk/image_region.h"
 
@@ -32,20 +33,6 @@ std::string FormatColumn(ImageFormat format) {
 // The archive reader stops reading a member past 16 MB (no disk is that long).
 constexpr std::int64_t kLongestHashedMember = 16 * 1024 * 1024;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 struct DiskReader::State {
@@ -61,7 +48,7 @@ DiskReader::~DiskReader() = default;
 
 LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
   State& s = *state_;
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? LoadOutcome::NotFound : LoadOutcome::Unreadable;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return LoadOutcome::Unreadable;

@@ -14,6 +14,7 @@
 #include "disk/d71_layout.h"
 #include "disk/d81_layout.h"
 #include "disk/disk_image_source.h"
+#include "disk/file_descriptor.h"
 #include "disk/g64_layout.h"
 #include "disk/image_decoders.h"
 #include "disk/t64_layout.h"
@@ -21,21 +22,6 @@
 namespace velmarine {
 
 namespace {
-
-// Closes a descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 LoadOutcome ClassifyStat(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return LoadOutcome::IsDirectory;
