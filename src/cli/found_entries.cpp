@@ -5,15 +5,14 @@
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 #include "text/terminal_text.h"
+#include "text/text_encoding.h"
 
 namespace velmarine::cli {
 
 namespace {
 
-std::string TrimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+// Listing text is padded with spaces alone.
+std::string TrimRight(const std::string& text) { return std::string(text_encoding::TrimTrailingBlanks(text, " ")); }
 
 }  // namespace
 
@@ -29,7 +28,7 @@ std::optional<FileType> FileTypeNamed(const std::string& name) {
 std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, int charsetOffset) {
   std::string text;
   AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
-  return TerminalSafe(disk) + ": " + TrimRight(std::move(text));
+  return TerminalSafe(disk) + ": " + TrimRight(text);
 }
 
 nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset) {

@@ -28,9 +28,9 @@ inline constexpr std::size_t kEntrySize = 32;
 
 // Offsets within a 32-byte entry (the first entry of a sector shares its
 // first two bytes with the sector's link).
-inline constexpr std::size_t kEntryType = 2;  // file type: bits 0-2 the type, bit 6 locked, bit 7 closed
-inline constexpr std::size_t kEntryName = 5;  // 16 bytes, padded with 0xA0
-inline constexpr std::size_t kNameLength = 16;
+inline constexpr std::size_t kEntryType = 2;     // file type: bits 0-2 the type, bit 6 locked, bit 7 closed
+inline constexpr std::size_t kEntryName = 5;     // kNameLength bytes, padded with 0xA0
+inline constexpr std::size_t kNameLength = 16;   // a file's name, and the disk's
 inline constexpr std::size_t kEntryBlocks = 30;  // block count, low byte first
 
 // Everything a load reads lies in [kTrack18, kReadEnd): track 18.

@@ -114,7 +114,7 @@ const TypeLabel* TypeLabelOf(std::uint8_t type, bool listsPartitions) {
 }
 
 void DecodeHeader(const Track18Bytes& image, DirectoryListing& listing) {
-  std::array<std::uint8_t, 16> name;
+  std::array<std::uint8_t, d64::kNameLength> name;
   std::array<std::uint8_t, 5> id;
   for (std::size_t i = 0; i < name.size(); ++i) name[i] = image.At(d64::kDiskName + static_cast<std::int64_t>(i));
   for (std::size_t i = 0; i < id.size(); ++i) id[i] = image.At(d64::kDiskId + static_cast<std::int64_t>(i));
@@ -126,18 +126,20 @@ enum class EntryResult { Decoded, Skipped, EndOfListing };
 // Fills an entry's columns and record. The name gets its closing quote in
 // place of the first padding blank or after a name that fills all sixteen
 // bytes, as the C64 lists it.
-void FillEntry(std::span<const std::uint8_t, 16> nameBytes, std::uint8_t typeByte, const TypeLabel& type,
+void FillEntry(std::span<const std::uint8_t, d64::kNameLength> nameBytes, std::uint8_t typeByte, const TypeLabel& type,
                std::uint16_t blocks, DirectoryEntry& entry) {
-  const std::span<std::uint16_t> name = entry.NameColumn.Resize(18);
+  // The name between two quotes; the closing one moves up over the padding.
+  constexpr std::size_t kClosingQuote = d64::kNameLength + 1;
+  const std::span<std::uint16_t> name = entry.NameColumn.Resize(d64::kNameLength + 2);
   name[0] = kQuote;
-  std::size_t padding = 17;
-  for (std::size_t i = 0; i < 16; ++i) {
+  std::size_t padding = kClosingQuote;
+  for (std::size_t i = 0; i < d64::kNameLength; ++i) {
     const std::uint16_t code = kScreenCodes[nameBytes[i]];
     name[i + 1] = code;
-    if (code == kPadding && padding == 17) padding = i + 1;
+    if (code == kPadding && padding == kClosingQuote) padding = i + 1;
   }
   name[padding] = kQuote;
-  if (padding < 17) name[17] = kPadding;
+  if (padding < kClosingQuote) name[kClosingQuote] = kPadding;
 
   entry.TypeColumn.assign(type);
   BlocksLabel(blocks, entry.BlocksColumn);
@@ -152,7 +154,7 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
   const TypeLabel* type = TypeLabelOf(bytes[d64::kEntryType], listsPartitions);
   if (type == nullptr) return EntryResult::EndOfListing;
 
-  const std::span<const std::uint8_t, 16> nameBytes = bytes.subspan<d64::kEntryName, 16>();
+  const std::span<const std::uint8_t, d64::kNameLength> nameBytes = bytes.subspan<d64::kEntryName, d64::kNameLength>();
   // An emptied slot; the first one is listed all the same, so that a freshly
   // formatted disk shows its one row.
   if (index > 0 && std::all_of(nameBytes.begin(), nameBytes.end(), [](std::uint8_t b) { return kScreenCodes[b] == 0; }))

@@ -16,7 +16,7 @@ constexpr std::uint16_t kQuote = 34;
 
 std::optional<FileType> FileTypeOf(const ListingLine& typeColumn) {
   std::string letters;
-  for (const std::uint16_t code : typeColumn) letters += ScreenCodeText(code);
+  for (const std::uint16_t code : typeColumn) letters += TableIndexText(code);
   static constexpr std::pair<std::string_view, FileType> kNames[] = {{"DEL", FileType::Del},
                                                                      {"SEQ", FileType::Seq},
                                                                      {"PRG", FileType::Prg},
@@ -34,7 +34,7 @@ void ShownNameInto(const DirectoryEntry& entry, int charsetOffset, std::string& 
   text.clear();
   const ListingLine& column = entry.NameColumn;
   const int setOffset = charsetOffset == 256 ? 128 : 0;  // as the listing's text reads body codes
-  for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) text += ScreenCodeText(column[i] + setOffset);
+  for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) text += TableIndexText(column[i] + setOffset);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
@@ -45,15 +46,7 @@ char* WriteText(char* to, const char* latin1, std::size_t length, std::size_t wi
     for (std::size_t i = taken; i < width; ++i) *to++ = ' ';
     return to;
   }
-  for (std::size_t i = 0; i < taken; ++i) {
-    const auto c = static_cast<unsigned char>(latin1[i]);
-    if (c < 0x80) {
-      *to++ = static_cast<char>(c);
-    } else {
-      *to++ = static_cast<char>(0xC0 | (c >> 6));
-      *to++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  to = WriteLatin1AsUtf8(to, {latin1, taken});
   for (std::size_t i = taken; i < width; ++i) *to++ = ' ';
   return to;
 }

@@ -4,17 +4,14 @@
 #include "export/listing_text.h"
 #include "export/text_file_writer.h"
 #include "text/screen_code_text.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
+// Listing text is padded with spaces alone.
+std::string_view Trim(std::string_view text) { return text_encoding::TrimBlanks(text, " "); }
 
 // A name in the quotation marks the listing puts around it reads back as the
 // bare name; any other quotation mark would open or close a quoted field.

@@ -22,9 +22,8 @@ namespace {
 // em of 11 whole pixels.
 constexpr int kRegular8PixelEm = 11;
 
-// Where Debian's fonts-wine and fonts-dejavu-core put the two faces, for a
-// fontconfig that does not list them.
-constexpr const char* kWineTahomaPath = "/usr/share/wine/fonts/tahoma.ttf";
+// Where Debian's fonts-dejavu-core puts the stand-in face (and fonts-wine
+// Tahoma, kWineTahomaFile), for a fontconfig that does not list them.
 constexpr const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool SameFamily(std::string_view a, std::string_view b) {
@@ -93,7 +92,7 @@ Result<CaptionFont> CaptionFont::LoadRegular8() {
   // In order of preference; each is looked up only when the ones before it failed.
   const std::function<std::string()> candidates[] = {
       [] { return FontconfigFile("Tahoma", false); },
-      [] { return IsFile(kWineTahomaPath) ? std::string(kWineTahomaPath) : std::string(); },
+      [] { return IsFile(kWineTahomaFile.data()) ? std::string(kWineTahomaFile) : std::string(); },
       [] { return FontconfigFile("DejaVu Sans", false); },
       [] { return IsFile(kDejaVuSansPath) ? std::string(kDejaVuSansPath) : std::string(); },
       [] { return FontconfigFile("sans-serif", true); },

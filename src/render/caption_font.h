@@ -20,6 +20,11 @@ struct TextBox {
   int Ascent = 0;
 };
 
+// Where Debian's fonts-wine puts Tahoma and its bold face: not registered
+// with fontconfig, so the captions and the window load them from here.
+inline constexpr std::string_view kWineTahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
+inline constexpr std::string_view kWineTahomaBoldFile = "/usr/share/wine/fonts/tahomabd.ttf";
+
 // A TrueType face at a fixed pixel size for drawing short captions into
 // pictures: from the face's own bitmap strike when it has one at the size
 // (monochrome), else anti-aliased from the outlines. Loads once and keeps the

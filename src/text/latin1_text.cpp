@@ -18,17 +18,22 @@ void AppendLatin1AsUtf8(std::string& utf8, std::string_view latin1) {
     utf8 += latin1;
     return;
   }
-  std::size_t at = utf8.size();
+  const std::size_t at = utf8.size();
   utf8.resize(at + latin1.size() + wide);
+  WriteLatin1AsUtf8(utf8.data() + at, latin1);
+}
+
+char* WriteLatin1AsUtf8(char* to, std::string_view latin1) {
   for (const char ch : latin1) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x80) {
-      utf8[at++] = ch;
+      *to++ = ch;
     } else {
-      utf8[at++] = static_cast<char>(0xC0 | (c >> 6));
-      utf8[at++] = static_cast<char>(0x80 | (c & 0x3F));
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return to;
 }
 
 }  // namespace velmarine

@@ -9,5 +9,7 @@ namespace velmarine {
 std::string Latin1ToUtf8(std::string_view latin1);
 // The same, appended to utf8.
 void AppendLatin1AsUtf8(std::string& utf8, std::string_view latin1);
+// The same, written to `to` (room for two bytes a character); returns the end of what was written.
+char* WriteLatin1AsUtf8(char* to, std::string_view latin1);
 
 }  // namespace velmarine

@@ -53,9 +53,9 @@ constexpr std::array<LineTable, 4> kLineTables = {
 
 }  // namespace
 
-std::string_view ScreenCodeText(int index) {
-  if (index < 0 || index > 255 || index == 162) return {};
-  return {&kTable[static_cast<std::size_t>(index)], 1};
+std::string_view TableIndexText(int tableIndex) {
+  if (tableIndex < 0 || tableIndex > 255 || tableIndex == 162) return {};
+  return {&kTable[static_cast<std::size_t>(tableIndex)], 1};
 }
 
 const char* BodyTextTable(int charsetOffset) { return kLineTables[charsetOffset == 256 ? 3 : 2].data(); }

@@ -13,9 +13,10 @@ namespace velmarine {
 // and its reverse-video codes read as plain characters.
 enum class LineRule { Header, Body };
 
-// The text of table index 0-255 (0-127 upper-case/graphics set, 128-255
-// lower/upper-case set), in ISO 8859-1; empty outside the table and at 162.
-std::string_view ScreenCodeText(int index);
+// The text of a table index 0-255: a screen code 0-127 of the upper-case/
+// graphics set, or 128 + a code of the lower/upper-case set; in ISO 8859-1,
+// empty outside the table and at 162.
+std::string_view TableIndexText(int tableIndex);
 
 // Converts a listing line to readable text for the character set chosen by
 // charsetOffset (0 upper case, 256 lower case). The result is ISO 8859-1, one

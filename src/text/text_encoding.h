@@ -39,8 +39,12 @@ bool IsValidUtf8(std::string_view text);
 void AppendUtf16(std::string_view utf8, std::u16string& out);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
-// The text without leading and trailing blanks (spaces, tabs, line ends).
-std::string_view TrimBlanks(std::string_view text);
+// The text without leading and trailing blanks: spaces, tabs and line ends,
+// or the characters given (" " for listing text, whose fields are padded with spaces).
+inline constexpr std::string_view kBlanks = " \t\r\n";
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = kBlanks);
+// The same at the end only.
+std::string_view TrimTrailingBlanks(std::string_view text, std::string_view blanks = kBlanks);
 
 // Upper-cases the ASCII letters only, whatever the locale.
 std::string ToUpperAscii(std::string_view text);

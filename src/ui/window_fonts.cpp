@@ -3,19 +3,22 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "render/caption_font.h"
+#include "ui/qt_text.h"
+
 namespace velmarine {
 
 namespace {
 
-const char* const kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+constexpr std::string_view kTahomaFiles[] = {kWineTahomaFile, kWineTahomaBoldFile};
 const char* const kStandInFamily = "DejaVu Sans";
 
 // Loads the Tahoma files once per process; the family name, or empty when they are missing.
 QString LoadTahoma() {
   static const QString family = [] {
     QString loaded;
-    for (const char* file : kTahomaFiles) {
-      const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+    for (const std::string_view file : kTahomaFiles) {
+      const int id = QFontDatabase::addApplicationFont(Utf8(file));
       if (id < 0) continue;
       const QStringList families = QFontDatabase::applicationFontFamilies(id);
       if (!families.isEmpty() && loaded.isEmpty()) loaded = families.front();

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScreenCodeTextTable, CoversBothSetsAndOnlyIndex162IsEmpty) {
   int empty = 0;
   for (int i = 0; i < 256; ++i) {
-    const std::string_view t = ScreenCodeText(i);
+    const std::string_view t = TableIndexText(i);
     if (t.empty()) {
       ++empty;
       EXPECT_EQ(i, 162);
@@ -67,13 +67,13 @@ TEST(ScreenCodeTextTable, CoversBothSetsAndOnlyIndex162IsEmpty) {
     }
   }
   EXPECT_EQ(empty, 1);
-  EXPECT_EQ(ScreenCodeText(-1), "");
-  EXPECT_EQ(ScreenCodeText(256), "");
-  EXPECT_EQ(ScreenCodeText(163), "#");
-  EXPECT_EQ(ScreenCodeText(191), "?");
-  EXPECT_EQ(ScreenCodeText(63), "?");
-  EXPECT_EQ(ScreenCodeText(64), " ");
-  EXPECT_EQ(ScreenCodeText(219), " ");
+  EXPECT_EQ(TableIndexText(-1), "");
+  EXPECT_EQ(TableIndexText(256), "");
+  EXPECT_EQ(TableIndexText(163), "#");
+  EXPECT_EQ(TableIndexText(191), "?");
+  EXPECT_EQ(TableIndexText(63), "?");
+  EXPECT_EQ(TableIndexText(64), " ");
+  EXPECT_EQ(TableIndexText(219), " ");
 }
 
 }  // namespace

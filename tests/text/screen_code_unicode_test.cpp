@@ -300,7 +300,7 @@ TEST_P(ScreenCodeUnicodeTest, LettersDigitsAndSignsOverlapTheirRomGlyph) {
 // Where the listing's text shows a letter, digit or sign, the terminal shows the same character.
 TEST_P(ScreenCodeUnicodeTest, LettersDigitsAndSignsAreTheListingText) {
   for (int code = 0; code < 128; ++code) {
-    const std::string_view text = ScreenCodeText(code + 128 * Set());
+    const std::string_view text = TableIndexText(code + 128 * Set());
     if (text.empty() || (text == " " && code != 32)) continue;  // graphics read as blanks
     EXPECT_EQ(Table()[static_cast<std::size_t>(code)], static_cast<char32_t>(static_cast<unsigned char>(text[0])))
         << "screen code " << code;
