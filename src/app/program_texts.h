@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,5 @@ std::string CreatedByText();
 
 // The creator entry of the exported PDF's information.
 std::string PdfCreatorText();
-
-// "<written> entries were exported to <outputFile> as a single PDF file" ("1 entry was")
-std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile);
 
 }  // namespace velmarine

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "io/path_parts.h"
+
 namespace velmarine {
 
 namespace {
@@ -17,29 +19,24 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return true;
 }
 
-std::string_view LastPart(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool IsArchiveName(std::string_view fileName) {
-  const std::string_view name = LastPart(fileName);
+  const std::string_view name = FileNamePart(fileName);
   for (const std::string_view suffix : {".zip", ".7z", ".tar", ".tgz", ".gz"})
     if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return true;
   return false;
 }
 
 bool IsTarName(std::string_view fileName) {
-  const std::string_view name = LastPart(fileName);
+  const std::string_view name = FileNamePart(fileName);
   for (const std::string_view suffix : {".tar", ".tar.gz", ".tgz"})
     if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return true;
   return false;
 }
 
 bool IsSingleGzipName(std::string_view fileName) {
-  const std::string_view name = LastPart(fileName);
+  const std::string_view name = FileNamePart(fileName);
   return name.size() > 3 && EndsWithNoCase(name, ".gz") && !EndsWithNoCase(name, ".tar.gz");
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "archive/archive_name.h"
+#include "io/path_parts.h"
 
 namespace velmarine {
 
@@ -97,11 +98,6 @@ bool IsUnsupportedMethod(struct archive* archive, int result) {
          (std::strstr(why, "Unsupported") != nullptr || std::strstr(why, "compression method") != nullptr);
 }
 
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 ArchiveReader::ArchiveReader(const std::string& path) : path_(path) {
@@ -115,7 +111,7 @@ ArchiveReader::ArchiveReader(const std::string& path) : path_(path) {
   if (IsSingleGzipName(path)) {
     archive_read_support_filter_gzip(archive_);
     archive_read_support_format_raw(archive_);
-    const std::string name = FileNameOf(path);
+    const std::string name(FileNamePart(path));
     singleMemberName_ = name.substr(0, name.size() - 3);
   } else if (IsTarName(path)) {
     archive_read_support_filter_all(archive_);

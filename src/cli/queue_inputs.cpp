@@ -11,6 +11,7 @@
 #include "cli/worker_threads.h"
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
+#include "io/path_parts.h"
 #include "queue/archive_scan.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
@@ -20,9 +21,6 @@ namespace velmarine::cli {
 
 namespace {
 
-// How many skipped lines of a path list are named; the rest are counted.
-constexpr std::size_t kNamedLines = 5;
-
 // Names the lines of a path list that were not taken, those naming a disk first.
 void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   if (r.skipped == 0) return;
@@ -30,7 +28,8 @@ void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   std::size_t named = 0;
   for (const bool namesD64 : {true, false}) {
     for (const SkippedListLine& line : r.skippedLines) {
-      if (line.namesD64 != namesD64 || named == kNamedLines) continue;
+      // As many as the import keeps of one kind; the rest are counted.
+      if (line.namesD64 != namesD64 || named == ImportOutcome::kKeptSkippedLines) continue;
       PrintMessage("  line ", line.number, ": ", line.text, ": ", line.reason);
       ++named;
     }

@@ -18,6 +18,7 @@
 #include "disk/g64_layout.h"
 #include "disk/image_decoders.h"
 #include "disk/t64_layout.h"
+#include "io/path_parts.h"
 
 namespace velmarine {
 
@@ -191,18 +192,6 @@ std::string_view DescribeOutcome(LoadOutcome outcome) {
   return "cannot be read";
 }
 
-std::string_view FileNamePart(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string DiskTitleOf(std::string_view path) {
-  std::string title = "Directory Structure - \"";
-  title += FileNamePart(path);
-  title += '"';
-  return title;
-}
-
 LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size) {
   switch (format) {
     case ImageFormat::D64: return size < d64::kMinimumImageSize ? LoadOutcome::TooSmall : LoadOutcome::Loaded;
@@ -246,10 +235,9 @@ LoadOutcome DiskLoader::LoadDiskFromRegion(const std::string& path, const ImageR
   // once this disk is complete.
   scratch_.Clear();
   DecodeImage(region, scratch_);
-  // Without a window nobody hears the events: the title costs a string a disk.
   if (&observer != &NullDiskObserver()) {
     observer.HiddenTextChanged(scratch_.HiddenText);
-    observer.DiskTitleChanged(DiskTitleOf(path));
+    observer.DiskShown(path);
     observer.PumpEvents();
   }
   std::swap(scratch_, listing);

@@ -80,10 +80,4 @@ LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size);
 // read in this format.
 ImageFormat FormatToRead(std::string_view path);
 
-// "Directory Structure - \"<file name>\"" for the file-name part of a path.
-std::string DiskTitleOf(std::string_view path);
-
-// The part of a path after its last path separator ('/').
-std::string_view FileNamePart(std::string_view path);
-
 }  // namespace velmarine

@@ -11,8 +11,8 @@ class DiskObserver {
   virtual ~DiskObserver() = default;
   // The hidden text of the disk's header block, for the hidden-text field.
   virtual void HiddenTextChanged(const std::string& /*text*/) {}
-  // "Directory Structure - "<file name>"", for the caption of the listing view.
-  virtual void DiskTitleChanged(const std::string& /*title*/) {}
+  // The path of the disk the listing now shows (the window names it in the view's caption).
+  virtual void DiskShown(const std::string& /*path*/) {}
   // Let the window repaint: fetch and discard the pending events.
   virtual void PumpEvents() {}
 };

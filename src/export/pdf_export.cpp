@@ -20,6 +20,7 @@
 #include "disk/disk_loader.h"
 #include "export/sheet_image.h"
 #include "io/live_temporary_files.h"
+#include "io/path_parts.h"
 #include "io/safe_file_writer.h"
 #include "render/png_writer.h"
 

@@ -7,6 +7,7 @@
 
 #include "disk/disk_loader.h"
 #include "export/disk_files.h"
+#include "io/path_parts.h"
 #include "io/safe_file_writer.h"
 #include "render/png_writer.h"
 

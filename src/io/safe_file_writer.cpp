@@ -10,18 +10,13 @@
 #include <climits>
 #include <cstring>
 
+#include "io/path_parts.h"
+
 namespace velmarine {
 
 namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel does (ELOOP)
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string Reason(std::string_view what, const std::string& path, int error) {
   return std::string(what) + " " + path + ": " + std::strerror(error);
@@ -56,8 +51,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 Status CheckNameLength(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t length = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  const std::size_t length = FileNamePart(path).size();
   errno = 0;
   const long most = ::pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
   if (most > 0 && length > static_cast<std::size_t>(most))

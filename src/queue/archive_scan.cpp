@@ -7,6 +7,7 @@
 #include "archive/archive_reader.h"
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
+#include "io/path_parts.h"
 
 namespace velmarine {
 
@@ -38,12 +39,12 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
       outcome.refusedFull = true;
       break;
     }
-    observer.TitleChanged(QueueTitle(queue.Count()));
+    observer.CountChanged(queue.Count(), QueueFill::Adding);
     observer.PumpEvents();
     queue.Add(std::move(path), std::string(name));
     ++outcome.added;
   }
-  observer.TitleChanged(QueueTitle(queue.Count()));
+  observer.CountChanged(queue.Count(), QueueFill::Adding);
   return outcome;
 }
 

@@ -125,7 +125,7 @@ class DirectoryScanner {
       outcome_.refusedFull = true;
       return;
     }
-    observer_.TitleChanged(QueueTitle(queue_.Count()));
+    observer_.CountChanged(queue_.Count(), QueueFill::Adding);
     observer_.PumpEvents();
     if (observer_.CancelRequested()) {
       outcome_.cancelled = true;
@@ -166,7 +166,7 @@ ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, Queu
                          ArchivesInScan archives) {
   DirectoryScanner scanner(queue, observer, archives);
   scanner.Scan(CollapseSeparators(directory + "/"));
-  observer.TitleChanged(QueueTitle(queue.Count()));
+  observer.CountChanged(queue.Count(), QueueFill::Adding);
   return scanner.Outcome();
 }
 

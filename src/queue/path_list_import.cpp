@@ -13,6 +13,7 @@
 #include "archive/archive_reader.h"
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
+#include "io/path_parts.h"
 #include "text/text_encoding.h"
 
 namespace velmarine {
@@ -142,7 +143,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
       return false;
     }
     ++outcome.taken;
-    observer.TitleChanged(ImportQueueTitle(queue.Count()));
+    observer.CountChanged(queue.Count(), QueueFill::Importing);
     observer.PumpEvents();
     return true;
   };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "disk/disk_loader.h"
+#include "io/path_parts.h"
 
 namespace velmarine {
 
@@ -91,14 +91,6 @@ void ProcessQueue::Enter(std::size_t position) {
   slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
-std::string QueueTitle(std::size_t count) { return "D64 files in process queue (" + std::to_string(count) + ")"; }
-
-std::string QueueTitleWithoutCount() { return "D64 files in process queue"; }
-
-std::string ImportQueueTitle(std::size_t count) {
-  return "Current D64 files in process queue: " + std::to_string(count);
-}
-
 AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
                               QueueObserver& observer) {
   AddOutcome outcome;
@@ -109,8 +101,7 @@ AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory,
     return outcome;
   }
   outcome.added = true;
-  // The command line queues thousands of paths with nobody to show a title to.
-  if (&observer != &NullQueueObserver()) observer.TitleChanged(QueueTitle(queue.Count()));
+  observer.CountChanged(queue.Count(), QueueFill::Adding);
   return outcome;
 }
 

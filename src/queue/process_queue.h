@@ -9,12 +9,16 @@
 
 namespace velmarine {
 
-// What the queue tells the window while it grows: the title of the queue's
-// frame, a chance to repaint between files, and the user's Cancel.
+// What fills the queue: the folder scan, a double click or a drop adds to it;
+// an import replaces it with the disks of a list.
+enum class QueueFill { Adding, Importing };
+
+// What the queue tells the window while it grows: how many disks it holds,
+// a chance to repaint between files, and the user's Cancel.
 class QueueObserver {
  public:
   virtual ~QueueObserver() = default;
-  virtual void TitleChanged(const std::string& /*title*/) {}
+  virtual void CountChanged(std::size_t /*count*/, QueueFill /*fill*/) {}
   virtual void PumpEvents() {}
   // Asked after each PumpEvents of a directory scan: true ends the scan there,
   // the files queued so far staying queued.
@@ -64,12 +68,6 @@ class ProcessQueue {
   // their hash (open addressing, at most half full); 0 marks a free slot.
   std::vector<std::uint32_t> slots_;
 };
-
-// "D64 files in process queue (N)", or without the count for an empty title.
-std::string QueueTitle(std::size_t count);
-std::string QueueTitleWithoutCount();
-// "Current D64 files in process queue: N", shown while importing.
-std::string ImportQueueTitle(std::size_t count);
 
 // Queues the file a user double-clicked (directory ends in a separator):
 // nothing happens when it is queued already. False when nothing was added.

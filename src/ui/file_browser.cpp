@@ -2,41 +2,27 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTimer>
 
-#include "app/window_texts.h"
 #include "text/name_order.h"
+#include "ui/qt_text.h"
+#include "window/browser_places.h"
 #include "window/window_layout.h"
+#include "window/window_texts.h"
 
 namespace velmarine {
 
 namespace {
 
-const QString kUp = QStringLiteral("..");
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+const QString kUp = Utf8(kParentFolderRow);
 
 QString WithSeparator(QString directory) {
   if (!directory.endsWith(QLatin1Char('/'))) directory += QLatin1Char('/');
   return directory;
-}
-
-// Where a desktop's extra drives are mounted.
-// A folder the browser can list. Opening one it cannot would show no rows,
-// not even "..", and leave no way back.
-bool CanList(const QString& directory) {
-  const QFileInfo info(directory);
-  return info.isDir() && info.isReadable() && info.isExecutable();
-}
-
-bool IsVolumeMountPoint(const QString& path) {
-  return path.startsWith(QStringLiteral("/media/")) || path.startsWith(QStringLiteral("/mnt/")) ||
-         path.startsWith(QStringLiteral("/run/media/"));
 }
 
 }  // namespace
@@ -56,7 +42,7 @@ bool BrowserRows::lessThan(const QModelIndex& left, const QModelIndex& right) co
   const bool aFolder = files->isDir(left);
   if (aFolder != files->isDir(right)) return aFolder;
   // The folder scan queues a folder's disks in this same order.
-  return ListedBefore(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString());
+  return ListedBefore(FilePath(a), FilePath(b));
 }
 
 QVariant BrowserRows::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -113,24 +99,22 @@ FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
   OpenTopLevel();
 }
 
-std::string FileBrowser::Directory() const { return QFile::encodeName(directory_).toStdString(); }
+std::string FileBrowser::Directory() const { return FilePath(directory_); }
 
 std::optional<std::string> FileBrowser::SelectedText() const {
   const QModelIndexList selected = selectionModel()->selectedRows(0);
   if (selected.isEmpty()) return std::nullopt;
-  return QFile::encodeName(selected.front().data(Qt::DisplayRole).toString()).toStdString();
+  return FilePath(selected.front().data(Qt::DisplayRole).toString());
 }
 
 void FileBrowser::FillPlaces() {
-  QStringList places = {QStringLiteral("/"), QDir::homePath()};
+  std::vector<std::string> volumes;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    const QString path = volume.rootPath();
-    if (volume.isValid() && volume.isReady() && IsVolumeMountPoint(path) && !places.contains(path)) {
-      places << path;
-    }
+    if (volume.isValid() && volume.isReady()) volumes.push_back(FilePath(volume.rootPath()));
   }
   places_.clear();
-  for (const QString& path : places) {
+  for (const std::string& place : BrowserPlaces(FilePath(QDir::homePath()), volumes)) {
+    const QString path = FromFilePath(place);
     auto* item = new QStandardItem(path);
     item->setEditable(false);
     item->setIcon(style()->standardIcon(path == QDir::homePath() ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon));
@@ -168,7 +152,7 @@ void FileBrowser::OpenFolder(const QString& directory) {
 }
 
 void FileBrowser::BrowseTo(const QString& directory, const QString& item) {
-  if (directory.isEmpty() || !CanList(directory)) {
+  if (directory.isEmpty() || !CanListFolder(FilePath(directory))) {
     OpenTopLevel();
   } else {
     OpenFolder(directory);
@@ -206,18 +190,12 @@ bool FileBrowser::IsFolderRow(const QModelIndex& index) const {
 
 bool FileBrowser::OpenRow(const QModelIndex& index) {
   if (!index.isValid() || !IsFolderRow(index)) return false;
-  const QString text = index.data(Qt::DisplayRole).toString();
-  if (!directory_.isEmpty() && text == kUp && directory_ == QStringLiteral("/")) {
-    OpenTopLevel();
-    return true;
+  const BrowserStep step = OpenFolderRow(Directory(), FilePath(index.data(Qt::DisplayRole).toString()));
+  switch (step.Type) {
+    case BrowserStep::Kind::TopLevel: OpenTopLevel(); break;
+    case BrowserStep::Kind::Folder: OpenFolder(FromFilePath(step.Folder)); break;
+    case BrowserStep::Kind::NotOpened: emit folderNotOpened(FromFilePath(step.Folder)); break;
   }
-  QString target = text;
-  if (!directory_.isEmpty()) target = text == kUp ? QDir::cleanPath(directory_ + kUp) : directory_ + text;
-  if (!CanList(target)) {
-    emit folderNotOpened(target);  // a folder without access stays closed, and the user is told
-    return true;
-  }
-  OpenFolder(target);
   return true;
 }
 

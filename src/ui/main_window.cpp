@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -27,12 +28,13 @@
 #include <vector>
 
 #include "app/program_texts.h"
-#include "app/window_texts.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/progress_dialog.h"
+#include "ui/qt_text.h"
 #include "ui/queue_list_model.h"
 #include "ui/row_events.h"
+#include "window/window_texts.h"
 
 // The embedded icon, kept in a static library: its resources are registered by hand.
 static void RegisterWindowResources() { Q_INIT_RESOURCE(velmarine); }
@@ -40,8 +42,6 @@ static void RegisterWindowResources() { Q_INIT_RESOURCE(velmarine); }
 namespace velmarine {
 
 namespace {
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A frame title shows '&' as it is, not as a shortcut mark.
 QString LiteralTitle(const std::string& text) { return Utf8(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
@@ -57,8 +57,6 @@ QString DialogFilter(const std::string& patterns) {
   }
   return filters.join(QStringLiteral(";;"));
 }
-
-std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -99,7 +97,7 @@ MainWindow::MainWindow(QWidget* parent, WindowFonts::Source fonts) : QWidget(par
   pump_.SetBeforeRepaint([this] {
     ShowPending();
     if (progress_ != nullptr && progress_->isVisible())
-      progress_->ShowProgress(progressDone_, QFile::decodeName(QByteArray::fromStdString(progressItem_)));
+      progress_->ShowProgress(progressDone_, FromFilePath(progressItem_));
   });
 }
 
@@ -168,13 +166,17 @@ void MainWindow::BuildWidgets() {
     widgets_[static_cast<std::size_t>(layout.Id)] = widget;
   }
 
-  auto* credit = Widget(WidgetId::creditLabel);
-  QPalette palette = credit->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  palette.setColor(QPalette::WindowText, Qt::white);
-  credit->setPalette(palette);
-  credit->setAutoFillBackground(true);
-  static_cast<QLabel*>(Widget(WidgetId::hiddenTextLabel))->setWordWrap(true);
+  for (const WidgetLayout& layout : WindowWidgets()) {
+    QWidget* widget = Widget(layout.Id);
+    if (const std::optional<WidgetColours> colours = ColoursOf(layout.Id)) {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::Window, QColor::fromRgb(colours->Background));
+      palette.setColor(QPalette::WindowText, QColor::fromRgb(colours->Text));
+      widget->setPalette(palette);
+      widget->setAutoFillBackground(true);
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setWordWrap(WrapsWords(layout.Id));
+  }
   // The stand-in font's captions are fitted into their widgets.
   for (const WidgetLayout& layout : WindowWidgets())
     if (!layout.Text.empty()) ApplyText(layout.Id, std::string(layout.Text));
@@ -304,8 +306,7 @@ std::string MainWindow::BrowserDirectory() { return Browser()->Directory(); }
 std::optional<std::string> MainWindow::BrowserSelectedText() { return Browser()->SelectedText(); }
 
 void MainWindow::BrowseTo(const std::string& directory, const std::string& itemName) {
-  Browser()->BrowseTo(QFile::decodeName(QByteArray::fromStdString(directory)),
-                      QFile::decodeName(QByteArray::fromStdString(itemName)));
+  Browser()->BrowseTo(FromFilePath(directory), FromFilePath(itemName));
 }
 
 void MainWindow::QueueChanged() { queueModel_->Reload(); }
@@ -400,14 +401,14 @@ void MainWindow::ShowMessage(const WindowMessage& message) {
 
 std::string MainWindow::AskOpenFile(const FileRequest& request) {
   ShowPending();
-  return FilePath(QFileDialog::getOpenFileName(
-      this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
+  return FilePath(QFileDialog::getOpenFileName(this, Utf8(request.Title), FromFilePath(request.DefaultFile),
+                                               DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskSaveFile(const FileRequest& request) {
   ShowPending();
-  return FilePath(QFileDialog::getSaveFileName(
-      this, Utf8(request.Title), QFile::decodeName(request.DefaultFile.c_str()), DialogFilter(request.Patterns)));
+  return FilePath(QFileDialog::getSaveFileName(this, Utf8(request.Title), FromFilePath(request.DefaultFile),
+                                               DialogFilter(request.Patterns)));
 }
 
 std::string MainWindow::AskDirectory(const std::string& title) {
@@ -425,18 +426,20 @@ bool MainWindow::OpenLink(const std::string& address) {
   return QDesktopServices::openUrl(QUrl(Utf8(address)));
 }
 
-void MainWindow::PumpEvents() {
-  ShowProgressWhenDue();
-  pump_.Pump();
-}
+void MainWindow::PumpEvents() { pump_.Pump(); }
 
 void MainWindow::BeginProgress(const std::string& title, std::size_t total) {
   EndProgress();
   progress_ = new ProgressDialog(Utf8(title), total, this);
   progressDone_ = 0;
   progressItem_.clear();
-  progressRunning_.start();
   pump_.AllowInputTo(progress_);
+}
+
+void MainWindow::ShowProgressDialog() {
+  if (progress_ == nullptr || progress_->isVisible()) return;
+  progress_->ShowProgress(progressDone_, FromFilePath(progressItem_));
+  progress_->show();
 }
 
 void MainWindow::SetProgress(std::size_t done, const std::string& item) {
@@ -448,13 +451,6 @@ void MainWindow::SetProgress(std::size_t done, const std::string& item) {
 bool MainWindow::WaitForCancel(int milliseconds) {
   Wait(milliseconds);
   return CancelRequested();
-}
-
-// Short work ends before the dialog would show; longer work shows it.
-void MainWindow::ShowProgressWhenDue() {
-  if (progress_ == nullptr || progress_->isVisible() || progressRunning_.elapsed() < progressDelayMs_) return;
-  progress_->ShowProgress(progressDone_, QFile::decodeName(QByteArray::fromStdString(progressItem_)));
-  progress_->show();
 }
 
 bool MainWindow::CancelRequested() { return progress_ != nullptr && progress_->Cancelled(); }
@@ -472,7 +468,7 @@ void MainWindow::Wait(int milliseconds) {
   while (!CancelRequested()) {
     const qint64 left = milliseconds - waited.elapsed();
     if (left <= 0) break;
-    PumpEvents();
+    controller_->RepaintDuringWork();  // the progress dialog shows when it is due
     QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
   }
 }

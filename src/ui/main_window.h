@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <cstddef>
@@ -72,6 +71,7 @@ class MainWindow : public QWidget, public WindowView {
   void PumpEvents() override;
   void EndProgram() override;
   void BeginProgress(const std::string& title, std::size_t total) override;
+  void ShowProgressDialog() override;
   void SetProgress(std::size_t done, const std::string& item) override;
   bool CancelRequested() override;
   void EndProgress() override;
@@ -86,8 +86,6 @@ class MainWindow : public QWidget, public WindowView {
 
   // The progress dialog of the work that runs now, if any.
   ProgressDialog* Progress() const { return progress_; }
-  // How long work runs before its progress dialog shows.
-  void SetProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
   // Runs each time the work reports its progress (disks done); tests hold
   // the work there, at a known point, whatever the machine's speed.
   void SetProgressHook(std::function<void(std::size_t done)> hook) { progressHook_ = std::move(hook); }
@@ -104,7 +102,6 @@ class MainWindow : public QWidget, public WindowView {
   void BuildWidgets();
   void Connect();
   void Forward(WidgetId source, WidgetEventType type = WidgetEventType::Other);
-  void ShowProgressWhenDue();
   void ApplyText(WidgetId widget, const std::string& text);
   // With the stand-in font, makes the widget's font smaller until the caption
   // fits its fixed width less `room` (a button's frame, a frame's corner).
@@ -127,8 +124,6 @@ class MainWindow : public QWidget, public WindowView {
   std::optional<QSize> pendingViewSize_;
 
   ProgressDialog* progress_ = nullptr;
-  QElapsedTimer progressRunning_;
-  int progressDelayMs_ = 500;
   std::size_t progressDone_ = 0;
   std::string progressItem_;
   std::function<void(std::size_t)> progressHook_;

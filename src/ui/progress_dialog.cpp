@@ -9,15 +9,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/window_texts.h"
+#include "ui/qt_text.h"
+#include "window/window_texts.h"
 
 namespace velmarine {
 
 namespace {
 
 constexpr int kWidth = 420;
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

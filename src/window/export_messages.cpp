@@ -3,8 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_texts.h"
-#include "app/window_texts.h"
+#include "window/window_texts.h"
 
 namespace velmarine {
 

@@ -4,18 +4,20 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/about_text.h"
-#include "app/web_links.h"
-#include "app/window_texts.h"
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
+#include "io/path_parts.h"
 #include "pdf/document.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
+#include "window/about_text.h"
+#include "window/browser_places.h"
+#include "window/web_links.h"
 #include "window/window_layout.h"
+#include "window/window_texts.h"
 
 namespace velmarine {
 
@@ -53,18 +55,24 @@ WindowMessage Error(std::string text) {
   return {WindowMessage::Kind::Error, std::string(window_texts::kErrorTitle), std::move(text), {}};
 }
 
-// The progress dialog of one piece of long work.
+// The progress dialog of one piece of long work, shown once the work has run its delay.
 class ProgressScope {
  public:
-  ProgressScope(WindowView& view, std::string_view title, std::size_t total) : view_(view) {
+  ProgressScope(WindowView& view, ProgressDelay& delay, std::string_view title, std::size_t total)
+      : view_(view), delay_(delay) {
     view_.BeginProgress(std::string(title), total);
+    delay_.Begin();
   }
-  ~ProgressScope() { view_.EndProgress(); }
+  ~ProgressScope() {
+    delay_.End();
+    view_.EndProgress();
+  }
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
 
  private:
   WindowView& view_;
+  ProgressDelay& delay_;
 };
 
 // The details of a message list at most this many lines.
@@ -203,7 +211,8 @@ void WindowController::EndProgramIfAsked() {
 void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
   SyncExportButtons();
   const std::string selected = SelectedBrowserText();
-  if (selected == window_texts::kBrowserHeader || selected == "..") view_.SetEnabled(WidgetId::addDirButton, false);
+  if (selected == window_texts::kBrowserHeader || selected == kParentFolderRow)
+    view_.SetEnabled(WidgetId::addDirButton, false);
 
   switch (source) {
     case WidgetId::fileBrowser: OnFileBrowser(type); break;
@@ -305,7 +314,7 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
         ShowDisk(browserDirectory_ + browserItemName_);
       } else {
         // ".." names the folder above: adding it would add far more than the user sees.
-        view_.SetEnabled(WidgetId::addDirButton, !(selected && text == ".."));
+        view_.SetEnabled(WidgetId::addDirButton, !(selected && text == kParentFolderRow));
       }
       break;
     case WidgetEventType::Other: break;
@@ -365,13 +374,13 @@ void WindowController::AddSelectedDirectory() {
 void WindowController::AddTree(const std::string& root) {
   ScanOutcome outcome;
   {
-    const ProgressScope progress(view_, window_texts::kScanProgressTitle, 0);
+    const ProgressScope progress(view_, progressDelay_, window_texts::kScanProgressTitle, 0);
     scanStart_ = app_.Queue.Count();
     outcome = AddDirectory(app_.Queue, root, *this);
     scanStart_.reset();
   }
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, QueueTitle(app_.Queue.Count()));
+  view_.SetText(WidgetId::queueFrame, window_texts::QueueTitle(app_.Queue.Count()));
   if (app_.Queue.Count() > 0) {
     view_.SelectQueueRow(0);
     SetRemoveButtonsEnabled(true);
@@ -460,14 +469,14 @@ void WindowController::RemoveCurrent() {
   ResetQueueView();
   app_.Queue.RemoveAt(row);
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, QueueTitle(app_.Queue.Count()));
+  view_.SetText(WidgetId::queueFrame, window_texts::QueueTitle(app_.Queue.Count()));
 }
 
 void WindowController::RemoveAll() {
   ResetQueueView();
   app_.Queue.RemoveAll();
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, QueueTitleWithoutCount());
+  view_.SetText(WidgetId::queueFrame, std::string(window_texts::kQueueFrame));
 }
 
 void WindowController::ShowAbout() {
@@ -511,12 +520,12 @@ void WindowController::Export(ExportKind kind) {
 
 ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
                                                      std::size_t& disksHandled) {
-  const ProgressScope progress(view_, window_texts::kExportProgressTitle, app_.Queue.Count());
+  const ProgressScope progress(view_, progressDelay_, window_texts::kExportProgressTitle, app_.Queue.Count());
   ExportProgress hooks;
   hooks.BeforeDisk = [&](std::size_t index, const std::string& path) {
     disksHandled = index;
     view_.SetProgress(index, path);
-    view_.PumpEvents();
+    RepaintDuringWork();
   };
   hooks.Cancelled = [this] { return WorkCancelled(); };
   ExportReport report;
@@ -526,7 +535,7 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
     case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Snapshot(), output, separator, hooks); break;
     case ExportKind::Pdf: {
       // Each sheet shows as it is made, at the pace the window repaints; nothing waits for it.
-      hooks.SheetSaved = [this](int, const std::string&) { view_.PumpEvents(); };
+      hooks.SheetSaved = [this](int, const std::string&) { RepaintDuringWork(); };
       PdfDocument pdf;
       report = ExportPdf(app_, pdf, app_.Queue.Snapshot(), output, 0, hooks);
       break;
@@ -538,13 +547,20 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
 
 void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::hiddenTextLabel, text); }
 
-void WindowController::DiskTitleChanged(const std::string& title) { view_.SetText(WidgetId::contentsFrame, title); }
+void WindowController::DiskShown(const std::string& path) {
+  view_.SetText(WidgetId::contentsFrame, window_texts::DiskTitle(path));
+}
 
 void WindowController::PumpEvents() {
   if (scanStart_) {
     const std::size_t count = app_.Queue.Count();
     view_.SetProgress(count - *scanStart_, count > *scanStart_ ? app_.Queue.Path(count - 1) : std::string());
   }
+  RepaintDuringWork();
+}
+
+void WindowController::RepaintDuringWork() {
+  if (progressDelay_.DueNow()) view_.ShowProgressDialog();
   view_.PumpEvents();
 }
 
@@ -554,6 +570,9 @@ void WindowController::ViewResized(int width, int height) { view_.DropListing(wi
 
 void WindowController::BitmapReady(const Picture& bitmap) { view_.ShowListing(bitmap); }
 
-void WindowController::TitleChanged(const std::string& title) { view_.SetText(WidgetId::queueFrame, title); }
+void WindowController::CountChanged(std::size_t count, QueueFill fill) {
+  view_.SetText(WidgetId::queueFrame,
+                fill == QueueFill::Importing ? window_texts::ImportQueueTitle(count) : window_texts::QueueTitle(count));
+}
 
 }  // namespace velmarine

@@ -12,6 +12,7 @@
 #include "queue/process_queue.h"
 #include "render/view_observer.h"
 #include "window/export_messages.h"
+#include "window/progress_delay.h"
 #include "window/widget_id.h"
 #include "window/window_view.h"
 
@@ -64,10 +65,15 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   const std::string& BrowserDirectory() const { return browserDirectory_; }
   const std::string& BrowserItemName() const { return browserItemName_; }
 
+  // Lets the window repaint during long work, and shows the work's progress
+  // dialog once the work has run its delay (ProgressDelay: half a second).
+  void RepaintDuringWork();
+  ProgressDelay& ProgressTiming() { return progressDelay_; }
+
  private:
   // The loader's, the renderer's and the queue's notifications, passed to the window.
   void HiddenTextChanged(const std::string& text) override;
-  void DiskTitleChanged(const std::string& title) override;
+  void DiskShown(const std::string& path) override;
   void PumpEvents() override;
   bool CancelRequested() override;
   // Cancel pressed, or the program asked to end, during long work.
@@ -75,7 +81,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void EndProgramIfAsked();
   void ViewResized(int width, int height) override;
   void BitmapReady(const Picture& bitmap) override;
-  void TitleChanged(const std::string& title) override;
+  void CountChanged(std::size_t count, QueueFill fill) override;
 
   void Dispatch(WidgetId source, WidgetEventType type);
   void SyncExportButtons();
@@ -112,6 +118,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   bool endRequested_ = false;  // the close button or Quit during long work
   // While a directory scan runs: the queue's length when it began.
   std::optional<std::size_t> scanStart_;
+  ProgressDelay progressDelay_;
 };
 
 }  // namespace velmarine

@@ -1,7 +1,7 @@
 #include "window/window_layout.h"
 
-#include "app/web_links.h"
-#include "app/window_texts.h"
+#include "window/web_links.h"
+#include "window/window_texts.h"
 
 namespace velmarine {
 
@@ -77,6 +77,13 @@ static_assert(InCreationOrder(), "the widget table follows the order of WidgetId
 const std::array<WidgetLayout, kWidgetCount>& WindowWidgets() { return kWidgets; }
 
 const WidgetLayout& LayoutOf(WidgetId id) { return kWidgets[static_cast<std::size_t>(id)]; }
+
+std::optional<WidgetColours> ColoursOf(WidgetId id) {
+  if (id == creditLabel) return WidgetColours{0xFFFFFF, 0x000000};
+  return std::nullopt;
+}
+
+bool WrapsWords(WidgetId id) { return id == hiddenTextLabel; }
 
 std::string_view WidgetName(WidgetId id) {
   static constexpr std::array<std::string_view, kWidgetCount> kNames = {

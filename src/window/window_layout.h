@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "window/widget_id.h"
@@ -9,7 +11,7 @@ namespace velmarine {
 
 // How the main window looks, toolkit-free: the window adapter builds its
 // widgets from this table and the controller sets their states. The texts
-// come from app/window_texts.h.
+// come from window/window_texts.h.
 
 inline constexpr int kClientWidth = 820;
 inline constexpr int kClientHeight = 585;
@@ -54,7 +56,20 @@ struct WidgetLayout {
 const std::array<WidgetLayout, kWidgetCount>& WindowWidgets();
 const WidgetLayout& LayoutOf(WidgetId id);
 
-// The file browser's one column (its texts are in app/window_texts.h).
+// The colours of a widget that does not take the desktop's, as 0xRRGGBB: the
+// credit line is white on black. None for every other widget.
+struct WidgetColours {
+  std::uint32_t Text;
+  std::uint32_t Background;
+  friend bool operator==(const WidgetColours&, const WidgetColours&) = default;
+};
+std::optional<WidgetColours> ColoursOf(WidgetId id);
+
+// Whether a label breaks its text into lines at word ends: the hidden text
+// does, over its two lines; every other label keeps one line.
+bool WrapsWords(WidgetId id);
+
+// The file browser's one column (its texts are in window/window_texts.h).
 inline constexpr int kBrowserColumnWidth = 273;
 
 // The six view toggles, as pairs of partners.

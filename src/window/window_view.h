@@ -96,11 +96,13 @@ class WindowView {
   virtual void PumpEvents() = 0;
 
   // Long work (an export, a directory scan) between BeginProgress and
-  // EndProgress. The window shows a progress dialog with a Cancel button once
-  // the work has run about half a second: done of total disks (total 0: not
-  // known beforehand) and the disk in hand, refreshed when it repaints. The
-  // dialog takes input while all other input stays discarded.
+  // EndProgress, with a progress dialog that ShowProgressDialog shows (the
+  // controller does once the work has run about half a second): a Cancel
+  // button, done of total disks (total 0: not known beforehand) and the disk
+  // in hand, refreshed when the window repaints. The shown dialog takes input
+  // while all other input stays discarded.
   virtual void BeginProgress(const std::string& title, std::size_t total) = 0;
+  virtual void ShowProgressDialog() = 0;
   virtual void SetProgress(std::size_t done, const std::string& item) = 0;
   // True once the user pressed Cancel (or closed the dialog) since BeginProgress.
   virtual bool CancelRequested() = 0;

@@ -12,6 +12,7 @@
 #include "archive/archive_name.h"
 #include "disk/d64_layout.h"
 #include "disk/disk_loader.h"
+#include "io/path_parts.h"
 #include "queue/archive_scan.h"
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"

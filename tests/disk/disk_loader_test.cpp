@@ -24,7 +24,7 @@ std::string Codes(const ListingLine& line) { return line.CodeDump(); }
 struct RecordingObserver : DiskObserver {
   std::vector<std::string> events;
   void HiddenTextChanged(const std::string& text) override { events.push_back("hidden:" + text); }
-  void DiskTitleChanged(const std::string& title) override { events.push_back("title:" + title); }
+  void DiskShown(const std::string& path) override { events.push_back("shown:" + path); }
   void PumpEvents() override { events.push_back("pump"); }
 };
 
@@ -399,7 +399,7 @@ TEST_F(DiskLoaderTest, FreeCountLeavesOutTheDirectoryTrackAndShowsFirstThreeDigi
   EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 12), "056.054.055.");
 }
 
-TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenTitleThenPump) {
+TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenPathThenPump) {
   D64Builder image;
   image.HiddenText("SECRET");
   RecordingObserver observer;
@@ -407,7 +407,7 @@ TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenTitleThenPump) {
   ASSERT_EQ(loader.LoadDisk(path, listing, observer), LoadOutcome::Loaded);
   ASSERT_EQ(observer.events.size(), 3u);
   EXPECT_EQ(observer.events[0], "hidden:SECRET");
-  EXPECT_EQ(observer.events[1], "title:Directory Structure - \"game.d64\"");
+  EXPECT_EQ(observer.events[1], "shown:" + path);
   EXPECT_EQ(observer.events[2], "pump");
 }
 
@@ -466,11 +466,6 @@ TEST_F(DiskLoaderTest, FifoIsDeclinedWithoutHanging) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(loader.LoadDisk(fifo, listing), LoadOutcome::NotRegular);
   EXPECT_EQ(DescribeOutcome(LoadOutcome::NotRegular), "not a regular file");
-}
-
-TEST(DiskTitle, NamesTheFilePartOfThePath) {
-  EXPECT_EQ(DiskTitleOf("/home/c64/games/elite.d64"), "Directory Structure - \"elite.d64\"");
-  EXPECT_EQ(DiskTitleOf("plain.d64"), "Directory Structure - \"plain.d64\"");
 }
 
 TEST_F(DiskLoaderTest, RecordsKeepTheRawBytesBesideTheColumns) {

@@ -540,12 +540,6 @@ TEST_F(PdfExportTest, WaitsAfterEachSheetOnlyWhenAskedTo) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(240));  // two sheets
 }
 
-TEST(PdfCompletionText, CountsTheDisksWrittenWithTheVerbAgreeing) {
-  EXPECT_EQ(PdfCompletionText(12, "/home/c64/D64CollectionContents.pdf"),
-            "12 entries were exported to /home/c64/D64CollectionContents.pdf as a single PDF file");
-  EXPECT_EQ(PdfCompletionText(1, "/o.pdf"), "1 entry was exported to /o.pdf as a single PDF file");
-}
-
 TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   const std::vector<std::string> disks = test::CorpusDisks();
   if (disks.empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;

@@ -26,9 +26,9 @@ void WriteBytes(const std::string& path, std::size_t size) {
 }
 
 struct RecordingQueueObserver : QueueObserver {
-  std::vector<std::string> titles;
+  std::vector<std::pair<std::size_t, QueueFill>> counts;
   int pumps = 0;
-  void TitleChanged(const std::string& title) override { titles.push_back(title); }
+  void CountChanged(std::size_t count, QueueFill fill) override { counts.emplace_back(count, fill); }
   void PumpEvents() override { ++pumps; }
 };
 
@@ -66,7 +66,7 @@ TEST_F(ProcessQueueTest, DoubleClickQueuesOnceAndCounts) {
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(queue.Path(1), "/c64/b.d64");
   EXPECT_EQ(queue.Row(1), "b.d64");
-  EXPECT_EQ(observer.titles.back(), "D64 files in process queue (2)");
+  EXPECT_EQ(observer.counts.back(), std::make_pair(std::size_t{2}, QueueFill::Adding));
 }
 
 TEST_F(ProcessQueueTest, DirectoryScanTakesNonEmptyD64FilesAndFollowsSubfolders) {
@@ -84,7 +84,7 @@ TEST_F(ProcessQueueTest, DirectoryScanTakesNonEmptyD64FilesAndFollowsSubfolders)
   EXPECT_EQ(paths, (std::vector<std::string>{dir.File("tree/B.D64"), dir.File("tree/a.d64"),
                                              dir.File("tree/sub/deep/d.d64")}));
   EXPECT_EQ(observer.pumps, 3);
-  EXPECT_EQ(observer.titles.back(), "D64 files in process queue (3)");
+  EXPECT_EQ(observer.counts.back(), std::make_pair(std::size_t{3}, QueueFill::Adding));
   EXPECT_EQ(queue.Row(0), fs::path(queue.Path(0)).filename().string());
 }
 
@@ -232,7 +232,7 @@ TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
   EXPECT_EQ(r.taken, 3u);
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{dir.File("a.d64"), dir.File("b.D64"), dir.File("a.d64")}));
   EXPECT_EQ(queue.Row(0), dir.File("a.d64"));  // imported rows show whole paths
-  EXPECT_EQ(observer.titles.back(), "Current D64 files in process queue: 3");
+  EXPECT_EQ(observer.counts.back(), std::make_pair(std::size_t{3}, QueueFill::Importing));
   EXPECT_EQ(observer.pumps, 3);
 
   // Removing one shows the rest by their file parts.
@@ -331,7 +331,6 @@ TEST_F(ProcessQueueTest, RemoveCurrentCompactsAndIgnoresBadIndexes) {
   EXPECT_TRUE(QueueByDoubleClick(queue, "/x/", "b.d64").added);  // may be queued again
   queue.RemoveAll();
   EXPECT_EQ(queue.Count(), 0u);
-  EXPECT_EQ(QueueTitleWithoutCount(), "D64 files in process queue");
 }
 
 TEST_F(ProcessQueueTest, TheDuplicateTestHoldsThroughGrowthRepeatsAndRemovals) {

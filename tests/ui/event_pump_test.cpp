@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/web_links.h"
 #include "ui/event_pump.h"
 #include "ui/main_window.h"
+#include "window/web_links.h"
 
 namespace velmarine {
 namespace {

@@ -13,9 +13,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <regex>
 #include <set>
 #include <string>
@@ -155,11 +155,11 @@ class WindowExport : public ::testing::Test {
   bool held = false;  // the work has reached the disk it is held at
   void HoldTheWorkForCancelAt(std::size_t done) {
     // The dialog shows only there, so its Cancel cannot come earlier.
-    window.SetProgressDelay(std::numeric_limits<int>::max());
+    window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds::max());
     window.SetProgressHook([this, done](std::size_t at) {
       if (at != done) return;
       held = true;
-      window.SetProgressDelay(0);
+      window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds(0));
       EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
     });
   }

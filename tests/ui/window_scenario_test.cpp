@@ -15,12 +15,12 @@
 #include <fstream>
 #include <utility>
 
-#include "app/about_text.h"
 #include "render/listing_colours.h"
 #include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
+#include "window/about_text.h"
 
 namespace velmarine {
 namespace {

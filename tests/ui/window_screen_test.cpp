@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,7 +177,7 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   QTest::qWait(200);
   SaveWindowShot(window, "queue-of-the-corpus");
 
-  window.SetProgressDelay(0);
+  window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds(0));
   window.SetProgressHook([&](std::size_t done) {
     if (done == 3) EXPECT_TRUE(window.WaitForCancel(test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
   });

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +166,29 @@ TEST_P(ExportButton, CancelMidwayStopsAfterTheDiskInHand) {
   }
   EXPECT_FALSE(view.progressOpen);
   EXPECT_FALSE(controller.App().View.PdfScaleLock);
+}
+
+// The clock stands still between reports and moves by `step` for each disk
+// begun: the dialog shows at the first repaint half a second after the start.
+TEST_P(ExportButton, TheProgressDialogShowsOnceTheWorkHasRunHalfASecond) {
+  struct Case {
+    int stepMs;
+    std::optional<std::size_t> shownAfter;  // disks reported when it showed; none: it never did
+  } cases[] = {{0, std::nullopt}, {249, std::nullopt}, {250, 3}, {300, 3}, {500, 2}, {600, 2}};
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  auto now = start;
+  controller.ProgressTiming().SetClock([&now] { return now; });
+  for (const Case& c : cases) {
+    view.progress.clear();
+    view.onProgress = [&](std::size_t done) { now = start + done * std::chrono::milliseconds(c.stepMs); };
+    now = start;
+    Answer(Output());
+    controller.HandleWidgetEvent(GetParam().button);
+    ASSERT_EQ(view.progress.size(), 1u) << c.stepMs;
+    EXPECT_EQ(view.progress[0].done.size(), 3u) << c.stepMs;
+    EXPECT_EQ(view.progress[0].shownAfter, c.shownAfter) << c.stepMs << " ms a disk";
+    EXPECT_LE(view.progress[0].showings, 1) << c.stepMs;
+  }
 }
 
 TEST_P(ExportButton, ASkippedDiskIsNamedBesideTheMessageAndOnlyTheDisksWrittenAreCounted) {

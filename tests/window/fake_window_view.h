@@ -56,6 +56,8 @@ struct FakeWindowView : WindowView {
     std::size_t total = 0;
     std::vector<std::size_t> done;
     std::vector<std::string> items;
+    std::optional<std::size_t> shownAfter;  // how many disks it had been told of when it showed
+    int showings = 0;
   };
   std::vector<Progress> progress;
   bool progressOpen = false;
@@ -129,12 +131,18 @@ struct FakeWindowView : WindowView {
   }
   void EndProgram() override { ended = true; }
   void BeginProgress(const std::string& title, std::size_t total) override {
-    progress.push_back({title, total, {}, {}});
+    progress.push_back({title, total, {}, {}, {}, 0});
     progressOpen = true;
   }
+  void ShowProgressDialog() override {
+    progress.back().shownAfter = progress.back().done.size();
+    ++progress.back().showings;
+  }
+  std::function<void(std::size_t done)> onProgress;  // runs at each report of the work's progress
   void SetProgress(std::size_t done, const std::string& item) override {
     progress.back().done.push_back(done);
     progress.back().items.push_back(item);
+    if (onProgress) onProgress(done);
   }
   bool CancelRequested() override {
     return progressOpen && cancelAfter >= 0 && static_cast<int>(progress.back().done.size()) > cancelAfter;

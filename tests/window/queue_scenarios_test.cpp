@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,25 @@ TEST_F(QueueControllerTest, AnUnreadableListKeepsTheQueueAndSaysWhyInAnErrorMess
   EXPECT_EQ(view.fileRequests[0].Title, "Import a path/filename list of .D64 images");
   EXPECT_EQ(view.fileRequests[0].Patterns, "Text (*.txt)|*.txt");
   EXPECT_EQ(view.fileRequests[0].DefaultFile, "");
+}
+
+TEST_F(QueueControllerTest, AFolderScanShowsItsProgressDialogOnlyOnceItHasRunHalfASecond) {
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  auto now = start;
+  controller.ProgressTiming().SetClock([&now] { return now; });
+  view.onProgress = [&](std::size_t done) { now = start + done * std::chrono::milliseconds(200); };
+  user.AddDir("ten");
+  ASSERT_EQ(view.progress.size(), 1u);
+  // Reports 0, 1 and 2 come at 0, 200 and 400 ms; report 3, at 600 ms, shows the dialog.
+  EXPECT_EQ(view.progress[0].shownAfter, std::optional<std::size_t>(4));
+  EXPECT_EQ(view.progress[0].showings, 1);
+
+  // A scan that takes no time shows none.
+  view.onProgress = nullptr;
+  user.Click(W::removeAllButton);
+  user.AddDir("ten");
+  ASSERT_EQ(view.progress.size(), 2u);
+  EXPECT_EQ(view.progress[1].showings, 0);
 }
 
 TEST_F(QueueControllerTest, AddingAFolderShowsProgressAndCancelKeepsTheDisksQueuedSoFar) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/about_text.h"
-#include "app/web_links.h"
 #include "fake_window_view.h"
 #include "support/d64_builder.h"
+#include "window/about_text.h"
+#include "window/web_links.h"
 #include "window/window_controller.h"
 
 namespace velmarine {

@@ -8,7 +8,9 @@
 namespace velmarine::window_texts {
 
 // Every text the main window shows, in one place: the widgets' captions (in
-// the order the widgets are made), the file browser's texts and the messages.
+// the order the widgets are made), the titles the frames take, the file
+// browser's texts and the messages. The layers below report facts (a path, a
+// count); the window turns them into these texts.
 
 inline constexpr std::string_view kViewLabel = "View:";
 inline constexpr std::string_view kUpperSetButton = "Upper Character Set";
@@ -38,6 +40,14 @@ inline constexpr std::string_view kExportPdfButton = "A4 PDF file (based on curr
 inline constexpr std::string_view kAboutButton = "About";
 inline constexpr std::string_view kQuitButton = "Quit";
 inline constexpr std::string_view kDonationButton = "Donation";
+
+// The frames' titles as the window goes: the listing view names the disk it
+// shows, "Directory Structure - \"<file name>\"", and the queue's frame counts
+// the disks, "D64 files in process queue (N)" ("Current D64 files in process
+// queue: N" while a list is imported; kQueueFrame again once emptied).
+std::string DiskTitle(std::string_view path);
+std::string QueueTitle(std::size_t count);
+std::string ImportQueueTitle(std::size_t count);
 
 // The CSV separators offered, in order; the first is selected at start.
 inline constexpr std::array<std::string_view, 3> kSeparatorItems = {"As Semicolon ;", "As Comma ,", "As Tabulator"};
@@ -71,7 +81,7 @@ inline constexpr std::string_view kPngDirectoryTitle = "Please choose your path"
 // What an export says when done, counting the disks written: "<n> entries
 // were exported to <file> as a single TXT (regular) file" ("1 entry was"),
 // "... as a single CSV file", "<n> .PNG files were exported to <directory>"
-// ("1 .PNG file was"; the PDF's is PdfCompletionText).
+// ("1 .PNG file was"; the PDF's is PdfCompletionText, below).
 std::string TxtExportedText(std::size_t writtenDisks, const std::string& outputFile);
 std::string CsvExportedText(std::size_t writtenDisks, const std::string& outputFile);
 std::string PngExportedText(std::size_t writtenFiles, const std::string& directory);
@@ -130,3 +140,10 @@ inline constexpr std::string_view kCancelButton = "Cancel";
 std::string ProgressCountText(std::size_t done, std::size_t total);
 
 }  // namespace velmarine::window_texts
+
+namespace velmarine {
+
+// "<written> entries were exported to <outputFile> as a single PDF file" ("1 entry was")
+std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile);
+
+}  // namespace velmarine

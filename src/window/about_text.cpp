@@ -1,10 +1,10 @@
-#include "app/about_text.h"
+#include "window/about_text.h"
 
 #include <array>
 #include <string_view>
 
 #include "app/program_texts.h"
-#include "app/web_links.h"
+#include "window/web_links.h"
 
 namespace velmarine {
 

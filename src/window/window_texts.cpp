@@ -1,5 +1,6 @@
-#include "app/window_texts.h"
+#include "window/window_texts.h"
 
+#include "io/path_parts.h"
 #include "queue/process_queue.h"
 
 namespace velmarine::window_texts {
@@ -10,7 +11,25 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// "<n> entries were exported to <file>" ("1 entry was"), as TXT, CSV and PDF exports begin.
+std::string EntriesExported(std::size_t writtenDisks, const std::string& outputFile) {
+  return Count(writtenDisks, "entry was", "entries were") + " exported to " + outputFile;
+}
+
 }  // namespace
+
+std::string DiskTitle(std::string_view path) {
+  std::string title = "Directory Structure - \"";
+  title += FileNamePart(path);
+  title += '"';
+  return title;
+}
+
+std::string QueueTitle(std::size_t count) { return std::string(kQueueFrame) + " (" + std::to_string(count) + ")"; }
+
+std::string ImportQueueTitle(std::size_t count) {
+  return "Current " + std::string(kQueueFrame) + ": " + std::to_string(count);
+}
 
 std::string ListUnreadableText(const std::string& reason) { return "The list of paths could not be read: " + reason; }
 
@@ -20,12 +39,11 @@ std::string QueueFullText() {
 }
 
 std::string TxtExportedText(std::size_t writtenDisks, const std::string& outputFile) {
-  return Count(writtenDisks, "entry was", "entries were") + " exported to " + outputFile +
-         " as a single TXT (regular) file";
+  return EntriesExported(writtenDisks, outputFile) + " as a single TXT (regular) file";
 }
 
 std::string CsvExportedText(std::size_t writtenDisks, const std::string& outputFile) {
-  return Count(writtenDisks, "entry was", "entries were") + " exported to " + outputFile + " as a single CSV file";
+  return EntriesExported(writtenDisks, outputFile) + " as a single CSV file";
 }
 
 std::string PngExportedText(std::size_t writtenFiles, const std::string& directory) {
@@ -88,8 +106,7 @@ std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, 
 }
 
 std::string NotShownTitle(const std::string& path, const std::string& reason) {
-  const std::size_t slash = path.find_last_of('/');
-  return "\"" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "\" cannot be shown: " + reason;
+  return "\"" + std::string(FileNamePart(path)) + "\" cannot be shown: " + reason;
 }
 
 std::string FolderNotOpenedText(const std::string& folder, const std::string& reason) {
@@ -117,3 +134,11 @@ std::string ProgressCountText(std::size_t done, std::size_t total) {
 }
 
 }  // namespace velmarine::window_texts
+
+namespace velmarine {
+
+std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile) {
+  return window_texts::EntriesExported(writtenDisks, outputFile) + " as a single PDF file";
+}
+
+}  // namespace velmarine

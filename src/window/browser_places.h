@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmarine {
+
+// The file browser's rules, toolkit-free: what its top level lists, and
+// where opening one of its folder rows leads.
+
+// The row that names the folder above.
+inline constexpr std::string_view kParentFolderRow = "..";
+
+// The places the browser's top level lists, in order: the file-system root,
+// the user's home folder, then each mounted volume where a desktop mounts its
+// extra drives (under /media/, /mnt/ or /run/media/); none twice.
+std::vector<std::string> BrowserPlaces(const std::string& home, const std::vector<std::string>& mountedVolumes);
+
+// Whether the browser can list a folder. Opening one it cannot would show no
+// rows, not even "..", and leave no way back.
+bool CanListFolder(const std::string& folder);
+
+// Where opening a folder row leads, from the browser's current folder
+// (ending in '/'; empty at the top level, where rows name places): ".." opens
+// the folder above, and at "/" the top level; a folder that cannot be listed
+// stays closed, and the user is told.
+struct BrowserStep {
+  enum class Kind { TopLevel, Folder, NotOpened };
+  Kind Type = Kind::TopLevel;
+  std::string Folder;  // the folder opened, or the one that could not be
+};
+BrowserStep OpenFolderRow(const std::string& directory, const std::string& rowText);
+
+}  // namespace velmarine

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/d64_builder.h"
+#include "window/browser_places.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = BrowserStep::Kind;
+
+TEST(BrowserPlaces, RootHomeThenTheMountedDrivesOnceEach) {
+  const std::vector<std::string> volumes = {"/",         "/media/c64/DISKS", "/boot/efi",        "/mnt/usb",
+                                            "/home",     "/run/media/c64/X", "/media/c64/DISKS", "/mnt",
+                                            "/srv/media"};
+  EXPECT_EQ(BrowserPlaces("/home/c64", volumes),
+            (std::vector<std::string>{"/", "/home/c64", "/media/c64/DISKS", "/mnt/usb", "/run/media/c64/X"}));
+  EXPECT_EQ(BrowserPlaces("/root", {}), (std::vector<std::string>{"/", "/root"}));
+}
+
+class BrowserSteps : public ::testing::Test {
+ protected:
+  test::TempDir dir{"browser-steps"};
+  std::string Folder() const { return dir.path() + "/"; }
+};
+
+TEST_F(BrowserSteps, DotDotOpensTheFolderAboveAndAtTheRootTheTopLevel) {
+  fs::create_directories(dir.File("games/sub"));
+  struct Case {
+    std::string directory;
+    std::string row;
+    Kind kind;
+    std::string folder;
+  } cases[] = {
+      {"/", "..", Kind::TopLevel, ""},
+      {Folder() + "games/sub/", "..", Kind::Folder, dir.File("games")},
+      {Folder() + "games/", "..", Kind::Folder, dir.path()},
+      {Folder(), "games", Kind::Folder, dir.File("games")},
+      {"/usr/", "..", Kind::Folder, "/"},
+      {"", "/", Kind::Folder, "/"},  // a place of the top level
+      {"", dir.path(), Kind::Folder, dir.path()},
+  };
+  for (const Case& c : cases) {
+    const BrowserStep step = OpenFolderRow(c.directory, c.row);
+    EXPECT_EQ(step.Type, c.kind) << c.directory << " + " << c.row;
+    EXPECT_EQ(step.Folder, c.folder) << c.directory << " + " << c.row;
+  }
+}
+
+TEST_F(BrowserSteps, AFolderThatCannotBeListedStaysClosed) {
+  std::ofstream(dir.File("plain.txt")) << "not a folder";
+  for (const char* row : {"missing", "plain.txt"}) {
+    const BrowserStep step = OpenFolderRow(Folder(), row);
+    EXPECT_EQ(step.Type, Kind::NotOpened) << row;
+    EXPECT_EQ(step.Folder, dir.File(row));
+    EXPECT_FALSE(CanListFolder(dir.File(row)));
+  }
+  EXPECT_FALSE(CanListFolder(""));
+  EXPECT_TRUE(CanListFolder(dir.path()));
+
+  // Without read or search permission (root may list every folder).
+  fs::create_directories(dir.File("locked"));
+  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0), 0);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(OpenFolderRow(Folder(), "locked").Type, Kind::NotOpened);
+    EXPECT_FALSE(CanListFolder(dir.File("locked")));
+  }
+  ::chmod(dir.File("locked").c_str(), 0700);
+}
+
+}  // namespace
+}  // namespace velmarine

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "window/window_layout.h"
+
+namespace velmarine {
+namespace {
+
+TEST(WindowLayout, TheCreditLineAloneIsWhiteOnBlackAndTheHiddenTextAloneWrapsWords) {
+  for (const WidgetLayout& layout : WindowWidgets()) {
+    const bool credit = layout.Id == WidgetId::creditLabel;
+    EXPECT_EQ(ColoursOf(layout.Id).has_value(), credit) << WidgetName(layout.Id);
+    EXPECT_EQ(WrapsWords(layout.Id), layout.Id == WidgetId::hiddenTextLabel) << WidgetName(layout.Id);
+  }
+  EXPECT_EQ(ColoursOf(WidgetId::creditLabel), (WidgetColours{0xFFFFFF, 0x000000}));
+}
+
+}  // namespace
+}  // namespace velmarine

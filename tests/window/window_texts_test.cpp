@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "window/window_texts.h"
+
+namespace velmarine {
+namespace {
+
+// The layers below report a path or a count; these are the titles the window makes of them.
+TEST(WindowTitles, NameTheFilePartOfTheDiskShown) {
+  EXPECT_EQ(window_texts::DiskTitle("/home/c64/games/elite.d64"), "Directory Structure - \"elite.d64\"");
+  EXPECT_EQ(window_texts::DiskTitle("plain.d64"), "Directory Structure - \"plain.d64\"");
+  EXPECT_EQ(window_texts::DiskTitle("/c64/games.zip/Elite/elite.d64"), "Directory Structure - \"elite.d64\"");
+}
+
+TEST(WindowTitles, CountTheQueueWhileAddingAndWhileImporting) {
+  EXPECT_EQ(window_texts::QueueTitle(2), "D64 files in process queue (2)");
+  EXPECT_EQ(window_texts::QueueTitle(0), "D64 files in process queue (0)");
+  EXPECT_EQ(window_texts::ImportQueueTitle(3), "Current D64 files in process queue: 3");
+  EXPECT_EQ(window_texts::kQueueFrame, "D64 files in process queue");
+}
+
+TEST(PdfCompletionText, CountsTheDisksWrittenWithTheVerbAgreeing) {
+  EXPECT_EQ(PdfCompletionText(12, "/home/c64/D64CollectionContents.pdf"),
+            "12 entries were exported to /home/c64/D64CollectionContents.pdf as a single PDF file");
+  EXPECT_EQ(PdfCompletionText(1, "/o.pdf"), "1 entry was exported to /o.pdf as a single PDF file");
+}
+
+}  // namespace
+}  // namespace velmarine
