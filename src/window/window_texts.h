@@ -143,7 +143,8 @@ std::string ProgressCountText(std::size_t done, std::size_t total);
 
 namespace velmarine {
 
-// "<written> entries were exported to <outputFile> as a single PDF file" ("1 entry was")
+// "<written> entries were exported to <outputFile> as a single PDF file" ("1 entry was").
+// Named from velmarine, as the export messages call it.
 std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile);
 
 }  // namespace velmarine
