@@ -99,16 +99,15 @@ std::string ImportQueueTitle(std::size_t count) {
   return "Current D64 files in process queue: " + std::to_string(count);
 }
 
-AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
-                              QueueObserver& observer) {
+AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& observer) {
   AddOutcome outcome;
-  std::string candidate = directory + itemName;
-  if (queue.Contains(candidate)) return outcome;
-  if (!queue.Add(std::move(candidate), itemName)) {
-    outcome.refusedFull = true;
+  if (queue.Contains(path)) return outcome;
+  const std::string row(FileNamePart(path));
+  if (!queue.Add(std::move(path), row)) {
+    outcome.RefusedFull = true;
     return outcome;
   }
-  outcome.added = true;
+  outcome.Added = true;
   // The command line queues thousands of paths with nobody to show a title to.
   if (&observer != &NullQueueObserver()) observer.TitleChanged(QueueTitle(queue.Count()));
   return outcome;
