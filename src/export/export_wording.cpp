@@ -58,8 +58,8 @@ std::string ToolSummaryLine(ExportKind kind, const ExportReport& report, const s
   const std::string skipped = std::to_string(tally.Skipped) + " skipped";
   switch (kind) {
     case ExportKind::Png:
-      return Counted(tally.Written, " PNG file", " PNG files") + " written to " + shownOutput + " (" + skipped +
-             ", " + std::to_string(tally.Failed) + " failed)";
+      return Counted(tally.Written, " PNG file", " PNG files") + " written to " + shownOutput + " (" + skipped + ", " +
+             std::to_string(tally.Failed) + " failed)";
     case ExportKind::Pdf:
       return std::to_string(tally.Written) + " of " + std::to_string(tally.Queued) + " disks written to " +
              shownOutput + " as PDF, " + Counted(static_cast<std::size_t>(report.Pages), " page", " pages") + " (" +

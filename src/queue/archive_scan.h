@@ -18,9 +18,9 @@ namespace velmarine {
 // that cannot be read adds nothing and says why.
 struct ArchiveScanOutcome {
   std::size_t Added = 0;
-  std::size_t Disks = 0;     // the disks it holds, queued already or not
-  bool RefusedFull = false;  // the queue filled up; the rest was not added
-  Status Read;               // failed: "damaged archive (...)" or "encrypted archive"
+  std::size_t Disks = 0;                      // the disks it holds, queued already or not
+  bool RefusedFull = false;                   // the queue filled up; the rest was not added
+  Status Read;                                // failed: "damaged archive (...)" or "encrypted archive"
   std::vector<std::string> DuplicateMembers;  // paths inside that more than one disk has, once each
 };
 ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,

@@ -139,7 +139,8 @@ class DirectoryScanner {
     ArchiveScanOutcome inside = AddArchive(queue_, path, observer_);
     outcome_.Added += inside.Added;
     outcome_.RefusedFull = inside.RefusedFull;
-    if (!inside.Read) outcome_.Unreadable.push_back({path, {SkipReason::ArchiveUnreadable, std::move(inside.Read.Error)}});
+    if (!inside.Read)
+      outcome_.Unreadable.push_back({path, {SkipReason::ArchiveUnreadable, std::move(inside.Read.Error)}});
     for (std::string& inner : inside.DuplicateMembers) outcome_.DuplicateMembers.push_back({path, std::move(inner)});
   }
 

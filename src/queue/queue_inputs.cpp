@@ -17,8 +17,7 @@ namespace {
 Skip SkipOf(InputKind kind) {
   switch (kind) {
     case InputKind::OtherFile: return {SkipReason::NoDiskImageExtension, "no disk image extension"};
-    case InputKind::NotRegular:
-      return {SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular))};
+    case InputKind::NotRegular: return {SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular))};
     default: return {SkipReason::NotFound, std::string(DescribeOutcome(LoadOutcome::NotFound))};
   }
 }
@@ -60,8 +59,7 @@ std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, boo
   // Without lookups of disk names there is nothing to wait for.
   constexpr std::size_t kInputsPerThread = 2048;
   const std::size_t workers =
-      lookUpDiskFileNames ? std::clamp<std::size_t>(inputs.size() / kInputsPerThread + 1, 1, std::max(threads, 1u))
-                          : 1;
+      lookUpDiskFileNames ? std::clamp<std::size_t>(inputs.size() / kInputsPerThread + 1, 1, std::max(threads, 1u)) : 1;
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < workers; ++t) helpers.emplace_back(lookUp, t, workers);
   lookUp(0, workers);
@@ -69,8 +67,8 @@ std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, boo
   return kinds;
 }
 
-InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind,
-                        const QueueInputOptions& options, QueueObserver& observer) {
+InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
+                        QueueObserver& observer) {
   InputOutcome outcome;
   outcome.Kind = kind;
   switch (kind) {

@@ -66,9 +66,7 @@ struct InputOutcome {
   ArchiveScanOutcome Archive;
   ImportOutcome List;  // the list's disks are appended to the queue, not replacing it
 
-  bool RefusedFull() const {
-    return File.RefusedFull || Folder.RefusedFull || Archive.RefusedFull || List.RefusedFull;
-  }
+  bool RefusedFull() const { return File.RefusedFull || Folder.RefusedFull || Archive.RefusedFull || List.RefusedFull; }
 };
 
 // Queues one input of the kind KindOfInput found: a disk file as a double

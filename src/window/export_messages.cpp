@@ -61,8 +61,8 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
   const bool png = kind == ExportKind::Png;
   const ExportTally tally = TallyOf(kind, report);
   // What is on disk now: the PNG pictures written so far, or for one file nothing new.
-  const std::string kept = png ? texts::PngFilesWrittenText(tally.Written, output)
-                               : texts::NothingWrittenText(output, outputExisted);
+  const std::string kept =
+      png ? texts::PngFilesWrittenText(tally.Written, output) : texts::NothingWrittenText(output, outputExisted);
 
   WindowMessage message;
   std::vector<std::string> lines;

@@ -423,10 +423,10 @@ void WindowController::ImportList() {
     }
   }
   if (named < outcome.Skipped) details += "... and " + std::to_string(outcome.Skipped - named) + " more\n";
-  view_.ShowMessage(Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped,
-                                                                outcome.Taken + outcome.Skipped,
-                                                                outcome.SkippedNamingDisks),
-                                details));
+  view_.ShowMessage(
+      Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped, outcome.Taken + outcome.Skipped,
+                                                  outcome.SkippedNamingDisks),
+                  details));
 }
 
 // A dropped path is queued as the command line queues an input named alike

@@ -55,9 +55,9 @@ TEST_F(DroppedInputsTest, TheWindowQueuesWhatTheToolQueuesInTheSameOrder) {
   controller.HandleDrop(inputs);
   const std::vector<std::string> tool = ToolQueue(inputs);
   EXPECT_EQ(controller.Queue().Paths(), tool);
-  const std::vector<std::string> expected = {
-      dir.File("tree/a.d64"),           dir.File("tree/deeper/z.d64"), dir.File("tree/b.d64"),
-      dir.File("games.zip/z/last.d64"), dir.File("games.zip/first.d64"), dir.File("loose.d64")};
+  const std::vector<std::string> expected = {dir.File("tree/a.d64"),          dir.File("tree/deeper/z.d64"),
+                                             dir.File("tree/b.d64"),          dir.File("games.zip/z/last.d64"),
+                                             dir.File("games.zip/first.d64"), dir.File("loose.d64")};
   EXPECT_EQ(tool, expected);
   EXPECT_TRUE(view.messages.empty());
 }
