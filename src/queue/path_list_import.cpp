@@ -133,7 +133,8 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   }
   std::ifstream in(listFile, std::ios::binary);
   if (!in) {
-    outcome.ListRead = Status::Failure(listFile + ": " + std::strerror(errno), errno);
+    const int error = errno;
+    outcome.ListRead = Status::Failure(listFile + ": " + std::strerror(error), error);
     return outcome;
   }
   std::stringstream buffer;
