@@ -46,10 +46,10 @@ void ReportScan(const std::string& folder, const ScanOutcome& r) {
 
 }  // namespace
 
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, QueueInputOptions options) {
+bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options) {
   bool ok = true;
   const std::vector<InputKind> kinds = KindsOfInputs(inputs, options.lookUpDiskFileNames, WorkerThreads());
-  const velmarine::QueueInputOptions how{
+  const QueueInputOptions how{
       .ArchivesInFolders = options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped,
       .Unlisted = UnlistedInputs::Queued};
   for (std::size_t at = 0; at < inputs.size(); ++at) {

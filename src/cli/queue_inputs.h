@@ -8,7 +8,7 @@
 
 namespace velmarine::cli {
 
-struct QueueInputOptions {
+struct InputOptions {
   bool openArchivesInFolders = false;  // --archives: a folder's scan takes the disks inside its archives
   // False: an input named as a disk file (see NamesOnlyDiskFiles) is queued
   // as a file without looking it up. The caller then has to treat a disk that
@@ -26,6 +26,6 @@ struct QueueInputOptions {
 // over is named on stderr: list lines not taken, folders that could not be
 // read, folders a queued file cut short, archives that could not be read.
 // False when something meant to be a disk was left out, or the queue filled up.
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, QueueInputOptions options = {});
+bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options = {});
 
 }  // namespace velmarine::cli
