@@ -15,6 +15,7 @@
 #include "cli/messages.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
+#include "export/export_wording.h"
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
@@ -106,8 +107,6 @@ class ProgressReporter {
   std::size_t done_ = 0;
 };
 
-enum class ExportKind { Png, Txt, Csv, Pdf };
-
 // Prints what the exports of one run did, all on stderr (standard output may
 // carry an export): skipped disks once, however many outputs skipped them,
 // failed outputs, renamed pictures and one summary line per output.
@@ -116,7 +115,7 @@ class ReportPrinter {
   // True when the export is complete.
   bool PrintReport(const ExportReport& report, ExportKind kind, const std::string& output) {
     for (const auto& s : report.SkippedDisks) {
-      if (reportedSkips_.insert(s.DiskPath).second) PrintMessage("skipped ", s.DiskPath, ": ", s.Reason);
+      if (reportedSkips_.insert(s.DiskPath).second) PrintMessage("skipped ", SkippedDiskText(s));
     }
     for (const auto& failed : report.FailedOutputs) {
       if (kind == ExportKind::Pdf)
@@ -127,7 +126,7 @@ class ReportPrinter {
     }
     for (const auto& read : report.ReadErrors) {
       if (reportedReadErrors_.insert(read.DiskPath).second)
-        PrintMessage(read.DiskPath, ": read error at ", read.Error, "; exported as far as it was read");
+        PrintMessage(ReadErrorText(read), "; exported as far as it was read");
     }
     for (const auto& renamed : report.RenamedOutputs)
       PrintMessage(renamed.DiskPath, ": written as ", renamed.OutputPath, " (an earlier disk has the same file name)");
@@ -135,38 +134,15 @@ class ReportPrinter {
       PrintMessage("replaced the symbolic link ", link, " (the file it named is left alone)");
 
     const std::string shown = OutputName(output);
-    const std::size_t skipped = report.SkippedDisks.size();
     if (!report.Error.empty()) {
-      if (kind == ExportKind::Png)
-        PrintMessage("failed ", shown, ": ", report.Error, " (", NotReached(report), " disks not exported)");
-      else
-        PrintMessage("failed ", shown, ": ", report.Error);
+      PrintMessage(ToolFailureLine(kind, report, shown));
       if (kind != ExportKind::Png) return false;  // nothing was written
     }
-    if (kind == ExportKind::Png) {
-      const std::size_t files = report.WrittenFiles.size();
-      PrintMessage(files, " PNG file", files == 1 ? "" : "s", " written to ", shown, " (", skipped, " skipped, ",
-                   report.FailedOutputs.size(), " failed)");
-    } else if (kind == ExportKind::Pdf) {
-      PrintMessage(report.WrittenDisks.size(), " of ", report.QueuedDisks, " disks written to ", shown, " as PDF, ",
-                   report.Pages, " page", report.Pages == 1 ? "" : "s", " (", skipped, " skipped, ",
-                   report.FailedOutputs.size(), " sheets failed)");
-    } else {
-      PrintMessage(report.WrittenDisks.size(), " of ", report.QueuedDisks, " disks written to ", shown, " as ",
-                   kind == ExportKind::Csv ? "CSV" : "regular text", " (", skipped, " skipped)");
-    }
+    PrintMessage(ToolSummaryLine(kind, report, shown));
     return report.Complete();
   }
 
  private:
-  // The disks an export that stopped early did not come to.
-  static std::size_t NotReached(const ExportReport& report) {
-    std::size_t reached = report.WrittenDisks.size() + report.SkippedDisks.size();
-    for (const auto& failed : report.FailedOutputs) reached += failed.DiskPaths.size();
-    const auto queued = static_cast<std::size_t>(report.QueuedDisks);
-    return queued > reached ? queued - reached : 0;
-  }
-
   std::unordered_set<std::string> reportedSkips_;
   std::unordered_set<std::string> reportedReadErrors_;
 };
@@ -226,7 +202,7 @@ bool OutputNamesFit(const ExportOptions& options) {
   return fit;
 }
 
-int RunExport(const ExportOptions& options) {
+int RunExportCommand(const ExportOptions& options) {
   if (!OutputNamesFit(options)) return 1;
   ProcessQueue queue;
   bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
@@ -324,7 +300,7 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   outputs->require_option(1, 0);
   cmd->callback([options, &exitStatus] {
     RefuseOutputsNamingOneFile(*options);
-    exitStatus = RunExport(*options);
+    exitStatus = RunExportCommand(*options);
   });
 }
 

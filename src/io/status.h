@@ -10,8 +10,8 @@ namespace velmarine {
 // says in words what failed and why, fit for a message box or stderr
 // ("cannot write /x/y.png: No space left on device"). Actions return a
 // Status, operations that make something a Result<T>. Reports of work done
-// item by item (ExportReport, the queue's ScanOutcome and ImportOutcome)
-// carry the same kind of message.
+// item by item (ExportReport, the queue's outcomes) carry the same kind of
+// message; the queue's give a reason beside it (SkipReason) for code to decide by.
 // Two things stand apart: the loader's LoadOutcome, which says why a disk is
 // not shown (a reason to skip it, not a fault), and the PDF writer's numbered
 // errorCode, which is part of its interface (pdf/pdf_error.h).

@@ -15,7 +15,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
   ArchiveScanOutcome outcome;
   const ArchiveMembers contents = ReadArchiveMembers(archive);
   if (!contents.Ok()) {
-    outcome.error = contents.Error;
+    outcome.Read = Status::Failure(contents.Error);
     return outcome;
   }
   std::unordered_set<std::string> queuedHere;     // the disk paths met in this archive
@@ -24,25 +24,25 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
     if (!member.RegularFile || member.Size == 0) continue;
     const std::string_view name = FileNamePart(member.Path);
     if (!IsDiskImageName(name)) continue;
-    ++outcome.disks;
+    ++outcome.Disks;
     std::string path = ArchiveDiskName(archive, member.Path);
     const bool again = !queuedHere.insert(member.Path).second;
-    if (again && std::find(outcome.duplicateMembers.begin(), outcome.duplicateMembers.end(), member.Path) ==
-                     outcome.duplicateMembers.end())
-      outcome.duplicateMembers.push_back(member.Path);
+    if (again && std::find(outcome.DuplicateMembers.begin(), outcome.DuplicateMembers.end(), member.Path) ==
+                     outcome.DuplicateMembers.end())
+      outcome.DuplicateMembers.push_back(member.Path);
     if (!again && queue.Contains(path)) {
       alreadyQueued.insert(member.Path);
       continue;
     }
     if (again && alreadyQueued.contains(member.Path)) continue;
     if (queue.Full()) {
-      outcome.refusedFull = true;
+      outcome.RefusedFull = true;
       break;
     }
     observer.CountChanged(queue.Count(), QueueFill::Adding);
     observer.PumpEvents();
     queue.Add(std::move(path), std::string(name));
-    ++outcome.added;
+    ++outcome.Added;
   }
   observer.CountChanged(queue.Count(), QueueFill::Adding);
   return outcome;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "io/status.h"
 #include "queue/process_queue.h"
 
 namespace velmarine {
@@ -13,14 +14,14 @@ namespace velmarine {
 // more than 0 bytes, in the archive's order, each named archive + "/" + its
 // path inside. A disk queued already is not queued again, but a second member
 // of the same path in this archive is queued again (and named in
-// duplicateMembers: by name only the first can be asked for). An archive
+// DuplicateMembers: by name only the first can be asked for). An archive
 // that cannot be read adds nothing and says why.
 struct ArchiveScanOutcome {
-  std::size_t added = 0;
-  std::size_t disks = 0;                      // the disks it holds, queued already or not
-  bool refusedFull = false;                   // the queue filled up; the rest was not added
-  std::string error;                          // "damaged archive (...)" or "encrypted archive"
-  std::vector<std::string> duplicateMembers;  // paths inside that more than one disk has, once each
+  std::size_t Added = 0;
+  std::size_t Disks = 0;                      // the disks it holds, queued already or not
+  bool RefusedFull = false;                   // the queue filled up; the rest was not added
+  Status Read;                                // failed: "damaged archive (...)" or "encrypted archive"
+  std::vector<std::string> DuplicateMembers;  // paths inside that more than one disk has, once each
 };
 ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,
                               QueueObserver& observer = NullQueueObserver());

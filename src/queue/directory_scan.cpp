@@ -70,10 +70,10 @@ class DirectoryScanner {
   ScanOutcome Outcome() const { return outcome_; }
 
  private:
-  bool Stopped() const { return outcome_.refusedFull || outcome_.cancelled; }
+  bool Stopped() const { return outcome_.RefusedFull || outcome_.Cancelled; }
 
   void NoteUnreadable(const std::string& path, int error) {
-    outcome_.unreadable.push_back({path, std::strerror(error)});
+    outcome_.Unreadable.push_back({path, {SkipReason::SystemError, std::strerror(error)}});
   }
 
   // Lists a folder not met before and puts it on the walk, its entries sorted as the browser lists them.
@@ -118,29 +118,30 @@ class DirectoryScanner {
       return;
     }
     if (queue_.Contains(path)) {
-      ++outcome_.alreadyQueued;  // passed over; the rest of the folder is still scanned
+      ++outcome_.AlreadyQueued;  // passed over; the rest of the folder is still scanned
       return;
     }
     if (queue_.Full()) {
-      outcome_.refusedFull = true;
+      outcome_.RefusedFull = true;
       return;
     }
     observer_.CountChanged(queue_.Count(), QueueFill::Adding);
     observer_.PumpEvents();
     if (observer_.CancelRequested()) {
-      outcome_.cancelled = true;
+      outcome_.Cancelled = true;
       return;
     }
     queue_.Add(path, name);
-    ++outcome_.added;
+    ++outcome_.Added;
   }
 
   void ScanArchive(const std::string& path) {
     ArchiveScanOutcome inside = AddArchive(queue_, path, observer_);
-    outcome_.added += inside.added;
-    outcome_.refusedFull = inside.refusedFull;
-    if (!inside.error.empty()) outcome_.unreadable.push_back({path, std::move(inside.error)});
-    for (std::string& inner : inside.duplicateMembers) outcome_.duplicateMembers.push_back({path, std::move(inner)});
+    outcome_.Added += inside.Added;
+    outcome_.RefusedFull = inside.RefusedFull;
+    if (!inside.Read)
+      outcome_.Unreadable.push_back({path, {SkipReason::ArchiveUnreadable, std::move(inside.Read.Error)}});
+    for (std::string& inner : inside.DuplicateMembers) outcome_.DuplicateMembers.push_back({path, std::move(inner)});
   }
 
   ProcessQueue& queue_;

@@ -6,6 +6,7 @@
 
 #include "queue/archive_scan.h"
 #include "queue/process_queue.h"
+#include "queue/skip_reason.h"
 
 namespace velmarine {
 
@@ -29,20 +30,20 @@ namespace velmarine {
 // are added too (see AddArchive), in the archive's order.
 enum class ArchivesInScan { Skipped, Opened };
 struct ScanOutcome {
-  struct Unreadable {
-    std::string path;    // a folder, or an entry of one
-    std::string reason;  // the system's reason
+  struct UnreadablePath {
+    std::string Path;  // a folder, or an entry of one
+    Skip Why;          // SystemError with the system's message, or ArchiveUnreadable
   };
-  std::size_t added = 0;
-  bool refusedFull = false;  // the queue filled up; the rest was not added
-  std::vector<Unreadable> unreadable;
-  std::size_t alreadyQueued = 0;  // disks passed over as queued already
+  std::size_t Added = 0;
+  bool RefusedFull = false;  // the queue filled up; the rest was not added
+  std::vector<UnreadablePath> Unreadable;
+  std::size_t AlreadyQueued = 0;  // disks passed over as queued already
   struct DuplicateMember {
-    std::string archive;  // an archive met by the scan
-    std::string inner;    // a member path it holds more than once (both are queued)
+    std::string Archive;  // an archive met by the scan
+    std::string Inner;    // a member path it holds more than once (both are queued)
   };
-  std::vector<DuplicateMember> duplicateMembers;
-  bool cancelled = false;  // the observer asked to stop; the rest was not added
+  std::vector<DuplicateMember> DuplicateMembers;
+  bool Cancelled = false;  // the observer asked to stop; the rest was not added
 };
 ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
                          QueueObserver& observer = NullQueueObserver(),

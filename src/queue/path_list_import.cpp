@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -22,37 +23,50 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Why a line is not taken; empty when it is.
-std::string RejectionOf(const std::string& line) {
+// The skip a declined load stands for.
+Skip SkipOf(LoadOutcome outcome) {
+  SkipReason reason = SkipReason::NotOfItsFormat;
+  switch (outcome) {
+    case LoadOutcome::NotFound: reason = SkipReason::NotFound; break;
+    case LoadOutcome::IsDirectory: reason = SkipReason::IsDirectory; break;
+    case LoadOutcome::NotRegular: reason = SkipReason::NotRegular; break;
+    case LoadOutcome::DamagedArchive:
+    case LoadOutcome::EncryptedArchive: reason = SkipReason::ArchiveUnreadable; break;
+    default: break;
+  }
+  return {reason, std::string(DescribeOutcome(outcome))};
+}
+
+// Why a line is not taken; nothing when it is.
+std::optional<Skip> RejectionOf(const std::string& line) {
   const std::optional<ImageFormat> format = FormatClaimedBy(line);
   if (!format) {
     const std::size_t end = line.find_last_not_of(" \t");
     if (end != std::string::npos && end + 1 < line.size() && IsDiskImageName(line.substr(0, end + 1)))
-      return "ends in a blank";
-    return "no disk image extension";
+      return Skip{SkipReason::EndsInBlank, "ends in a blank"};
+    return Skip{SkipReason::NoDiskImageExtension, "no disk image extension"};
   }
   struct stat st {};
   if (::stat(line.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
-      return std::string(DescribeOutcome(LoadOutcome::NotFound));
-    return std::strerror(errno);
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return SkipOf(LoadOutcome::NotFound);
+    return Skip{SkipReason::SystemError, std::strerror(errno)};
   }
-  if (S_ISDIR(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
-  if (!S_ISREG(st.st_mode)) return std::string(DescribeOutcome(LoadOutcome::NotRegular));
+  if (S_ISDIR(st.st_mode)) return SkipOf(LoadOutcome::IsDirectory);
+  if (!S_ISREG(st.st_mode)) return SkipOf(LoadOutcome::NotRegular);
   if (const LoadOutcome bySize = CheckImageSize(*format, st.st_size); bySize != LoadOutcome::Loaded)
-    return std::string(DescribeOutcome(bySize));
-  return {};
+    return SkipOf(bySize);
+  return std::nullopt;
 }
 
-void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& line, std::string reason) {
-  const bool namesD64 = MentionsDiskImage(line);
-  ++outcome.skipped;
-  if (namesD64) ++outcome.skippedD64;
-  const std::size_t keptOfKind =
-      static_cast<std::size_t>(std::count_if(outcome.skippedLines.begin(), outcome.skippedLines.end(),
-                                             [&](const SkippedListLine& kept) { return kept.namesD64 == namesD64; }));
+void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& line, Skip why) {
+  const bool namesDisk = MentionsDiskImage(line);
+  ++outcome.Skipped;
+  if (namesDisk) ++outcome.SkippedNamingDisks;
+  const std::size_t keptOfKind = static_cast<std::size_t>(
+      std::count_if(outcome.SkippedLines.begin(), outcome.SkippedLines.end(),
+                    [&](const SkippedListLine& kept) { return kept.NamesDiskImage == namesDisk; }));
   if (keptOfKind < ImportOutcome::kKeptSkippedLines)
-    outcome.skippedLines.push_back({number, line, std::move(reason), namesD64});
+    outcome.SkippedLines.push_back({number, line, std::move(why), namesDisk});
 }
 
 bool NamesArchiveFile(const std::string& path) {
@@ -93,19 +107,20 @@ class ArchiveContentsCache {
 };
 
 // Why a line that names no file is not taken as a disk inside an archive;
-// empty when it is one, of a size its format can have.
-std::string ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
-  const std::string notFound(DescribeOutcome(LoadOutcome::NotFound));
+// nothing when it is one, of a size its format can have.
+std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
   const auto split = SplitArchiveDiskPath(line);
-  if (!split) return notFound;
+  if (!split) return SkipOf(LoadOutcome::NotFound);
   const ArchiveMembers& contents = archives.Of(split->Archive);
-  if (!contents.Ok()) return contents.Error;
+  if (!contents.Ok()) return Skip{SkipReason::ArchiveUnreadable, contents.Error};
   const ArchiveMember* member = archives.Find(split->Archive, split->Inner);
-  if (member == nullptr) return notFound;
-  if (member->Directory) return std::string(DescribeOutcome(LoadOutcome::IsDirectory));
-  if (!member->RegularFile) return std::string(DescribeOutcome(LoadOutcome::TooSmall));
-  if (member->Size < 0) return {};
-  return std::string(DescribeOutcome(CheckImageSize(FormatToRead(split->Inner), member->Size)));
+  if (member == nullptr) return SkipOf(LoadOutcome::NotFound);
+  if (member->Directory) return SkipOf(LoadOutcome::IsDirectory);
+  if (!member->RegularFile) return SkipOf(LoadOutcome::TooSmall);
+  if (member->Size < 0) return std::nullopt;
+  const LoadOutcome bySize = CheckImageSize(FormatToRead(split->Inner), member->Size);
+  if (bySize == LoadOutcome::Loaded) return std::nullopt;
+  return SkipOf(bySize);
 }
 
 }  // namespace
@@ -114,21 +129,21 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   ImportOutcome outcome;
   struct stat st {};
   if (::stat(listFile.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    outcome.error = listFile + ": is a directory";
+    outcome.ListRead = Status::Failure(listFile + ": is a directory", EISDIR);
     return outcome;
   }
   std::ifstream in(listFile, std::ios::binary);
   if (!in) {
-    outcome.error = listFile + ": " + std::strerror(errno);
+    const int error = errno;
+    outcome.ListRead = Status::Failure(listFile + ": " + std::strerror(error), error);
     return outcome;
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) {
-    outcome.error = listFile + ": cannot be read";
+    outcome.ListRead = Status::Failure(listFile + ": cannot be read");
     return outcome;
   }
-  outcome.opened = true;
   std::string text = buffer.str();
   // Windows editors begin UTF-8 files with a byte-order mark; it is no part of the first path.
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
@@ -139,10 +154,10 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   ArchiveContentsCache archives;
   auto take = [&](const std::string& path, const std::string& row) {
     if (!queue.Add(path, row)) {
-      outcome.refusedFull = true;
+      outcome.RefusedFull = true;
       return false;
     }
-    ++outcome.taken;
+    ++outcome.Taken;
     observer.CountChanged(queue.Count(), QueueFill::Importing);
     observer.PumpEvents();
     return true;
@@ -160,7 +175,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     if (!IsDiskImageName(line) && NamesArchiveFile(line)) {
       const ArchiveMembers& contents = archives.Of(line);
       if (!contents.Ok()) {
-        NoteSkipped(outcome, number, line, contents.Error);
+        NoteSkipped(outcome, number, line, {SkipReason::ArchiveUnreadable, contents.Error});
         continue;
       }
       for (const ArchiveMember& member : contents.Members) {
@@ -168,13 +183,14 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
         const std::string path = ArchiveDiskName(line, member.Path);
         if (!take(path, path)) break;
       }
-      if (outcome.refusedFull) break;
+      if (outcome.RefusedFull) break;
       continue;
     }
-    std::string rejection = RejectionOf(line);
-    if (rejection == DescribeOutcome(LoadOutcome::NotFound)) rejection = ArchiveDiskRejectionOf(line, archives);
-    if (!rejection.empty()) {
-      NoteSkipped(outcome, number, line, std::move(rejection));
+    std::optional<Skip> rejection = RejectionOf(line);
+    // A line that names no file may name a disk inside an archive.
+    if (rejection && rejection->Reason == SkipReason::NotFound) rejection = ArchiveDiskRejectionOf(line, archives);
+    if (rejection) {
+      NoteSkipped(outcome, number, line, std::move(*rejection));
       continue;
     }
     if (!take(line, line)) break;

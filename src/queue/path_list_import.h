@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "io/status.h"
 #include "queue/process_queue.h"
+#include "queue/skip_reason.h"
 
 namespace velmarine {
 
 // A line of a path list that was not taken, and why.
 struct SkippedListLine {
-  std::size_t number = 0;  // 1 for the first line of the file
-  std::string text;        // the line as read, in UTF-8
-  std::string reason;      // "not found", "no disk image extension", "ends in a blank", ...
-  bool namesD64 = false;   // the line names a disk image (MentionsDiskImage): the user meant it to be taken
+  std::size_t Number = 0;       // 1 for the first line of the file
+  std::string Text;             // the line as read, in UTF-8
+  Skip Why;                     // "not found", "no disk image extension", "ends in a blank", ...
+  bool NamesDiskImage = false;  // the line names a disk image (MentionsDiskImage): the user meant it to be taken
 };
 
 // Replaces the queue with the paths of a list file: one path per line (CR LF,
@@ -35,13 +37,12 @@ struct SkippedListLine {
 struct ImportOutcome {
   static constexpr std::size_t kKeptSkippedLines = 5;  // of each kind
 
-  bool opened = false;
-  std::string error;  // why the list could not be read
-  std::size_t taken = 0;
-  std::size_t skipped = 0;                    // lines not taken
-  std::size_t skippedD64 = 0;                 // of those, lines naming a disk image
-  std::vector<SkippedListLine> skippedLines;  // the first few of each kind, in file order
-  bool refusedFull = false;
+  Status ListRead;  // failed: why the list could not be read ("list.txt: is a directory")
+  std::size_t Taken = 0;
+  std::size_t Skipped = 0;                    // lines not taken
+  std::size_t SkippedNamingDisks = 0;         // of those, lines naming a disk image
+  std::vector<SkippedListLine> SkippedLines;  // the first few of each kind, in file order
+  bool RefusedFull = false;
 };
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
                              QueueObserver& observer = NullQueueObserver());

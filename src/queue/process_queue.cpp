@@ -91,16 +91,15 @@ void ProcessQueue::Enter(std::size_t position) {
   slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
-AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
-                              QueueObserver& observer) {
+AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& observer) {
   AddOutcome outcome;
-  std::string candidate = directory + itemName;
-  if (queue.Contains(candidate)) return outcome;
-  if (!queue.Add(std::move(candidate), itemName)) {
-    outcome.refusedFull = true;
+  if (queue.Contains(path)) return outcome;
+  const std::string row(FileNamePart(path));
+  if (!queue.Add(std::move(path), row)) {
+    outcome.RefusedFull = true;
     return outcome;
   }
-  outcome.added = true;
+  outcome.Added = true;
   observer.CountChanged(queue.Count(), QueueFill::Adding);
   return outcome;
 }

@@ -69,13 +69,13 @@ class ProcessQueue {
   std::vector<std::uint32_t> slots_;
 };
 
-// Queues the file a user double-clicked (directory ends in a separator):
-// nothing happens when it is queued already. False when nothing was added.
+// Queues one file as a disk, shown by its file name: a double click in the
+// browser, a dropped disk, a disk named on the command line. Nothing happens
+// when the path is queued already.
 struct AddOutcome {
-  bool added = false;
-  bool refusedFull = false;  // the queue was full
+  bool Added = false;
+  bool RefusedFull = false;  // the queue was full
 };
-AddOutcome QueueByDoubleClick(ProcessQueue& queue, const std::string& directory, const std::string& itemName,
-                              QueueObserver& observer = NullQueueObserver());
+AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/export_wording.h"
 #include "window/window_texts.h"
 
 namespace velmarine {
@@ -15,35 +16,18 @@ namespace texts = window_texts;
 // box is no place for a million lines.
 constexpr std::size_t kMostListed = 1000;
 
-// Counts what was written, not what was queued: skipped disks and unwritten files are said apart.
-std::string DoneText(ExportKind kind, const ExportReport& report, const std::string& output) {
+// The sentence for an export that went through ("3 entries were exported to
+// all.txt as a single TXT (regular) file"); output is the chosen file, or for
+// PNG the chosen folder.
+std::string WindowDoneText(ExportKind kind, const ExportReport& report, const std::string& output) {
+  const std::size_t written = TallyOf(kind, report).Written;
   switch (kind) {
-    case ExportKind::Png: return texts::PngExportedText(report.WrittenFiles.size(), output);
-    case ExportKind::Txt: return texts::TxtExportedText(report.WrittenDisks.size(), output);
-    case ExportKind::Csv: return texts::CsvExportedText(report.WrittenDisks.size(), output);
-    case ExportKind::Pdf: return PdfCompletionText(report.WrittenDisks.size(), output);
+    case ExportKind::Png: return texts::PngExportedText(written, output);
+    case ExportKind::Txt: return texts::TxtExportedText(written, output);
+    case ExportKind::Csv: return texts::CsvExportedText(written, output);
+    case ExportKind::Pdf: return PdfCompletionText(written, output);
   }
   return {};
-}
-
-// "not found" for one reason, "not found (2), smaller than 100000 bytes (1)" for several.
-std::string SkipReasons(const std::vector<ExportReport::Skipped>& skipped) {
-  std::vector<std::pair<std::string, std::size_t>> reasons;
-  for (const ExportReport::Skipped& disk : skipped) {
-    auto it = reasons.begin();
-    while (it != reasons.end() && it->first != disk.Reason) ++it;
-    if (it == reasons.end())
-      reasons.emplace_back(disk.Reason, 1);
-    else
-      ++it->second;
-  }
-  if (reasons.size() == 1) return reasons.front().first;
-  std::string text;
-  for (const auto& [reason, count] : reasons) {
-    if (!text.empty()) text += ", ";
-    text += reason + " (" + std::to_string(count) + ")";
-  }
-  return text;
 }
 
 std::string Details(const ExportReport& report) {
@@ -54,7 +38,7 @@ std::string Details(const ExportReport& report) {
   if (!report.SkippedDisks.empty()) {
     details += "Skipped disks:\n";
     for (std::size_t i = 0; i < report.SkippedDisks.size() && i < kMostListed; ++i)
-      details += report.SkippedDisks[i].DiskPath + ": " + report.SkippedDisks[i].Reason + "\n";
+      details += SkippedDiskText(report.SkippedDisks[i]) + "\n";
     more(report.SkippedDisks.size());
   }
   if (!report.FailedOutputs.empty()) {
@@ -71,7 +55,7 @@ std::string Details(const ExportReport& report) {
     if (!details.empty()) details += "\n";
     details += "Exported as far as their directories could be read:\n";
     for (std::size_t i = 0; i < report.ReadErrors.size() && i < kMostListed; ++i)
-      details += report.ReadErrors[i].DiskPath + ": read error at " + report.ReadErrors[i].Error + "\n";
+      details += ReadErrorText(report.ReadErrors[i]) + "\n";
     more(report.ReadErrors.size());
   }
   if (!report.ReplacedLinks.empty()) {
@@ -89,16 +73,17 @@ std::string Details(const ExportReport& report) {
 WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const std::string& output,
                             std::size_t disksHandled, bool outputExisted) {
   const bool png = kind == ExportKind::Png;
+  const ExportTally tally = TallyOf(kind, report);
   // What is on disk now: the PNG pictures written so far, or for one file nothing new.
-  const std::string kept = png ? texts::PngFilesWrittenText(report.WrittenFiles.size(), output)
-                               : texts::NothingWrittenText(output, outputExisted);
+  const std::string kept =
+      png ? texts::PngFilesWrittenText(tally.Written, output) : texts::NothingWrittenText(output, outputExisted);
 
   WindowMessage message;
   std::vector<std::string> lines;
   if (report.Cancelled) {
     message.Type = WindowMessage::Kind::Information;
     message.Title = texts::kMessageTitle;
-    lines.push_back(texts::ExportCancelledText(disksHandled, static_cast<std::size_t>(report.QueuedDisks)));
+    lines.push_back(texts::ExportCancelledText(disksHandled, tally.Queued));
     lines.push_back(kept);
   } else if (!report.Error.empty() || (png && report.WrittenFiles.empty())) {
     message.Type = WindowMessage::Kind::Error;
@@ -111,13 +96,11 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
   } else {
     message.Type = report.Complete() ? WindowMessage::Kind::Information : WindowMessage::Kind::Warning;
     message.Title = report.Complete() ? texts::kMessageTitle : texts::kWarningTitle;
-    lines.push_back(DoneText(kind, report, output));
+    lines.push_back(WindowDoneText(kind, report, output));
   }
-  if (!report.SkippedDisks.empty())
-    lines.push_back(texts::SkippedDisksText(report.SkippedDisks.size(), SkipReasons(report.SkippedDisks)));
-  if (!report.FailedOutputs.empty())
-    lines.push_back(texts::UnwrittenFilesText(report.FailedOutputs.size(), kind == ExportKind::Pdf));
-  if (!report.ReadErrors.empty()) lines.push_back(texts::PartlyReadDisksText(report.ReadErrors.size()));
+  if (tally.Skipped > 0) lines.push_back(texts::SkippedDisksText(tally.Skipped, SkipReasonsText(report.SkippedDisks)));
+  if (tally.Failed > 0) lines.push_back(texts::UnwrittenFilesText(tally.Failed, kind == ExportKind::Pdf));
+  if (tally.ReadErrors > 0) lines.push_back(texts::PartlyReadDisksText(tally.ReadErrors));
 
   for (const std::string& line : lines) {
     if (!message.Text.empty()) message.Text += "\n";

@@ -4,12 +4,10 @@
 #include <string>
 
 #include "export/export_report.h"
+#include "export/export_wording.h"
 #include "window/window_view.h"
 
 namespace velmarine {
-
-// The four exports the window offers.
-enum class ExportKind { Png, Txt, Csv, Pdf };
 
 // The message box an export ends with. Done: titled "Info", the export's own
 // sentence, and a line each for skipped disks and files that could not be

@@ -11,8 +11,8 @@
 #include "export/text_export.h"
 #include "io/path_parts.h"
 #include "pdf/document.h"
-#include "queue/directory_scan.h"
 #include "queue/path_list_import.h"
+#include "queue/queue_inputs.h"
 #include "window/about_text.h"
 #include "window/browser_places.h"
 #include "window/web_links.h"
@@ -78,11 +78,10 @@ class ProgressScope {
 // The details of a message list at most this many lines.
 constexpr std::size_t kMostListed = 1000;
 
-// The files the browser lists: names ending in ".d64", ".d71", ".d81", ".g64"
-// or ".t64", letter case ignored.
-bool MatchesBrowserPattern(std::string_view name) {
-  return name.size() >= 4 && MentionsDiskImage(name.substr(name.size() - 4));
-}
+// Dropped folders are scanned as "Add Selected Dir to Queue" scans them;
+// dropped files the browser would not list are passed over.
+constexpr QueueInputOptions kDroppedInputs{.ArchivesInFolders = ArchivesInScan::Skipped,
+                                           .Unlisted = UnlistedInputs::PassedOver};
 
 }  // namespace
 
@@ -157,10 +156,7 @@ void WindowController::HandleDrop(const std::vector<std::string>& paths) {
     fs::path path = fs::absolute(dropped, error).lexically_normal();
     if (error || dropped.empty()) continue;
     if (!path.has_filename()) path = path.parent_path();  // "/a/b/" names the folder b
-    if (fs::is_directory(path, error))
-      AddTree(WithSeparator(path.string()));
-    else if (fs::is_regular_file(path, error) && MatchesBrowserPattern(path.filename().string()))
-      QueueDroppedFile(path.string());
+    QueueDropped(path.string());
     if (endRequested_) break;
   }
   SyncExportButtons();
@@ -351,12 +347,12 @@ void WindowController::QueueByDoubleClick() {
   // The folder is read again: after the queue was emptied the stored one is
   // blank, and a double click on the row still selected must queue a full path.
   browserDirectory_ = view_.BrowserDirectory();
-  const AddOutcome outcome = velmarine::QueueByDoubleClick(app_.Queue, browserDirectory_, browserItemName_, *this);
-  if (outcome.refusedFull) {
+  const AddOutcome outcome = AddDiskFile(app_.Queue, browserDirectory_ + browserItemName_, *this);
+  if (outcome.RefusedFull) {
     view_.ShowMessage(Warning(QueueFullText()));
     return;
   }
-  if (!outcome.added) return;
+  if (!outcome.Added) return;
   view_.QueueChanged();
   // Normally the click before the double click has shown this disk already.
   const std::string candidate = browserDirectory_ + browserItemName_;
@@ -367,16 +363,17 @@ void WindowController::AddSelectedDirectory() {
   const std::optional<std::string> selected = view_.BrowserSelectedText();
   view_.SetEnabled(WidgetId::addDirButton, false);
   if (!selected) return;  // no folder is selected: there is nothing to scan
-  AddTree(view_.BrowserDirectory() + *selected + "/");
+  AddTree(view_.BrowserDirectory() + *selected + "/", InputKind::Folder);
 }
 
-// Queues the disks of a folder tree, then selects the first row and shows its disk.
-void WindowController::AddTree(const std::string& root) {
-  ScanOutcome outcome;
+// Queues the disks of a folder tree (or of an archive), then selects the
+// first row and shows its disk.
+void WindowController::AddTree(const std::string& root, InputKind kind) {
+  InputOutcome outcome;
   {
     const ProgressScope progress(view_, progressDelay_, window_texts::kScanProgressTitle, 0);
     scanStart_ = app_.Queue.Count();
-    outcome = AddDirectory(app_.Queue, root, *this);
+    outcome = QueueInput(app_.Queue, root, kind, kDroppedInputs, *this);
     scanStart_.reset();
   }
   view_.QueueChanged();
@@ -388,14 +385,16 @@ void WindowController::AddTree(const std::string& root) {
     if (MentionsDiskImage(first)) ShowDisk(first);
   }
   if (endRequested_) return;  // the program ends; nothing more is said
-  if (outcome.refusedFull) view_.ShowMessage(Warning(QueueFullText()));
-  if (!outcome.unreadable.empty()) {
+  if (outcome.RefusedFull()) view_.ShowMessage(Warning(QueueFullText()));
+  std::vector<ScanOutcome::UnreadablePath> unreadable = std::move(outcome.Folder.Unreadable);
+  if (!outcome.Archive.Read) unreadable.push_back({root, {SkipReason::ArchiveUnreadable, outcome.Archive.Read.Error}});
+  if (!unreadable.empty()) {
     std::string details;
-    for (std::size_t i = 0; i < outcome.unreadable.size() && i < kMostListed; ++i)
-      details += outcome.unreadable[i].path + ": " + outcome.unreadable[i].reason + "\n";
-    if (outcome.unreadable.size() > kMostListed)
-      details += "... and " + std::to_string(outcome.unreadable.size() - kMostListed) + " more\n";
-    view_.ShowMessage(Warning(window_texts::NotScannedText(outcome.unreadable.size()), details));
+    for (std::size_t i = 0; i < unreadable.size() && i < kMostListed; ++i)
+      details += unreadable[i].Path + ": " + unreadable[i].Why.Message + "\n";
+    if (unreadable.size() > kMostListed)
+      details += "... and " + std::to_string(unreadable.size() - kMostListed) + " more\n";
+    view_.ShowMessage(Warning(window_texts::NotScannedText(unreadable.size()), details));
   }
 }
 
@@ -416,38 +415,45 @@ void WindowController::ImportList() {
   }
   const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this);
   view_.QueueChanged();
-  if (!outcome.opened) {
-    view_.ShowMessage(Error(window_texts::ListUnreadableText(outcome.error)));
+  if (!outcome.ListRead) {
+    view_.ShowMessage(Error(window_texts::ListUnreadableText(outcome.ListRead.Error)));
     return;
   }
-  if (outcome.refusedFull) view_.ShowMessage(Warning(QueueFullText()));
-  if (outcome.skipped == 0) return;
+  if (outcome.RefusedFull) view_.ShowMessage(Warning(QueueFullText()));
+  if (outcome.Skipped == 0) return;
   // As the command-line tool names them: those naming a disk first, then the rest.
   std::string details;
   std::size_t named = 0;
-  for (const bool namesD64 : {true, false}) {
-    for (const SkippedListLine& line : outcome.skippedLines) {
-      if (line.namesD64 != namesD64) continue;
-      details += "line " + std::to_string(line.number) + ": " + line.text + ": " + line.reason + "\n";
+  for (const bool namesDisk : {true, false}) {
+    for (const SkippedListLine& line : outcome.SkippedLines) {
+      if (line.NamesDiskImage != namesDisk) continue;
+      details += "line " + std::to_string(line.Number) + ": " + line.Text + ": " + line.Why.Message + "\n";
       ++named;
     }
   }
-  if (named < outcome.skipped) details += "... and " + std::to_string(outcome.skipped - named) + " more\n";
-  view_.ShowMessage(Information(
-      window_texts::LinesNotTakenText(listFile, outcome.skipped, outcome.taken + outcome.skipped, outcome.skippedD64),
-      details));
+  if (named < outcome.Skipped) details += "... and " + std::to_string(outcome.Skipped - named) + " more\n";
+  view_.ShowMessage(
+      Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped, outcome.Taken + outcome.Skipped,
+                                                  outcome.SkippedNamingDisks),
+                  details));
 }
 
-// As a double click queues a browser file: the disk is queued once and shown.
-void WindowController::QueueDroppedFile(const std::string& path) {
-  const std::string name(FileNamePart(path));
-  const std::string directory = path.substr(0, path.size() - name.size());
-  const AddOutcome outcome = velmarine::QueueByDoubleClick(app_.Queue, directory, name, *this);
-  if (outcome.refusedFull) {
+// A dropped path is queued as the command line queues an input named alike
+// (QueueInput): a folder or an archive with the progress dialog, then its
+// first disk shown; a disk as a double click queues it, then shown. What the
+// browser would not list is passed over.
+void WindowController::QueueDropped(const std::string& path) {
+  const InputKind kind = KindOfInput(path);
+  if (kind == InputKind::Folder || kind == InputKind::Archive) {
+    AddTree(path, kind);
+    return;
+  }
+  const InputOutcome outcome = QueueInput(app_.Queue, path, kind, kDroppedInputs, *this);
+  if (outcome.RefusedFull()) {
     view_.ShowMessage(Warning(QueueFullText()));
     return;
   }
-  if (!outcome.added) return;
+  if (!outcome.File.Added) return;
   view_.QueueChanged();  // no queue row is selected now
   SetRemoveButtonsEnabled(false);
   SetViewTogglesEnabled(true);

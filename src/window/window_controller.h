@@ -10,6 +10,7 @@
 #include "disk/disk_observer.h"
 #include "export/export_report.h"
 #include "queue/process_queue.h"
+#include "queue/queue_inputs.h"
 #include "render/view_observer.h"
 #include "window/export_messages.h"
 #include "window/progress_delay.h"
@@ -45,9 +46,10 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // One event of a widget. Events that arrive while an earlier one is still
   // handled (the window repaints during long work) are discarded.
   void HandleWidgetEvent(WidgetId source, WidgetEventType type = WidgetEventType::Other);
-  // Files and folders dropped on the window: a disk image is queued as a double
-  // click in the browser queues it, a folder as "Add Selected Dir to Queue"
-  // adds it; other files are passed over.
+  // Files and folders dropped on the window, queued as the command-line tool
+  // queues the same inputs: a disk image as a double click in the browser
+  // queues it, a folder as "Add Selected Dir to Queue" adds it, an archive
+  // as its disks; other files are passed over.
   void HandleDrop(const std::vector<std::string>& paths);
   // The window's close button and "Quit" end the program at once; during
   // long work they cancel it first (as Cancel does), and the program ends
@@ -98,8 +100,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void OnViewToggle(WidgetId toggle);
   void QueueByDoubleClick();
   void AddSelectedDirectory();
-  void AddTree(const std::string& root);
-  void QueueDroppedFile(const std::string& path);
+  void AddTree(const std::string& root, InputKind kind);
+  void QueueDropped(const std::string& path);
   void ImportList();
   void RemoveCurrent();
   void RemoveAll();

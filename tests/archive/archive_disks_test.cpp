@@ -129,7 +129,7 @@ TEST_P(ArchiveDisksTest, QueuesTheDisksInsideAndLoadsThem) {
   const std::string archive = test::WriteArchive(dir.File(c.file), c.kind, c.entries, c.passphrase);
   ProcessQueue queue;
   const ArchiveScanOutcome scan = AddArchive(queue, archive);
-  EXPECT_EQ(scan.error, "");
+  EXPECT_EQ(scan.Read.Error, "");
   std::vector<std::string> expected;
   for (const std::string& inner : c.queued) expected.push_back(archive + "/" + inner);
   ASSERT_EQ(queue.Paths(), expected);
@@ -178,7 +178,7 @@ TEST_F(DamagedArchiveTest, ATruncatedArchiveIsReportedAndAddsNothing) {
   Write(zip, bytes);
   ProcessQueue queue;
   const ArchiveScanOutcome scan = AddArchive(queue, zip);
-  EXPECT_EQ(scan.error.rfind("damaged archive (", 0), 0u) << scan.error;
+  EXPECT_EQ(scan.Read.Error.rfind("damaged archive (", 0), 0u) << scan.Read.Error;
   EXPECT_EQ(queue.Count(), 0u);
   EXPECT_EQ(loader.LoadDisk(zip + "/two.d64", listing), LoadOutcome::DamagedArchive);
 }
@@ -192,7 +192,7 @@ TEST_F(DamagedArchiveTest, DamagedDataDeclinesItsDiskAndLeavesTheListing) {
   for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
   Write(zip, bytes);
   ProcessQueue queue;
-  EXPECT_EQ(AddArchive(queue, zip).error, "");
+  EXPECT_EQ(AddArchive(queue, zip).Read.Error, "");
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::DamagedArchive);
   EXPECT_EQ(listing.HeaderLine.CodeDump(), before);
@@ -205,7 +205,7 @@ TEST_F(DamagedArchiveTest, AGzFileThatIsNoGzipIsDamaged) {
   const std::string path = dir.File("plain.d64.gz");
   Write(path, std::string(174848, 'x'));
   ProcessQueue queue;
-  EXPECT_EQ(AddArchive(queue, path).error, "damaged archive (not gzip data)");
+  EXPECT_EQ(AddArchive(queue, path).Read.Error, "damaged archive (not gzip data)");
   EXPECT_EQ(loader.LoadDisk(path + "/plain.d64", listing), LoadOutcome::DamagedArchive);
 }
 
@@ -276,7 +276,7 @@ TEST_F(DamagedArchiveTest, AMemberPackedWithAMethodTheReaderLacksSaysSo) {
   const std::string zip = dir.File("deflate64.zip");
   Write(zip, ZipWithMethod("one.d64", Disk("ONE"), 9));
   ProcessQueue queue;
-  EXPECT_EQ(AddArchive(queue, zip).error, "");
+  EXPECT_EQ(AddArchive(queue, zip).Read.Error, "");
   ASSERT_EQ(queue.Count(), 1u);
   EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::UnsupportedMethod);
   EXPECT_EQ(DescribeOutcome(LoadOutcome::UnsupportedMethod), "compression method not supported");
@@ -303,7 +303,7 @@ TEST_F(DamagedArchiveTest, FilesThatAreNoArchiveAreReportedEveryWayTheyComeIn) {
 
   for (const std::string& name : archives) {
     ProcessQueue queue;
-    EXPECT_EQ(AddArchive(queue, folder + "/" + name).error.rfind("damaged archive (", 0), 0u) << name;
+    EXPECT_EQ(AddArchive(queue, folder + "/" + name).Read.Error.rfind("damaged archive (", 0), 0u) << name;
     EXPECT_EQ(loader.LoadDisk(folder + "/" + name + "/a.d64", listing), LoadOutcome::DamagedArchive) << name;
   }
   std::string list;
@@ -405,7 +405,7 @@ class TarMembersTest : public DamagedArchiveTest {
   // The names of the disks a scan of the archive queues, and each one's load.
   std::vector<std::string> LoadedNames(const std::string& archive) {
     ProcessQueue queue;
-    EXPECT_EQ(AddArchive(queue, archive).error, "") << archive;
+    EXPECT_EQ(AddArchive(queue, archive).Read.Error, "") << archive;
     std::vector<std::string> names;
     for (const std::string& path : queue.Paths()) {
       const LoadOutcome outcome = loader.LoadDisk(path, listing);

@@ -37,7 +37,7 @@ TEST_F(ExportTextCommandTest, WritesTxtAndCsvFromDisksDirectoriesAndPathLists) {
   ASSERT_EQ(r.status, 0) << r.err;
 
   ProcessQueue queue;
-  QueueByDoubleClick(queue, dir.path() + "/", "a.d64");
+  AddDiskFile(queue, dir.path() + "/" + "a.d64");
   AddDirectory(queue, dir.File("folder"));
   queue.Add(diskC, diskC);
   queue.Add(diskA, diskA);  // the list is not checked for duplicates

@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmarine::ProcessQueue queue;
   queue.Add("/earlier.d64", "earlier.d64");  // the import replaces the queue
   const velmarine::ImportOutcome report = velmarine::ImportPathList(queue, ListFile());
-  Require(report.opened && !report.refusedFull);
-  Require(queue.Count() == report.taken);
+  Require(report.ListRead.Ok() && !report.RefusedFull);
+  Require(queue.Count() == report.Taken);
   std::size_t lineBreaks = 0;
   for (std::size_t i = 0; i < size; ++i) lineBreaks += data[i] == '\n' || data[i] == '\r';
-  Require(report.taken + report.skipped <= lineBreaks + 1);
+  Require(report.Taken + report.Skipped <= lineBreaks + 1);
   for (std::size_t i = 0; i < queue.Count(); ++i) {
     const std::string& path = queue.Path(i);
     Require(!path.empty() && path.find_first_of("\r\n") == std::string::npos);

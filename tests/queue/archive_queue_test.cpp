@@ -41,17 +41,17 @@ class ArchiveQueueTest : public ::testing::Test {
 TEST_F(ArchiveQueueTest, DirectoryScanOpensArchivesOnlyWhenAsked) {
   const ScanOutcome without = AddDirectory(queue, dir.File("set"));
   EXPECT_EQ(queue.Paths(), std::vector<std::string>{plain});
-  EXPECT_TRUE(without.unreadable.empty());
+  EXPECT_TRUE(without.Unreadable.empty());
 
   queue.RemoveAll();
   const ScanOutcome with = AddDirectory(queue, dir.File("set"), NullQueueObserver(), ArchivesInScan::Opened);
   std::vector<std::string> paths = queue.Paths();
   std::sort(paths.begin(), paths.end());  // the file system's order
   EXPECT_EQ(paths, (std::vector<std::string>{plain, zip + "/Elite/elite.d64", zip + "/small.d64"}));
-  EXPECT_EQ(with.added, 3u);
-  ASSERT_EQ(with.unreadable.size(), 1u);
-  EXPECT_EQ(with.unreadable[0].path, broken);
-  EXPECT_EQ(with.unreadable[0].reason.rfind("damaged archive (", 0), 0u) << with.unreadable[0].reason;
+  EXPECT_EQ(with.Added, 3u);
+  ASSERT_EQ(with.Unreadable.size(), 1u);
+  EXPECT_EQ(with.Unreadable[0].Path, broken);
+  EXPECT_EQ(with.Unreadable[0].Why.Message.rfind("damaged archive (", 0), 0u) << with.Unreadable[0].Why.Message;
 }
 
 TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
@@ -63,12 +63,12 @@ TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
                                         << broken << "/x.d64\n"         // inside an unreadable archive: skipped
                                         << plain << "\n";
   const ImportOutcome r = ImportPathList(queue, list);
-  ASSERT_TRUE(r.opened);
+  ASSERT_TRUE(r.ListRead.Ok());
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{zip + "/Elite/elite.d64", zip + "/Elite/elite.d64", plain}));
-  EXPECT_EQ(r.taken, 3u);
-  EXPECT_EQ(r.skipped, 3u);
+  EXPECT_EQ(r.Taken, 3u);
+  EXPECT_EQ(r.Skipped, 3u);
   std::vector<std::string> reasons;
-  for (const SkippedListLine& line : r.skippedLines) reasons.push_back(line.reason);
+  for (const SkippedListLine& line : r.SkippedLines) reasons.push_back(line.Why.Message);
   ASSERT_EQ(reasons.size(), 3u);
   EXPECT_EQ(reasons[0], "smaller than 100000 bytes");
   EXPECT_EQ(reasons[1], "not found");
@@ -81,7 +81,7 @@ TEST_F(ArchiveQueueTest, APlainFileOfAnArchiveDiskNameComesFirst) {
   const std::string real = test::D64Builder().WriteTo(dir.File("look.zip/real.d64"));
   const std::string list = dir.File("list2.txt");
   std::ofstream(list, std::ios::binary) << real << "\n";
-  EXPECT_EQ(ImportPathList(queue, list).taken, 1u);
+  EXPECT_EQ(ImportPathList(queue, list).Taken, 1u);
   EXPECT_EQ(queue.Paths(), std::vector<std::string>{real});
 }
 

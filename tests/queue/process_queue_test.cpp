@@ -60,9 +60,9 @@ TEST(DiskImageNames, ExtensionRuleAndNameRule) {
 
 TEST_F(ProcessQueueTest, DoubleClickQueuesOnceAndCounts) {
   RecordingQueueObserver observer;
-  EXPECT_TRUE(QueueByDoubleClick(queue, "/c64/", "a.d64", observer).added);
-  EXPECT_FALSE(QueueByDoubleClick(queue, "/c64/", "a.d64", observer).added);
-  EXPECT_TRUE(QueueByDoubleClick(queue, "/c64/", "b.d64", observer).added);
+  EXPECT_TRUE(AddDiskFile(queue, "/c64/a.d64", observer).Added);
+  EXPECT_FALSE(AddDiskFile(queue, "/c64/a.d64", observer).Added);
+  EXPECT_TRUE(AddDiskFile(queue, "/c64/b.d64", observer).Added);
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(queue.Path(1), "/c64/b.d64");
   EXPECT_EQ(queue.Row(1), "b.d64");
@@ -78,7 +78,7 @@ TEST_F(ProcessQueueTest, DirectoryScanTakesNonEmptyD64FilesAndFollowsSubfolders)
   WriteBytes(dir.File("tree/sub/deep/d.d64"), 10);
   RecordingQueueObserver observer;
   const ScanOutcome r = AddDirectory(queue, dir.File("tree"), observer);
-  EXPECT_EQ(r.added, 3u);
+  EXPECT_EQ(r.Added, 3u);
   std::vector<std::string> paths = queue.Paths();
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{dir.File("tree/B.D64"), dir.File("tree/a.d64"),
@@ -93,7 +93,7 @@ TEST_F(ProcessQueueTest, AddingTheSameDirectoryTwiceAddsNothingTheSecondTime) {
   WriteBytes(dir.File("tree/sub/g.d64"), 10);
   AddDirectory(queue, dir.File("tree"));
   ASSERT_EQ(queue.Count(), 6u);
-  EXPECT_EQ(AddDirectory(queue, dir.File("tree") + "/").added, 0u);
+  EXPECT_EQ(AddDirectory(queue, dir.File("tree") + "/").Added, 0u);
   EXPECT_EQ(queue.Count(), 6u);
 }
 
@@ -101,10 +101,10 @@ TEST_F(ProcessQueueTest, AQueuedDiskIsPassedOverAndTheScanGoesOn) {
   // A disk viewed and double-clicked first must not cost the rest of its folder.
   for (const char* name : {"one/a.d64", "one/b.d64", "one/c.d64", "one/sub/d.d64", "two/e.d64"})
     WriteBytes(dir.File(name), 10);
-  ASSERT_TRUE(QueueByDoubleClick(queue, dir.File("one/"), "a.d64").added);
+  ASSERT_TRUE(AddDiskFile(queue, dir.File("one/") + "a.d64").Added);
   const ScanOutcome r = AddDirectory(queue, dir.path());
-  EXPECT_EQ(r.added, 4u);
-  EXPECT_EQ(r.alreadyQueued, 1u);
+  EXPECT_EQ(r.Added, 4u);
+  EXPECT_EQ(r.AlreadyQueued, 1u);
   EXPECT_EQ(queue.Paths(),
             (std::vector<std::string>{dir.File("one/a.d64"), dir.File("one/sub/d.d64"), dir.File("one/b.d64"),
                                       dir.File("one/c.d64"), dir.File("two/e.d64")}));
@@ -149,7 +149,7 @@ TEST_F(ProcessQueueTest, ATreeDeeperThanTheOpenFileLimitIsScannedToTheBottom) {
     const OpenFileLimit limit(64);
     r = AddDirectory(queue, dir.File("deep"));
   }
-  EXPECT_TRUE(r.unreadable.empty()) << r.unreadable.front().path << ": " << r.unreadable.front().reason;
+  EXPECT_TRUE(r.Unreadable.empty()) << r.Unreadable.front().Path << ": " << r.Unreadable.front().Why.Message;
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{deepest + "/bottom.d64", dir.File("deep/top.d64")}));
 }
 
@@ -170,14 +170,14 @@ TEST_F(ProcessQueueTest, CancelEndsTheScanAndKeepsWhatWasQueued) {
     bool CancelRequested() override { return pumps == 3; }  // pressed while the third file is in hand
   } observer;
   const ScanOutcome r = AddDirectory(queue, dir.File("tree"), observer);
-  EXPECT_TRUE(r.cancelled);
-  EXPECT_EQ(r.added, 2u);
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_EQ(r.Added, 2u);
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(observer.pumps, 3);
 }
 
 TEST_F(ProcessQueueTest, UnreadableDirectoryIsSkipped) {
-  EXPECT_EQ(AddDirectory(queue, dir.File("missing")).added, 0u);
+  EXPECT_EQ(AddDirectory(queue, dir.File("missing")).Added, 0u);
   EXPECT_EQ(queue.Count(), 0u);
 }
 
@@ -186,10 +186,10 @@ TEST_F(ProcessQueueTest, TheScanNamesWhatItCouldNotReach) {
   const std::string deep = test::MakeDeepFolder(dir.File("tree"), 4200, "far.d64", 10);
   const ScanOutcome r = AddDirectory(queue, dir.File("tree"));
   EXPECT_EQ(queue.Paths(), std::vector<std::string>{dir.File("tree/near.d64")});
-  ASSERT_EQ(r.unreadable.size(), 1u);
-  EXPECT_TRUE(deep.starts_with(r.unreadable[0].path)) << r.unreadable[0].path;
-  EXPECT_GT(r.unreadable[0].path.size(), 4000u);
-  EXPECT_EQ(r.unreadable[0].reason, std::string(std::strerror(ENAMETOOLONG)));
+  ASSERT_EQ(r.Unreadable.size(), 1u);
+  EXPECT_TRUE(deep.starts_with(r.Unreadable[0].Path)) << r.Unreadable[0].Path;
+  EXPECT_GT(r.Unreadable[0].Path.size(), 4000u);
+  EXPECT_EQ(r.Unreadable[0].Why.Message, std::string(std::strerror(ENAMETOOLONG)));
 }
 
 TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
@@ -199,9 +199,9 @@ TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
     GTEST_SKIP() << "folders without permissions stay readable to this user";
   const ScanOutcome r = AddDirectory(queue, dir.path());
   EXPECT_EQ(queue.Count(), 0u);
-  ASSERT_EQ(r.unreadable.size(), 1u);
-  EXPECT_EQ(r.unreadable[0].path, dir.File("locked/"));
-  EXPECT_EQ(r.unreadable[0].reason, std::string(std::strerror(EACCES)));
+  ASSERT_EQ(r.Unreadable.size(), 1u);
+  EXPECT_EQ(r.Unreadable[0].Path, dir.File("locked/"));
+  EXPECT_EQ(r.Unreadable[0].Why.Message, std::string(std::strerror(EACCES)));
 }
 
 TEST_F(ProcessQueueTest, TheScanCountsTheDisksQueuedAlready) {
@@ -209,9 +209,9 @@ TEST_F(ProcessQueueTest, TheScanCountsTheDisksQueuedAlready) {
   WriteBytes(dir.File("only/b.d64"), 10);
   AddDirectory(queue, dir.File("only"));
   const ScanOutcome again = AddDirectory(queue, dir.File("only"));
-  EXPECT_EQ(again.added, 0u);
-  EXPECT_EQ(again.alreadyQueued, 2u);
-  EXPECT_TRUE(again.unreadable.empty());
+  EXPECT_EQ(again.Added, 0u);
+  EXPECT_EQ(again.AlreadyQueued, 2u);
+  EXPECT_TRUE(again.Unreadable.empty());
 }
 
 TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
@@ -220,7 +220,7 @@ TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
   WriteBytes(dir.File("b.D64"), 174848);
   WriteBytes(dir.File("c.d64"), 174848);
   WriteBytes(dir.File("big.prg"), 174848);
-  QueueByDoubleClick(queue, "/old/", "x.d64");
+  AddDiskFile(queue, "/old/x.d64");
   // CR LF, LF and CR line ends; a trailing blank and quotes keep a line out; no duplicate test.
   const std::string list = dir.File("a.d64") + "\r\n" + dir.File("small.d64") + "\n" + dir.File("b.D64") + "\r" +
                            dir.File("c.d64") + " \n\"" + dir.File("c.d64") + "\"\n" + dir.File("big.prg") + "\n" +
@@ -228,8 +228,8 @@ TEST_F(ProcessQueueTest, ImportReplacesTheQueueWithLargeEnoughD64Lines) {
   std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
   RecordingQueueObserver observer;
   const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"), observer);
-  EXPECT_TRUE(r.opened);
-  EXPECT_EQ(r.taken, 3u);
+  EXPECT_TRUE(r.ListRead.Ok());
+  EXPECT_EQ(r.Taken, 3u);
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{dir.File("a.d64"), dir.File("b.D64"), dir.File("a.d64")}));
   EXPECT_EQ(queue.Row(0), dir.File("a.d64"));  // imported rows show whole paths
   EXPECT_EQ(observer.counts.back(), std::make_pair(std::size_t{3}, QueueFill::Importing));
@@ -246,8 +246,8 @@ TEST_F(ProcessQueueTest, ImportSkipsALeadingByteOrderMark) {
   WriteBytes(dir.File("first.d64"), 174848);
   std::ofstream(dir.File("bom.txt"), std::ios::binary) << "\xEF\xBB\xBF" << dir.File("first.d64") << "\r\n";
   const ImportOutcome r = ImportPathList(queue, dir.File("bom.txt"));
-  EXPECT_EQ(r.taken, 1u);
-  EXPECT_EQ(r.skipped, 0u);
+  EXPECT_EQ(r.Taken, 1u);
+  EXPECT_EQ(r.Skipped, 0u);
   EXPECT_EQ(queue.Paths(), std::vector<std::string>{dir.File("first.d64")});
 }
 
@@ -265,21 +265,21 @@ TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
   std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
 
   const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"));
-  EXPECT_EQ(r.taken, 1u);
-  EXPECT_EQ(r.skipped, 6u) << "the empty line is not counted";
-  EXPECT_EQ(r.skippedD64, 5u) << "\"notes\" names no disk";
+  EXPECT_EQ(r.Taken, 1u);
+  EXPECT_EQ(r.Skipped, 6u) << "the empty line is not counted";
+  EXPECT_EQ(r.SkippedNamingDisks, 5u) << "\"notes\" names no disk";
   struct Expected {
     std::size_t number;
     std::string reason;
     bool namesD64;
   } expected[] = {{2, "not found", true},   {4, "smaller than 100000 bytes", true}, {5, "ends in a blank", true},
                   {6, "a directory", true}, {7, "no disk image extension", false},  {8, "not a regular file", true}};
-  ASSERT_EQ(r.skippedLines.size(), std::size(expected));
+  ASSERT_EQ(r.SkippedLines.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(r.skippedLines[i].number, expected[i].number) << i;
-    EXPECT_EQ(r.skippedLines[i].text, lines[expected[i].number - 1]) << i;
-    EXPECT_EQ(r.skippedLines[i].reason, expected[i].reason) << i;
-    EXPECT_EQ(r.skippedLines[i].namesD64, expected[i].namesD64) << i;
+    EXPECT_EQ(r.SkippedLines[i].Number, expected[i].number) << i;
+    EXPECT_EQ(r.SkippedLines[i].Text, lines[expected[i].number - 1]) << i;
+    EXPECT_EQ(r.SkippedLines[i].Why.Message, expected[i].reason) << i;
+    EXPECT_EQ(r.SkippedLines[i].NamesDiskImage, expected[i].namesD64) << i;
   }
 }
 
@@ -289,11 +289,11 @@ TEST_F(ProcessQueueTest, ImportKeepsOnlyTheFirstFewSkippedLinesOfEachKind) {
     list += dir.File("gone" + std::to_string(i) + ".d64") + "\nreadme" + std::to_string(i) + "\n";
   std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
   const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"));
-  EXPECT_EQ(r.skipped, 40u);
-  EXPECT_EQ(r.skippedD64, 20u);
-  ASSERT_EQ(r.skippedLines.size(), 2 * ImportOutcome::kKeptSkippedLines);
-  EXPECT_EQ(r.skippedLines.front().text, dir.File("gone0.d64"));
-  EXPECT_EQ(r.skippedLines.back().text, "readme4");
+  EXPECT_EQ(r.Skipped, 40u);
+  EXPECT_EQ(r.SkippedNamingDisks, 20u);
+  ASSERT_EQ(r.SkippedLines.size(), 2 * ImportOutcome::kKeptSkippedLines);
+  EXPECT_EQ(r.SkippedLines.front().Text, dir.File("gone0.d64"));
+  EXPECT_EQ(r.SkippedLines.back().Text, "readme4");
 }
 
 TEST_F(ProcessQueueTest, ImportReadsWindows1252WhenTheListIsNotUtf8) {
@@ -304,31 +304,31 @@ TEST_F(ProcessQueueTest, ImportReadsWindows1252WhenTheListIsNotUtf8) {
                                                                      "de.d64")
                                                          << "\r\n";
   std::ofstream(dir.File("utf8.txt"), std::ios::binary) << dir.File(name) << "\r\n";
-  EXPECT_EQ(ImportPathList(queue, dir.File("latin.txt")).taken, 1u);
+  EXPECT_EQ(ImportPathList(queue, dir.File("latin.txt")).Taken, 1u);
   EXPECT_EQ(queue.Path(0), dir.File(name));
-  EXPECT_EQ(ImportPathList(queue, dir.File("utf8.txt")).taken, 1u);
+  EXPECT_EQ(ImportPathList(queue, dir.File("utf8.txt")).Taken, 1u);
   EXPECT_EQ(queue.Path(0), dir.File(name));
 }
 
 TEST_F(ProcessQueueTest, UnreadableListLeavesTheQueueAsItWas) {
-  QueueByDoubleClick(queue, "/old/", "x.d64");
+  AddDiskFile(queue, "/old/x.d64");
   const ImportOutcome r = ImportPathList(queue, dir.File("missing.txt"));
-  EXPECT_FALSE(r.opened);
-  EXPECT_FALSE(r.error.empty());
+  EXPECT_FALSE(r.ListRead.Ok());
+  EXPECT_FALSE(r.ListRead.Error.empty());
   EXPECT_EQ(queue.Count(), 1u);
-  EXPECT_FALSE(ImportPathList(queue, dir.path()).opened);
+  EXPECT_FALSE(ImportPathList(queue, dir.path()).ListRead.Ok());
   EXPECT_EQ(queue.Count(), 1u);
 }
 
 TEST_F(ProcessQueueTest, RemoveCurrentCompactsAndIgnoresBadIndexes) {
-  for (const char* n : {"a.d64", "b.d64", "c.d64"}) QueueByDoubleClick(queue, "/x/", n);
+  for (const char* n : {"a.d64", "b.d64", "c.d64"}) AddDiskFile(queue, std::string("/x/") + n);
   EXPECT_FALSE(queue.RemoveAt(-1));
   EXPECT_FALSE(queue.RemoveAt(3));
   EXPECT_EQ(queue.Count(), 3u);
   ASSERT_TRUE(queue.RemoveAt(1));
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{"/x/a.d64", "/x/c.d64"}));
   EXPECT_FALSE(queue.Contains("/x/b.d64"));
-  EXPECT_TRUE(QueueByDoubleClick(queue, "/x/", "b.d64").added);  // may be queued again
+  EXPECT_TRUE(AddDiskFile(queue, "/x/b.d64").Added);  // may be queued again
   queue.RemoveAll();
   EXPECT_EQ(queue.Count(), 0u);
 }
@@ -386,9 +386,9 @@ TEST(ProcessQueueCapacity, AFullQueueRefusesMoreAndSaysSo) {
   for (std::size_t i = 0; i < ProcessQueue::kCapacity; ++i) ASSERT_TRUE(queue.Add(std::to_string(i), ""));
   EXPECT_TRUE(queue.Full());
   EXPECT_FALSE(queue.Add("one more", ""));
-  const AddOutcome clicked = QueueByDoubleClick(queue, "/x/", "y.d64");
-  EXPECT_FALSE(clicked.added);
-  EXPECT_TRUE(clicked.refusedFull);
+  const AddOutcome clicked = AddDiskFile(queue, "/x/y.d64");
+  EXPECT_FALSE(clicked.Added);
+  EXPECT_TRUE(clicked.RefusedFull);
   EXPECT_EQ(queue.Count(), ProcessQueue::kCapacity);
   EXPECT_EQ(queue.Path(ProcessQueue::kCapacity - 1), std::to_string(ProcessQueue::kCapacity - 1));
 }

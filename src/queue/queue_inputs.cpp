@@ -1,0 +1,101 @@
+#include "queue/queue_inputs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "archive/archive_name.h"
+#include "disk/disk_loader.h"
+#include "disk/image_format.h"
+#include "io/path_parts.h"
+
+namespace velmarine {
+
+namespace {
+
+// The reason an unlisted input is passed over.
+Skip SkipOf(InputKind kind) {
+  switch (kind) {
+    case InputKind::OtherFile: return {SkipReason::NoDiskImageExtension, "no disk image extension"};
+    case InputKind::NotRegular: return {SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular))};
+    default: return {SkipReason::NotFound, std::string(DescribeOutcome(LoadOutcome::NotFound))};
+  }
+}
+
+bool Unlisted(InputKind kind) {
+  return kind == InputKind::OtherFile || kind == InputKind::NotRegular || kind == InputKind::Missing;
+}
+
+}  // namespace
+
+bool IsPathListInput(std::string_view input) { return input.size() > 1 && input[0] == '@'; }
+
+bool NamesDiskFile(std::string_view input) {
+  return !IsPathListInput(input) && IsDiskImageName(input) && !IsArchiveName(input);
+}
+
+bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs) {
+  return std::all_of(inputs.begin(), inputs.end(), [](const std::string& input) { return NamesDiskFile(input); });
+}
+
+InputKind KindOfInput(const std::string& input) {
+  if (IsPathListInput(input)) return InputKind::PathList;
+  struct stat info {};
+  if (::stat(input.c_str(), &info) != 0)
+    return SplitArchiveDiskPath(input) ? InputKind::ArchiveMember : InputKind::Missing;
+  if (S_ISDIR(info.st_mode)) return InputKind::Folder;
+  if (!S_ISREG(info.st_mode)) return InputKind::NotRegular;
+  if (IsArchiveName(input)) return InputKind::Archive;
+  return IsDiskImageName(FileNamePart(input)) ? InputKind::DiskFile : InputKind::OtherFile;
+}
+
+std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, bool lookUpDiskFileNames,
+                                     unsigned threads) {
+  std::vector<InputKind> kinds(inputs.size(), InputKind::Missing);
+  auto lookUp = [&](std::size_t from, std::size_t step) {
+    for (std::size_t i = from; i < inputs.size(); i += step)
+      kinds[i] = !lookUpDiskFileNames && NamesDiskFile(inputs[i]) ? InputKind::DiskFile : KindOfInput(inputs[i]);
+  };
+  // Without lookups of disk names there is nothing to wait for.
+  constexpr std::size_t kInputsPerThread = 2048;
+  const std::size_t workers =
+      lookUpDiskFileNames ? std::clamp<std::size_t>(inputs.size() / kInputsPerThread + 1, 1, std::max(threads, 1u)) : 1;
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < workers; ++t) helpers.emplace_back(lookUp, t, workers);
+  lookUp(0, workers);
+  for (std::thread& helper : helpers) helper.join();
+  return kinds;
+}
+
+InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
+                        QueueObserver& observer) {
+  InputOutcome outcome;
+  outcome.Kind = kind;
+  switch (kind) {
+    case InputKind::PathList: {
+      ProcessQueue imported;
+      outcome.List = ImportPathList(imported, input.substr(1));
+      for (std::size_t i = 0; i < imported.Count() && !outcome.List.RefusedFull; ++i)
+        outcome.List.RefusedFull = !queue.Add(imported.Path(i), imported.Row(i));
+      observer.CountChanged(queue.Count(), QueueFill::Adding);
+      break;
+    }
+    case InputKind::Folder: outcome.Folder = AddDirectory(queue, input, observer, options.ArchivesInFolders); break;
+    case InputKind::Archive: outcome.Archive = AddArchive(queue, input, observer); break;
+    case InputKind::DiskFile:
+    case InputKind::ArchiveMember:
+    case InputKind::OtherFile:
+    case InputKind::NotRegular:
+    case InputKind::Missing:
+      if (Unlisted(kind) && options.Unlisted == UnlistedInputs::PassedOver) {
+        outcome.PassedOver = SkipOf(kind);
+        break;
+      }
+      outcome.File = AddDiskFile(queue, input, observer);
+      break;
+  }
+  return outcome;
+}
+
+}  // namespace velmarine
