@@ -86,8 +86,13 @@ void ProcessQueue::Reindex() {
 
 void ProcessQueue::Enter(std::size_t position) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = HashOf(Path(position)) & mask;
-  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  const std::string& path = Path(position);
+  std::size_t slot = HashOf(path) & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    // A path queued again (a list may repeat one) is known already: one slot
+    // a path keeps the probe runs short however often it repeats.
+    if (Path(slots_[slot] - 1) == path) return;
+  }
   slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 

@@ -64,8 +64,9 @@ class ProcessQueue {
 
   std::shared_ptr<std::vector<std::string>> paths_;  // null: none yet
   std::vector<bool> wholePathRows_;                  // rows showing the whole path, not its file part
-  // The duplicate test of large queues: positions + 1 of the paths, placed by
-  // their hash (open addressing, at most half full); 0 marks a free slot.
+  // The duplicate test of large queues: positions + 1 of the paths, each path
+  // once (its first position), placed by their hash (open addressing, at most
+  // half full); 0 marks a free slot.
   std::vector<std::uint32_t> slots_;
 };
 

@@ -349,6 +349,20 @@ TEST_F(ProcessQueueTest, TheDuplicateTestHoldsThroughGrowthRepeatsAndRemovals) {
   EXPECT_EQ(queue.Path(7), "/c64/8.d64");
 }
 
+// A list may name one disk thousands of times: every path between the
+// repeats is still found, and removing the first copy leaves the next one known.
+TEST_F(ProcessQueueTest, APathRepeatedThousandsOfTimesKeepsTheOthersFound) {
+  for (int i = 0; i < 20000; ++i) {
+    queue.Add("/c64/same.d64", "/c64/same.d64");
+    if (i % 100 == 0) queue.Add("/c64/" + std::to_string(i) + ".d64", "");
+  }
+  for (int i = 0; i < 20000; i += 100) EXPECT_TRUE(queue.Contains("/c64/" + std::to_string(i) + ".d64")) << i;
+  EXPECT_FALSE(queue.Contains("/c64/1.d64"));
+  ASSERT_TRUE(queue.RemoveAt(0));
+  EXPECT_TRUE(queue.Contains("/c64/same.d64"));
+  EXPECT_EQ(queue.Count(), 20199u);
+}
+
 // An export's snapshot shares the queue's paths and keeps them as they were
 // whatever happens to the queue meanwhile; the queue goes on as if alone.
 TEST_F(ProcessQueueTest, ASnapshotKeepsItsPathsWhileTheQueueChanges) {
