@@ -91,7 +91,7 @@ TEST_F(ListingRendererTest, CellsSitOnTheGridAndTheRestIsBackground) {
       const ViewSettings view = Settings(false, blackWhite, scale);
       const Picture bitmap = Render(listing, view);
       const int g = 8 * scale;
-      const int offset = view.SchemeOffset;
+      const int offset = GlyphOffset(CharacterSet::UpperCase, view.Colours);
       std::vector<bool> covered(static_cast<std::size_t>(bitmap.Width() * bitmap.Height()));
       auto expectCell = [&](int x, int y, int code) {
         EXPECT_TRUE(CellShows(bitmap, x, y, g, code + offset)) << "scale " << scale;
