@@ -22,7 +22,7 @@ constexpr std::size_t kFixedSegmentLength = 38;  // without the 3 bytes per comp
 constexpr std::size_t kSegmentLengthStart = 4;   // SOC and SIZ markers before the length
 }  // namespace
 
-int parseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   const auto start = ReadBigEndian32(bytes, 0);

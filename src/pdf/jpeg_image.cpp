@@ -23,7 +23,7 @@ bool HasSegmentLength(std::uint16_t marker) {
 
 }  // namespace
 
-int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   std::size_t at = 0;

@@ -47,7 +47,7 @@ int Fail(ParsedImage& image, int code) {
 
 }  // namespace
 
-int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.size() < kFirstChunkAt || *ReadBigEndian32(bytes, kHeaderChunkLengthAt) != kHeaderDataLength ||

@@ -465,7 +465,7 @@ class MetafileConverter {
 
 }  // namespace
 
-int parseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.size() < kRecordsAt) return kMetafileNotConverted;

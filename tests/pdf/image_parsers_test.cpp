@@ -18,7 +18,7 @@ using fixtures::PngShape;
 
 Bytes ToBytes(const PdfBuffer& buffer) { return Bytes(buffer.bytes().begin(), buffer.bytes().end()); }
 
-int Parse(const Bytes& bytes, ParsedImage& image) { return parseImageBytes(bytes, image); }
+int Parse(const Bytes& bytes, ParsedImage& image) { return ParseImageBytes(bytes, image); }
 
 // ---------------------------------------------------------------- PNG
 

@@ -28,10 +28,10 @@ struct ParsedImage {
 // gives a code and never reads outside the span.
 
 // Looks at the first bytes, picks the parser and fills image (the image-type step of loadImage).
-int parseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParsePng(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image);
 
 }  // namespace velmarine
