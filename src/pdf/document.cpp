@@ -270,14 +270,14 @@ Status PdfDocument::AddPage(std::string_view orientation, std::string_view forma
 
 bool PdfDocument::BeginPage(std::string_view orientation, std::string_view format) {
   PdfPage page;
-  if (!page.buffer.Allocate(kPageBufferSize)) {
+  if (!page.Buffer.Allocate(kPageBufferSize)) {
     FailOutOfMemory();
     return false;
   }
   pages_.push_back(std::move(page));
   pageCount_ = static_cast<std::int32_t>(pages_.size());
   PdfPage& current = pages_.back();
-  current.customSize = 0;
+  current.CustomSize = false;
   state_ = PdfDocumentState::PageOpen;
   x_ = leftMargin_;
   y_ = topMargin_;
@@ -285,7 +285,7 @@ bool PdfDocument::BeginPage(std::string_view orientation, std::string_view forma
 
   if (!TrimBlanks(format).empty()) {
     SetFormat(format);
-    current.customSize = 1;
+    current.CustomSize = true;
     SetOrientation(orientation);
     currentOrientation_ = defaultOrientation_;
     pageBreakTrigger_ = pageHeight_ - bottomMargin_;  // the page height may have changed
@@ -293,7 +293,7 @@ bool PdfDocument::BeginPage(std::string_view orientation, std::string_view forma
 
   const std::string_view trimmed = TrimBlanks(orientation);
   const std::string pageOrientation = trimmed.empty() ? defaultOrientation_ : ToUpperAscii(trimmed.substr(0, 1));
-  if (pageOrientation != defaultOrientation_) current.customSize = 1;
+  if (pageOrientation != defaultOrientation_) current.CustomSize = true;
   if (pageOrientation != currentOrientation_) {
     if (pageOrientation == "P") {
       pageWidthPt_ = formatWidthPt_;
@@ -310,8 +310,8 @@ bool PdfDocument::BeginPage(std::string_view orientation, std::string_view forma
     currentOrientation_ = pageOrientation;
   }
 
-  current.widthPt = pageWidthPt_;
-  current.heightPt = pageHeightPt_;
+  current.WidthPt = pageWidthPt_;
+  current.HeightPt = pageHeightPt_;
   return true;
 }
 

@@ -181,7 +181,7 @@ class PdfDocument {
   bool AcceptPageBreak();
   void FailOutOfMemory() { errorCode_ = pdf_error::kOutOfMemory; }
   bool Writable() const { return state_ == PdfDocumentState::Begun || state_ == PdfDocumentState::PageOpen; }
-  PdfBuffer& EmitTarget() { return state_ == PdfDocumentState::PageOpen ? pages_.back().buffer : documentBuffer_; }
+  PdfBuffer& EmitTarget() { return state_ == PdfDocumentState::PageOpen ? pages_.back().Buffer : documentBuffer_; }
   // The selected font, or null.
   const PdfFont* CurrentFont() const { return currentFont_ < 0 ? nullptr : &fonts_[currentFont_]; }
 

@@ -122,7 +122,7 @@ std::string PdfDocument::BuildTextString(std::string_view prefix, std::string_vi
   const PdfFont* font = CurrentFont();
   std::string out = Utf8ToWindows1252(prefix);
   out.reserve(out.size() + text.size() * 2 + suffix.size() + 2);
-  if (unicode || (font != nullptr && font->unicode != 0)) {
+  if (unicode || (font != nullptr && font->Unicode)) {
     // The byte-order mark marks a text string; glyph codes for a Unicode font have none.
     if (unicode) out += "\xFE\xFF";
     for (const char16_t unit : Utf8ToUtf16(text)) {
@@ -240,13 +240,13 @@ void PdfDocument::ReserveForResources() {
   constexpr std::int64_t kObjectOverhead = 512;
   std::int64_t expected = 4096 + static_cast<std::int64_t>(objectCount_) * 20;
   for (const PdfImage& image : images_) {
-    expected += image.streamData.length() + image.palette.length() + 2 * kObjectOverhead + 40;
+    expected += image.StreamData.length() + image.Palette.length() + 2 * kObjectOverhead + 40;
   }
   for (const PdfFontFile& file : fontFiles_) {
-    expected += static_cast<std::int64_t>(file.program.size()) * 5 / 4 + kObjectOverhead + 20;
+    expected += static_cast<std::int64_t>(file.Program.size()) * 5 / 4 + kObjectOverhead + 20;
   }
   for (const PdfFont& font : fonts_) {
-    expected += 4 * kObjectOverhead + 40 + (font.cidToGidMap.empty() ? 1536 : 131072 + 65536 * 7);
+    expected += 4 * kObjectOverhead + 40 + (font.CidToGidMap.empty() ? 1536 : 131072 + 65536 * 7);
   }
   // A failure here is not fatal: appending grows the buffer as it goes.
   (void)documentBuffer_.Reserve(static_cast<std::int64_t>(documentBuffer_.length()) + expected);
@@ -262,8 +262,8 @@ void PdfDocument::WritePages() {
   if (!totalPagesAlias_.empty()) {
     const std::string total = std::to_string(pages_.size());
     for (PdfPage& page : pages_) {
-      const std::string_view content(reinterpret_cast<const char*>(page.buffer.data()),
-                                     static_cast<std::size_t>(page.buffer.length()));
+      const std::string_view content(reinterpret_cast<const char*>(page.Buffer.data()),
+                                     static_cast<std::size_t>(page.Buffer.length()));
       if (content.find(totalPagesAlias_) == std::string_view::npos) continue;
       std::string replaced;
       for (std::size_t pos = 0;;) {
@@ -273,8 +273,8 @@ void PdfDocument::WritePages() {
         replaced += total;
         pos = hit + totalPagesAlias_.size();
       }
-      page.buffer.SetLength(0);
-      if (!page.buffer.Append(replaced)) FailOutOfMemory();
+      page.Buffer.SetLength(0);
+      if (!page.Buffer.Append(replaced)) FailOutOfMemory();
     }
   }
 
@@ -288,8 +288,8 @@ void PdfDocument::WritePages() {
 
   std::string kids;
   for (PdfPage& page : pages_) {
-    if (page.objectNumber == 0) WritePage(page);  // a streamed document wrote it when it ended
-    kids += std::to_string(page.objectNumber) + " 0 R ";
+    if (page.ObjectNumber == 0) WritePage(page);  // a streamed document wrote it when it ended
+    kids += std::to_string(page.ObjectNumber) + " 0 R ";
   }
 
   objectOffsets_[0] = FileOffset();
@@ -302,17 +302,17 @@ void PdfDocument::WritePages() {
 }
 
 void PdfDocument::WritePage(PdfPage& page) {
-  page.objectNumber = NewObject();
+  page.ObjectNumber = NewObject();
   EmitLine("<</Type /Page");
   EmitLine("/Parent 1 0 R");
-  EmitLine("/MediaBox [0 0 " + FormatNumber(page.widthPt, 2) + " " + FormatNumber(page.heightPt, 2) + "]");
+  EmitLine("/MediaBox [0 0 " + FormatNumber(page.WidthPt, 2) + " " + FormatNumber(page.HeightPt, 2) + "]");
   EmitLine("/Resources 2 0 R");
   EmitLine("/Contents " + std::to_string(objectCount_ + 1) + " 0 R>>");
   EmitLine("endobj");
 
   PdfBuffer compressed;
   std::string filter;
-  std::span<const std::uint8_t> content = page.buffer.bytes();
+  std::span<const std::uint8_t> content = page.Buffer.bytes();
   if (streamCompressor_ && streamCompressor_(content, compressed)) {
     content = compressed.bytes();
     filter = "/Filter /FlateDecode ";
@@ -321,7 +321,7 @@ void PdfDocument::WritePage(PdfPage& page) {
   EmitLine("<<" + filter + "/Length " + std::to_string(content.size()) + ">>");
   WriteStream(content);
   EmitLine("endobj");
-  page.buffer.Release();
+  page.Buffer.Release();
 }
 
 void PdfDocument::WriteResources() {
@@ -331,14 +331,14 @@ void PdfDocument::WriteResources() {
   EmitLine("/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]");
   EmitLine("/Font <<");
   for (const PdfFont& font : fonts_) {
-    EmitLine("/F" + std::to_string(font.index) + " " + std::to_string(font.objectNumber) + " 0 R");
+    EmitLine("/F" + std::to_string(font.Index) + " " + std::to_string(font.ObjectNumber) + " 0 R");
   }
   EmitLine(">>");
   if (!images_.empty()) {
     EmitLine("/XObject <<");
     for (const PdfImage& image : images_) {
-      EmitLine((image.filter == "WMF" ? "/FO" : "/I") + std::to_string(image.index) + " " +
-               std::to_string(image.objectNumber) + " 0 R");
+      EmitLine((image.Filter == "WMF" ? "/FO" : "/I") + std::to_string(image.Index) + " " +
+               std::to_string(image.ObjectNumber) + " 0 R");
     }
     EmitLine(">>");
   }
@@ -369,7 +369,7 @@ void PdfDocument::WriteCatalog() {
   EmitLine("/Type /Catalog");
   EmitLine("/Pages 1 0 R");
   // The open action's destination is the first page object (the page tree is no page).
-  const std::string firstPage = std::to_string(pages_.empty() ? 3 : pages_.front().objectNumber) + " 0 R";
+  const std::string firstPage = std::to_string(pages_.empty() ? 3 : pages_.front().ObjectNumber) + " 0 R";
   switch (zoomMode_) {
     case -1: EmitLine("/OpenAction [" + firstPage + " /Fit]"); break;
     case -2: EmitLine("/OpenAction [" + firstPage + " /FitH null]"); break;

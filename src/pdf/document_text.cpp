@@ -49,18 +49,18 @@ std::size_t CountBlanks(std::string_view text) {
 }
 
 std::int32_t GlyphAdvance(const PdfFont& font, std::uint16_t glyph) {
-  if (font.glyphs.empty()) return kMissingGlyphWidth;
-  return glyph < font.glyphs.size() ? font.glyphs[glyph] : font.glyphs.back();
+  if (font.Glyphs.empty()) return kMissingGlyphWidth;
+  return glyph < font.Glyphs.size() ? font.Glyphs[glyph] : font.Glyphs.back();
 }
 
 // Helvetica stands in for a TrueType family that cannot be found or read, so
 // that its text is still shown and measured.
 void UseHelveticaInstead(PdfFont& font) {
   const StandardFont* helvetica = FindStandardFont("HELVETICA");
-  font.isTrueType = 0;
-  font.unicode = 0;
-  font.baseFontName = std::string(helvetica->baseFontName);
-  font.widths = *helvetica->widths;
+  font.IsTrueType = false;
+  font.Unicode = false;
+  font.BaseFontName = std::string(helvetica->BaseFontName);
+  font.Widths = *helvetica->Widths;
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ void PdfDocument::SetFont(std::string_view family, std::string_view style, std::
   if (ToUpperAscii(fontFamily_) == ToUpperAscii(name) && fontStyle_ == styleLetters && fontSizePt_ == size) return;
 
   const std::string key = FontKey(styleLetters, name);
-  const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const PdfFont& f) { return f.key == key; });
+  const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const PdfFont& f) { return f.Key == key; });
   if (found == fonts_.end()) {
     AddFont(name, styleLetters, key);
     currentFont_ = static_cast<std::int32_t>(fonts_.size()) - 1;
@@ -102,69 +102,69 @@ void PdfDocument::SetFont(std::string_view family, std::string_view style, std::
   fontSizePt_ = size;
   fontSize_ = static_cast<float>(size) / unitScale_;
   if (pageCount_ > 0) {
-    EmitLine("BT /F" + std::to_string(fonts_[currentFont_].index) + " " + FormatNumber(static_cast<float>(size), 2) +
+    EmitLine("BT /F" + std::to_string(fonts_[currentFont_].Index) + " " + FormatNumber(static_cast<float>(size), 2) +
              " Tf ET");
   }
 }
 
 void PdfDocument::AddFont(std::string_view family, std::string_view style, std::string_view key) {
   PdfFont font;
-  font.index = static_cast<std::int32_t>(fonts_.size()) + 1;
-  font.key = key;
-  font.style = style;
+  font.Index = static_cast<std::int32_t>(fonts_.size()) + 1;
+  font.Key = key;
+  font.Style = style;
 
   if (const StandardFont* standard = FindStandardFont(ToUpperAscii(family) + std::string(style))) {
-    font.baseFontName = std::string(standard->baseFontName);
-    font.widths = *standard->widths;
+    font.BaseFontName = std::string(standard->BaseFontName);
+    font.Widths = *standard->Widths;
     fonts_.push_back(std::move(font));
     return;
   }
 
-  font.isTrueType = 1;
+  font.IsTrueType = true;
   const bool bold = style.find('B') != std::string_view::npos;
   const bool italic = style.find('I') != std::string_view::npos;
   const std::int32_t flags = (bold ? kBoldFlag : 0) | (italic ? kItalicFlag : 0) | (underline_ ? kUnderlineFlag : 0);
   std::optional<TrueTypeFont> loaded = LoadSystemTrueTypeFont(std::string(family), bold, italic);
-  if (!loaded || !loaded->metricsRead || loaded->program.empty()) {
+  if (!loaded || !loaded->MetricsRead || loaded->Program.empty()) {
     UseHelveticaInstead(font);
     fonts_.push_back(std::move(font));
     return;
   }
 
   TrueTypeFont& source = *loaded;
-  font.baseFontName = source.faceName;
+  font.BaseFontName = source.FaceName;
   const auto file = std::find_if(fontFiles_.begin(), fontFiles_.end(), [&](const PdfFontFile& f) {
-    return f.faceName == source.faceName && f.styleFlags == flags;
+    return f.FaceName == source.FaceName && f.StyleFlags == flags;
   });
   if (file == fontFiles_.end()) {
     PdfFontFile record;
-    record.program = std::move(source.program);
-    record.styleFlags = flags;
-    record.faceName = source.faceName;
+    record.Program = std::move(source.Program);
+    record.StyleFlags = flags;
+    record.FaceName = source.FaceName;
     fontFiles_.push_back(std::move(record));
-    font.fontFile = static_cast<std::int32_t>(fontFiles_.size()) - 1;
+    font.FontFile = static_cast<std::int32_t>(fontFiles_.size()) - 1;
   } else {
-    font.fontFile = static_cast<std::int32_t>(file - fontFiles_.begin());
+    font.FontFile = static_cast<std::int32_t>(file - fontFiles_.begin());
   }
 
-  font.glyphCount = source.glyphCount;
-  font.horizontalMetricCount = source.horizontalMetricCount;
-  font.unitsPerEm = source.unitsPerEm;
-  std::copy(std::begin(source.bbox), std::end(source.bbox), font.fontBox.begin());
-  font.ascent = source.ascent;
-  font.descent = source.descent;
-  font.capHeight = source.capHeight;
-  font.italicAngle = source.italicAngle;
-  font.stemWidth = source.stemV;
-  font.fontName = source.fullName;
-  font.glyphs = std::move(source.glyphAdvances);
-  if (source.hasCharacterMap && source.cidToGidMap.size() == 65536) {
-    font.cidToGidMap = std::move(source.cidToGidMap);
-    font.unicode = 1;
+  font.GlyphCount = source.GlyphCount;
+  font.HorizontalMetricCount = source.HorizontalMetricCount;
+  font.UnitsPerEm = source.UnitsPerEm;
+  std::copy(std::begin(source.Bbox), std::end(source.Bbox), font.FontBox.begin());
+  font.Ascent = source.Ascent;
+  font.Descent = source.Descent;
+  font.CapHeight = source.CapHeight;
+  font.ItalicAngle = source.ItalicAngle;
+  font.StemWidth = source.StemV;
+  font.FontName = source.FullName;
+  font.Glyphs = std::move(source.GlyphAdvances);
+  if (source.HasCharacterMap && source.CidToGidMap.size() == 65536) {
+    font.CidToGidMap = std::move(source.CidToGidMap);
+    font.Unicode = true;
   } else {
     // Without a Unicode character map the codes cannot be tied to glyphs; every
     // code gets the width of the missing glyph.
-    font.widths.fill(static_cast<std::int16_t>(GlyphAdvance(font, 0)));
+    font.Widths.fill(static_cast<std::int16_t>(GlyphAdvance(font, 0)));
   }
   fonts_.push_back(std::move(font));
 }
@@ -173,14 +173,14 @@ float PdfDocument::GetStringWidth(std::string_view text, bool scaled) const {
   const PdfFont* font = CurrentFont();
   if (font == nullptr) return 0;
   std::int64_t sum = 0;
-  if (!font->cidToGidMap.empty()) {
+  if (!font->CidToGidMap.empty()) {
     for (const char16_t code : Utf8ToUtf16(text)) {
-      const std::uint16_t glyph = font->cidToGidMap[code];
+      const std::uint16_t glyph = font->CidToGidMap[code];
       sum += glyph != 0 ? GlyphAdvance(*font, glyph) : kMissingGlyphWidth;
     }
   } else {
     // Measured as written: one Windows-1252 byte per character.
-    for (const char c : Utf8ToWindows1252(text)) sum += font->widths[static_cast<unsigned char>(c)];
+    for (const char c : Utf8ToWindows1252(text)) sum += font->Widths[static_cast<unsigned char>(c)];
   }
   if (!scaled) return static_cast<float>(sum);
   return static_cast<float>(sum) * fontSize_ / 1000.0f;
@@ -214,9 +214,9 @@ void PdfDocument::Cell(float w, float h, std::string_view text, std::int32_t bor
   if (w == 0) w = pageWidth_ - rightMargin_ - x_;
 
   const float pageHeight = pageHeight_;
-  const auto X = [&](float v) { return FormatNumber(v * k, 2); };
-  const auto Y = [&](float v) { return FormatNumber((pageHeight - v) * k, 2); };
-  const auto point = [&](float px, float py) { return X(px) + " " + Y(py); };
+  const auto pageX = [&](float v) { return FormatNumber(v * k, 2); };
+  const auto pageY = [&](float v) { return FormatNumber((pageHeight - v) * k, 2); };
+  const auto point = [&](float px, float py) { return pageX(px) + " " + pageY(py); };
 
   std::string prefix;
   if (fill || border == 1) {
@@ -282,42 +282,42 @@ std::string PdfDocument::UnderlineOps(float x, float y, std::string_view text) c
 
 void PdfDocument::WriteFonts() {
   for (PdfFontFile& file : fontFiles_) {
-    file.objectNumber = NewObject();
+    file.ObjectNumber = NewObject();
     EmitLine("<<");
     PdfBuffer compressed;
     std::vector<std::uint8_t> encoded;
     std::span<const std::uint8_t> data;
-    if (streamCompressor_ && streamCompressor_(file.program, compressed)) {
+    if (streamCompressor_ && streamCompressor_(file.Program, compressed)) {
       data = compressed.bytes();
       EmitLine("/Filter /FlateDecode");
     } else {
-      encoded = EncodeAscii85(file.program);
+      encoded = EncodeAscii85(file.Program);
       data = encoded;
       EmitLine("/Filter /ASCII85Decode");
     }
     EmitLine("/Length " + std::to_string(data.size()));
-    EmitLine("/Length1 " + std::to_string(file.program.size()));
+    EmitLine("/Length1 " + std::to_string(file.Program.size()));
     EmitLine(">>");
     WriteStream(data);
     EmitLine("endobj");
-    file.program = {};
+    file.Program = {};
   }
 
   for (PdfFont& font : fonts_) {
-    const std::string name = PdfName(font.baseFontName);
-    if (font.isTrueType == 0) {
+    const std::string name = PdfName(font.BaseFontName);
+    if (!font.IsTrueType) {
       WriteStandardFont(font, name);
-    } else if (font.unicode != 0) {
+    } else if (font.Unicode) {
       WriteUnicodeFont(font, name);
     } else {
       WriteTrueTypeFont(font, name);
     }
-    font.cidToGidMap = {};
+    font.CidToGidMap = {};
   }
 }
 
 void PdfDocument::WriteStandardFont(PdfFont& font, const std::string& name) {
-  font.objectNumber = NewObject();
+  font.ObjectNumber = NewObject();
   EmitLine("<</Type /Font");
   EmitLine("/BaseFont /" + name);
   EmitLine("/Subtype /Type1");
@@ -327,11 +327,11 @@ void PdfDocument::WriteStandardFont(PdfFont& font, const std::string& name) {
 }
 
 void PdfDocument::WriteTrueTypeFont(PdfFont& font, const std::string& name) {
-  font.objectNumber = NewObject();
-  const std::int32_t n = font.objectNumber;
+  font.ObjectNumber = NewObject();
+  const std::int32_t n = font.ObjectNumber;
   EmitLine("<</Type /Font");
   EmitLine("/Subtype /TrueType");
-  EmitLine("/Name /F" + std::to_string(font.index));
+  EmitLine("/Name /F" + std::to_string(font.Index));
   EmitLine("/BaseFont /" + name);
   EmitLine("/Encoding /WinAnsiEncoding");
   EmitLine("/FirstChar 0");
@@ -343,9 +343,9 @@ void PdfDocument::WriteTrueTypeFont(PdfFont& font, const std::string& name) {
 
   NewObject();
   std::string widths = "[";
-  for (std::size_t code = 0; code < font.widths.size(); ++code) {
+  for (std::size_t code = 0; code < font.Widths.size(); ++code) {
     if (code > 0) widths += ' ';
-    widths += std::to_string(font.widths[code]);
+    widths += std::to_string(font.Widths[code]);
   }
   widths += ']';
   EmitLine(widths);
@@ -354,8 +354,8 @@ void PdfDocument::WriteTrueTypeFont(PdfFont& font, const std::string& name) {
 }
 
 void PdfDocument::WriteUnicodeFont(PdfFont& font, const std::string& name) {
-  font.objectNumber = NewObject();
-  const std::int32_t n = font.objectNumber;
+  font.ObjectNumber = NewObject();
+  const std::int32_t n = font.ObjectNumber;
   EmitLine("<</Type /Font");
   EmitLine("/Subtype /Type0");
   EmitLine("/BaseFont /" + name + "-UCS");
@@ -372,7 +372,7 @@ void PdfDocument::WriteUnicodeFont(PdfFont& font, const std::string& name) {
   EmitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
   // Runs of consecutive character codes that have glyphs: "first [w w ...]".
   EmitLine("/W [");
-  const std::vector<std::uint16_t>& map = font.cidToGidMap;
+  const std::vector<std::uint16_t>& map = font.CidToGidMap;
   for (std::size_t code = 0; code < map.size();) {
     if (map[code] == 0) {
       ++code;
@@ -418,16 +418,16 @@ void PdfDocument::WriteFontDescriptor(const PdfFont& font, const std::string& na
   NewObject();
   EmitLine("<</Type /FontDescriptor");
   EmitLine("/FontName /" + name);
-  EmitLine("/Ascent " + std::to_string(font.ascent));
-  EmitLine("/Descent " + std::to_string(font.descent));
-  EmitLine("/CapHeight " + std::to_string(font.capHeight));
+  EmitLine("/Ascent " + std::to_string(font.Ascent));
+  EmitLine("/Descent " + std::to_string(font.Descent));
+  EmitLine("/CapHeight " + std::to_string(font.CapHeight));
   EmitLine("/Flags 4");
-  EmitLine("/FontBBox [" + std::to_string(font.fontBox[0]) + " " + std::to_string(font.fontBox[1]) + " " +
-           std::to_string(font.fontBox[2]) + " " + std::to_string(font.fontBox[3]) + "]");
-  EmitLine("/ItalicAngle " + FormatNumber(static_cast<float>(font.italicAngle), 2));
-  EmitLine("/StemV " + std::to_string(font.stemWidth));
+  EmitLine("/FontBBox [" + std::to_string(font.FontBox[0]) + " " + std::to_string(font.FontBox[1]) + " " +
+           std::to_string(font.FontBox[2]) + " " + std::to_string(font.FontBox[3]) + "]");
+  EmitLine("/ItalicAngle " + FormatNumber(static_cast<float>(font.ItalicAngle), 2));
+  EmitLine("/StemV " + std::to_string(font.StemWidth));
   EmitLine("/MissingWidth " + std::to_string(missingWidth));
-  EmitLine("/FontFile2 " + std::to_string(fontFiles_[static_cast<std::size_t>(font.fontFile)].objectNumber) + " 0 R");
+  EmitLine("/FontFile2 " + std::to_string(fontFiles_[static_cast<std::size_t>(font.FontFile)].ObjectNumber) + " 0 R");
   EmitLine(">>");
   EmitLine("endobj");
 }

@@ -17,7 +17,7 @@ namespace {
 using namespace pdftest;
 
 std::string PageContent(const PdfDocument& pdf, std::size_t page) {
-  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).buffer;
+  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).Buffer;
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
@@ -120,7 +120,7 @@ TEST(PdfDocument, AddPageBeforeCreateMakesADefaultDocument) {
   EXPECT_EQ(pdf.PageCount(), 1);
   EXPECT_NEAR(PdfInspection::PageWidth(pdf), 210.0f, 0.01f);
   EXPECT_EQ(PageContent(pdf, 0), "2 J\n0.57 w\n");
-  EXPECT_EQ(PdfInspection::Pages(pdf)[0].buffer.capacity(), 2048);
+  EXPECT_EQ(PdfInspection::Pages(pdf)[0].Buffer.capacity(), 2048);
   EXPECT_NEAR(PdfInspection::X(pdf), 10.0f, 0.01f);
   EXPECT_NEAR(PdfInspection::Y(pdf), 10.0f, 0.01f);
 }
@@ -133,16 +133,16 @@ TEST(PdfDocument, PagesOfAnotherOrientationOrFormat) {
   EXPECT_EQ(PdfInspection::CurrentOrientation(pdf), "L");
   EXPECT_NEAR(PdfInspection::PageWidth(pdf), 297.0f, 0.01f);
   EXPECT_NEAR(PdfInspection::PageBreakTrigger(pdf), 210.0f - 20.0f, 0.01f);
-  EXPECT_EQ(PdfInspection::Pages(pdf)[1].customSize, 1);
-  EXPECT_FLOAT_EQ(PdfInspection::Pages(pdf)[1].widthPt, 841.89f);
+  EXPECT_TRUE(PdfInspection::Pages(pdf)[1].CustomSize);
+  EXPECT_FLOAT_EQ(PdfInspection::Pages(pdf)[1].WidthPt, 841.89f);
   EXPECT_TRUE(pdf.AddPage().Ok());
   EXPECT_EQ(PdfInspection::CurrentOrientation(pdf), "P");
-  EXPECT_EQ(PdfInspection::Pages(pdf)[2].customSize, 0);
-  EXPECT_FLOAT_EQ(PdfInspection::Pages(pdf)[2].widthPt, 595.28f);
+  EXPECT_FALSE(PdfInspection::Pages(pdf)[2].CustomSize);
+  EXPECT_FLOAT_EQ(PdfInspection::Pages(pdf)[2].WidthPt, 595.28f);
 
   // A page with its own, shorter format breaks at its own bottom margin.
   EXPECT_TRUE(pdf.AddPage("P", "419.53,595.28").Ok());  // A5
-  EXPECT_EQ(PdfInspection::Pages(pdf)[3].customSize, 1);
+  EXPECT_TRUE(PdfInspection::Pages(pdf)[3].CustomSize);
   EXPECT_NEAR(PdfInspection::PageHeight(pdf), 210.0f, 0.01f);
   EXPECT_NEAR(PdfInspection::PageBreakTrigger(pdf), 190.0f, 0.01f);
 

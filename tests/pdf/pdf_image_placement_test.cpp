@@ -23,7 +23,7 @@ using namespace pdftest;
 using fixtures::Bytes;
 
 std::string PageContent(const PdfDocument& pdf, std::size_t page = 0) {
-  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).buffer;
+  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).Buffer;
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
@@ -235,7 +235,7 @@ TEST(PdfImagePlacement, EveryRegisteredImageIsWrittenEvenAfterAFailedPlacement) 
   EXPECT_EQ(PdfInspection::ErrorCode(pdf), 8);
   EXPECT_TRUE(pdf.PlaceImage(second, 10, 90, 60, 0).Ok()) << "an earlier failure does not fail the next placement";
   ASSERT_EQ(PdfInspection::Images(pdf).size(), 2u);
-  EXPECT_EQ(PdfInspection::Images(pdf)[1].index, 2) << "the failed placement took no number";
+  EXPECT_EQ(PdfInspection::Images(pdf)[1].Index, 2) << "the failed placement took no number";
   const std::string path = OutputPath("image_after_failure.pdf");
   EXPECT_TRUE(pdf.Save(path).Ok()) << "nor the save";
   ASSERT_TRUE(FileExists(path));
@@ -375,14 +375,14 @@ TEST(PdfImagePlacement, ImagesFromMemory) {
   PdfDocument pdf;
   EXPECT_TRUE(pdf.CreateDocument().Ok());
   PdfImage image;
-  image.sourceData = png.data();
-  image.sourceSize = static_cast<std::int32_t>(png.size());
+  image.SourceData = png.data();
+  image.SourceSize = static_cast<std::int32_t>(png.size());
   ASSERT_TRUE(PdfInspection::LoadImage(pdf, image));
-  EXPECT_EQ(image.width, 12);
-  EXPECT_EQ(image.filter, "FlateDecode");
+  EXPECT_EQ(image.Width, 12);
+  EXPECT_EQ(image.Filter, "FlateDecode");
   PdfImage empty;
-  empty.sourceData = png.data();
-  empty.sourceSize = 0;
+  empty.SourceData = png.data();
+  empty.SourceSize = 0;
   EXPECT_FALSE(PdfInspection::LoadImage(pdf, empty));
   EXPECT_EQ(PdfInspection::ErrorCode(pdf), 8);
 }

@@ -96,8 +96,8 @@ TEST(PdfStreaming, TheStreamedFileHasTheBytesOfTheOneBuiltInMemory) {
   const std::string streamedPath = dir.File("streamed.pdf");
   BuildSample(streamed, images, streamedPath);
   EXPECT_TRUE(streamed.Streaming());
-  EXPECT_FALSE(PdfInspection::Pages(streamed).front().buffer.allocated()) << "an ended page went to the file";
-  EXPECT_FALSE(PdfInspection::Images(streamed).front().streamData.allocated()) << "pixel data wait on disk";
+  EXPECT_FALSE(PdfInspection::Pages(streamed).front().Buffer.allocated()) << "an ended page went to the file";
+  EXPECT_FALSE(PdfInspection::Images(streamed).front().StreamData.allocated()) << "pixel data wait on disk";
   (void)streamed.Save(streamedPath);
   ASSERT_EQ(PdfInspection::ErrorCode(streamed), 0) << PdfInspection::LastErrorText(streamed);
   EXPECT_FALSE(streamed.Streaming());

@@ -15,7 +15,7 @@ namespace {
 using namespace pdftest;
 
 std::string PageContent(const PdfDocument& pdf, std::size_t page = 0) {
-  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).buffer;
+  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).Buffer;
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
@@ -42,8 +42,8 @@ TEST_F(PdfText, SelectingTheSameFontAgainWritesNothing) {
   EXPECT_EQ(PageBody(pdf), "BT /F1 10.00 Tf ET\n");
   EXPECT_EQ(PdfInspection::FontFamily(pdf), "HELVETICA");
   ASSERT_EQ(PdfInspection::Fonts(pdf).size(), 1u);
-  EXPECT_EQ(PdfInspection::Fonts(pdf)[0].key, "___+HELVETICA");
-  EXPECT_EQ(PdfInspection::Fonts(pdf)[0].baseFontName, "Helvetica");
+  EXPECT_EQ(PdfInspection::Fonts(pdf)[0].Key, "___+HELVETICA");
+  EXPECT_EQ(PdfInspection::Fonts(pdf)[0].BaseFontName, "Helvetica");
   EXPECT_TRUE(pdf.AddPage().Ok());
   pdf.SetFont("Arial", "", 10);
   EXPECT_EQ(PageBody(pdf, 1), "BT /F1 10.00 Tf ET\n") << "written once per page";
@@ -51,24 +51,24 @@ TEST_F(PdfText, SelectingTheSameFontAgainWritesNothing) {
 
 TEST_F(PdfText, StyleLettersAndKeys) {
   pdf.SetFont("arial", "b", 12);
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().key, "__B+HELVETICA");
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().baseFontName, "Helvetica-Bold");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().Key, "__B+HELVETICA");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Helvetica-Bold");
   EXPECT_EQ(PageBody(pdf), "BT /F1 12.00 Tf ET\n");
 
   pdf.SetFont("Helvetica", "ib", 12);
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().key, "_BI+HELVETICA");
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().baseFontName, "Helvetica-BoldOblique");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().Key, "_BI+HELVETICA");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Helvetica-BoldOblique");
 
   pdf.SetFont("Symbol", "B", 12);
   EXPECT_EQ(PdfInspection::FontStyle(pdf), "");
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().baseFontName, "Symbol");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Symbol");
 
   pdf.SetFont("Times", "", 12);
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().baseFontName, "Times-Roman");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Times-Roman");
   pdf.SetFont("Courier", "BI", 12);
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().baseFontName, "Courier-BoldOblique");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Courier-BoldOblique");
   EXPECT_EQ(pdf.GetStringWidth("iiW", false), 1800);
-  EXPECT_EQ(PdfInspection::Fonts(pdf).back().index, 5);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().Index, 5);
 }
 
 TEST_F(PdfText, UnderlineIsAStyleFlagNotAFont) {
@@ -243,10 +243,10 @@ TEST(PdfTextFile, TrueTypeFontIsEmbeddedAsAUnicodeCidFont) {
   EXPECT_TRUE(pdf.AddPage().Ok());
   pdf.SetFont("DejaVu Sans", "", 14);
   ASSERT_EQ(PdfInspection::Fonts(pdf).size(), 1u);
-  if (PdfInspection::Fonts(pdf)[0].isTrueType == 0) GTEST_SKIP() << "no TrueType font is installed (fonts-dejavu-core)";
+  if (!PdfInspection::Fonts(pdf)[0].IsTrueType) GTEST_SKIP() << "no TrueType font is installed (fonts-dejavu-core)";
   const PdfFont& font = PdfInspection::Fonts(pdf)[0];
-  EXPECT_EQ(font.unicode, 1);
-  EXPECT_EQ(font.baseFontName, "DejaVu Sans");
+  EXPECT_TRUE(font.Unicode);
+  EXPECT_EQ(font.BaseFontName, "DejaVu Sans");
   const std::string sample = "Velmarine: Grüße, Ωμέγα ✓ (1541)";
   const float width = pdf.GetStringWidth(sample, true);
   EXPECT_GT(width, 50.0f);
