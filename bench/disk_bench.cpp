@@ -79,8 +79,10 @@ void BM_ConvertListingLine(benchmark::State& state) {
   const auto name =
       velmarine::ListingLine::FromCodeDump("034.008.005.012.012.015.034.096.096.096.096.096.096.096.096.096.096.096");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(velmarine::ConvertListingLine(header, velmarine::LineRule::Header, 0));
-    benchmark::DoNotOptimize(velmarine::ConvertListingLine(name, velmarine::LineRule::Body, 256));
+    benchmark::DoNotOptimize(
+        velmarine::ConvertListingLine(header, velmarine::LineRule::Header, velmarine::CharacterSet::UpperCase));
+    benchmark::DoNotOptimize(
+        velmarine::ConvertListingLine(name, velmarine::LineRule::Body, velmarine::CharacterSet::LowerCase));
   }
   state.SetItemsProcessed(2 * state.iterations());
 }

@@ -84,7 +84,7 @@ void BM_FindAcrossFolder(benchmark::State& state) {
     AddDirectory(queue, folder);
     for (const std::string& disk : queue.Paths()) {
       if (app.LoadDiskAt(disk) != LoadOutcome::Loaded) continue;
-      found += FindEntries(app.Listing, pattern, std::nullopt, app.View.CharsetOffset).size();
+      found += FindEntries(app.Listing, pattern, std::nullopt, app.View.Charset).size();
     }
     disks += queue.Count();
   }

@@ -94,19 +94,19 @@ void BM_PdfDocumentThousandSheetPages(benchmark::State& state) {
 
   PdfDocument pdf;
   for (auto _ : state) {
-    pdf.createDocument("P", "mm", "595.28,841.89");
-    pdf.setCreator("Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb ");
-    pdf.setFont("Arial", "", 10);
-    pdf.setDisplayMode(-1, "/SinglePage");
-    for (int page = 0; page < kPages; ++page) {
-      pdf.addPage();
-      pdf.cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled");
-      pdf.cell(1, 8, "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ] page " + std::to_string(page + 1));
-      pdf.placeImage(pngPaths[static_cast<std::size_t>(page)], 12, 18, 0, 270, 0);
+    Status done = pdf.CreateDocument("P", "mm", "595.28,841.89");
+    pdf.SetCreator("Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb ");
+    pdf.SetFont("Arial", "", 10);
+    pdf.SetDisplayMode(-1, "/SinglePage");
+    for (int page = 0; done && page < kPages; ++page) {
+      done = pdf.AddPage();
+      pdf.Cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled");
+      pdf.Cell(1, 8, "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ] page " + std::to_string(page + 1));
+      if (done) done = pdf.PlaceImage(pngPaths[static_cast<std::size_t>(page)], 12, 18, 0, 270);
     }
-    pdf.save(pdfPath);
-    if (pdf.errorCode() != 0) {
-      state.SkipWithError(std::string(PdfDocument::errorText(pdf.errorCode())).c_str());
+    if (const Status saved = pdf.Save(pdfPath); done) done = saved;
+    if (!done) {
+      state.SkipWithError(done.Error.c_str());
       break;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "bench_support.h"
 #include "export/pdf_export.h"
+#include "pdf/document.h"
 
 namespace velmarine::bench {
 

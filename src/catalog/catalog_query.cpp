@@ -42,7 +42,7 @@ struct Name {
 };
 
 Result<std::vector<Name>> MatchingNames(Catalog& catalog, const SearchQuery& query) {
-  const bool lower = query.CharsetOffset == 256;
+  const bool lower = query.Charset == CharacterSet::LowerCase;
   const std::string shown = lower ? "lower" : "upper";
   const std::string key = lower ? "key_lower" : "key_upper";
   std::string sql = "SELECT id, raw, " + shown + " FROM names";

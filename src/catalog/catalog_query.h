@@ -21,7 +21,7 @@ struct SearchQuery {
   std::string Text;
   bool Contains = false;
   std::optional<FileType> Type;
-  int CharsetOffset = 0;  // 0 upper-case/graphics set, 256 lower/upper-case set
+  CharacterSet Charset = CharacterSet::UpperCase;  // the set the names are read in
 };
 
 struct SearchHit {

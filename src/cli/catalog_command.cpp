@@ -181,15 +181,15 @@ const char* StateName(catalog::DiskState state) {
 
 // As `find` prints an entry; a disk that changed or went since it was
 // catalogued is marked so at the end of its line.
-void PrintHit(const catalog::SearchHit& hit, int charsetOffset, bool json) {
+void PrintHit(const catalog::SearchHit& hit, CharacterSet characterSet, bool json) {
   const DirectoryEntry entry = DecodeEntryRecord(hit.Record);
   std::string text;
   if (json) {
-    nlohmann::json line = FoundEntryJson(hit.Path, entry, hit.Slot, charsetOffset);
+    nlohmann::json line = FoundEntryJson(hit.Path, entry, hit.Slot, characterSet);
     line["state"] = StateName(hit.State);
     AppendJsonLine(text, line);
   } else {
-    text = FoundEntryLine(hit.Path, entry, charsetOffset);
+    text = FoundEntryLine(hit.Path, entry, characterSet);
     if (hit.State != catalog::DiskState::Current) text += std::string("  [") + StateName(hit.State) + "]";
     text += "\n";
   }
@@ -205,14 +205,14 @@ int RunSearch(const CatalogOptions& options) {
   query.Contains = !options.contains.empty();
   query.Text = query.Contains ? options.contains : options.pattern;
   query.Type = FileTypeNamed(options.type);
-  query.CharsetOffset = options.charset == "lower" ? 256 : 0;
+  query.Charset = options.charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
   const Result<std::vector<catalog::SearchHit>> hits = catalog::Search(*opened, query);
   if (!hits) {
     PrintMessage(hits.Error);
     return 1;
   }
   for (const catalog::SearchHit& hit : *hits) {
-    PrintHit(hit, query.CharsetOffset, options.json);
+    PrintHit(hit, query.Charset, options.json);
     if (!std::cout) break;
   }
   const bool flushed = FlushStandardOutput();

@@ -20,6 +20,7 @@
 #include "export/png_export.h"
 #include "export/text_export.h"
 #include "io/safe_file_writer.h"
+#include "pdf/document.h"
 #include "queue/process_queue.h"
 
 namespace velmarine::cli {

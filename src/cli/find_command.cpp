@@ -33,12 +33,12 @@ struct FindOptions {
 };
 
 // One found entry: the disk's path, then the entry line as the text listing writes it.
-void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset, bool json) {
+void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, CharacterSet characterSet, bool json) {
   std::string text;
   if (json)
-    AppendJsonLine(text, FoundEntryJson(disk, entry, slot, charsetOffset));
+    AppendJsonLine(text, FoundEntryJson(disk, entry, slot, characterSet));
   else
-    text = FoundEntryLine(disk, entry, charsetOffset) + "\n";
+    text = FoundEntryLine(disk, entry, characterSet) + "\n";
   std::cout << text;
 }
 
@@ -57,8 +57,8 @@ int RunFind(const FindOptions& options) {
       complete = false;
       continue;
     }
-    for (const int slot : FindEntries(app.Listing, pattern, type, app.View.CharsetOffset)) {
-      PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.CharsetOffset, options.json);
+    for (const int slot : FindEntries(app.Listing, pattern, type, app.View.Charset)) {
+      PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.Charset, options.json);
       found = true;
     }
     if (!app.Listing.ReadError.empty()) {

@@ -25,18 +25,19 @@ std::optional<FileType> FileTypeNamed(const std::string& name) {
   return std::nullopt;
 }
 
-std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, int charsetOffset) {
+std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, CharacterSet characterSet) {
   std::string text;
-  AppendEntryLine(text, entry, charsetOffset, TextForm::Utf8Lf);
+  AppendEntryLine(text, entry, characterSet, TextForm::Utf8Lf);
   return TerminalSafe(disk) + ": " + TrimRight(text);
 }
 
-nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset) {
+nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot,
+                              CharacterSet characterSet) {
   nlohmann::json line = {
       {"slot", slot},
-      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charsetOffset)))},
-      {"name", Latin1ToUtf8(ShownName(entry, charsetOffset))},
-      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset)))}};
+      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, characterSet)))},
+      {"name", Latin1ToUtf8(ShownName(entry, characterSet))},
+      {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, characterSet)))}};
   AddPathFields(line, disk);
   return line;
 }

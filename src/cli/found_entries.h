@@ -14,9 +14,10 @@ std::optional<FileType> FileTypeNamed(const std::string& name);
 
 // A found entry as `find` and `catalog search` print it: the disk's path
 // (shown with TerminalSafe), ": ", then the entry as the text listing writes it.
-std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, int charsetOffset);
+std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, CharacterSet characterSet);
 
 // The same entry as a JSON object: path (and pathBytes), slot, blocks, name and type.
-nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot, int charsetOffset);
+nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot,
+                              CharacterSet characterSet);
 
 }  // namespace velmarine::cli

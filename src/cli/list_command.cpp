@@ -25,22 +25,22 @@ namespace velmarine::cli {
 
 namespace {
 
-nlohmann::json LineJson(const ListingLine& line, LineRule rule, int charsetOffset) {
-  return {{"text", Latin1ToUtf8(ConvertListingLine(line, rule, charsetOffset))},
+nlohmann::json LineJson(const ListingLine& line, LineRule rule, CharacterSet characterSet) {
+  return {{"text", Latin1ToUtf8(ConvertListingLine(line, rule, characterSet))},
           {"codes", std::vector<std::uint16_t>(line.begin(), line.end())}};
 }
 
-nlohmann::json ListingJson(const std::string& path, const DirectoryListing& listing, int charsetOffset) {
+nlohmann::json ListingJson(const std::string& path, const DirectoryListing& listing, CharacterSet characterSet) {
   nlohmann::json entries = nlohmann::json::array();
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(k)];
-    entries.push_back({{"blocks", LineJson(e.BlocksColumn, LineRule::Body, charsetOffset)},
-                       {"name", LineJson(e.NameColumn, LineRule::Body, charsetOffset)},
-                       {"type", LineJson(e.TypeColumn, LineRule::Body, charsetOffset)}});
+    entries.push_back({{"blocks", LineJson(e.BlocksColumn, LineRule::Body, characterSet)},
+                       {"name", LineJson(e.NameColumn, LineRule::Body, characterSet)},
+                       {"type", LineJson(e.TypeColumn, LineRule::Body, characterSet)}});
   }
-  nlohmann::json object = {{"header", LineJson(listing.HeaderLine, LineRule::Header, charsetOffset)},
+  nlohmann::json object = {{"header", LineJson(listing.HeaderLine, LineRule::Header, characterSet)},
                            {"entries", std::move(entries)},
-                           {"footer", LineJson(listing.FooterLine, LineRule::Body, charsetOffset)},
+                           {"footer", LineJson(listing.FooterLine, LineRule::Body, characterSet)},
                            {"lastEntry", listing.LastEntry},
                            {"noEntryRows", listing.NoEntryRows},
                            {"hiddenText", listing.HiddenText}};
@@ -60,10 +60,10 @@ struct ListOptions {
 
 // The listing drawn for a terminal, in C64 colours when the terminal announces 24-bit colour.
 void AppendTerminalListing(std::string& out, const std::string& disk, const DirectoryListing& listing,
-                           int charsetOffset, bool colour) {
+                           CharacterSet characterSet, bool colour) {
   AppendTerminalSafe(out, disk);
   out += ":\n";
-  out += TerminalListing(listing, charsetOffset, colour ? TerminalColours::TrueColour : TerminalColours::None);
+  out += TerminalListing(listing, characterSet, colour ? TerminalColours::TrueColour : TerminalColours::None);
   out += '\n';
 }
 
@@ -118,21 +118,21 @@ class StandardOutputSink : public ListingSink {
   std::optional<std::string> folder_;
 };
 
-ListingFormatter FormatterFor(const ListOptions& options, int charsetOffset) {
+ListingFormatter FormatterFor(const ListOptions& options, CharacterSet characterSet) {
   if (options.json)
-    return [charsetOffset](const std::string& disk, const DirectoryListing& listing, std::string& out) {
-      AppendJsonLine(out, ListingJson(disk, listing, charsetOffset));
+    return [characterSet](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+      AppendJsonLine(out, ListingJson(disk, listing, characterSet));
     };
   if (options.style == "c64") {
     const char* noColour = std::getenv("NO_COLOR");
     const bool colour = AnnouncesTrueColour(std::getenv("COLORTERM")) && (noColour == nullptr || *noColour == '\0');
-    return [charsetOffset, colour](const std::string& disk, const DirectoryListing& listing, std::string& out) {
-      AppendTerminalListing(out, disk, listing, charsetOffset, colour);
+    return [characterSet, colour](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+      AppendTerminalListing(out, disk, listing, characterSet, colour);
     };
   }
-  return [charsetOffset](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+  return [characterSet](const std::string& disk, const DirectoryListing& listing, std::string& out) {
     // The export's block, its path shown as every path on the terminal is.
-    AppendRegularTextBlock(out, TextForm::Utf8Lf, TerminalSafe(disk), listing, charsetOffset);
+    AppendRegularTextBlock(out, TextForm::Utf8Lf, TerminalSafe(disk), listing, characterSet);
   };
 }
 
@@ -164,7 +164,7 @@ int RunList(const ListOptions& options) {
       QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives, .lookUpDiskFileNames = lookUp});
   ViewSettings view;
   if (options.charset == "lower") view.UseLowerCaseSet();
-  const ListingFormatter format = FormatterFor(options, view.CharsetOffset);
+  const ListingFormatter format = FormatterFor(options, view.Charset);
   StandardOutputSink out(!lookUp);
   // Reading and formatting share the machine's processors; the output keeps the queue's order.
   ListInOrder(queue.Paths(), format, out, WorkerThreads());

@@ -30,23 +30,23 @@ std::optional<FileType> FileTypeOf(const ListingLine& typeColumn) {
 namespace {
 
 // The shown name into text, which is emptied first (so a search reuses one buffer).
-void ShownNameInto(const DirectoryEntry& entry, int charsetOffset, std::string& text) {
+void ShownNameInto(const DirectoryEntry& entry, CharacterSet characterSet, std::string& text) {
   text.clear();
   const ListingLine& column = entry.NameColumn;
-  const int setOffset = charsetOffset == 256 ? 128 : 0;  // as the listing's text reads body codes
+  const int setOffset = characterSet == CharacterSet::LowerCase ? 128 : 0;  // as the listing's text reads body codes
   for (std::size_t i = 1; i < column.size() && column[i] != kQuote; ++i) text += TableIndexText(column[i] + setOffset);
 }
 
 }  // namespace
 
-std::string ShownName(const DirectoryEntry& entry, int charsetOffset) {
+std::string ShownName(const DirectoryEntry& entry, CharacterSet characterSet) {
   std::string text;
-  ShownNameInto(entry, charsetOffset, text);
+  ShownNameInto(entry, characterSet, text);
   return text;
 }
 
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
-                             int charsetOffset) {
+                             CharacterSet characterSet) {
   std::vector<int> slots;
   if (listing.NoEntryRows) return slots;
   std::string name;
@@ -55,7 +55,7 @@ std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern&
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
     if (entry.NameColumn.empty()) continue;
     if (type && FileTypeOf(entry.TypeColumn) != type) continue;
-    ShownNameInto(entry, charsetOffset, name);
+    ShownNameInto(entry, characterSet, name);
     if (pattern.Matches(name)) slots.push_back(slot);
   }
   return slots;

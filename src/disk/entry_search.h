@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disk/directory_listing.h"
+#include "text/character_set.h"
 #include "text/name_pattern.h"
 
 namespace velmarine {
@@ -18,13 +19,13 @@ enum class FileType { Del, Seq, Prg, Usr, Rel };
 std::optional<FileType> FileTypeOf(const ListingLine& typeColumn);
 
 // The name between an entry's quotes as the text listing shows it in the set
-// chosen by charsetOffset (ISO 8859-1); what follows the closing quote is not
+// chosen by characterSet (ISO 8859-1); what follows the closing quote is not
 // part of it. Empty for an empty slot.
-std::string ShownName(const DirectoryEntry& entry, int charsetOffset);
+std::string ShownName(const DirectoryEntry& entry, CharacterSet characterSet);
 
 // The slots (0..LastEntry) whose shown name matches the pattern and, when a
 // type is given, whose type is that type.
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
-                             int charsetOffset);
+                             CharacterSet characterSet);
 
 }  // namespace velmarine

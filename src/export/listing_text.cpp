@@ -69,10 +69,10 @@ void AppendLatin1(std::string& out, std::string_view latin1, TextForm form) {
 
 namespace {
 
-void AppendLine(std::string& out, const ListingLine& line, LineRule rule, int charsetOffset, TextForm form) {
+void AppendLine(std::string& out, const ListingLine& line, LineRule rule, CharacterSet characterSet, TextForm form) {
   char text[kMaxListingLineText];
   char bytes[kMaxLineBytes];
-  char* end = WriteText(bytes, text, WriteListingLineText(text, line, rule, charsetOffset), 0, form);
+  char* end = WriteText(bytes, text, WriteListingLineText(text, line, rule, characterSet), 0, form);
   out.append(bytes, WriteLineEnd(end, form));
 }
 
@@ -134,14 +134,14 @@ void AppendEntryLatin1(std::string& out, char* line, std::size_t width, TextForm
 
 }  // namespace
 
-void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form) {
+void AppendEntryLine(std::string& out, const DirectoryEntry& entry, CharacterSet characterSet, TextForm form) {
   char line[kEntryLineRoom];
-  const EntryLineText written = WriteEntryLatin1(line, entry, BodyTextTable(charsetOffset));
+  const EntryLineText written = WriteEntryLatin1(line, entry, BodyTextTable(characterSet));
   AppendEntryLatin1(out, line, written.Width, form, false);
 }
 
 void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
-                            int charsetOffset) {
+                            CharacterSet characterSet) {
   // A line break inside a file name would split the block's first line in two.
   const std::size_t pathAt = out.size();
   AppendUtf8(out, path, form);
@@ -151,16 +151,16 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   AppendLineEnd(out, form);
   out += kRuleLine;
   AppendLineEnd(out, form);
-  AppendLine(out, listing.HeaderLine, LineRule::Header, charsetOffset, form);
+  AppendLine(out, listing.HeaderLine, LineRule::Header, characterSet, form);
   out += kRuleLine;
   AppendLineEnd(out, form);
   char line[kEntryLineRoom];
-  const char* table = BodyTextTable(charsetOffset);
+  const char* table = BodyTextTable(characterSet);
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const EntryLineText written = WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], table);
     if (!written.Blank) AppendEntryLatin1(out, line, written.Width, form, true);
   }
-  AppendLine(out, listing.FooterLine, LineRule::Body, charsetOffset, form);
+  AppendLine(out, listing.FooterLine, LineRule::Body, characterSet, form);
   out += kRuleLine;
   for (int i = 0; i < 4; ++i) AppendLineEnd(out, form);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disk/directory_listing.h"
+#include "text/character_set.h"
 
 namespace velmarine {
 
@@ -27,7 +28,7 @@ void AppendLineEnd(std::string& out, TextForm form);
 // Appends an entry's line as the text export writes it, without its line
 // end: blocks, name and type in fields of 4, 18 and 4 characters (the export
 // leaves out entries whose name IsBlankName).
-void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetOffset, TextForm form);
+void AppendEntryLine(std::string& out, const DirectoryEntry& entry, CharacterSet characterSet, TextForm form);
 
 // Appends the block the regular text export writes for one disk: the path
 // with ":" (a CR or LF in it written as "?"), rule, header, rule, the entry
@@ -35,6 +36,6 @@ void AppendEntryLine(std::string& out, const DirectoryEntry& entry, int charsetO
 // footer, rule and three empty lines.
 // Built in place, without a string per line, as exports write many of them.
 void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
-                            int charsetOffset);
+                            CharacterSet characterSet);
 
 }  // namespace velmarine

@@ -22,6 +22,7 @@
 #include "io/live_temporary_files.h"
 #include "io/path_parts.h"
 #include "io/safe_file_writer.h"
+#include "pdf/document.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
@@ -132,15 +133,6 @@ EncodedSheet EncodeSheet(PngEncoder& encoder, const Picture& pixels) {
   return sheet;
 }
 
-bool IsWriteFailure(std::int32_t code) {
-  return code == pdf_error::kFileNameNotCorrect || code == pdf_error::kCreatingFile || code == pdf_error::kOutOfMemory;
-}
-
-std::string WriterError(std::int32_t code) {
-  const std::string_view text = PdfDocument::errorText(code);
-  return text.empty() ? "error " + std::to_string(code) : std::string(text);
-}
-
 // Everything one export run needs to place its sheets.
 class SheetPlacer {
  public:
@@ -160,13 +152,8 @@ class SheetPlacer {
     if (progress_.SheetSaved) progress_.SheetSaved(sheetNumber, file.Path());
     if (pauseMilliseconds_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds_));
 
-    // The writer reports nothing itself: a placement that did not register
-    // the picture, or that set a new error, did not embed it.
-    const std::size_t imagesBefore = pdf_.images().size();
-    const std::int32_t codeBefore = pdf_.errorCode();
-    pdf_.placeImage(file.Path(), kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm, 0);
-    if (pdf_.images().size() != imagesBefore + 1 || pdf_.errorCode() != codeBefore)
-      return Status::Failure("the PDF writer could not embed " + file.Path() + ": " + WriterError(pdf_.errorCode()));
+    if (Status placed = pdf_.PlaceImage(file.Path(), kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm); !placed)
+      return Status::Failure("the PDF writer could not embed " + file.Path() + ": " + placed.Error);
     return {};
   }
 
@@ -198,7 +185,7 @@ class PdfExportSink : public ExportSink {
   // Cut short (an exception from a progress callback): nothing of the file remains.
   ~PdfExportSink() override {
     pending_.clear();
-    if (begun_ && !finished_) pdf_.abandon();
+    if (begun_ && !finished_) pdf_.Abandon();
   }
 
   std::string OutputFile() const override { return outputFile_; }
@@ -209,8 +196,9 @@ class PdfExportSink : public ExportSink {
       return false;
     }
     // Refused before any disk is loaded rather than after all the work.
-    if (!PdfDocument::isValidFileName(outputFile_)) {
-      report.Error = "cannot write " + outputFile_ + ": " + WriterError(pdf_error::kFileNameNotCorrect);
+    if (!PdfDocument::IsValidFileName(outputFile_)) {
+      report.Error =
+          "cannot write " + outputFile_ + ": " + std::string(PdfDocument::ErrorText(pdf_error::kFileNameNotCorrect));
       return false;
     }
     // The sheets pass through the output file's directory; without it nothing can be written.
@@ -229,17 +217,19 @@ class PdfExportSink : public ExportSink {
 
     scaleLock_.emplace(app.View);
     begun_ = true;
-    if (pdf_.createDocument("P", "mm", "595.28,841.89") == 0 || pdf_.streamTo(outputFile_) == 0 ||
-        pdf_.addPage() == 0) {
-      report.Error = "cannot begin the PDF: " + WriterError(pdf_.errorCode());
+    Status begun = pdf_.CreateDocument("P", "mm", "595.28,841.89");
+    if (begun) begun = pdf_.StreamTo(outputFile_);
+    if (begun) begun = pdf_.AddPage();
+    if (!begun) {
+      report.Error = "cannot begin the PDF: " + begun.Error;
       scaleLock_.reset();
       return false;
     }
-    pdf_.setCreator(PdfCreatorText());
-    pdf_.setFont("Arial", "", 10);
-    pdf_.cell(1, 1, kPdfPrintingNote, 0, 0, "", 0, 0);
-    pdf_.cell(1, 8, CreatedByText(), 0, 0, "", 0, 0);
-    pdf_.setDisplayMode(-1, "/SinglePage");
+    pdf_.SetCreator(PdfCreatorText());
+    pdf_.SetFont("Arial", "", 10);
+    pdf_.Cell(1, 1, kPdfPrintingNote);
+    pdf_.Cell(1, 8, CreatedByText());
+    pdf_.SetDisplayMode(-1, "/SinglePage");
     placer_.emplace(pdf_, directory, pauseMilliseconds_, progress_);
     app.View.UseScale1x();  // and it stays so after the export
     return true;
@@ -267,15 +257,13 @@ class PdfExportSink : public ExportSink {
       PlaceSheet(last, sheetNumber_, disksOnSheet_, report);
     }
     if (report.Error.empty()) {
-      report.Pages = pdf_.pageCount();
-      pdf_.save(outputFile_);
+      report.Pages = pdf_.PageCount();
+      const Status saved = pdf_.Save(outputFile_);
       finished_ = true;
-      if (!pdf_.saveFailure().empty())
-        report.Error = pdf_.saveFailure();
-      else if (IsWriteFailure(pdf_.errorCode()))
-        report.Error = "cannot write " + outputFile_ + ": " + WriterError(pdf_.errorCode());
-      else
+      if (saved)
         report.WrittenFiles.push_back(outputFile_);
+      else
+        report.Error = saved.Error;
     }
     scaleLock_.reset();
   }
@@ -330,7 +318,7 @@ class PdfExportSink : public ExportSink {
     PendingSheet pending = std::move(pending_.front());
     pending_.pop_front();
     PlaceSheet(encoded, pending.Number, pending.Disks, report);
-    if (report.Error.empty()) pdf_.addPage();
+    if (report.Error.empty()) (void)pdf_.AddPage();  // a page that cannot begin fails the next placement
   }
 
   void PlaceSheet(const EncodedSheet& sheet, int number, const std::vector<SheetDisk>& disks, ExportReport& report) {

@@ -9,10 +9,11 @@
 #include "export/export_loop.h"
 #include "export/export_report.h"
 #include "export/text_export.h"
-#include "pdf/document.h"
 #include "render/caption_font.h"
 
 namespace velmarine {
+
+class PdfDocument;  // pdf/document.h
 
 // The A4 collection PDF: every disk of disks, in order, is loaded,
 // rendered at 1X with the current character set and colours, fitted and drawn

@@ -62,14 +62,14 @@ void AppendCsvLine(std::string& out, std::initializer_list<CsvText> fields, char
 
 // Appends the lines of one disk in the CSV export.
 void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
-                    int charsetOffset, char separator) {
+                    CharacterSet characterSet, char separator) {
   AppendCsvLine(out, {{}, {path, true}, {}}, separator, form);
 
   // The header's drive, name (in its quotes, which only the upper-case set shows) and ID.
   std::string name;
   std::string id;
-  AppendListingLineText(name, HeaderNameCells(listing.Header), LineRule::Header, charsetOffset);
-  AppendListingLineText(id, HeaderIdCells(listing.Header), LineRule::Header, charsetOffset);
+  AppendListingLineText(name, HeaderNameCells(listing.Header), LineRule::Header, characterSet);
+  AppendListingLineText(id, HeaderIdCells(listing.Header), LineRule::Header, characterSet);
   AppendCsvLine(out, {{"0"}, {Trim(name)}, {Trim(id)}}, separator, form);
 
   // Work strings, kept for the whole block so their room is reused.
@@ -79,17 +79,17 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
     entryName.clear();
-    AppendListingLineText(entryName, entry.NameColumn, LineRule::Body, charsetOffset);
+    AppendListingLineText(entryName, entry.NameColumn, LineRule::Body, characterSet);
     if (IsBlankName(entryName)) continue;
     blocks.clear();
     type.clear();
-    AppendListingLineText(blocks, entry.BlocksColumn, LineRule::Body, charsetOffset);
-    AppendListingLineText(type, entry.TypeColumn, LineRule::Body, charsetOffset);
+    AppendListingLineText(blocks, entry.BlocksColumn, LineRule::Body, characterSet);
+    AppendListingLineText(type, entry.TypeColumn, LineRule::Body, characterSet);
     AppendCsvLine(out, {{Trim(blocks)}, {Trim(entryName)}, {Trim(type)}}, separator, form);
   }
 
   std::string f;
-  AppendListingLineText(f, listing.FooterLine, LineRule::Body, charsetOffset);
+  AppendListingLineText(f, listing.FooterLine, LineRule::Body, characterSet);
   if (const auto blank = f.find(' '); blank != std::string::npos) {
     const std::string_view fv = f;
     AppendCsvLine(out, {{Trim(fv.substr(0, blank))}, {}, {Trim(fv.substr(blank + 1))}}, separator, form);
@@ -129,9 +129,9 @@ class TextExportSink : public ExportSink {
     const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
     block_.clear();
     if (mode_ == ExportMode::Csv)
-      AppendCsvBlock(block_, form, path, app.Listing, app.View.CharsetOffset, separator_);
+      AppendCsvBlock(block_, form, path, app.Listing, app.View.Charset, separator_);
     else
-      AppendRegularTextBlock(block_, form, path, app.Listing, app.View.CharsetOffset);
+      AppendRegularTextBlock(block_, form, path, app.Listing, app.View.Charset);
     out_.WriteText(block_);
     if (const Status written = out_.Problem(); !written) {
       report.Error = written.Error;  // the file cannot be completed: no use reading further disks

@@ -12,9 +12,9 @@ namespace velmarine {
 // Status, operations that make something a Result<T>. Reports of work done
 // item by item (ExportReport, the queue's outcomes) carry the same kind of
 // message; the queue's give a reason beside it (SkipReason) for code to decide by.
-// Two things stand apart: the loader's LoadOutcome, which says why a disk is
-// not shown (a reason to skip it, not a fault), and the PDF writer's numbered
-// errorCode, which is part of its interface (pdf/pdf_error.h).
+// The loader's LoadOutcome stands apart: it says why a disk is not shown (a
+// reason to skip it, not a fault). The PDF writer answers with Status too and
+// keeps the numbered reason (pdf/pdf_error.h) only for its own tests.
 
 // The outcome of an action: an empty Error is success.
 struct [[nodiscard]] Status {

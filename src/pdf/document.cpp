@@ -80,13 +80,13 @@ std::string LocalTimeZoneSuffix() {
 
 }  // namespace
 
-PdfDocument::PdfDocument() { initWriter(); }
+PdfDocument::PdfDocument() { InitWriter(); }
 
 PdfDocument::~PdfDocument() = default;
 
-void PdfDocument::initWriter() { clearDocumentLists(); }
+void PdfDocument::InitWriter() { ClearDocumentLists(); }
 
-void PdfDocument::clearDocumentLists() {
+void PdfDocument::ClearDocumentLists() {
   pages_.clear();
   objectOffsets_.clear();
   fonts_.clear();
@@ -96,7 +96,7 @@ void PdfDocument::clearDocumentLists() {
   currentFont_ = -1;
 }
 
-std::int32_t PdfDocument::createDocument(std::string_view orientation, std::string_view unit, std::string_view format) {
+Status PdfDocument::CreateDocument(std::string_view orientation, std::string_view unit, std::string_view format) {
   decimalSeparator_ = UserDecimalSeparator();
   timeZoneSuffix_ = LocalTimeZoneSuffix();
   headerProc_ = nullptr;
@@ -108,14 +108,14 @@ std::int32_t PdfDocument::createDocument(std::string_view orientation, std::stri
 
   // A document abandoned without saving must not leak its pages, fonts or
   // object offsets into this one, nor leave its streamed file behind.
-  clearDocumentLists();
+  ClearDocumentLists();
   stream_.reset();
   objectOffsets_.assign(2, 0);  // objects 1 (page tree) and 2 (resources)
 
   if (!documentBuffer_.Allocate(kDocumentBufferSize)) {
-    failOutOfMemory();
-    state_ = 0;
-    return 0;
+    FailOutOfMemory();
+    state_ = PdfDocumentState::NotBegun;
+    return Status::Failure(std::string(ErrorText(errorCode_)));
   }
 
   if (orientation.empty()) orientation = kDefaultOrientation;
@@ -124,40 +124,40 @@ std::int32_t PdfDocument::createDocument(std::string_view orientation, std::stri
 
   pageCount_ = 0;
   objectCount_ = 2;
-  state_ = 0;
-  inFooter_ = 0;
+  state_ = PdfDocumentState::NotBegun;
+  inFooter_ = false;
   lastCellHeight_ = 0;
   fontFamily_.clear();
   fontStyle_.clear();
   fontSizePt_ = 12;
-  underline_ = 0;
+  underline_ = false;
   wordSpacing_ = 0;
   drawColor_ = "0 G";
   fillColor_ = "0 g";
   textColor_ = "0 g";
-  colorFlag_ = 0;
+  colorFlag_ = false;
   errorCode_ = pdf_error::kNone;
   totalPagesAlias_.clear();
 
   unitScale_ = UnitScale(unit);
   fontSize_ = static_cast<float>(fontSizePt_) / unitScale_;
-  setFormat(format);
-  setOrientation(orientation);
+  SetFormat(format);
+  SetOrientation(orientation);
   currentOrientation_ = defaultOrientation_;
 
   const float margin = kMarginPt / unitScale_;
-  setMargins(margin, margin, -1);
+  SetMargins(margin, margin, -1);
   cellMargin_ = margin / 10.0f;
   lineWidth_ = kLineWidthPt / unitScale_;
-  setAutoPageBreak(1, 2 * margin);
-  setDisplayMode(-2, "/OneColumn");
+  SetAutoPageBreak(true, 2 * margin);
+  SetDisplayMode(-2, "/OneColumn");
 
-  state_ = 1;
-  emitLine("%PDF-1.3");
-  return 1;
+  state_ = PdfDocumentState::Begun;
+  EmitLine("%PDF-1.3");
+  return {};
 }
 
-void PdfDocument::setFormat(std::string_view format) {
+void PdfDocument::SetFormat(std::string_view format) {
   const auto [width, height] = ParseFormat(format);
   formatWidthPt_ = width;
   formatHeightPt_ = height;
@@ -165,7 +165,7 @@ void PdfDocument::setFormat(std::string_view format) {
   formatHeight_ = formatHeightPt_ / unitScale_;
 }
 
-void PdfDocument::setOrientation(std::string_view orientation) {
+void PdfDocument::SetOrientation(std::string_view orientation) {
   if (IsLandscape(orientation)) {
     defaultOrientation_.assign(1, 'L');
     pageWidthPt_ = formatHeightPt_;
@@ -179,19 +179,19 @@ void PdfDocument::setOrientation(std::string_view orientation) {
   pageHeight_ = pageHeightPt_ / unitScale_;
 }
 
-void PdfDocument::setMargins(float left, float top, float right) {
+void PdfDocument::SetMargins(float left, float top, float right) {
   leftMargin_ = left;
   topMargin_ = top;
   rightMargin_ = right == -1 ? left : right;
 }
 
-void PdfDocument::setAutoPageBreak(std::int32_t flag, float margin) {
-  autoPageBreak_ = flag;
+void PdfDocument::SetAutoPageBreak(bool on, float margin) {
+  autoPageBreak_ = on;
   bottomMargin_ = margin;
   pageBreakTrigger_ = pageHeight_ - margin;
 }
 
-void PdfDocument::setDisplayMode(std::int32_t zoom, std::string_view layout) {
+void PdfDocument::SetDisplayMode(std::int32_t zoom, std::string_view layout) {
   zoomMode_ = zoom;
   if (layout == "/SinglePage" || layout == "/OneColumn" || layout == "/TwoColumnLeft") {
     layoutMode_ = layout;
@@ -200,20 +200,20 @@ void PdfDocument::setDisplayMode(std::int32_t zoom, std::string_view layout) {
   }
 }
 
-void PdfDocument::setHeaderProc(PageProc proc, std::int32_t arg) {
+void PdfDocument::SetHeaderProc(PageProc proc, std::int32_t arg) {
   headerProc_ = std::move(proc);
   headerProcArg_ = arg;
 }
 
-void PdfDocument::setFooterProc(PageProc proc, std::int32_t arg) {
+void PdfDocument::SetFooterProc(PageProc proc, std::int32_t arg) {
   footerProc_ = std::move(proc);
   footerProcArg_ = arg;
 }
 
-std::int32_t PdfDocument::addPage(std::string_view orientation, std::string_view format) {
+Status PdfDocument::AddPage(std::string_view orientation, std::string_view format) {
   // A saved document is closed for good: a page after it starts a new one.
-  if (state_ == 0 || state_ == 3) {
-    if (!createDocument()) return 0;
+  if (!Writable()) {
+    if (Status created = CreateDocument(); !created) return created;
   }
 
   const std::string family = fontFamily_;
@@ -223,26 +223,26 @@ std::int32_t PdfDocument::addPage(std::string_view orientation, std::string_view
   const std::string drawColor = drawColor_;
   const std::string fillColor = fillColor_;
   const std::string textColor = textColor_;
-  const std::int32_t colorFlag = colorFlag_;
+  const bool colorFlag = colorFlag_;
 
   if (pageCount_ > 0) {
-    inFooter_ = 1;
+    inFooter_ = true;
     if (footerProc_) footerProc_(*this, footerProcArg_);
-    inFooter_ = 0;
-    endPage();
+    inFooter_ = false;
+    EndPage();
   }
 
-  if (!beginPage(orientation, format)) return 0;
+  if (!BeginPage(orientation, format)) return Status::Failure(std::string(ErrorText(errorCode_)));
 
-  emitLine("2 J");
+  EmitLine("2 J");
   lineWidth_ = lineWidth;
-  emitLine(formatNumber(lineWidth_ * unitScale_, 2) + " w");
+  EmitLine(FormatNumber(lineWidth_ * unitScale_, 2) + " w");
   const bool hasFont = !TrimBlanks(family).empty();
-  if (hasFont) setFont(family, style, size);
+  if (hasFont) SetFont(family, style, size);
   drawColor_ = drawColor;
-  if (drawColor_ != "0 G") emitLine(drawColor_);
+  if (drawColor_ != "0 G") EmitLine(drawColor_);
   fillColor_ = fillColor;
-  if (fillColor_ != "0 g") emitLine(fillColor_);
+  if (fillColor_ != "0 g") EmitLine(fillColor_);
   textColor_ = textColor;
   colorFlag_ = colorFlag;
 
@@ -251,49 +251,49 @@ std::int32_t PdfDocument::addPage(std::string_view orientation, std::string_view
   // Put back whatever the header changed.
   if (lineWidth_ != lineWidth) {
     lineWidth_ = lineWidth;
-    emitLine(formatNumber(lineWidth_ * unitScale_, 2) + " w");
+    EmitLine(FormatNumber(lineWidth_ * unitScale_, 2) + " w");
   }
-  if (hasFont) setFont(family, style, size);
+  if (hasFont) SetFont(family, style, size);
   if (drawColor_ != drawColor) {
     drawColor_ = drawColor;
-    emitLine(drawColor_);
+    EmitLine(drawColor_);
   }
   if (fillColor_ != fillColor) {
     fillColor_ = fillColor;
-    emitLine(fillColor_);
+    EmitLine(fillColor_);
   }
   textColor_ = textColor;
   colorFlag_ = colorFlag;
 
-  return 1;
+  return {};
 }
 
-bool PdfDocument::beginPage(std::string_view orientation, std::string_view format) {
+bool PdfDocument::BeginPage(std::string_view orientation, std::string_view format) {
   PdfPage page;
-  if (!page.buffer.Allocate(kPageBufferSize)) {
-    failOutOfMemory();
+  if (!page.Buffer.Allocate(kPageBufferSize)) {
+    FailOutOfMemory();
     return false;
   }
   pages_.push_back(std::move(page));
   pageCount_ = static_cast<std::int32_t>(pages_.size());
   PdfPage& current = pages_.back();
-  current.customSize = 0;
-  state_ = 2;
+  current.CustomSize = false;
+  state_ = PdfDocumentState::PageOpen;
   x_ = leftMargin_;
   y_ = topMargin_;
   fontFamily_.clear();  // so that the next font selection is written on this page
 
   if (!TrimBlanks(format).empty()) {
-    setFormat(format);
-    current.customSize = 1;
-    setOrientation(orientation);
+    SetFormat(format);
+    current.CustomSize = true;
+    SetOrientation(orientation);
     currentOrientation_ = defaultOrientation_;
     pageBreakTrigger_ = pageHeight_ - bottomMargin_;  // the page height may have changed
   }
 
   const std::string_view trimmed = TrimBlanks(orientation);
   const std::string pageOrientation = trimmed.empty() ? defaultOrientation_ : ToUpperAscii(trimmed.substr(0, 1));
-  if (pageOrientation != defaultOrientation_) current.customSize = 1;
+  if (pageOrientation != defaultOrientation_) current.CustomSize = true;
   if (pageOrientation != currentOrientation_) {
     if (pageOrientation == "P") {
       pageWidthPt_ = formatWidthPt_;
@@ -310,34 +310,35 @@ bool PdfDocument::beginPage(std::string_view orientation, std::string_view forma
     currentOrientation_ = pageOrientation;
   }
 
-  current.widthPt = pageWidthPt_;
-  current.heightPt = pageHeightPt_;
+  current.WidthPt = pageWidthPt_;
+  current.HeightPt = pageHeightPt_;
   return true;
 }
 
-void PdfDocument::endPage() {
-  state_ = 1;
-  if (writesPagesAsTheyEnd()) {
-    writePage(pages_.back());
-    passToStream(false);
+void PdfDocument::EndPage() {
+  state_ = PdfDocumentState::Begun;
+  if (WritesPagesAsTheyEnd()) {
+    WritePage(pages_.back());
+    PassToStream(false);
   }
 }
 
-std::int32_t PdfDocument::streamTo(std::string_view fileName) {
-  if (state_ != 1 || pageCount_ != 0) return 0;
-  if (!isValidFileName(fileName)) {
+Status PdfDocument::StreamTo(std::string_view fileName) {
+  if (state_ != PdfDocumentState::Begun || pageCount_ != 0)
+    return Status::Failure("cannot stream " + std::string(fileName) + ": no document begun without pages");
+  if (!IsValidFileName(fileName)) {
     errorCode_ = pdf_error::kFileNameNotCorrect;
-    return 0;
+    return Status::Failure(std::string(ErrorText(errorCode_)));
   }
   stream_ = std::make_unique<PdfStreamedFile>(std::string(fileName));
-  return 1;
+  return {};
 }
 
-void PdfDocument::abandon() {
-  clearDocumentLists();
+void PdfDocument::Abandon() {
+  ClearDocumentLists();
   stream_.reset();
   documentBuffer_.Release();
-  state_ = 0;
+  state_ = PdfDocumentState::NotBegun;
 }
 
 }  // namespace velmarine

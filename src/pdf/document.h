@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/status.h"
 #include "pdf/pdf_buffer.h"
 #include "pdf/pdf_error.h"
 #include "pdf/pdf_font.h"
@@ -18,14 +19,20 @@
 namespace velmarine {
 
 class PdfStreamedFile;
+class PdfInspection;
+
+// Where a document stands: nothing begun, begun with no page open, a page
+// open for drawing, or closed (written and saved, or dropped).
+enum class PdfDocumentState { NotBegun, Begun, PageOpen, Closed };
 
 // A PDF 1.3 document, built in memory and written to its file in one piece by
-// save(), or streamed into its file while it is built (streamTo). Coordinates are in the unit chosen at creation, measured
+// Save(), or streamed into its file while it is built (StreamTo). Coordinates are in the unit chosen at creation, measured
 // from the page's top-left corner with y growing downwards. Text arguments are
 // UTF-8; the file's single-byte text is Windows-1252.
 //
-// Failures do not throw: they leave a pdf_error code in errorCode() (0 =
-// none), and the operations that have a result return 0.
+// Failures do not throw: the operations that can fail return a Status that
+// says what failed ("Error opening image file."), and the writer keeps the
+// reason as a pdf_error code (pdf/pdf_error.h) for its tests.
 class PdfDocument {
  public:
   // Called after each page begins (header) or before it ends (footer), with
@@ -36,196 +43,152 @@ class PdfDocument {
   // Compresses a content stream or font program into out; false leaves it uncompressed.
   using StreamCompressor = std::function<bool(std::span<const std::uint8_t> in, PdfBuffer& out)>;
 
-  PdfDocument();  // runs initWriter
+  PdfDocument();
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   // ---- Document life ----
-  // Empties every list; the constructor does this.
-  void initWriter();
   // Starts a new document; empty texts take "P", "mm" and "595.28,841.89" (A4 in points).
-  // Returns 1, or 0 when the file buffer cannot be allocated (error 18).
-  std::int32_t createDocument(std::string_view orientation = "", std::string_view unit = "",
-                              std::string_view format = "");
+  // Fails when the file buffer cannot be allocated (out of memory).
+  Status CreateDocument(std::string_view orientation = "", std::string_view unit = "", std::string_view format = "");
   // Ends the open page and begins a new one (creating a default document when
-  // none is open). Returns 1, or 0 when the page cannot be allocated.
-  std::int32_t addPage(std::string_view orientation = "", std::string_view format = "");
-  void setMargins(float left, float top, float right = -1);
-  void setAutoPageBreak(std::int32_t flag, float margin);
+  // none is open). Fails when the page cannot be allocated.
+  Status AddPage(std::string_view orientation = "", std::string_view format = "");
+  void SetMargins(float left, float top, float right = -1);
+  void SetAutoPageBreak(bool on, float margin);
   // zoom: -1 whole page, -2 page width, -3 actual size, -4 full screen, else a percentage.
-  void setDisplayMode(std::int32_t zoom, std::string_view layout);
-  void setTitle(std::string_view text) { title_ = text; }
-  void setSubject(std::string_view text) { subject_ = text; }
-  void setAuthor(std::string_view text) { author_ = text; }
-  void setKeywords(std::string_view text) { keywords_ = text; }
-  void setCreator(std::string_view text) { creator_ = text; }
-  void setHeaderProc(PageProc proc, std::int32_t arg = 0);
-  void setFooterProc(PageProc proc, std::int32_t arg = 0);
-  void setAcceptPageBreakProc(AcceptPageBreakProc proc) { acceptPageBreakProc_ = std::move(proc); }
-  void setStreamCompressor(StreamCompressor compressor) { streamCompressor_ = std::move(compressor); }
+  void SetDisplayMode(std::int32_t zoom, std::string_view layout);
+  void SetTitle(std::string_view text) { title_ = text; }
+  void SetSubject(std::string_view text) { subject_ = text; }
+  void SetAuthor(std::string_view text) { author_ = text; }
+  void SetKeywords(std::string_view text) { keywords_ = text; }
+  void SetCreator(std::string_view text) { creator_ = text; }
+  void SetHeaderProc(PageProc proc, std::int32_t arg = 0);
+  void SetFooterProc(PageProc proc, std::int32_t arg = 0);
+  void SetAcceptPageBreakProc(AcceptPageBreakProc proc) { acceptPageBreakProc_ = std::move(proc); }
+  void SetStreamCompressor(StreamCompressor compressor) { streamCompressor_ = std::move(compressor); }
   // A text that is replaced by the number of pages in every page's content when the file is written.
-  void setTotalPagesAlias(std::string_view alias) { totalPagesAlias_ = alias; }
+  void SetTotalPagesAlias(std::string_view alias) { totalPagesAlias_ = alias; }
   // Closes the document, builds the file and saves it safely (a failed save
-  // keeps an earlier file and leaves no partial one). Failures:
-  // 15 (bad file name), 16 (file not created or not completely written), and
-  // no file while error 18 stands.
-  void save(std::string_view fileName);
-  // Whether save accepts the name: the part after the last separator is not
+  // keeps an earlier file and leaves no partial one). Fails with "cannot
+  // write FILE: " and the reason: a bad file name, the system's words for a
+  // file not created or not completely written ("cannot write /x/out.pdf: No
+  // space left on device", with its error number), or an out-of-memory that
+  // stands (then nothing is written).
+  Status Save(std::string_view fileName);
+  // Whether Save accepts the name: the part after the last separator is not
   // empty and holds no control character nor any of " \ / : * ? < > |.
-  static bool isValidFileName(std::string_view fileName);
+  static bool IsValidFileName(std::string_view fileName);
   // Writes the document into fileName while it is built, so that memory does
   // not grow with it: each page goes to the file when it ends, and image data
   // wait in a nameless scratch file beside it until the images are written.
-  // The file's bytes are those save() would write. Call it after
-  // createDocument and before the first page; save(fileName) then completes
-  // the file (any other name is refused with 15 and nothing is written). The
-  // file is saved safely as with save(): until then an earlier file stays,
+  // The file's bytes are those Save() would write. Call it after
+  // CreateDocument and before the first page; Save(fileName) then completes
+  // the file (any other name is refused and nothing is written). The
+  // file is saved safely as with Save(): until then an earlier file stays,
   // and a document abandoned or re-created leaves nothing behind. Pages keep
   // their content for the total-pages alias only while one is set.
-  // Returns 1, or 0 for a bad file name (15) or no open document.
-  std::int32_t streamTo(std::string_view fileName);
-  bool streaming() const { return stream_ != nullptr; }
+  // Fails for a bad file name ("Filename is not correct.") or when no document
+  // is begun without pages.
+  Status StreamTo(std::string_view fileName);
+  bool Streaming() const { return stream_ != nullptr; }
   // Drops the document being built without writing it; a streamed file's
   // parts are removed, an earlier file is kept.
-  void abandon();
-
-  // ---- Emission primitives ----
-  // Appends text (converted to Windows-1252) and a line feed to the open page, else to the file.
-  void emitLine(std::string_view text);
-  // Appends bytes unchanged, then a line feed.
-  void emitBytes(std::span<const std::uint8_t> bytes);
-  void emitBytes(std::string_view bytes);
-  // Starts the next numbered object in the file and returns its number.
-  std::int32_t newObject();
-  // The value with exactly `decimals` digits after a "." whatever the locale.
-  static std::string formatNumber(float value, std::int32_t decimals);
-  // prefix + escaped string bytes + suffix. unicode 1: a UTF-16BE text string
-  // with byte-order mark; with a Unicode font selected: UTF-16BE glyph codes;
-  // otherwise Windows-1252 bytes.
-  std::string buildTextString(std::string_view prefix, std::string_view suffix, std::string_view text,
-                              std::int32_t unicode) const;
+  void Abandon();
+  std::int32_t PageCount() const { return pageCount_; }
 
   // ---- Fonts and text ----
   // Selects a font (registering it on first use); size 0 keeps the size.
   // "Arial" means Helvetica; families that are not standard fonts are looked
   // up as system TrueType fonts.
-  void setFont(std::string_view family, std::string_view style, std::int32_t size);
+  void SetFont(std::string_view family, std::string_view style, std::int32_t size);
   // Width of the text in the current font: user units when scaled, else thousandths.
-  float getStringWidth(std::string_view text, std::int32_t scaled) const;
+  float GetStringWidth(std::string_view text, bool scaled) const;
   // Writes one text cell at the current position and moves the position.
   // border: 1 frame, negative: -(1 left | 2 top | 4 right | 8 bottom);
   // ln: 0 right, 1 next line at the left margin, 2 below; align: "", "L", "C", "R", "FJ".
-  void cell(float w, float h, std::string_view text, std::int32_t border = 0, float ln = 0, std::string_view align = "",
-            std::int32_t fill = 0, std::int32_t link = 0);
-  void writeFonts();
+  void Cell(float w, float h, std::string_view text, std::int32_t border = 0, float ln = 0, std::string_view align = "",
+            bool fill = false);
 
   // ---- Images ----
   // Places an image file with its top-left corner at (x, y); a zero w or h
   // keeps the picture's proportions, both zero give one pixel per point. The
   // file is read at the first placement of its name, so the caller may delete
-  // it right afterwards. A failure draws nothing and leaves its code.
-  void placeImage(std::string_view fileName, float x, float y, float w, float h, std::int32_t link = 0);
-  void writeImages();
-  // Reads the image's bytes (from its file or sourceData) and parses them; false with errorCode set.
-  bool loadImage(PdfImage& image);
+  // it right afterwards; a later placement of the name draws that picture
+  // again. A failure draws nothing and says why ("Incorrect PNG file.").
+  Status PlaceImage(std::string_view fileName, float x, float y, float w, float h);
 
-  // ---- Errors ----
-  std::int32_t errorCode() const { return errorCode_; }
-  // The text of a code; empty for unknown codes.
-  static std::string_view errorText(std::int32_t code);
-  std::string_view lastErrorText() const { return errorText(errorCode_); }
-  // Why the last save could not write its file, in the system's words
-  // ("cannot write /x/out.pdf: No space left on device"); empty otherwise.
-  const std::string& saveFailure() const { return saveFailure_; }
-
-  // ---- State, for callers and tests ----
-  std::int32_t state() const { return state_; }
-  float unitScale() const { return unitScale_; }
-  float formatWidthPt() const { return formatWidthPt_; }
-  float formatHeightPt() const { return formatHeightPt_; }
-  float formatWidth() const { return formatWidth_; }
-  float formatHeight() const { return formatHeight_; }
-  const std::string& defaultOrientation() const { return defaultOrientation_; }
-  const std::string& currentOrientation() const { return currentOrientation_; }
-  float pageWidthPt() const { return pageWidthPt_; }
-  float pageHeightPt() const { return pageHeightPt_; }
-  float pageWidth() const { return pageWidth_; }
-  float pageHeight() const { return pageHeight_; }
-  float leftMargin() const { return leftMargin_; }
-  float topMargin() const { return topMargin_; }
-  float rightMargin() const { return rightMargin_; }
-  float bottomMargin() const { return bottomMargin_; }
-  float cellMargin() const { return cellMargin_; }
-  std::int32_t autoPageBreak() const { return autoPageBreak_; }
-  float pageBreakTrigger() const { return pageBreakTrigger_; }
-  float x() const { return x_; }
-  float y() const { return y_; }
-  float lastCellHeight() const { return lastCellHeight_; }
-  float lineWidth() const { return lineWidth_; }
-  const std::string& fontFamily() const { return fontFamily_; }
-  const std::string& fontStyle() const { return fontStyle_; }
-  std::int32_t underline() const { return underline_; }
-  std::int32_t fontSizePt() const { return fontSizePt_; }
-  float fontSize() const { return fontSize_; }
-  float wordSpacing() const { return wordSpacing_; }
-  std::int32_t zoomMode() const { return zoomMode_; }
-  const std::string& layoutMode() const { return layoutMode_; }
-  const std::string& title() const { return title_; }
-  const std::string& subject() const { return subject_; }
-  const std::string& author() const { return author_; }
-  const std::string& keywords() const { return keywords_; }
-  const std::string& creator() const { return creator_; }
-  const std::string& timeZoneSuffix() const { return timeZoneSuffix_; }
-  const std::string& decimalSeparator() const { return decimalSeparator_; }
-  std::int32_t pageCount() const { return pageCount_; }
-  std::int32_t objectCount() const { return objectCount_; }
-  const std::vector<std::int64_t>& objectOffsets() const { return objectOffsets_; }
-  const PdfBuffer& documentBuffer() const { return documentBuffer_; }
-  const std::vector<PdfPage>& pages() const { return pages_; }
-  const std::vector<PdfFont>& fonts() const { return fonts_; }
-  const std::vector<PdfFontFile>& fontFiles() const { return fontFiles_; }
-  const std::vector<PdfImage>& images() const { return images_; }
-  // The selected font, or null.
-  const PdfFont* currentFont() const { return currentFont_ < 0 ? nullptr : &fonts_[currentFont_]; }
+  // The text of a pdf_error code; empty for unknown codes.
+  static std::string_view ErrorText(std::int32_t code);
 
  private:
-  bool beginPage(std::string_view orientation, std::string_view format);
-  void endPage();
-  void closeDocument();
-  void writeDocument();
-  void writePages();
-  void writePage(PdfPage& page);
-  bool writesPagesAsTheyEnd() const { return stream_ != nullptr && totalPagesAlias_.empty(); }
-  // Offset of the next byte emitted into the file.
-  std::int64_t fileOffset() const;
-  // Streaming: hands the emitted file bytes to the file once enough have gathered (or always when forced).
-  void passToStream(bool force);
-  void writeImageData(const PdfImage& image);
-  void writeSpilledStream(std::int64_t position, std::int64_t length);
-  void reserveForResources();
-  void writeResources();
-  void writeInfo();
-  void writeCatalog();
-  void writeCrossReference();
-  void writeStream(std::span<const std::uint8_t> bytes);
-  void clearDocumentLists();
-  void setFormat(std::string_view format);
-  void setOrientation(std::string_view orientation);
-  void addFont(std::string_view family, std::string_view style, std::string_view key);
-  void writeStandardFont(PdfFont& font, const std::string& name);
-  void writeTrueTypeFont(PdfFont& font, const std::string& name);
-  void writeUnicodeFont(PdfFont& font, const std::string& name);
-  void writeFontDescriptor(const PdfFont& font, const std::string& name, std::int32_t missingWidth);
-  void writeImage(PdfImage& image);
-  std::string underlineOps(float x, float y, std::string_view text) const;
-  bool acceptPageBreak();
-  void failOutOfMemory() { errorCode_ = pdf_error::kOutOfMemory; }
-  PdfBuffer& emitTarget() { return state_ == 2 ? pages_.back().buffer : documentBuffer_; }
+  friend class PdfInspection;  // the tests' view of the state (pdf/detail/document_inspection.h)
 
-  std::int32_t state_ = 0;
+  // Empties every list; the constructor does this.
+  void InitWriter();
+  // ---- Emission primitives ----
+  // Appends text (converted to Windows-1252) and a line feed to the open page, else to the file.
+  void EmitLine(std::string_view text);
+  // Appends bytes unchanged, then a line feed.
+  void EmitBytes(std::span<const std::uint8_t> bytes);
+  void EmitBytes(std::string_view bytes);
+  // Starts the next numbered object in the file and returns its number.
+  std::int32_t NewObject();
+  // The value with exactly `decimals` digits after a "." whatever the locale.
+  static std::string FormatNumber(float value, std::int32_t decimals);
+  // prefix + escaped string bytes + suffix. unicode: a UTF-16BE text string
+  // with byte-order mark; with a Unicode font selected: UTF-16BE glyph codes;
+  // otherwise Windows-1252 bytes.
+  std::string BuildTextString(std::string_view prefix, std::string_view suffix, std::string_view text,
+                              bool unicode) const;
+  void WriteFonts();
+  void WriteImages();
+  // Reads the image's bytes (from its file or sourceData) and parses them; false with errorCode_ set.
+  bool LoadImage(PdfImage& image);
+  // Why the last save failed, or success.
+  Status SaveStatus(std::string_view fileName) const;
+
+  bool BeginPage(std::string_view orientation, std::string_view format);
+  void EndPage();
+  void CloseDocument();
+  void WriteDocument();
+  void WritePages();
+  void WritePage(PdfPage& page);
+  bool WritesPagesAsTheyEnd() const { return stream_ != nullptr && totalPagesAlias_.empty(); }
+  // Offset of the next byte emitted into the file.
+  std::int64_t FileOffset() const;
+  // Streaming: hands the emitted file bytes to the file once enough have gathered (or always when forced).
+  void PassToStream(bool force);
+  void WriteImageData(const PdfImage& image);
+  void WriteSpilledStream(std::int64_t position, std::int64_t length);
+  void ReserveForResources();
+  void WriteResources();
+  void WriteInfo();
+  void WriteCatalog();
+  void WriteCrossReference();
+  void WriteStream(std::span<const std::uint8_t> bytes);
+  void ClearDocumentLists();
+  void SetFormat(std::string_view format);
+  void SetOrientation(std::string_view orientation);
+  void AddFont(std::string_view family, std::string_view style, std::string_view key);
+  void WriteStandardFont(PdfFont& font, const std::string& name);
+  void WriteTrueTypeFont(PdfFont& font, const std::string& name);
+  void WriteUnicodeFont(PdfFont& font, const std::string& name);
+  void WriteFontDescriptor(const PdfFont& font, const std::string& name, std::int32_t missingWidth);
+  void WriteImage(PdfImage& image);
+  std::string UnderlineOps(float x, float y, std::string_view text) const;
+  bool AcceptPageBreak();
+  void FailOutOfMemory() { errorCode_ = pdf_error::kOutOfMemory; }
+  bool Writable() const { return state_ == PdfDocumentState::Begun || state_ == PdfDocumentState::PageOpen; }
+  PdfBuffer& EmitTarget() { return state_ == PdfDocumentState::PageOpen ? pages_.back().Buffer : documentBuffer_; }
+  // The selected font, or null.
+  const PdfFont* CurrentFont() const { return currentFont_ < 0 ? nullptr : &fonts_[currentFont_]; }
+
+  PdfDocumentState state_ = PdfDocumentState::NotBegun;
   std::int32_t errorCode_ = 0;
   std::string saveFailure_;
+  int saveSystemError_ = 0;
   float unitScale_ = 72.0f / 25.4f;
   float formatWidthPt_ = 0;
   float formatHeightPt_ = 0;
@@ -242,7 +205,7 @@ class PdfDocument {
   float rightMargin_ = 0;
   float cellMargin_ = 0;
   float bottomMargin_ = 0;
-  std::int32_t autoPageBreak_ = 1;
+  bool autoPageBreak_ = true;
   float pageBreakTrigger_ = 0;
   float x_ = 0;
   float y_ = 0;
@@ -250,7 +213,7 @@ class PdfDocument {
   float lineWidth_ = 0;
   std::string fontFamily_;
   std::string fontStyle_;
-  std::int32_t underline_ = 0;
+  bool underline_ = false;
   std::int32_t fontSizePt_ = 12;
   float fontSize_ = 0;
   std::int32_t currentFont_ = -1;  // position in fonts_
@@ -258,8 +221,8 @@ class PdfDocument {
   std::string drawColor_ = "0 G";
   std::string fillColor_ = "0 g";
   std::string textColor_ = "0 g";
-  std::int32_t colorFlag_ = 0;
-  std::int32_t inFooter_ = 0;
+  bool colorFlag_ = false;  // the text colour differs from the fill colour
+  bool inFooter_ = false;
   PageProc headerProc_;
   std::int32_t headerProcArg_ = 0;
   PageProc footerProc_;

@@ -56,19 +56,19 @@ constexpr std::int64_t kTrimEvery = 8 << 20;
 
 }  // namespace
 
-bool PdfDocument::loadImage(PdfImage& image) {
+bool PdfDocument::LoadImage(PdfImage& image) {
   PdfBuffer bytes;
-  if (image.sourceData != nullptr) {
-    if (image.sourceSize <= 0) {
+  if (image.SourceData != nullptr) {
+    if (image.SourceSize <= 0) {
       errorCode_ = pdf_error::kOpeningImage;
       return false;
     }
-    if (!bytes.Append(image.sourceData, static_cast<std::size_t>(image.sourceSize))) {
-      failOutOfMemory();
+    if (!bytes.Append(image.SourceData, static_cast<std::size_t>(image.SourceSize))) {
+      FailOutOfMemory();
       return false;
     }
   } else {
-    const std::int32_t code = ReadImageFile(image.fileName, bytes);
+    const std::int32_t code = ReadImageFile(image.FileName, bytes);
     if (code != pdf_error::kNone) {
       errorCode_ = code;
       return false;
@@ -76,54 +76,59 @@ bool PdfDocument::loadImage(PdfImage& image) {
   }
 
   ParsedImage parsed;
-  std::int32_t code = parseImageBytes(bytes.bytes(), parsed);
+  std::int32_t code = ParseImageBytes(bytes.bytes(), parsed);
   if (code == pdf_error::kJpegUnsupported) code = pdf_error::kNotJpeg;
   // A bitmap without pixels cannot be drawn or described.
-  if (code == 0 && parsed.filter != "WMF" && (parsed.width <= 0 || parsed.height <= 0)) {
-    code = parsed.filter == "FlateDecode" ? pdf_error::kIncorrectPng : pdf_error::kUnknownImageType;
+  if (code == 0 && parsed.Filter != "WMF" && (parsed.Width <= 0 || parsed.Height <= 0)) {
+    code = parsed.Filter == "FlateDecode" ? pdf_error::kIncorrectPng : pdf_error::kUnknownImageType;
   }
   if (code != 0) {
     errorCode_ = code;
     return false;
   }
-  image.filter = std::move(parsed.filter);
-  image.colorSpace = std::move(parsed.colorSpace);
-  image.decodeParms = std::move(parsed.decodeParms);
-  image.bitsPerComponent = parsed.bitsPerComponent;
-  image.width = parsed.width;
-  image.height = parsed.height;
-  image.originX = parsed.originX;
-  image.originY = parsed.originY;
-  image.palette = std::move(parsed.palette);
-  image.streamData = std::move(parsed.streamData);
-  image.streamLength = image.streamData.length();
-  image.spilledAt = -1;
-  image.paletteLength = image.palette.length();
-  image.paletteSpilledAt = -1;
+  image.Filter = std::move(parsed.Filter);
+  image.ColorSpace = std::move(parsed.ColorSpace);
+  image.DecodeParms = std::move(parsed.DecodeParms);
+  image.BitsPerComponent = parsed.BitsPerComponent;
+  image.Width = parsed.Width;
+  image.Height = parsed.Height;
+  image.OriginX = parsed.OriginX;
+  image.OriginY = parsed.OriginY;
+  image.Palette = std::move(parsed.Palette);
+  image.StreamData = std::move(parsed.StreamData);
+  image.StreamLength = image.StreamData.length();
+  image.SpilledAt = -1;
+  image.PaletteLength = image.Palette.length();
+  image.PaletteSpilledAt = -1;
   return true;
 }
 
-void PdfDocument::placeImage(std::string_view fileName, float x, float y, float w, float h, std::int32_t link) {
-  (void)link;  // link areas are not built
+Status PdfDocument::PlaceImage(std::string_view fileName, float x, float y, float w, float h) {
+  const std::int32_t codeBefore = errorCode_;
+  // Drawing fails only when the page cannot grow.
+  const auto drawn = [&]() -> Status {
+    if (errorCode_ != codeBefore) return Status::Failure(std::string(ErrorText(errorCode_)));
+    return {};
+  };
   std::string name(fileName);
   auto found = imageByName_.find(name);
   if (found == imageByName_.end()) {
     PdfImage image;
-    image.fileName = name;
-    image.index = static_cast<std::int32_t>(images_.size()) + 1;
-    if (!loadImage(image)) return;
+    image.FileName = name;
+    image.Index = static_cast<std::int32_t>(images_.size()) + 1;
+    if (!LoadImage(image)) return Status::Failure(std::string(ErrorText(errorCode_)));
     // A streamed document keeps the pixel data and the palette on disk until
     // their place in the file comes; a metafile's operators stay, as they may
     // yet be compressed.
-    if (stream_ && image.filter != "WMF") {
-      if (const std::int64_t at = stream_->Spill(image.streamData.bytes()); at >= 0) {
-        image.spilledAt = at;
-        image.streamData.Release();
+    if (stream_ && image.Filter != "WMF") {
+      if (const std::int64_t at = stream_->Spill(image.StreamData.bytes()); at >= 0) {
+        image.SpilledAt = at;
+        image.StreamData.Release();
       }
-      if (image.palette.length() > 0) {
-        if (const std::int64_t at = stream_->Spill(image.palette.bytes()); at >= 0) {
-          image.paletteSpilledAt = at;
-          image.palette.Release();
+      if (image.Palette.length() > 0) {
+        if (const std::int64_t at = stream_->Spill(image.Palette.bytes()); at >= 0) {
+          image.PaletteSpilledAt = at;
+          image.Palette.Release();
         }
       }
     }
@@ -131,12 +136,12 @@ void PdfDocument::placeImage(std::string_view fileName, float x, float y, float 
     found = imageByName_.emplace(std::move(name), images_.size() - 1).first;
   }
   const PdfImage& image = images_[found->second];
-  if (state_ != 2) return;  // registered, but there is no page to draw on
+  if (state_ != PdfDocumentState::PageOpen) return {};  // registered, but there is no page to draw on
 
   const float k = unitScale_;
-  if (image.filter != "WMF") {
-    const auto width = static_cast<float>(image.width);
-    const auto height = static_cast<float>(image.height);
+  if (image.Filter != "WMF") {
+    const auto width = static_cast<float>(image.Width);
+    const auto height = static_cast<float>(image.Height);
     if (w == 0 && h == 0) {
       w = width / k;
       h = height / k;
@@ -145,15 +150,15 @@ void PdfDocument::placeImage(std::string_view fileName, float x, float y, float 
     } else if (h == 0) {
       h = w * height / width;
     }
-    emitLine("q " + formatNumber(w * k, 2) + " 0 0 " + formatNumber(h * k, 2) + " " + formatNumber(x * k, 2) + " " +
-             formatNumber((pageHeight_ - (y + h)) * k, 2) + " cm /I" + std::to_string(image.index) + " Do Q");
-    return;
+    EmitLine("q " + FormatNumber(w * k, 2) + " 0 0 " + FormatNumber(h * k, 2) + " " + FormatNumber(x * k, 2) + " " +
+             FormatNumber((pageHeight_ - (y + h)) * k, 2) + " cm /I" + std::to_string(image.Index) + " Do Q");
+    return drawn();
   }
 
   // A metafile form; its units are twentieths of a point.
-  if (image.width == 0 || image.height == 0) return;
-  const auto width = static_cast<float>(image.width);
-  const auto height = static_cast<float>(image.height);
+  if (image.Width == 0 || image.Height == 0) return {};
+  const auto width = static_cast<float>(image.Width);
+  const auto height = static_cast<float>(image.Height);
   if (w == 0 && h == 0) {
     w = std::fabs(width / (20 * k));
     h = std::fabs(height / (20 * k));
@@ -164,19 +169,20 @@ void PdfDocument::placeImage(std::string_view fileName, float x, float y, float 
   }
   const float sx = w * k / width;
   const float sy = -h * k / height;
-  emitLine("q " + formatNumber(sx, 6) + " 0 0 " + formatNumber(sy, 6) + " " +
-           formatNumber(x * k - sx * static_cast<float>(image.originX), 6) + " " +
-           formatNumber((pageHeight_ - y) * k - sy * static_cast<float>(image.originY), 6) + " cm /FO" +
-           std::to_string(image.index) + " Do Q");
+  EmitLine("q " + FormatNumber(sx, 6) + " 0 0 " + FormatNumber(sy, 6) + " " +
+           FormatNumber(x * k - sx * static_cast<float>(image.OriginX), 6) + " " +
+           FormatNumber((pageHeight_ - y) * k - sy * static_cast<float>(image.OriginY), 6) + " cm /FO" +
+           std::to_string(image.Index) + " Do Q");
+  return drawn();
 }
 
-void PdfDocument::writeImages() {
+void PdfDocument::WriteImages() {
   // Every registered image is written, whatever failed earlier: the pages and
   // the resources name them all.
   std::int64_t released = 0;
   for (PdfImage& image : images_) {
-    released += image.streamData.capacity() + image.palette.capacity();
-    writeImage(image);
+    released += image.StreamData.capacity() + image.Palette.capacity();
+    WriteImage(image);
     if (released >= kTrimEvery) {
       ReturnFreedMemory();
       released = 0;
@@ -185,70 +191,70 @@ void PdfDocument::writeImages() {
   if (released > 0) ReturnFreedMemory();
 }
 
-void PdfDocument::writeImage(PdfImage& image) {
-  image.objectNumber = newObject();
-  emitLine("<</Type /XObject");
-  if (image.filter != "WMF") {
-    emitLine("/Subtype /Image");
-    emitLine("/Width " + std::to_string(image.width));
-    emitLine("/Height " + std::to_string(image.height));
-    const bool indexed = image.colorSpace == "Indexed";
+void PdfDocument::WriteImage(PdfImage& image) {
+  image.ObjectNumber = NewObject();
+  EmitLine("<</Type /XObject");
+  if (image.Filter != "WMF") {
+    EmitLine("/Subtype /Image");
+    EmitLine("/Width " + std::to_string(image.Width));
+    EmitLine("/Height " + std::to_string(image.Height));
+    const bool indexed = image.ColorSpace == "Indexed";
     if (indexed) {
-      const std::int32_t highest = std::max<std::int32_t>(0, image.paletteLength / 3 - 1);
-      emitLine("/ColorSpace [/Indexed /DeviceRGB " + std::to_string(highest) + " " + std::to_string(objectCount_ + 1) +
+      const std::int32_t highest = std::max<std::int32_t>(0, image.PaletteLength / 3 - 1);
+      EmitLine("/ColorSpace [/Indexed /DeviceRGB " + std::to_string(highest) + " " + std::to_string(objectCount_ + 1) +
                " 0 R]");
     } else {
-      emitLine("/ColorSpace /" + image.colorSpace);
-      if (image.colorSpace == "DeviceCMYK") emitLine("/Decode [1 0 1 0 1 0 1 0]");
+      EmitLine("/ColorSpace /" + image.ColorSpace);
+      if (image.ColorSpace == "DeviceCMYK") EmitLine("/Decode [1 0 1 0 1 0 1 0]");
     }
-    emitLine("/BitsPerComponent " + std::to_string(image.bitsPerComponent));
-    emitLine("/Filter /" + image.filter);
-    if (!image.decodeParms.empty()) emitLine(image.decodeParms);
-    emitLine("/Length " + std::to_string(image.streamLength) + ">>");
-    writeImageData(image);
-    emitLine("endobj");
+    EmitLine("/BitsPerComponent " + std::to_string(image.BitsPerComponent));
+    EmitLine("/Filter /" + image.Filter);
+    if (!image.DecodeParms.empty()) EmitLine(image.DecodeParms);
+    EmitLine("/Length " + std::to_string(image.StreamLength) + ">>");
+    WriteImageData(image);
+    EmitLine("endobj");
     if (indexed) {
-      newObject();
-      emitLine("<</Length " + std::to_string(image.paletteLength) + ">>");
-      if (image.paletteSpilledAt < 0)
-        writeStream(image.palette.bytes());
+      NewObject();
+      EmitLine("<</Length " + std::to_string(image.PaletteLength) + ">>");
+      if (image.PaletteSpilledAt < 0)
+        WriteStream(image.Palette.bytes());
       else
-        writeSpilledStream(image.paletteSpilledAt, image.paletteLength);
-      emitLine("endobj");
+        WriteSpilledStream(image.PaletteSpilledAt, image.PaletteLength);
+      EmitLine("endobj");
     }
   } else {
-    emitLine("/Subtype /Form");
-    emitLine("/BBox [" + std::to_string(image.originX) + " " + std::to_string(image.originY) + " " +
-             std::to_string(image.originX + image.width) + " " + std::to_string(image.originY + image.height) + "]");
+    EmitLine("/Subtype /Form");
+    EmitLine("/BBox [" + std::to_string(image.OriginX) + " " + std::to_string(image.OriginY) + " " +
+             std::to_string(image.OriginX + image.Width) + " " + std::to_string(image.OriginY + image.Height) + "]");
     PdfBuffer compressed;
-    std::span<const std::uint8_t> data = image.streamData.bytes();
+    std::span<const std::uint8_t> data = image.StreamData.bytes();
     if (streamCompressor_ && streamCompressor_(data, compressed)) {
       data = compressed.bytes();
-      emitLine("/Filter /FlateDecode");
+      EmitLine("/Filter /FlateDecode");
     }
-    emitLine("/Length " + std::to_string(data.size()) + ">>");
-    writeStream(data);
-    emitLine("endobj");
+    EmitLine("/Length " + std::to_string(data.size()) + ">>");
+    WriteStream(data);
+    EmitLine("endobj");
   }
-  image.palette.Release();
-  image.streamData.Release();
-  passToStream(false);
+  image.Palette.Release();
+  image.StreamData.Release();
+  PassToStream(false);
 }
 
-void PdfDocument::writeImageData(const PdfImage& image) {
-  if (image.spilledAt < 0)
-    writeStream(image.streamData.bytes());
+void PdfDocument::WriteImageData(const PdfImage& image) {
+  if (image.SpilledAt < 0)
+    WriteStream(image.StreamData.bytes());
   else
-    writeSpilledStream(image.spilledAt, image.streamLength);
+    WriteSpilledStream(image.SpilledAt, image.StreamLength);
 }
 
 // Writes bytes put aside in the scratch file as writeStream writes them.
-void PdfDocument::writeSpilledStream(std::int64_t position, std::int64_t length) {
-  emitLine("stream");
-  passToStream(true);
+void PdfDocument::WriteSpilledStream(std::int64_t position, std::int64_t length) {
+  EmitLine("stream");
+  PassToStream(true);
   stream_->WriteSpilled(position, length);
-  emitBytes(std::span<const std::uint8_t>());  // the line feed after the data
-  emitLine("endstream");
+  EmitBytes(std::span<const std::uint8_t>());  // the line feed after the data
+  EmitLine("endstream");
 }
 
 }  // namespace velmarine

@@ -66,10 +66,10 @@ std::string LocalCreationDate() {
 
 }  // namespace
 
-void PdfDocument::emitLine(std::string_view text) {
+void PdfDocument::EmitLine(std::string_view text) {
   // Without an open document there is no file to write into.
-  if (state_ == 0 || state_ == 3) return;
-  PdfBuffer& out = emitTarget();
+  if (!Writable()) return;
+  PdfBuffer& out = EmitTarget();
   bool ok;
   if (IsAscii(text)) {
     ok = out.Append(text) && out.Append("\n", 1);
@@ -77,35 +77,35 @@ void PdfDocument::emitLine(std::string_view text) {
     const std::string converted = Utf8ToWindows1252(text);
     ok = out.Append(converted) && out.Append("\n", 1);
   }
-  if (!ok) failOutOfMemory();
+  if (!ok) FailOutOfMemory();
 }
 
-void PdfDocument::emitBytes(std::span<const std::uint8_t> bytes) {
-  if (state_ == 0 || state_ == 3) return;
-  PdfBuffer& out = emitTarget();
-  if (!out.Append(bytes) || !out.Append("\n", 1)) failOutOfMemory();
+void PdfDocument::EmitBytes(std::span<const std::uint8_t> bytes) {
+  if (!Writable()) return;
+  PdfBuffer& out = EmitTarget();
+  if (!out.Append(bytes) || !out.Append("\n", 1)) FailOutOfMemory();
 }
 
-void PdfDocument::emitBytes(std::string_view bytes) {
-  emitBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+void PdfDocument::EmitBytes(std::string_view bytes) {
+  EmitBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::int64_t PdfDocument::fileOffset() const { return (stream_ ? stream_->Written() : 0) + documentBuffer_.length(); }
+std::int64_t PdfDocument::FileOffset() const { return (stream_ ? stream_->Written() : 0) + documentBuffer_.length(); }
 
-void PdfDocument::passToStream(bool force) {
+void PdfDocument::PassToStream(bool force) {
   if (!stream_ || (!force && documentBuffer_.length() < kStreamBlock)) return;
   stream_->Write(documentBuffer_.bytes());
   documentBuffer_.SetLength(0);
 }
 
-std::int32_t PdfDocument::newObject() {
+std::int32_t PdfDocument::NewObject() {
   ++objectCount_;
-  objectOffsets_.push_back(fileOffset());
-  emitLine(std::to_string(objectCount_) + " 0 obj");
+  objectOffsets_.push_back(FileOffset());
+  EmitLine(std::to_string(objectCount_) + " 0 obj");
   return objectCount_;
 }
 
-std::string PdfDocument::formatNumber(float value, std::int32_t decimals) {
+std::string PdfDocument::FormatNumber(float value, std::int32_t decimals) {
   // std::to_chars never looks at the locale, so the point is always ".".
   double widened = value;
   if (!std::isfinite(widened)) widened = 0;  // "inf" or "nan" would break the file
@@ -117,14 +117,14 @@ std::string PdfDocument::formatNumber(float value, std::int32_t decimals) {
   return std::string(text.data(), result.ptr);
 }
 
-std::string PdfDocument::buildTextString(std::string_view prefix, std::string_view suffix, std::string_view text,
-                                         std::int32_t unicode) const {
-  const PdfFont* font = currentFont();
+std::string PdfDocument::BuildTextString(std::string_view prefix, std::string_view suffix, std::string_view text,
+                                         bool unicode) const {
+  const PdfFont* font = CurrentFont();
   std::string out = Utf8ToWindows1252(prefix);
   out.reserve(out.size() + text.size() * 2 + suffix.size() + 2);
-  if (unicode != 0 || (font != nullptr && font->unicode != 0)) {
+  if (unicode || (font != nullptr && font->Unicode)) {
     // The byte-order mark marks a text string; glyph codes for a Unicode font have none.
-    if (unicode != 0) out += "\xFE\xFF";
+    if (unicode) out += "\xFE\xFF";
     for (const char16_t unit : Utf8ToUtf16(text)) {
       AppendEscaped(out, static_cast<std::uint8_t>(unit >> 8));
       AppendEscaped(out, static_cast<std::uint8_t>(unit & 0xFF));
@@ -138,7 +138,7 @@ std::string PdfDocument::buildTextString(std::string_view prefix, std::string_vi
   return out;
 }
 
-std::string_view PdfDocument::errorText(std::int32_t code) {
+std::string_view PdfDocument::ErrorText(std::int32_t code) {
   switch (code) {
     case pdf_error::kPng16Bit: return "16-bit depth PNG not supported.";
     case pdf_error::kPngAlpha: return "Alpha channel PNG not supported.";
@@ -160,14 +160,15 @@ std::string_view PdfDocument::errorText(std::int32_t code) {
   }
 }
 
-bool PdfDocument::isValidFileName(std::string_view fileName) {
+bool PdfDocument::IsValidFileName(std::string_view fileName) {
   const std::size_t slash = fileName.rfind('/');
   return IsValidFileNamePart(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
-void PdfDocument::save(std::string_view fileName) {
-  closeDocument();
+Status PdfDocument::Save(std::string_view fileName) {
+  CloseDocument();
   saveFailure_.clear();
+  saveSystemError_ = 0;
   if (stream_) {
     const std::unique_ptr<PdfStreamedFile> stream = std::move(stream_);
     if (errorCode_ == pdf_error::kOutOfMemory || errorCode_ == pdf_error::kCreatingFile) {
@@ -177,81 +178,92 @@ void PdfDocument::save(std::string_view fileName) {
     } else if (const Status saved = stream->Commit(); !saved) {
       errorCode_ = pdf_error::kCreatingFile;
       saveFailure_ = saved.Error;
+      saveSystemError_ = saved.SystemError;
     }
     documentBuffer_.Release();
-    return;
+    return SaveStatus(fileName);
   }
   if (!documentBuffer_.allocated()) {
     // Saved already (or never built): there is no file image to write.
     if (errorCode_ != pdf_error::kOutOfMemory) errorCode_ = pdf_error::kCreatingFile;
-    return;
+    return SaveStatus(fileName);
   }
   if (errorCode_ != pdf_error::kOutOfMemory) {
-    if (!isValidFileName(fileName)) {
+    if (!IsValidFileName(fileName)) {
       errorCode_ = pdf_error::kFileNameNotCorrect;
     } else if (const Status saved = SaveFile(std::string(fileName), documentBuffer_.bytes()); !saved) {
       errorCode_ = pdf_error::kCreatingFile;
       saveFailure_ = saved.Error;
+      saveSystemError_ = saved.SystemError;
     }
   }
   documentBuffer_.Release();
+  return SaveStatus(fileName);
 }
 
-void PdfDocument::closeDocument() {
-  if (state_ == 3) return;
-  if (pageCount_ == 0) addPage();
-  if (state_ == 0) return;  // no document could be created
-  inFooter_ = 1;
+Status PdfDocument::SaveStatus(std::string_view fileName) const {
+  if (!saveFailure_.empty()) return Status::Failure(saveFailure_, saveSystemError_);
+  if (errorCode_ == pdf_error::kFileNameNotCorrect || errorCode_ == pdf_error::kCreatingFile ||
+      errorCode_ == pdf_error::kOutOfMemory)
+    return Status::Failure("cannot write " + std::string(fileName) + ": " + std::string(ErrorText(errorCode_)));
+  return {};
+}
+
+void PdfDocument::CloseDocument() {
+  if (state_ == PdfDocumentState::Closed) return;
+  if (pageCount_ == 0) (void)AddPage();              // a failure leaves no document, seen below
+  if (state_ == PdfDocumentState::NotBegun) return;  // no document could be created
+  inFooter_ = true;
   if (footerProc_) footerProc_(*this, footerProcArg_);
-  inFooter_ = 0;
-  endPage();
-  writeDocument();
+  inFooter_ = false;
+  EndPage();
+  WriteDocument();
 }
 
-void PdfDocument::writeDocument() {
-  writePages();
-  if (!stream_) reserveForResources();
-  writeFonts();
-  writeImages();
-  writeResources();
-  writeInfo();
-  writeCatalog();
-  writeCrossReference();
-  passToStream(true);
-  state_ = 3;
-  clearDocumentLists();
+void PdfDocument::WriteDocument() {
+  WritePages();
+  if (!stream_) ReserveForResources();
+  WriteFonts();
+  WriteImages();
+  WriteResources();
+  WriteInfo();
+  WriteCatalog();
+  WriteCrossReference();
+  PassToStream(true);
+  state_ = PdfDocumentState::Closed;
+  ClearDocumentLists();
 }
 
-void PdfDocument::reserveForResources() {
+void PdfDocument::ReserveForResources() {
   // Grown once to (about) its final size, the file image is not copied again
   // while the images are appended; pages are only touched as they are written.
   constexpr std::int64_t kObjectOverhead = 512;
   std::int64_t expected = 4096 + static_cast<std::int64_t>(objectCount_) * 20;
   for (const PdfImage& image : images_) {
-    expected += image.streamData.length() + image.palette.length() + 2 * kObjectOverhead + 40;
+    expected += image.StreamData.length() + image.Palette.length() + 2 * kObjectOverhead + 40;
   }
   for (const PdfFontFile& file : fontFiles_) {
-    expected += static_cast<std::int64_t>(file.program.size()) * 5 / 4 + kObjectOverhead + 20;
+    expected += static_cast<std::int64_t>(file.Program.size()) * 5 / 4 + kObjectOverhead + 20;
   }
   for (const PdfFont& font : fonts_) {
-    expected += 4 * kObjectOverhead + 40 + (font.cidToGidMap.empty() ? 1536 : 131072 + 65536 * 7);
+    expected += 4 * kObjectOverhead + 40 + (font.CidToGidMap.empty() ? 1536 : 131072 + 65536 * 7);
   }
   // A failure here is not fatal: appending grows the buffer as it goes.
   (void)documentBuffer_.Reserve(static_cast<std::int64_t>(documentBuffer_.length()) + expected);
 }
 
-void PdfDocument::writeStream(std::span<const std::uint8_t> bytes) {
-  emitLine("stream");
-  emitBytes(bytes);
-  emitLine("endstream");
+void PdfDocument::WriteStream(std::span<const std::uint8_t> bytes) {
+  EmitLine("stream");
+  EmitBytes(bytes);
+  EmitLine("endstream");
 }
 
-void PdfDocument::writePages() {
+void PdfDocument::WritePages() {
   if (!totalPagesAlias_.empty()) {
     const std::string total = std::to_string(pages_.size());
     for (PdfPage& page : pages_) {
-      const std::string_view content(reinterpret_cast<const char*>(page.buffer.data()),
-                                     static_cast<std::size_t>(page.buffer.length()));
+      const std::string_view content(reinterpret_cast<const char*>(page.Buffer.data()),
+                                     static_cast<std::size_t>(page.Buffer.length()));
       if (content.find(totalPagesAlias_) == std::string_view::npos) continue;
       std::string replaced;
       for (std::size_t pos = 0;;) {
@@ -261,8 +273,8 @@ void PdfDocument::writePages() {
         replaced += total;
         pos = hit + totalPagesAlias_.size();
       }
-      page.buffer.SetLength(0);
-      if (!page.buffer.Append(replaced)) failOutOfMemory();
+      page.Buffer.SetLength(0);
+      if (!page.Buffer.Append(replaced)) FailOutOfMemory();
     }
   }
 
@@ -276,105 +288,105 @@ void PdfDocument::writePages() {
 
   std::string kids;
   for (PdfPage& page : pages_) {
-    if (page.objectNumber == 0) writePage(page);  // a streamed document wrote it when it ended
-    kids += std::to_string(page.objectNumber) + " 0 R ";
+    if (page.ObjectNumber == 0) WritePage(page);  // a streamed document wrote it when it ended
+    kids += std::to_string(page.ObjectNumber) + " 0 R ";
   }
 
-  objectOffsets_[0] = fileOffset();
-  emitLine("1 0 obj");
-  emitLine("<</Type /Pages");
-  emitLine("/Kids [" + std::string(TrimBlanks(kids)) + "]");
-  emitLine("/Count " + std::to_string(pages_.size()));
-  emitLine(">>");
-  emitLine("endobj");
+  objectOffsets_[0] = FileOffset();
+  EmitLine("1 0 obj");
+  EmitLine("<</Type /Pages");
+  EmitLine("/Kids [" + std::string(TrimBlanks(kids)) + "]");
+  EmitLine("/Count " + std::to_string(pages_.size()));
+  EmitLine(">>");
+  EmitLine("endobj");
 }
 
-void PdfDocument::writePage(PdfPage& page) {
-  page.objectNumber = newObject();
-  emitLine("<</Type /Page");
-  emitLine("/Parent 1 0 R");
-  emitLine("/MediaBox [0 0 " + formatNumber(page.widthPt, 2) + " " + formatNumber(page.heightPt, 2) + "]");
-  emitLine("/Resources 2 0 R");
-  emitLine("/Contents " + std::to_string(objectCount_ + 1) + " 0 R>>");
-  emitLine("endobj");
+void PdfDocument::WritePage(PdfPage& page) {
+  page.ObjectNumber = NewObject();
+  EmitLine("<</Type /Page");
+  EmitLine("/Parent 1 0 R");
+  EmitLine("/MediaBox [0 0 " + FormatNumber(page.WidthPt, 2) + " " + FormatNumber(page.HeightPt, 2) + "]");
+  EmitLine("/Resources 2 0 R");
+  EmitLine("/Contents " + std::to_string(objectCount_ + 1) + " 0 R>>");
+  EmitLine("endobj");
 
   PdfBuffer compressed;
   std::string filter;
-  std::span<const std::uint8_t> content = page.buffer.bytes();
+  std::span<const std::uint8_t> content = page.Buffer.bytes();
   if (streamCompressor_ && streamCompressor_(content, compressed)) {
     content = compressed.bytes();
     filter = "/Filter /FlateDecode ";
   }
-  newObject();
-  emitLine("<<" + filter + "/Length " + std::to_string(content.size()) + ">>");
-  writeStream(content);
-  emitLine("endobj");
-  page.buffer.Release();
+  NewObject();
+  EmitLine("<<" + filter + "/Length " + std::to_string(content.size()) + ">>");
+  WriteStream(content);
+  EmitLine("endobj");
+  page.Buffer.Release();
 }
 
-void PdfDocument::writeResources() {
-  objectOffsets_[1] = fileOffset();
-  emitLine("2 0 obj");
-  emitLine("<<");
-  emitLine("/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]");
-  emitLine("/Font <<");
+void PdfDocument::WriteResources() {
+  objectOffsets_[1] = FileOffset();
+  EmitLine("2 0 obj");
+  EmitLine("<<");
+  EmitLine("/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]");
+  EmitLine("/Font <<");
   for (const PdfFont& font : fonts_) {
-    emitLine("/F" + std::to_string(font.index) + " " + std::to_string(font.objectNumber) + " 0 R");
+    EmitLine("/F" + std::to_string(font.Index) + " " + std::to_string(font.ObjectNumber) + " 0 R");
   }
-  emitLine(">>");
+  EmitLine(">>");
   if (!images_.empty()) {
-    emitLine("/XObject <<");
+    EmitLine("/XObject <<");
     for (const PdfImage& image : images_) {
-      emitLine((image.filter == "WMF" ? "/FO" : "/I") + std::to_string(image.index) + " " +
-               std::to_string(image.objectNumber) + " 0 R");
+      EmitLine((image.Filter == "WMF" ? "/FO" : "/I") + std::to_string(image.Index) + " " +
+               std::to_string(image.ObjectNumber) + " 0 R");
     }
-    emitLine(">>");
+    EmitLine(">>");
   }
-  emitLine(">>");
-  emitLine("endobj");
+  EmitLine(">>");
+  EmitLine("endobj");
 }
 
-void PdfDocument::writeInfo() {
-  newObject();
-  emitLine("<<");
-  emitBytes(buildTextString("/Producer (", ")", kProducer, 1));
+void PdfDocument::WriteInfo() {
+  NewObject();
+  EmitLine("<<");
+  EmitBytes(BuildTextString("/Producer (", ")", kProducer, true));
   const std::pair<std::string_view, const std::string*> entries[] = {{"/Title (", &title_},
                                                                      {"/Subject (", &subject_},
                                                                      {"/Author (", &author_},
                                                                      {"/Keywords (", &keywords_},
                                                                      {"/Creator (", &creator_}};
   for (const auto& [key, text] : entries) {
-    if (!TrimBlanks(*text).empty()) emitBytes(buildTextString(key, ")", *text, 1));
+    if (!TrimBlanks(*text).empty()) EmitBytes(BuildTextString(key, ")", *text, true));
   }
-  emitLine("/CreationDate (" + LocalCreationDate() + ")");
-  emitLine(">>");
-  emitLine("endobj");
+  EmitLine("/CreationDate (" + LocalCreationDate() + ")");
+  EmitLine(">>");
+  EmitLine("endobj");
 }
 
-void PdfDocument::writeCatalog() {
-  newObject();
-  emitLine("<<");
-  emitLine("/Type /Catalog");
-  emitLine("/Pages 1 0 R");
+void PdfDocument::WriteCatalog() {
+  NewObject();
+  EmitLine("<<");
+  EmitLine("/Type /Catalog");
+  EmitLine("/Pages 1 0 R");
   // The open action's destination is the first page object (the page tree is no page).
-  const std::string firstPage = std::to_string(pages_.empty() ? 3 : pages_.front().objectNumber) + " 0 R";
+  const std::string firstPage = std::to_string(pages_.empty() ? 3 : pages_.front().ObjectNumber) + " 0 R";
   switch (zoomMode_) {
-    case -1: emitLine("/OpenAction [" + firstPage + " /Fit]"); break;
-    case -2: emitLine("/OpenAction [" + firstPage + " /FitH null]"); break;
-    case -3: emitLine("/OpenAction [" + firstPage + " /XYZ null null 1]"); break;
-    case -4: emitLine("/PageMode/FullScreen"); break;
+    case -1: EmitLine("/OpenAction [" + firstPage + " /Fit]"); break;
+    case -2: EmitLine("/OpenAction [" + firstPage + " /FitH null]"); break;
+    case -3: EmitLine("/OpenAction [" + firstPage + " /XYZ null null 1]"); break;
+    case -4: EmitLine("/PageMode/FullScreen"); break;
     default:
-      emitLine("/OpenAction [" + firstPage + " /XYZ null null " +
-               formatNumber(static_cast<float>(zoomMode_) / 100.0f, 2) + "]");
+      EmitLine("/OpenAction [" + firstPage + " /XYZ null null " +
+               FormatNumber(static_cast<float>(zoomMode_) / 100.0f, 2) + "]");
       break;
   }
-  emitLine("/PageLayout " + layoutMode_);
-  emitLine(">>");
-  emitLine("endobj");
+  EmitLine("/PageLayout " + layoutMode_);
+  EmitLine(">>");
+  EmitLine("endobj");
 }
 
-void PdfDocument::writeCrossReference() {
-  const std::int64_t crossReferenceOffset = fileOffset();
+void PdfDocument::WriteCrossReference() {
+  const std::int64_t crossReferenceOffset = FileOffset();
   // A file this large cannot be described: better none than a broken one.
   if (crossReferenceOffset > kLargestOffset) errorCode_ = pdf_error::kCreatingFile;
   const std::string size = std::to_string(objectCount_ + 1);
@@ -385,7 +397,7 @@ void PdfDocument::writeCrossReference() {
   table += "trailer\n<<\n/Size " + size + "\n/Root " + std::to_string(objectCount_) + " 0 R\n/Info " +
            std::to_string(objectCount_ - 1) + " 0 R\n>>\nstartxref\n" + std::to_string(crossReferenceOffset) +
            "\n%%EOF";
-  emitLine(table);
+  EmitLine(table);
 }
 
 }  // namespace velmarine

@@ -49,23 +49,23 @@ std::size_t CountBlanks(std::string_view text) {
 }
 
 std::int32_t GlyphAdvance(const PdfFont& font, std::uint16_t glyph) {
-  if (font.glyphs.empty()) return kMissingGlyphWidth;
-  return glyph < font.glyphs.size() ? font.glyphs[glyph] : font.glyphs.back();
+  if (font.Glyphs.empty()) return kMissingGlyphWidth;
+  return glyph < font.Glyphs.size() ? font.Glyphs[glyph] : font.Glyphs.back();
 }
 
 // Helvetica stands in for a TrueType family that cannot be found or read, so
 // that its text is still shown and measured.
 void UseHelveticaInstead(PdfFont& font) {
   const StandardFont* helvetica = FindStandardFont("HELVETICA");
-  font.isTrueType = 0;
-  font.unicode = 0;
-  font.baseFontName = std::string(helvetica->baseFontName);
-  font.widths = *helvetica->widths;
+  font.IsTrueType = false;
+  font.Unicode = false;
+  font.BaseFontName = std::string(helvetica->BaseFontName);
+  font.Widths = *helvetica->Widths;
 }
 
 }  // namespace
 
-void PdfDocument::setFont(std::string_view family, std::string_view style, std::int32_t size) {
+void PdfDocument::SetFont(std::string_view family, std::string_view style, std::int32_t size) {
   std::string name(TrimBlanks(family));
   if (name.empty()) name = fontFamily_;
   if (name.empty()) return;  // no family given and none selected: nothing to select
@@ -78,10 +78,10 @@ void PdfDocument::setFont(std::string_view family, std::string_view style, std::
     styleLetters.clear();
   }
   if (styleLetters.find('U') != std::string::npos) {
-    underline_ = 1;
+    underline_ = true;
     std::erase(styleLetters, 'U');
   } else {
-    underline_ = 0;
+    underline_ = false;
   }
   if (styleLetters == "IB") styleLetters = "BI";
   if (size == 0) size = fontSizePt_;
@@ -89,9 +89,9 @@ void PdfDocument::setFont(std::string_view family, std::string_view style, std::
   if (ToUpperAscii(fontFamily_) == ToUpperAscii(name) && fontStyle_ == styleLetters && fontSizePt_ == size) return;
 
   const std::string key = FontKey(styleLetters, name);
-  const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const PdfFont& f) { return f.key == key; });
+  const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const PdfFont& f) { return f.Key == key; });
   if (found == fonts_.end()) {
-    addFont(name, styleLetters, key);
+    AddFont(name, styleLetters, key);
     currentFont_ = static_cast<std::int32_t>(fonts_.size()) - 1;
   } else {
     currentFont_ = static_cast<std::int32_t>(found - fonts_.begin());
@@ -102,127 +102,126 @@ void PdfDocument::setFont(std::string_view family, std::string_view style, std::
   fontSizePt_ = size;
   fontSize_ = static_cast<float>(size) / unitScale_;
   if (pageCount_ > 0) {
-    emitLine("BT /F" + std::to_string(fonts_[currentFont_].index) + " " + formatNumber(static_cast<float>(size), 2) +
+    EmitLine("BT /F" + std::to_string(fonts_[currentFont_].Index) + " " + FormatNumber(static_cast<float>(size), 2) +
              " Tf ET");
   }
 }
 
-void PdfDocument::addFont(std::string_view family, std::string_view style, std::string_view key) {
+void PdfDocument::AddFont(std::string_view family, std::string_view style, std::string_view key) {
   PdfFont font;
-  font.index = static_cast<std::int32_t>(fonts_.size()) + 1;
-  font.key = key;
-  font.style = style;
+  font.Index = static_cast<std::int32_t>(fonts_.size()) + 1;
+  font.Key = key;
+  font.Style = style;
 
   if (const StandardFont* standard = FindStandardFont(ToUpperAscii(family) + std::string(style))) {
-    font.baseFontName = std::string(standard->baseFontName);
-    font.widths = *standard->widths;
+    font.BaseFontName = std::string(standard->BaseFontName);
+    font.Widths = *standard->Widths;
     fonts_.push_back(std::move(font));
     return;
   }
 
-  font.isTrueType = 1;
+  font.IsTrueType = true;
   const bool bold = style.find('B') != std::string_view::npos;
   const bool italic = style.find('I') != std::string_view::npos;
   const std::int32_t flags = (bold ? kBoldFlag : 0) | (italic ? kItalicFlag : 0) | (underline_ ? kUnderlineFlag : 0);
   std::optional<TrueTypeFont> loaded = LoadSystemTrueTypeFont(std::string(family), bold, italic);
-  if (!loaded || !loaded->metricsRead || loaded->program.empty()) {
+  if (!loaded || !loaded->MetricsRead || loaded->Program.empty()) {
     UseHelveticaInstead(font);
     fonts_.push_back(std::move(font));
     return;
   }
 
   TrueTypeFont& source = *loaded;
-  font.baseFontName = source.faceName;
+  font.BaseFontName = source.FaceName;
   const auto file = std::find_if(fontFiles_.begin(), fontFiles_.end(), [&](const PdfFontFile& f) {
-    return f.faceName == source.faceName && f.styleFlags == flags;
+    return f.FaceName == source.FaceName && f.StyleFlags == flags;
   });
   if (file == fontFiles_.end()) {
     PdfFontFile record;
-    record.program = std::move(source.program);
-    record.styleFlags = flags;
-    record.faceName = source.faceName;
+    record.Program = std::move(source.Program);
+    record.StyleFlags = flags;
+    record.FaceName = source.FaceName;
     fontFiles_.push_back(std::move(record));
-    font.fontFile = static_cast<std::int32_t>(fontFiles_.size()) - 1;
+    font.FontFile = static_cast<std::int32_t>(fontFiles_.size()) - 1;
   } else {
-    font.fontFile = static_cast<std::int32_t>(file - fontFiles_.begin());
+    font.FontFile = static_cast<std::int32_t>(file - fontFiles_.begin());
   }
 
-  font.glyphCount = source.glyphCount;
-  font.horizontalMetricCount = source.horizontalMetricCount;
-  font.unitsPerEm = source.unitsPerEm;
-  std::copy(std::begin(source.bbox), std::end(source.bbox), font.fontBox.begin());
-  font.ascent = source.ascent;
-  font.descent = source.descent;
-  font.capHeight = source.capHeight;
-  font.italicAngle = source.italicAngle;
-  font.stemWidth = source.stemV;
-  font.fontName = source.fullName;
-  font.glyphs = std::move(source.glyphAdvances);
-  if (source.hasCharacterMap && source.cidToGidMap.size() == 65536) {
-    font.cidToGidMap = std::move(source.cidToGidMap);
-    font.unicode = 1;
+  font.GlyphCount = source.GlyphCount;
+  font.HorizontalMetricCount = source.HorizontalMetricCount;
+  font.UnitsPerEm = source.UnitsPerEm;
+  std::copy(std::begin(source.Bbox), std::end(source.Bbox), font.FontBox.begin());
+  font.Ascent = source.Ascent;
+  font.Descent = source.Descent;
+  font.CapHeight = source.CapHeight;
+  font.ItalicAngle = source.ItalicAngle;
+  font.StemWidth = source.StemV;
+  font.FontName = source.FullName;
+  font.Glyphs = std::move(source.GlyphAdvances);
+  if (source.HasCharacterMap && source.CidToGidMap.size() == 65536) {
+    font.CidToGidMap = std::move(source.CidToGidMap);
+    font.Unicode = true;
   } else {
     // Without a Unicode character map the codes cannot be tied to glyphs; every
     // code gets the width of the missing glyph.
-    font.widths.fill(static_cast<std::int16_t>(GlyphAdvance(font, 0)));
+    font.Widths.fill(static_cast<std::int16_t>(GlyphAdvance(font, 0)));
   }
   fonts_.push_back(std::move(font));
 }
 
-float PdfDocument::getStringWidth(std::string_view text, std::int32_t scaled) const {
-  const PdfFont* font = currentFont();
+float PdfDocument::GetStringWidth(std::string_view text, bool scaled) const {
+  const PdfFont* font = CurrentFont();
   if (font == nullptr) return 0;
   std::int64_t sum = 0;
-  if (!font->cidToGidMap.empty()) {
+  if (!font->CidToGidMap.empty()) {
     for (const char16_t code : Utf8ToUtf16(text)) {
-      const std::uint16_t glyph = font->cidToGidMap[code];
+      const std::uint16_t glyph = font->CidToGidMap[code];
       sum += glyph != 0 ? GlyphAdvance(*font, glyph) : kMissingGlyphWidth;
     }
   } else {
     // Measured as written: one Windows-1252 byte per character.
-    for (const char c : Utf8ToWindows1252(text)) sum += font->widths[static_cast<unsigned char>(c)];
+    for (const char c : Utf8ToWindows1252(text)) sum += font->Widths[static_cast<unsigned char>(c)];
   }
-  if (scaled == 0) return static_cast<float>(sum);
+  if (!scaled) return static_cast<float>(sum);
   return static_cast<float>(sum) * fontSize_ / 1000.0f;
 }
 
-bool PdfDocument::acceptPageBreak() {
+bool PdfDocument::AcceptPageBreak() {
   if (acceptPageBreakProc_) return acceptPageBreakProc_(*this);
-  return autoPageBreak_ != 0;
+  return autoPageBreak_;
 }
 
-void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t border, float ln, std::string_view align,
-                       std::int32_t fill, std::int32_t link) {
-  (void)link;  // link areas are not built
+void PdfDocument::Cell(float w, float h, std::string_view text, std::int32_t border, float ln, std::string_view align,
+                       bool fill) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
 
   const float k = unitScale_;
-  if (y_ + h > pageBreakTrigger_ && inFooter_ == 0 && acceptPageBreak()) {
+  if (y_ + h > pageBreakTrigger_ && !inFooter_ && AcceptPageBreak()) {
     const float x = x_;
     const float spacing = wordSpacing_;
     if (spacing > 0) {
       wordSpacing_ = 0;
-      emitLine("0 Tw");
+      EmitLine("0 Tw");
     }
-    addPage(currentOrientation_, "");
+    (void)AddPage(currentOrientation_, "");  // a page that cannot begin leaves its error code
     x_ = x;
     if (spacing > 0) {
       wordSpacing_ = spacing;
-      emitLine(formatNumber(wordSpacing_ * k, 3) + " Tw");
+      EmitLine(FormatNumber(wordSpacing_ * k, 3) + " Tw");
     }
   }
   if (w == 0) w = pageWidth_ - rightMargin_ - x_;
 
   const float pageHeight = pageHeight_;
-  const auto X = [&](float v) { return formatNumber(v * k, 2); };
-  const auto Y = [&](float v) { return formatNumber((pageHeight - v) * k, 2); };
-  const auto point = [&](float px, float py) { return X(px) + " " + Y(py); };
+  const auto pageX = [&](float v) { return FormatNumber(v * k, 2); };
+  const auto pageY = [&](float v) { return FormatNumber((pageHeight - v) * k, 2); };
+  const auto point = [&](float px, float py) { return pageX(px) + " " + pageY(py); };
 
   std::string prefix;
-  if (fill == 1 || border == 1) {
-    const char* op = fill == 1 ? (border == 1 ? "B " : "f ") : "S ";
-    prefix = point(x_, y_) + " " + formatNumber(w * k, 2) + " " + formatNumber(-h * k, 2) + " re " + op;
+  if (fill || border == 1) {
+    const char* op = fill ? (border == 1 ? "B " : "f ") : "S ";
+    prefix = point(x_, y_) + " " + FormatNumber(w * k, 2) + " " + FormatNumber(-h * k, 2) + " re " + op;
   }
   if (border < 0) {
     const std::int32_t sides = -border;
@@ -235,7 +234,7 @@ void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t bor
 
   std::string suffix;
   if (!text.empty()) {
-    const float width = getStringWidth(text, 1);
+    const float width = GetStringWidth(text, true);
     float dx = cellMargin_;
     if (align == "R") {
       dx = w - cellMargin_ - width;
@@ -246,21 +245,21 @@ void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t bor
       wordSpacing_ = usable - width;
       const std::size_t blanks = CountBlanks(text);
       if (blanks > 0) wordSpacing_ /= static_cast<float>(blanks);
-      if (state_ == 2) emitLine(formatNumber(wordSpacing_ * k, 3) + " Tw");
+      if (state_ == PdfDocumentState::PageOpen) EmitLine(FormatNumber(wordSpacing_ * k, 3) + " Tw");
     }
-    if (colorFlag_ == 1) prefix += "q " + textColor_ + " ";
+    if (colorFlag_) prefix += "q " + textColor_ + " ";
     const float baseline = y_ + 0.5f * h + 0.3f * fontSize_;
     prefix += "BT " + point(x_ + dx, baseline) + " Td (";
     suffix = ") Tj ET";
-    if (underline_ == 1) suffix += " " + underlineOps(x_ + dx, baseline, text);
-    if (colorFlag_ == 1) suffix += " Q";
+    if (underline_) suffix += " " + UnderlineOps(x_ + dx, baseline, text);
+    if (colorFlag_) suffix += " Q";
   }
 
   // Drawing needs an open page; without one the position still moves.
-  if (state_ == 2) emitBytes(buildTextString(prefix, suffix, text, 0));
+  if (state_ == PdfDocumentState::PageOpen) EmitBytes(BuildTextString(prefix, suffix, text, false));
 
   if (align == "FJ") {
-    if (state_ == 2) emitLine("0 Tw");
+    if (state_ == PdfDocumentState::PageOpen) EmitLine("0 Tw");
     wordSpacing_ = 0;
   }
   lastCellHeight_ = h;
@@ -272,108 +271,108 @@ void PdfDocument::cell(float w, float h, std::string_view text, std::int32_t bor
   }
 }
 
-std::string PdfDocument::underlineOps(float x, float y, std::string_view text) const {
+std::string PdfDocument::UnderlineOps(float x, float y, std::string_view text) const {
   const float k = unitScale_;
   float thickness = -0.05f * static_cast<float>(fontSizePt_);
   if (fontStyle_.find('B') != std::string::npos) thickness *= 2;
-  const float width = getStringWidth(text, 1) + wordSpacing_ * static_cast<float>(CountBlanks(text));
-  return formatNumber(x * k, 2) + " " + formatNumber((pageHeight_ - (y + 0.1f * fontSize_)) * k, 2) + " " +
-         formatNumber(width * k, 2) + " " + formatNumber(thickness, 2) + " re f";
+  const float width = GetStringWidth(text, true) + wordSpacing_ * static_cast<float>(CountBlanks(text));
+  return FormatNumber(x * k, 2) + " " + FormatNumber((pageHeight_ - (y + 0.1f * fontSize_)) * k, 2) + " " +
+         FormatNumber(width * k, 2) + " " + FormatNumber(thickness, 2) + " re f";
 }
 
-void PdfDocument::writeFonts() {
+void PdfDocument::WriteFonts() {
   for (PdfFontFile& file : fontFiles_) {
-    file.objectNumber = newObject();
-    emitLine("<<");
+    file.ObjectNumber = NewObject();
+    EmitLine("<<");
     PdfBuffer compressed;
     std::vector<std::uint8_t> encoded;
     std::span<const std::uint8_t> data;
-    if (streamCompressor_ && streamCompressor_(file.program, compressed)) {
+    if (streamCompressor_ && streamCompressor_(file.Program, compressed)) {
       data = compressed.bytes();
-      emitLine("/Filter /FlateDecode");
+      EmitLine("/Filter /FlateDecode");
     } else {
-      encoded = EncodeAscii85(file.program);
+      encoded = EncodeAscii85(file.Program);
       data = encoded;
-      emitLine("/Filter /ASCII85Decode");
+      EmitLine("/Filter /ASCII85Decode");
     }
-    emitLine("/Length " + std::to_string(data.size()));
-    emitLine("/Length1 " + std::to_string(file.program.size()));
-    emitLine(">>");
-    writeStream(data);
-    emitLine("endobj");
-    file.program = {};
+    EmitLine("/Length " + std::to_string(data.size()));
+    EmitLine("/Length1 " + std::to_string(file.Program.size()));
+    EmitLine(">>");
+    WriteStream(data);
+    EmitLine("endobj");
+    file.Program = {};
   }
 
   for (PdfFont& font : fonts_) {
-    const std::string name = PdfName(font.baseFontName);
-    if (font.isTrueType == 0) {
-      writeStandardFont(font, name);
-    } else if (font.unicode != 0) {
-      writeUnicodeFont(font, name);
+    const std::string name = PdfName(font.BaseFontName);
+    if (!font.IsTrueType) {
+      WriteStandardFont(font, name);
+    } else if (font.Unicode) {
+      WriteUnicodeFont(font, name);
     } else {
-      writeTrueTypeFont(font, name);
+      WriteTrueTypeFont(font, name);
     }
-    font.cidToGidMap = {};
+    font.CidToGidMap = {};
   }
 }
 
-void PdfDocument::writeStandardFont(PdfFont& font, const std::string& name) {
-  font.objectNumber = newObject();
-  emitLine("<</Type /Font");
-  emitLine("/BaseFont /" + name);
-  emitLine("/Subtype /Type1");
-  if (name != "Symbol" && name != "ZapfDingbats") emitLine("/Encoding /WinAnsiEncoding");
-  emitLine(">>");
-  emitLine("endobj");
+void PdfDocument::WriteStandardFont(PdfFont& font, const std::string& name) {
+  font.ObjectNumber = NewObject();
+  EmitLine("<</Type /Font");
+  EmitLine("/BaseFont /" + name);
+  EmitLine("/Subtype /Type1");
+  if (name != "Symbol" && name != "ZapfDingbats") EmitLine("/Encoding /WinAnsiEncoding");
+  EmitLine(">>");
+  EmitLine("endobj");
 }
 
-void PdfDocument::writeTrueTypeFont(PdfFont& font, const std::string& name) {
-  font.objectNumber = newObject();
-  const std::int32_t n = font.objectNumber;
-  emitLine("<</Type /Font");
-  emitLine("/Subtype /TrueType");
-  emitLine("/Name /F" + std::to_string(font.index));
-  emitLine("/BaseFont /" + name);
-  emitLine("/Encoding /WinAnsiEncoding");
-  emitLine("/FirstChar 0");
-  emitLine("/LastChar 255");
-  emitLine("/Widths " + std::to_string(n + 1) + " 0 R");
-  emitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
-  emitLine(">>");
-  emitLine("endobj");
+void PdfDocument::WriteTrueTypeFont(PdfFont& font, const std::string& name) {
+  font.ObjectNumber = NewObject();
+  const std::int32_t n = font.ObjectNumber;
+  EmitLine("<</Type /Font");
+  EmitLine("/Subtype /TrueType");
+  EmitLine("/Name /F" + std::to_string(font.Index));
+  EmitLine("/BaseFont /" + name);
+  EmitLine("/Encoding /WinAnsiEncoding");
+  EmitLine("/FirstChar 0");
+  EmitLine("/LastChar 255");
+  EmitLine("/Widths " + std::to_string(n + 1) + " 0 R");
+  EmitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
+  EmitLine(">>");
+  EmitLine("endobj");
 
-  newObject();
+  NewObject();
   std::string widths = "[";
-  for (std::size_t code = 0; code < font.widths.size(); ++code) {
+  for (std::size_t code = 0; code < font.Widths.size(); ++code) {
     if (code > 0) widths += ' ';
-    widths += std::to_string(font.widths[code]);
+    widths += std::to_string(font.Widths[code]);
   }
   widths += ']';
-  emitLine(widths);
-  emitLine("endobj");
-  writeFontDescriptor(font, name, GlyphAdvance(font, 0));
+  EmitLine(widths);
+  EmitLine("endobj");
+  WriteFontDescriptor(font, name, GlyphAdvance(font, 0));
 }
 
-void PdfDocument::writeUnicodeFont(PdfFont& font, const std::string& name) {
-  font.objectNumber = newObject();
-  const std::int32_t n = font.objectNumber;
-  emitLine("<</Type /Font");
-  emitLine("/Subtype /Type0");
-  emitLine("/BaseFont /" + name + "-UCS");
-  emitLine("/Encoding /Identity-H");
-  emitLine("/DescendantFonts [" + std::to_string(n + 1) + " 0 R]");
-  emitLine(">>");
-  emitLine("endobj");
+void PdfDocument::WriteUnicodeFont(PdfFont& font, const std::string& name) {
+  font.ObjectNumber = NewObject();
+  const std::int32_t n = font.ObjectNumber;
+  EmitLine("<</Type /Font");
+  EmitLine("/Subtype /Type0");
+  EmitLine("/BaseFont /" + name + "-UCS");
+  EmitLine("/Encoding /Identity-H");
+  EmitLine("/DescendantFonts [" + std::to_string(n + 1) + " 0 R]");
+  EmitLine(">>");
+  EmitLine("endobj");
 
-  newObject();
-  emitLine("<</Type /Font");
-  emitLine("/Subtype /CIDFontType2");
-  emitLine("/BaseFont /" + name);
-  emitLine("/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>>");
-  emitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
+  NewObject();
+  EmitLine("<</Type /Font");
+  EmitLine("/Subtype /CIDFontType2");
+  EmitLine("/BaseFont /" + name);
+  EmitLine("/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>>");
+  EmitLine("/FontDescriptor " + std::to_string(n + 2) + " 0 R");
   // Runs of consecutive character codes that have glyphs: "first [w w ...]".
-  emitLine("/W [");
-  const std::vector<std::uint16_t>& map = font.cidToGidMap;
+  EmitLine("/W [");
+  const std::vector<std::uint16_t>& map = font.CidToGidMap;
   for (std::size_t code = 0; code < map.size();) {
     if (map[code] == 0) {
       ++code;
@@ -387,14 +386,14 @@ void PdfDocument::writeUnicodeFont(PdfFont& font, const std::string& name) {
       first = false;
     }
     run += "] ";
-    emitLine(run);
+    EmitLine(run);
   }
-  emitLine("]");
-  emitLine("/CIDToGIDMap " + std::to_string(n + 3) + " 0 R");
-  emitLine(">>");
-  emitLine("endobj");
+  EmitLine("]");
+  EmitLine("/CIDToGIDMap " + std::to_string(n + 3) + " 0 R");
+  EmitLine(">>");
+  EmitLine("endobj");
 
-  writeFontDescriptor(font, name, kMissingGlyphWidth);
+  WriteFontDescriptor(font, name, kMissingGlyphWidth);
 
   std::vector<std::uint8_t> mapBytes;
   mapBytes.reserve(map.size() * 2);
@@ -409,28 +408,28 @@ void PdfDocument::writeUnicodeFont(PdfFont& font, const std::string& name) {
     data = compressed.bytes();
     filter = "/Filter /FlateDecode ";
   }
-  newObject();
-  emitLine("<<" + filter + "/Length " + std::to_string(data.size()) + ">>");
-  writeStream(data);
-  emitLine("endobj");
+  NewObject();
+  EmitLine("<<" + filter + "/Length " + std::to_string(data.size()) + ">>");
+  WriteStream(data);
+  EmitLine("endobj");
 }
 
-void PdfDocument::writeFontDescriptor(const PdfFont& font, const std::string& name, std::int32_t missingWidth) {
-  newObject();
-  emitLine("<</Type /FontDescriptor");
-  emitLine("/FontName /" + name);
-  emitLine("/Ascent " + std::to_string(font.ascent));
-  emitLine("/Descent " + std::to_string(font.descent));
-  emitLine("/CapHeight " + std::to_string(font.capHeight));
-  emitLine("/Flags 4");
-  emitLine("/FontBBox [" + std::to_string(font.fontBox[0]) + " " + std::to_string(font.fontBox[1]) + " " +
-           std::to_string(font.fontBox[2]) + " " + std::to_string(font.fontBox[3]) + "]");
-  emitLine("/ItalicAngle " + formatNumber(static_cast<float>(font.italicAngle), 2));
-  emitLine("/StemV " + std::to_string(font.stemWidth));
-  emitLine("/MissingWidth " + std::to_string(missingWidth));
-  emitLine("/FontFile2 " + std::to_string(fontFiles_[static_cast<std::size_t>(font.fontFile)].objectNumber) + " 0 R");
-  emitLine(">>");
-  emitLine("endobj");
+void PdfDocument::WriteFontDescriptor(const PdfFont& font, const std::string& name, std::int32_t missingWidth) {
+  NewObject();
+  EmitLine("<</Type /FontDescriptor");
+  EmitLine("/FontName /" + name);
+  EmitLine("/Ascent " + std::to_string(font.Ascent));
+  EmitLine("/Descent " + std::to_string(font.Descent));
+  EmitLine("/CapHeight " + std::to_string(font.CapHeight));
+  EmitLine("/Flags 4");
+  EmitLine("/FontBBox [" + std::to_string(font.FontBox[0]) + " " + std::to_string(font.FontBox[1]) + " " +
+           std::to_string(font.FontBox[2]) + " " + std::to_string(font.FontBox[3]) + "]");
+  EmitLine("/ItalicAngle " + FormatNumber(static_cast<float>(font.ItalicAngle), 2));
+  EmitLine("/StemV " + std::to_string(font.StemWidth));
+  EmitLine("/MissingWidth " + std::to_string(missingWidth));
+  EmitLine("/FontFile2 " + std::to_string(fontFiles_[static_cast<std::size_t>(font.FontFile)].ObjectNumber) + " 0 R");
+  EmitLine(">>");
+  EmitLine("endobj");
 }
 
 }  // namespace velmarine

@@ -14,15 +14,15 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::uint8_t b0, std::uint8
 }
 }  // namespace
 
-int parseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.empty()) return kReadingImage;
 
-  if (StartsWith(bytes, 0xFF, 0x4F, 0xFF, 0x51)) return parseJpeg2000(bytes, image);
+  if (StartsWith(bytes, 0xFF, 0x4F, 0xFF, 0x51)) return ParseJpeg2000(bytes, image);
 
   if (StartsWith(bytes, 0xFF, 0xD8, 0xFF, 0xE0)) {
-    const int result = parseJpeg(bytes, image);
+    const int result = ParseJpeg(bytes, image);
     // Running out of memory is reported as such, not as a bad file.
     if (result == 0 || result == kOutOfMemory) return result;
     return kNotJpeg;
@@ -32,11 +32,11 @@ int parseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image) {
     if (bytes.size() < 16 || bytes[12] != 'I' || bytes[13] != 'H' || bytes[14] != 'D' || bytes[15] != 'R') {
       return kIncorrectPng;
     }
-    return parsePng(bytes, image);
+    return ParsePng(bytes, image);
   }
 
   if (StartsWith(bytes, 0xD7, 0xCD, 0xC6, 0x9A)) {
-    const int result = parseWmf(bytes, image);
+    const int result = ParseWmf(bytes, image);
     if (result == 0 || result == kOutOfMemory) return result;
     return kMetafileNotConverted;
   }

@@ -22,7 +22,7 @@ constexpr std::size_t kFixedSegmentLength = 38;  // without the 3 bytes per comp
 constexpr std::size_t kSegmentLengthStart = 4;   // SOC and SIZ markers before the length
 }  // namespace
 
-int parseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   const auto start = ReadBigEndian32(bytes, 0);
@@ -47,16 +47,16 @@ int parseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
       *gridHeight - *offsetY > kMaxDimension) {
     return kNotJpeg;
   }
-  if (!image.streamData.Append(bytes)) {
+  if (!image.StreamData.Append(bytes)) {
     image = ParsedImage{};
     return kOutOfMemory;
   }
-  image.filter = "JPXDecode";
-  image.bitsPerComponent = 8;
-  image.width = static_cast<std::int32_t>(*gridWidth - *offsetX);
-  image.height = static_cast<std::int32_t>(*gridHeight - *offsetY);
+  image.Filter = "JPXDecode";
+  image.BitsPerComponent = 8;
+  image.Width = static_cast<std::int32_t>(*gridWidth - *offsetX);
+  image.Height = static_cast<std::int32_t>(*gridHeight - *offsetY);
   // A one-component codestream is grey; declaring it RGB makes readers reject it.
-  image.colorSpace = *components == 1 ? "DeviceGray" : "DeviceRGB";
+  image.ColorSpace = *components == 1 ? "DeviceGray" : "DeviceRGB";
   return 0;
 }
 

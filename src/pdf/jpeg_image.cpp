@@ -23,7 +23,7 @@ bool HasSegmentLength(std::uint16_t marker) {
 
 }  // namespace
 
-int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   std::size_t at = 0;
@@ -40,19 +40,19 @@ int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
       // of 0 (size given later in the scan) leaves the image without a size.
       if (*precision != 8 || *width == 0 || *height == 0) return kJpegUnsupported;
       switch (*components) {
-        case 1: image.colorSpace = "DeviceGray"; break;
-        case 3: image.colorSpace = "DeviceRGB"; break;
-        case 4: image.colorSpace = "DeviceCMYK"; break;
-        default: image.colorSpace.clear(); return kJpegUnsupported;
+        case 1: image.ColorSpace = "DeviceGray"; break;
+        case 3: image.ColorSpace = "DeviceRGB"; break;
+        case 4: image.ColorSpace = "DeviceCMYK"; break;
+        default: image.ColorSpace.clear(); return kJpegUnsupported;
       }
-      if (!image.streamData.Append(bytes)) {
+      if (!image.StreamData.Append(bytes)) {
         image = ParsedImage{};
         return kOutOfMemory;
       }
-      image.filter = "DCTDecode";
-      image.bitsPerComponent = *precision;
-      image.width = *width;
-      image.height = *height;
+      image.Filter = "DCTDecode";
+      image.BitsPerComponent = *precision;
+      image.Width = *width;
+      image.Height = *height;
       return 0;
     } else if (HasSegmentLength(*marker)) {
       const auto length = ReadBigEndian16(bytes, at + 2);

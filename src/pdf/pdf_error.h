@@ -4,8 +4,8 @@
 
 namespace velmarine::pdf_error {
 
-// Every error code of the PDF writer: what PdfDocument::errorCode() holds,
-// what the image parsers return and what errorText describes. The numbers are
+// Every error code of the PDF writer: the reason a PdfDocument keeps for its last failure,
+// what the image parsers return and what PdfDocument::ErrorText describes. The numbers are
 // part of the writer's interface (17 and 19 are no longer raised); 0 is no error.
 enum Code : std::int32_t {
   kNone = 0,

@@ -47,7 +47,7 @@ int Fail(ParsedImage& image, int code) {
 
 }  // namespace
 
-int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.size() < kFirstChunkAt || *ReadBigEndian32(bytes, kHeaderChunkLengthAt) != kHeaderDataLength ||
@@ -64,15 +64,15 @@ int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   int colours = 0;
   switch (colourType) {
     case 0:
-      image.colorSpace = "DeviceGray";
+      image.ColorSpace = "DeviceGray";
       colours = 1;
       break;
     case 2:
-      image.colorSpace = "DeviceRGB";
+      image.ColorSpace = "DeviceRGB";
       colours = 3;
       break;
     case 3:
-      image.colorSpace = "Indexed";
+      image.ColorSpace = "Indexed";
       colours = 1;
       break;
     default: return Fail(image, kPngAlpha);
@@ -122,16 +122,16 @@ int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   }
   if (dataBlocks.empty()) return Fail(image, kIncorrectPng);
 
-  if (!AppendAll(image.palette, paletteBlocks) || !AppendAll(image.streamData, dataBlocks)) {
+  if (!AppendAll(image.Palette, paletteBlocks) || !AppendAll(image.StreamData, dataBlocks)) {
     return Fail(image, kOutOfMemory);
   }
-  if (image.streamData.length() == 0) return Fail(image, kIncorrectPng);
+  if (image.StreamData.length() == 0) return Fail(image, kIncorrectPng);
 
-  image.filter = "FlateDecode";
-  image.bitsPerComponent = bitDepth;
-  image.width = static_cast<std::int32_t>(width);
-  image.height = static_cast<std::int32_t>(height);
-  image.decodeParms = "/DecodeParms <</Predictor 15 /Colors " + std::to_string(colours) + " /BitsPerComponent " +
+  image.Filter = "FlateDecode";
+  image.BitsPerComponent = bitDepth;
+  image.Width = static_cast<std::int32_t>(width);
+  image.Height = static_cast<std::int32_t>(height);
+  image.DecodeParms = "/DecodeParms <</Predictor 15 /Colors " + std::to_string(colours) + " /BitsPerComponent " +
                       std::to_string(bitDepth) + " /Columns " + std::to_string(width) + ">>";
   return 0;
 }

@@ -37,7 +37,7 @@ const std::array<StandardFont, 14> kStandardFonts = {{
 
 const StandardFont* FindStandardFont(std::string_view upperFamilyAndStyle) {
   for (const StandardFont& font : kStandardFonts) {
-    if (font.compareName == upperFamilyAndStyle) {
+    if (font.CompareName == upperFamilyAndStyle) {
       return &font;
     }
   }

@@ -94,8 +94,8 @@ std::optional<TrueTypeFont> LoadSystemTrueTypeFont(const std::string& family, bo
     if (!bytes || !HasTrueTypeSignature(*bytes)) continue;
 
     TrueTypeFont font;
-    font.faceName = PatternString(candidate, FC_FAMILY);  // kept if the name table has none
-    font.program = std::move(*bytes);
+    font.FaceName = PatternString(candidate, FC_FAMILY);  // kept if the name table has none
+    font.Program = std::move(*bytes);
     ParseTrueTypeTables(font);
     return font;
   }

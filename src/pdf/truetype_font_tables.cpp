@@ -29,7 +29,7 @@ class SfntReader {
   explicit SfntReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::size_t size() const { return bytes_.size(); }
-  bool failed() const { return failed_; }
+  bool Failed() const { return failed_; }
 
   bool Has(std::uint64_t offset, std::uint64_t count) const {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
@@ -95,7 +95,7 @@ std::optional<SfntReader> FindTable(SfntReader file, std::uint32_t tag) {
     const std::uint64_t record = 12 + 16ULL * i;
     if (file.U32(record) != tag) continue;
     SfntReader table = file.Slice(file.U32(record + 8), file.U32(record + 12));
-    if (file.failed() || table.failed()) return std::nullopt;
+    if (file.Failed() || table.Failed()) return std::nullopt;
     return table;
   }
   return std::nullopt;
@@ -165,7 +165,7 @@ std::optional<int> NameRecordRank(std::uint16_t platform, std::uint16_t encoding
 std::string ReadName(SfntReader name, std::uint16_t nameId) {
   const std::uint16_t count = name.U16(2);
   SfntReader storage = name.Tail(name.U16(4));
-  if (name.failed()) return {};
+  if (name.Failed()) return {};
   std::string best;
   int bestRank = 4;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -176,7 +176,7 @@ std::string ReadName(SfntReader name, std::uint16_t nameId) {
     const auto rank = NameRecordRank(platform, name.U16(record + 2), name.U16(record + 4));
     if (!rank || *rank >= bestRank) continue;
     SfntReader text = storage.Slice(name.U16(record + 10), name.U16(record + 8));
-    if (text.failed()) continue;
+    if (text.Failed()) continue;
     std::string decoded = Trim(platform == 1 ? DecodeMacRomanName(text) : DecodeUtf16Name(text));
     if (decoded.empty()) continue;
     best = std::move(decoded);
@@ -196,7 +196,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
 // code is visited at most once however the segments overlap.
 bool ReadCmapFormat4(SfntReader sub, std::int32_t glyphCount, std::vector<std::uint16_t>& map) {
   const std::uint32_t segCountX2 = sub.U16(6);
-  if (sub.failed() || segCountX2 == 0 || segCountX2 % 2 != 0 || !sub.Has(0, 16 + 4ULL * segCountX2)) {
+  if (sub.Failed() || segCountX2 == 0 || segCountX2 % 2 != 0 || !sub.Has(0, 16 + 4ULL * segCountX2)) {
     return false;
   }
   const std::uint64_t endCodes = 14;
@@ -226,14 +226,14 @@ bool ReadCmapFormat4(SfntReader sub, std::int32_t glyphCount, std::vector<std::u
     }
     next = std::max(next, end + 1);
   }
-  return !sub.failed();
+  return !sub.Failed();
 }
 
 // Segmented coverage (format 12); only the Basic Multilingual Plane fits the
 // 16-bit map.
 bool ReadCmapFormat12(SfntReader sub, std::int32_t glyphCount, std::vector<std::uint16_t>& map) {
   const std::uint32_t groupCount = sub.U32(12);
-  if (sub.failed() || !sub.Has(16, 12ULL * groupCount)) return false;
+  if (sub.Failed() || !sub.Has(16, 12ULL * groupCount)) return false;
   std::uint32_t next = 0;
   for (std::uint32_t i = 0; i < groupCount && next < kMapSize; ++i) {
     const std::uint64_t group = 16 + 12ULL * i;
@@ -246,7 +246,7 @@ bool ReadCmapFormat12(SfntReader sub, std::int32_t glyphCount, std::vector<std::
     }
     if (end >= start) next = std::max(next, end + 1);
   }
-  return !sub.failed();
+  return !sub.Failed();
 }
 
 // Lower rank is better: full Unicode, then BMP Unicode, then the Windows
@@ -263,9 +263,9 @@ std::optional<int> CmapRank(std::uint16_t platform, std::uint16_t encoding, std:
 // Fills map from the best usable subtable; false when there is none.
 bool ReadCharacterMap(SfntReader cmap, std::int32_t glyphCount, std::vector<std::uint16_t>& map) {
   struct Candidate {
-    int rank;
-    std::uint16_t format;
-    SfntReader subtable;
+    int Rank;
+    std::uint16_t Format;
+    SfntReader Subtable;
   };
   std::vector<Candidate> candidates;
   const std::uint16_t count = cmap.U16(2);
@@ -276,33 +276,33 @@ bool ReadCharacterMap(SfntReader cmap, std::int32_t glyphCount, std::vector<std:
     // field, which real fonts sometimes get wrong.
     SfntReader subtable = cmap.Tail(cmap.U32(record + 4));
     const std::uint16_t format = subtable.U16(0);
-    if (subtable.failed()) continue;
+    if (subtable.Failed()) continue;
     if (auto rank = CmapRank(cmap.U16(record), cmap.U16(record + 2), format)) {
       candidates.push_back({*rank, format, subtable});
     }
   }
   std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+                   [](const Candidate& a, const Candidate& b) { return a.Rank < b.Rank; });
   for (const Candidate& candidate : candidates) {
     std::fill(map.begin(), map.end(), 0);
-    const bool read = candidate.format == 12 ? ReadCmapFormat12(candidate.subtable, glyphCount, map)
-                                             : ReadCmapFormat4(candidate.subtable, glyphCount, map);
+    const bool read = candidate.Format == 12 ? ReadCmapFormat12(candidate.Subtable, glyphCount, map)
+                                             : ReadCmapFormat4(candidate.Subtable, glyphCount, map);
     if (read) return true;
   }
   return false;
 }
 
 struct Metrics {
-  std::int32_t glyphCount = 0;
-  std::int32_t horizontalMetricCount = 0;
-  std::int32_t unitsPerEm = 0;
-  std::array<std::int32_t, 4> bbox{};
-  std::int32_t ascent = 0;
-  std::int32_t descent = 0;
-  double italicAngle = 0;
-  std::vector<std::uint16_t> glyphAdvances;
-  bool hasCharacterMap = false;
-  std::vector<std::uint16_t> cidToGidMap;
+  std::int32_t GlyphCount = 0;
+  std::int32_t HorizontalMetricCount = 0;
+  std::int32_t UnitsPerEm = 0;
+  std::array<std::int32_t, 4> Bbox{};
+  std::int32_t Ascent = 0;
+  std::int32_t Descent = 0;
+  double ItalicAngle = 0;
+  std::vector<std::uint16_t> GlyphAdvances;
+  bool HasCharacterMap = false;
+  std::vector<std::uint16_t> CidToGidMap;
 };
 
 std::optional<Metrics> ReadMetrics(SfntReader file) {
@@ -316,47 +316,47 @@ std::optional<Metrics> ReadMetrics(SfntReader file) {
 
   Metrics m;
   SfntReader headTable = *head;
-  m.unitsPerEm = headTable.U16(18);
-  if (headTable.U32(12) != kHeadMagic || m.unitsPerEm < 16 || !headTable.Has(0, 54)) return std::nullopt;
-  for (int i = 0; i < 4; ++i) m.bbox[i] = ToThousandths(headTable.S16(36 + 2 * i), m.unitsPerEm);
+  m.UnitsPerEm = headTable.U16(18);
+  if (headTable.U32(12) != kHeadMagic || m.UnitsPerEm < 16 || !headTable.Has(0, 54)) return std::nullopt;
+  for (int i = 0; i < 4; ++i) m.Bbox[i] = ToThousandths(headTable.S16(36 + 2 * i), m.UnitsPerEm);
 
   SfntReader hheaTable = *hhea;
-  m.ascent = ToThousandths(hheaTable.S16(4), m.unitsPerEm);
-  m.descent = ToThousandths(hheaTable.S16(6), m.unitsPerEm);
-  m.horizontalMetricCount = hheaTable.U16(34);
+  m.Ascent = ToThousandths(hheaTable.S16(4), m.UnitsPerEm);
+  m.Descent = ToThousandths(hheaTable.S16(6), m.UnitsPerEm);
+  m.HorizontalMetricCount = hheaTable.U16(34);
 
   SfntReader maxpTable = *maxp;
-  m.glyphCount = maxpTable.U16(4);
-  if (hheaTable.failed() || maxpTable.failed() || m.glyphCount == 0 || m.horizontalMetricCount == 0) {
+  m.GlyphCount = maxpTable.U16(4);
+  if (hheaTable.Failed() || maxpTable.Failed() || m.GlyphCount == 0 || m.HorizontalMetricCount == 0) {
     return std::nullopt;
   }
 
   // Glyphs past the last full metric repeat its advance.
   SfntReader hmtxTable = *hmtx;
-  const std::int32_t fullMetrics = std::min(m.horizontalMetricCount, m.glyphCount);
+  const std::int32_t fullMetrics = std::min(m.HorizontalMetricCount, m.GlyphCount);
   if (!hmtxTable.Has(0, 4ULL * fullMetrics)) return std::nullopt;
-  m.glyphAdvances.resize(static_cast<std::size_t>(m.glyphCount));
-  for (std::int32_t glyph = 0; glyph < m.glyphCount; ++glyph) {
+  m.GlyphAdvances.resize(static_cast<std::size_t>(m.GlyphCount));
+  for (std::int32_t glyph = 0; glyph < m.GlyphCount; ++glyph) {
     const std::uint16_t advance = hmtxTable.U16(4ULL * std::min(glyph, fullMetrics - 1));
-    m.glyphAdvances[static_cast<std::size_t>(glyph)] =
-        static_cast<std::uint16_t>(std::min(ToThousandths(advance, m.unitsPerEm), 0xFFFF));
+    m.GlyphAdvances[static_cast<std::size_t>(glyph)] =
+        static_cast<std::uint16_t>(std::min(ToThousandths(advance, m.UnitsPerEm), 0xFFFF));
   }
 
   SfntReader cmapTable = *cmap;
   cmapTable.U16(2);
-  if (cmapTable.failed()) return std::nullopt;
-  m.cidToGidMap.assign(kMapSize, 0);
-  m.hasCharacterMap = ReadCharacterMap(cmapTable, m.glyphCount, m.cidToGidMap);
-  if (!m.hasCharacterMap) m.cidToGidMap.clear();
+  if (cmapTable.Failed()) return std::nullopt;
+  m.CidToGidMap.assign(kMapSize, 0);
+  m.HasCharacterMap = ReadCharacterMap(cmapTable, m.GlyphCount, m.CidToGidMap);
+  if (!m.HasCharacterMap) m.CidToGidMap.clear();
 
   SfntReader nameTable = *name;
   nameTable.U16(4);
-  if (nameTable.failed()) return std::nullopt;
+  if (nameTable.Failed()) return std::nullopt;
 
   // Optional; a short table counts as absent.
   if (auto post = FindTable(file, Tag("post"))) {
     const std::int32_t angle = post->S32(4);
-    if (!post->failed()) m.italicAngle = angle / 65536.0;
+    if (!post->Failed()) m.ItalicAngle = angle / 65536.0;
   }
   return m;
 }
@@ -364,25 +364,25 @@ std::optional<Metrics> ReadMetrics(SfntReader file) {
 }  // namespace
 
 void ParseTrueTypeTables(TrueTypeFont& font) {
-  font.fullName.clear();
-  font.metricsRead = false;
-  font.glyphCount = 0;
-  font.horizontalMetricCount = 0;
-  font.unitsPerEm = 0;
-  std::fill(std::begin(font.bbox), std::end(font.bbox), 0);
-  font.ascent = 0;
-  font.descent = 0;
-  font.capHeight = 0;
-  font.italicAngle = 0;
-  font.stemV = 70;
-  font.glyphAdvances.clear();
-  font.hasCharacterMap = false;
-  font.cidToGidMap.clear();
+  font.FullName.clear();
+  font.MetricsRead = false;
+  font.GlyphCount = 0;
+  font.HorizontalMetricCount = 0;
+  font.UnitsPerEm = 0;
+  std::fill(std::begin(font.Bbox), std::end(font.Bbox), 0);
+  font.Ascent = 0;
+  font.Descent = 0;
+  font.CapHeight = 0;
+  font.ItalicAngle = 0;
+  font.StemV = 70;
+  font.GlyphAdvances.clear();
+  font.HasCharacterMap = false;
+  font.CidToGidMap.clear();
 
-  SfntReader file(font.program);
+  SfntReader file(font.Program);
   const std::uint32_t version = file.U32(0);
   const std::uint16_t tableCount = file.U16(4);
-  if (file.failed() || (version != kTrueTypeVersion && version != kAppleTrueTypeVersion) ||
+  if (file.Failed() || (version != kTrueTypeVersion && version != kAppleTrueTypeVersion) ||
       !file.Has(12, 16ULL * tableCount)) {
     return;
   }
@@ -395,29 +395,29 @@ void ParseTrueTypeTables(TrueTypeFont& font) {
 
   if (auto name = FindTable(file, Tag("name"))) {
     std::string family = ReadName(*name, 1);
-    font.fullName = ReadName(*name, 4);
-    if (family.empty()) family = font.fullName;
-    if (!family.empty()) font.faceName = std::move(family);
+    font.FullName = ReadName(*name, 4);
+    if (family.empty()) family = font.FullName;
+    if (!family.empty()) font.FaceName = std::move(family);
   }
-  const std::string& styleSource = font.fullName.empty() ? font.faceName : font.fullName;
+  const std::string& styleSource = font.FullName.empty() ? font.FaceName : font.FullName;
   if (ContainsIgnoringCase(styleSource, "bold") || ContainsIgnoringCase(styleSource, "black")) {
-    font.stemV = 120;
+    font.StemV = 120;
   }
 
   std::optional<Metrics> metrics = ReadMetrics(file);
   if (!metrics) return;
-  font.glyphCount = metrics->glyphCount;
-  font.horizontalMetricCount = metrics->horizontalMetricCount;
-  font.unitsPerEm = metrics->unitsPerEm;
-  std::copy(metrics->bbox.begin(), metrics->bbox.end(), std::begin(font.bbox));
-  font.ascent = metrics->ascent;
-  font.descent = metrics->descent;
-  font.capHeight = metrics->ascent;
-  font.italicAngle = metrics->italicAngle;
-  font.glyphAdvances = std::move(metrics->glyphAdvances);
-  font.hasCharacterMap = metrics->hasCharacterMap;
-  font.cidToGidMap = std::move(metrics->cidToGidMap);
-  font.metricsRead = true;
+  font.GlyphCount = metrics->GlyphCount;
+  font.HorizontalMetricCount = metrics->HorizontalMetricCount;
+  font.UnitsPerEm = metrics->UnitsPerEm;
+  std::copy(metrics->Bbox.begin(), metrics->Bbox.end(), std::begin(font.Bbox));
+  font.Ascent = metrics->Ascent;
+  font.Descent = metrics->Descent;
+  font.CapHeight = metrics->Ascent;
+  font.ItalicAngle = metrics->ItalicAngle;
+  font.GlyphAdvances = std::move(metrics->GlyphAdvances);
+  font.HasCharacterMap = metrics->HasCharacterMap;
+  font.CidToGidMap = std::move(metrics->CidToGidMap);
+  font.MetricsRead = true;
 }
 
 }  // namespace velmarine

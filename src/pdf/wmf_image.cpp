@@ -69,38 +69,39 @@ constexpr std::uint16_t kBrushSolid = 0;
 constexpr std::uint16_t kBrushHatched = 2;
 constexpr std::uint16_t kFillWinding = 2;
 
-struct Colour {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
+struct ColourRef {
+  std::uint8_t Red = 0;
+  std::uint8_t Green = 0;
+  std::uint8_t Blue = 0;
 };
 
-struct Pen {
-  bool visible = true;
-  std::uint16_t style = 0;
-  int width = 0;  // 0: the thinnest line the device draws
-  Colour colour;
+struct LogPen {
+  bool Visible = true;
+  std::uint16_t Style = 0;
+  int Width = 0;  // 0: the thinnest line the device draws
+  ColourRef Colour;
 };
 
-struct Brush {
-  bool visible = true;
-  Colour colour{255, 255, 255};  // the device context starts with a white brush
+struct LogBrush {
+  bool Visible = true;
+  ColourRef Colour{255, 255, 255};  // the device context starts with a white brush
 };
 
 struct GraphicsObject {
-  enum class Kind { kFree, kPen, kBrush, kOther } kind = Kind::kFree;
-  Pen pen;
-  Brush brush;
+  enum class ObjectKind { Free, Pen, Brush, Other };
+  ObjectKind Kind = ObjectKind::Free;
+  LogPen Pen;
+  LogBrush Brush;
 };
 
 // A record's parameters: 16-bit little-endian words.
 class Parameters {
  public:
   explicit Parameters(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t count() const { return bytes_.size() / 2; }
-  std::uint16_t word(std::size_t i) const { return *ReadLittleEndian16(bytes_, 2 * i); }
-  int value(std::size_t i) const { return static_cast<std::int16_t>(word(i)); }
-  std::uint8_t byte(std::size_t i) const { return bytes_[i]; }
+  std::size_t Count() const { return bytes_.size() / 2; }
+  std::uint16_t Word(std::size_t i) const { return *ReadLittleEndian16(bytes_, 2 * i); }
+  int Value(std::size_t i) const { return static_cast<std::int16_t>(Word(i)); }
+  std::uint8_t Byte(std::size_t i) const { return bytes_[i]; }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -121,8 +122,8 @@ std::string FormatNumber(double value, int decimals) {
 }
 
 struct Point {
-  double x = 0;
-  double y = 0;
+  double X = 0;
+  double Y = 0;
 };
 
 class MetafileConverter {
@@ -143,74 +144,74 @@ class MetafileConverter {
     FinishLine();
   }
 
-  bool hasExtent() const { return hasExtent_; }
-  int originX() const { return originX_; }
-  int originY() const { return originY_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  const std::string& operators() const { return out_; }
+  bool HasExtent() const { return hasExtent_; }
+  int OriginX() const { return originX_; }
+  int OriginY() const { return originY_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const std::string& Operators() const { return out_; }
 
  private:
   void Translate(std::uint16_t function, const Parameters& p) {
     if (function != kLineTo) FinishLine();
     switch (function) {
       case kSetWindowOrg:
-        if (p.count() >= 2) {
-          originY_ = p.value(0);
-          originX_ = p.value(1);
+        if (p.Count() >= 2) {
+          originY_ = p.Value(0);
+          originX_ = p.Value(1);
         }
         break;
       case kSetWindowExt:
-        if (p.count() >= 2) {
-          height_ = p.value(0);
-          width_ = p.value(1);
+        if (p.Count() >= 2) {
+          height_ = p.Value(0);
+          width_ = p.Value(1);
           hasExtent_ = true;
         }
         break;
       case kSetPolyFillMode:
-        if (p.count() >= 1) evenOdd_ = p.word(0) != kFillWinding;
+        if (p.Count() >= 1) evenOdd_ = p.Word(0) != kFillWinding;
         break;
       case kCreatePenIndirect:
-        if (p.count() >= 5) CreatePen(p);
+        if (p.Count() >= 5) CreatePen(p);
         break;
       case kCreateBrushIndirect:
-        if (p.count() >= 4) CreateBrush(p);
+        if (p.Count() >= 4) CreateBrush(p);
         break;
       case kCreatePalette:
       case kDibCreatePatternBrush:
       case kCreatePatternBrush:
       case kCreateFontIndirect:
-      case kCreateRegion: AddObject(GraphicsObject{GraphicsObject::Kind::kOther, {}, {}}); break;
+      case kCreateRegion: AddObject(GraphicsObject{GraphicsObject::ObjectKind::Other, {}, {}}); break;
       case kSelectObject:
-        if (p.count() >= 1) SelectObject(p.word(0));
+        if (p.Count() >= 1) SelectObject(p.Word(0));
         break;
       case kDeleteObject:
-        if (p.count() >= 1) DeleteObject(p.word(0));
+        if (p.Count() >= 1) DeleteObject(p.Word(0));
         break;
       case kMoveTo:
-        if (p.count() >= 2) position_ = {static_cast<double>(p.value(1)), static_cast<double>(p.value(0))};
+        if (p.Count() >= 2) position_ = {static_cast<double>(p.Value(1)), static_cast<double>(p.Value(0))};
         break;
       case kLineTo:
-        if (p.count() >= 2) LineTo({static_cast<double>(p.value(1)), static_cast<double>(p.value(0))});
+        if (p.Count() >= 2) LineTo({static_cast<double>(p.Value(1)), static_cast<double>(p.Value(0))});
         break;
       case kPolyline:
       case kPolygon: DrawPolygon(p, function == kPolygon); break;
       case kPolyPolygon: DrawPolyPolygon(p); break;
       case kRectangle:
-        if (p.count() >= 4) {
-          const int bottom = p.value(0), right = p.value(1), top = p.value(2), left = p.value(3);
+        if (p.Count() >= 4) {
+          const int bottom = p.Value(0), right = p.Value(1), top = p.Value(2), left = p.Value(3);
           out_ += std::to_string(left) + ' ' + std::to_string(top) + ' ' + std::to_string(right - left) + ' ' +
                   std::to_string(bottom - top) + " re\n";
           PaintClosed();
         }
         break;
       case kEllipse:
-        if (p.count() >= 4) DrawEllipse(p);
+        if (p.Count() >= 4) DrawEllipse(p);
         break;
       case kArc:
       case kPie:
       case kChord:
-        if (p.count() >= 8) DrawArc(p, function);
+        if (p.Count() >= 8) DrawArc(p, function);
         break;
       default: break;  // text, bitmaps, clipping, mapping modes: not drawn
     }
@@ -220,22 +221,22 @@ class MetafileConverter {
 
   void CreatePen(const Parameters& p) {
     GraphicsObject object;
-    object.kind = GraphicsObject::Kind::kPen;
-    object.pen.style = p.word(0);
-    object.pen.visible = (object.pen.style & kPenStyleMask) != kPenNull;
-    object.pen.width = std::abs(p.value(1));
-    object.pen.colour = {p.byte(6), p.byte(7), p.byte(8)};
+    object.Kind = GraphicsObject::ObjectKind::Pen;
+    object.Pen.Style = p.Word(0);
+    object.Pen.Visible = (object.Pen.Style & kPenStyleMask) != kPenNull;
+    object.Pen.Width = std::abs(p.Value(1));
+    object.Pen.Colour = {p.Byte(6), p.Byte(7), p.Byte(8)};
     AddObject(object);
   }
 
   void CreateBrush(const Parameters& p) {
     GraphicsObject object;
-    object.kind = GraphicsObject::Kind::kBrush;
-    const std::uint16_t style = p.word(0);
+    object.Kind = GraphicsObject::ObjectKind::Brush;
+    const std::uint16_t style = p.Word(0);
     // A hatched brush is drawn as a solid one in its colour; pattern brushes
     // carry no colour here and are left empty.
-    object.brush.visible = style == kBrushSolid || style == kBrushHatched;
-    object.brush.colour = {p.byte(2), p.byte(3), p.byte(4)};
+    object.Brush.Visible = style == kBrushSolid || style == kBrushHatched;
+    object.Brush.Colour = {p.Byte(2), p.Byte(3), p.Byte(4)};
     AddObject(object);
   }
 
@@ -250,8 +251,8 @@ class MetafileConverter {
   }
 
   void DeleteObject(std::uint16_t index) {
-    if (index >= objects_.size() || objects_[index].kind == GraphicsObject::Kind::kFree) return;
-    objects_[index].kind = GraphicsObject::Kind::kFree;
+    if (index >= objects_.size() || objects_[index].Kind == GraphicsObject::ObjectKind::Free) return;
+    objects_[index].Kind = GraphicsObject::ObjectKind::Free;
     freeSlots_.push(index);
   }
 
@@ -259,11 +260,11 @@ class MetafileConverter {
   void SelectObject(std::uint16_t index) {
     if (index >= objects_.size()) return;
     const GraphicsObject& object = objects_[index];
-    if (object.kind == GraphicsObject::Kind::kPen) {
-      pen_ = object.pen;
+    if (object.Kind == GraphicsObject::ObjectKind::Pen) {
+      pen_ = object.Pen;
       WritePen();
-    } else if (object.kind == GraphicsObject::Kind::kBrush) {
-      brush_ = object.brush;
+    } else if (object.Kind == GraphicsObject::ObjectKind::Brush) {
+      brush_ = object.Brush;
       WriteBrush();
     }
   }
@@ -273,16 +274,16 @@ class MetafileConverter {
     WriteBrush();
   }
 
-  static std::string ColourOperands(const Colour& c) {
-    return FormatNumber(c.red / 255.0, 3) + ' ' + FormatNumber(c.green / 255.0, 3) + ' ' +
-           FormatNumber(c.blue / 255.0, 3);
+  static std::string ColourOperands(const ColourRef& c) {
+    return FormatNumber(c.Red / 255.0, 3) + ' ' + FormatNumber(c.Green / 255.0, 3) + ' ' +
+           FormatNumber(c.Blue / 255.0, 3);
   }
 
   void WritePen() {
-    out_ += ColourOperands(pen_.colour) + " RG\n";
-    out_ += std::to_string(pen_.width) + " w\n";
-    const std::uint16_t cap = pen_.style & kPenEndCapMask;
-    const std::uint16_t join = pen_.style & kPenJoinMask;
+    out_ += ColourOperands(pen_.Colour) + " RG\n";
+    out_ += std::to_string(pen_.Width) + " w\n";
+    const std::uint16_t cap = pen_.Style & kPenEndCapMask;
+    const std::uint16_t join = pen_.Style & kPenJoinMask;
     out_ += std::to_string(cap == kPenEndCapSquare ? 2 : cap == kPenEndCapFlat ? 0 : 1) + " J\n";
     out_ += std::to_string(join == kPenJoinBevel ? 2 : join == kPenJoinMiter ? 0 : 1) + " j\n";
     out_ += DashPattern() + " 0 d\n";
@@ -292,9 +293,9 @@ class MetafileConverter {
   // window so the pattern keeps its look whatever the metafile's units.
   std::string DashPattern() const {
     const double unit =
-        std::max({1.0, static_cast<double>(pen_.width), std::abs(width_) / 500.0, std::abs(height_) / 500.0});
+        std::max({1.0, static_cast<double>(pen_.Width), std::abs(width_) / 500.0, std::abs(height_) / 500.0});
     std::vector<int> lengths;
-    switch (pen_.style & kPenStyleMask) {
+    switch (pen_.Style & kPenStyleMask) {
       case 1: lengths = {18, 6}; break;
       case 2: lengths = {3, 3}; break;
       case 3: lengths = {9, 6, 3, 6}; break;
@@ -309,15 +310,15 @@ class MetafileConverter {
     return text + "]";
   }
 
-  void WriteBrush() { out_ += ColourOperands(brush_.colour) + " rg\n"; }
+  void WriteBrush() { out_ += ColourOperands(brush_.Colour) + " rg\n"; }
 
   // --- paths ---
 
-  void MoveTo(Point p) { out_ += FormatNumber(p.x, 2) + ' ' + FormatNumber(p.y, 2) + " m\n"; }
-  void LineSegment(Point p) { out_ += FormatNumber(p.x, 2) + ' ' + FormatNumber(p.y, 2) + " l\n"; }
+  void MoveTo(Point p) { out_ += FormatNumber(p.X, 2) + ' ' + FormatNumber(p.Y, 2) + " m\n"; }
+  void LineSegment(Point p) { out_ += FormatNumber(p.X, 2) + ' ' + FormatNumber(p.Y, 2) + " l\n"; }
   void Curve(Point c1, Point c2, Point end) {
-    out_ += FormatNumber(c1.x, 2) + ' ' + FormatNumber(c1.y, 2) + ' ' + FormatNumber(c2.x, 2) + ' ' +
-            FormatNumber(c2.y, 2) + ' ' + FormatNumber(end.x, 2) + ' ' + FormatNumber(end.y, 2) + " c\n";
+    out_ += FormatNumber(c1.X, 2) + ' ' + FormatNumber(c1.Y, 2) + ' ' + FormatNumber(c2.X, 2) + ' ' +
+            FormatNumber(c2.Y, 2) + ' ' + FormatNumber(end.X, 2) + ' ' + FormatNumber(end.Y, 2) + " c\n";
   }
 
   // Consecutive line-to records form one path, so their corners are joined.
@@ -334,14 +335,14 @@ class MetafileConverter {
     PaintOpen();
   }
 
-  void PaintOpen() { out_ += pen_.visible ? "S\n" : "n\n"; }
+  void PaintOpen() { out_ += pen_.Visible ? "S\n" : "n\n"; }
 
   void PaintClosed() {
-    if (brush_.visible && pen_.visible) {
+    if (brush_.Visible && pen_.Visible) {
       out_ += evenOdd_ ? "B*\n" : "B\n";
-    } else if (brush_.visible) {
+    } else if (brush_.Visible) {
       out_ += evenOdd_ ? "f*\n" : "f\n";
-    } else if (pen_.visible) {
+    } else if (pen_.Visible) {
       out_ += "S\n";
     } else {
       out_ += "n\n";
@@ -349,14 +350,14 @@ class MetafileConverter {
   }
 
   static Point PointAt(const Parameters& p, std::size_t firstWord) {
-    return {static_cast<double>(p.value(firstWord)), static_cast<double>(p.value(firstWord + 1))};
+    return {static_cast<double>(p.Value(firstWord)), static_cast<double>(p.Value(firstWord + 1))};
   }
 
   // Polyline or polygon: a point count, then x/y pairs.
   void DrawPolygon(const Parameters& p, bool closed) {
-    if (p.count() < 1) return;
-    const std::size_t points = p.word(0);
-    if (points < 2 || 1 + 2 * points > p.count()) return;
+    if (p.Count() < 1) return;
+    const std::size_t points = p.Word(0);
+    if (points < 2 || 1 + 2 * points > p.Count()) return;
     MoveTo(PointAt(p, 1));
     for (std::size_t i = 1; i < points; ++i) LineSegment(PointAt(p, 1 + 2 * i));
     if (closed) {
@@ -369,16 +370,16 @@ class MetafileConverter {
 
   // A polygon count, the point count of each, then all the points.
   void DrawPolyPolygon(const Parameters& p) {
-    if (p.count() < 1) return;
-    const std::size_t polygons = p.word(0);
-    if (1 + polygons > p.count()) return;
+    if (p.Count() < 1) return;
+    const std::size_t polygons = p.Word(0);
+    if (1 + polygons > p.Count()) return;
     std::size_t totalPoints = 0;
-    for (std::size_t i = 0; i < polygons; ++i) totalPoints += p.word(1 + i);
-    if (1 + polygons + 2 * totalPoints > p.count()) return;
+    for (std::size_t i = 0; i < polygons; ++i) totalPoints += p.Word(1 + i);
+    if (1 + polygons + 2 * totalPoints > p.Count()) return;
     std::size_t next = 1 + polygons;
     bool drawn = false;
     for (std::size_t i = 0; i < polygons; ++i) {
-      const std::size_t points = p.word(1 + i);
+      const std::size_t points = p.Word(1 + i);
       if (points >= 2) {
         MoveTo(PointAt(p, next));
         for (std::size_t j = 1; j < points; ++j) LineSegment(PointAt(p, next + 2 * j));
@@ -391,12 +392,12 @@ class MetafileConverter {
   }
 
   struct Ellipse {
-    double centreX, centreY, radiusX, radiusY;
+    double CentreX, CentreY, RadiusX, RadiusY;
     // The y axis points down, so growing angles run counter-clockwise on the page.
-    Point at(double angle) const { return {centreX + radiusX * std::cos(angle), centreY - radiusY * std::sin(angle)}; }
-    Point tangent(double angle) const { return {-radiusX * std::sin(angle), -radiusY * std::cos(angle)}; }
+    Point At(double angle) const { return {CentreX + RadiusX * std::cos(angle), CentreY - RadiusY * std::sin(angle)}; }
+    Point Tangent(double angle) const { return {-RadiusX * std::sin(angle), -RadiusY * std::cos(angle)}; }
     // The angle of the ellipse point on the ray from the centre through p.
-    double angleTowards(Point p) const { return std::atan2(-(p.y - centreY) * radiusX, (p.x - centreX) * radiusY); }
+    double AngleTowards(Point p) const { return std::atan2(-(p.Y - CentreY) * RadiusX, (p.X - CentreX) * RadiusY); }
   };
 
   static Ellipse BoundingEllipse(int left, int top, int right, int bottom) {
@@ -411,14 +412,14 @@ class MetafileConverter {
     for (int i = 0; i < segments; ++i) {
       const double a = start + step * i;
       const double b = a + step;
-      const Point pa = e.at(a), ta = e.tangent(a), pb = e.at(b), tb = e.tangent(b);
-      Curve({pa.x + k * ta.x, pa.y + k * ta.y}, {pb.x - k * tb.x, pb.y - k * tb.y}, pb);
+      const Point pa = e.At(a), ta = e.Tangent(a), pb = e.At(b), tb = e.Tangent(b);
+      Curve({pa.X + k * ta.X, pa.Y + k * ta.Y}, {pb.X - k * tb.X, pb.Y - k * tb.Y}, pb);
     }
   }
 
   void DrawEllipse(const Parameters& p) {
-    const Ellipse e = BoundingEllipse(p.value(3), p.value(2), p.value(1), p.value(0));
-    MoveTo(e.at(0));
+    const Ellipse e = BoundingEllipse(p.Value(3), p.Value(2), p.Value(1), p.Value(0));
+    MoveTo(e.At(0));
     ArcCurves(e, 0, 2 * std::numbers::pi);
     out_ += "h\n";
     PaintClosed();
@@ -427,17 +428,17 @@ class MetafileConverter {
   // Arc, pie and chord: the bounding box and two radial points; the curve runs
   // counter-clockwise from the start to the end radial (a full turn when they meet).
   void DrawArc(const Parameters& p, std::uint16_t function) {
-    const Point end{static_cast<double>(p.value(1)), static_cast<double>(p.value(0))};
-    const Point start{static_cast<double>(p.value(3)), static_cast<double>(p.value(2))};
-    const Ellipse e = BoundingEllipse(p.value(7), p.value(6), p.value(5), p.value(4));
-    const double from = e.angleTowards(start);
-    double sweep = e.angleTowards(end) - from;
+    const Point end{static_cast<double>(p.Value(1)), static_cast<double>(p.Value(0))};
+    const Point start{static_cast<double>(p.Value(3)), static_cast<double>(p.Value(2))};
+    const Ellipse e = BoundingEllipse(p.Value(7), p.Value(6), p.Value(5), p.Value(4));
+    const double from = e.AngleTowards(start);
+    double sweep = e.AngleTowards(end) - from;
     if (sweep <= 0) sweep += 2 * std::numbers::pi;
     if (function == kPie) {
-      MoveTo({e.centreX, e.centreY});
-      LineSegment(e.at(from));
+      MoveTo({e.CentreX, e.CentreY});
+      LineSegment(e.At(from));
     } else {
-      MoveTo(e.at(from));
+      MoveTo(e.At(from));
     }
     ArcCurves(e, from, sweep);
     if (function == kArc) {
@@ -451,8 +452,8 @@ class MetafileConverter {
   std::string out_;
   std::vector<GraphicsObject> objects_;
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freeSlots_;
-  Pen pen_;
-  Brush brush_;
+  LogPen pen_;
+  LogBrush brush_;
   bool evenOdd_ = true;  // the device context starts in alternate fill mode
   Point position_;
   bool lineOpen_ = false;
@@ -465,23 +466,23 @@ class MetafileConverter {
 
 }  // namespace
 
-int parseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image) {
+int ParseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   using namespace pdf_error;
   image = ParsedImage{};
   if (bytes.size() < kRecordsAt) return kMetafileNotConverted;
   MetafileConverter converter;
   converter.Convert(bytes);
   // Without a window extent (or with an empty one) the picture has no size to place.
-  if (!converter.hasExtent() || converter.width() == 0 || converter.height() == 0) return kMetafileNotConverted;
-  if (!image.streamData.Append(converter.operators())) {
+  if (!converter.HasExtent() || converter.Width() == 0 || converter.Height() == 0) return kMetafileNotConverted;
+  if (!image.StreamData.Append(converter.Operators())) {
     image = ParsedImage{};
     return kOutOfMemory;
   }
-  image.filter = "WMF";
-  image.originX = converter.originX();
-  image.originY = converter.originY();
-  image.width = converter.width();
-  image.height = converter.height();
+  image.Filter = "WMF";
+  image.OriginX = converter.OriginX();
+  image.OriginY = converter.OriginY();
+  image.Width = converter.Width();
+  image.Height = converter.Height();
   return 0;
 }
 

@@ -70,7 +70,7 @@ bool IsFile(const char* path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-int RoundedPixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
+int RoundedPixels(FT_Pos value26Dot6) { return static_cast<int>((value26Dot6 + 32) >> 6); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "io/status.h"
 #include "render/picture.h"
+#include "render/view_settings.h"
 
 namespace velmarine {
 
@@ -20,9 +21,8 @@ struct GlyphSheets {
 // Decodes the four sheets embedded in the program and checks their size.
 Result<GlyphSheets> LoadGlyphSheets();
 
-// The 1025 glyph images, numbered by GlyphIndex = screen code + charset
-// offset (0 or 256) + scheme offset (0 or 513). All images share one size,
-// the cell size of the last rendering.
+// The 1025 glyph images, numbered by screen code + GlyphOffset(set, colours).
+// All images share one size, the cell size of the last rendering.
 class GlyphImages {
  public:
   static constexpr int kCount = 1025;
@@ -41,6 +41,13 @@ class GlyphImages {
  private:
   std::vector<Picture> images_;
 };
+
+// Where the glyphs of a character set in a colour scheme begin among the
+// images: the lower-case set 256 after the upper-case set, the black and
+// white sheets 513 after the C64-coloured ones.
+constexpr int GlyphOffset(CharacterSet set, ColourScheme colours) {
+  return (set == CharacterSet::LowerCase ? 256 : 0) + (colours == ColourScheme::BlackWhite ? 513 : 0);
+}
 
 // Cuts the sheets into the glyph images, walking each sheet cell by cell:
 // 0-255 from sheet 1001, 256-512 from 2001 (257 cells: image 512 lies below

@@ -34,7 +34,7 @@ void DrawCodes(const ListingLine& line, std::size_t count, int x, int y, int gly
 }  // namespace
 
 ListingGeometry ListingGeometryOf(const DirectoryListing& listing, const ViewSettings& view) {
-  const bool doubleSize = !view.PdfScaleLock && view.CellSize == 16 && view.ColumnDivisor == 1;
+  const bool doubleSize = !view.PdfScaleLock && view.Scale == ViewScale::X2;
   ListingGeometry g{};
   g.CellSize = doubleSize ? 16 : 8;
   g.ColumnDivisor = doubleSize ? 1 : 2;
@@ -50,12 +50,12 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   if (currentDiskPath.empty()) return false;
 
   const ListingGeometry geometry = ListingGeometryOf(listing, view);
-  const Rgb background = view.ColourScheme == 0 ? kBlackWhiteBackground : kC64Background;
+  const Rgb background = view.Colours == ColourScheme::BlackWhite ? kBlackWhiteBackground : kC64Background;
   bitmap = Picture(geometry.Width, geometry.Height, background);
   observer.ViewResized(bitmap.Width(), bitmap.Height());
   glyphs.RescaleTo(geometry.CellSize);
 
-  const int offset = view.CharsetOffset + view.SchemeOffset;
+  const int offset = GlyphOffset(view.Charset, view.Colours);
   DrawCodes(listing.HeaderLine, listing.HeaderLine.size(), geometry.CellX(0), geometry.CellY(0), offset, geometry,
             glyphs, bitmap);
 

@@ -1,7 +1,6 @@
 #include "render/picture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace velmarine {
@@ -97,29 +96,6 @@ void Picture::DrawBox(int x, int y, int width, int height, Rgb colour) {
   FillRect(x, y + height - 1, width, 1, colour);
   FillRect(x, y, 1, height, colour);
   FillRect(x + width - 1, y, 1, height, colour);
-}
-
-void Picture::DrawLine(int x0, int y0, int x1, int y1, Rgb colour) {
-  // Bresenham; per-pixel clipping keeps it simple and exact.
-  long long x = x0, y = y0;
-  const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-  const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
-  const int sx = x0 < x1 ? 1 : -1;
-  const int sy = y0 < y1 ? 1 : -1;
-  long long error = dx + dy;
-  for (;;) {
-    SetPixel(static_cast<int>(x), static_cast<int>(y), colour);
-    if (x == x1 && y == y1) break;
-    const long long twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += sx;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += sy;
-    }
-  }
 }
 
 Picture Picture::Copy(int x, int y, int width, int height, Rgb outside) const {

@@ -46,8 +46,6 @@ class Picture {
   void FillRect(int x, int y, int width, int height, Rgb colour);
   // A one-pixel outline of the rectangle at (x, y), clipped.
   void DrawBox(int x, int y, int width, int height, Rgb colour);
-  // A one-pixel line from (x0, y0) to (x1, y1), both ends included, clipped.
-  void DrawLine(int x0, int y0, int x1, int y1, Rgb colour);
 
   // A new width x height picture of the region at (x, y); the parts of the
   // region outside this picture take the colour outside.

@@ -37,7 +37,7 @@ void AppendColour(std::string& out, int selector, const Rgb& c) {
          std::to_string(c.B) + "m";
 }
 
-void AppendRow(std::string& out, const Row& row, int charsetOffset, TerminalColours colours) {
+void AppendRow(std::string& out, const Row& row, CharacterSet characterSet, TerminalColours colours) {
   if (colours == TerminalColours::TrueColour) {
     AppendColour(out, 38, kC64Foreground);
     AppendColour(out, 48, kC64Background);
@@ -50,7 +50,7 @@ void AppendRow(std::string& out, const Row& row, int charsetOffset, TerminalColo
       reverse = cellReverse;
     }
     if (cell) {
-      text_encoding::AppendUtf8(ScreenCodeCodePoint(*cell, charsetOffset), out);
+      text_encoding::AppendUtf8(ScreenCodeCodePoint(*cell, characterSet), out);
     } else {
       out += ' ';
     }
@@ -60,7 +60,7 @@ void AppendRow(std::string& out, const Row& row, int charsetOffset, TerminalColo
 
 }  // namespace
 
-std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, TerminalColours colours) {
+std::string TerminalListing(const DirectoryListing& listing, CharacterSet characterSet, TerminalColours colours) {
   std::vector<Row> rows;
   Row header{};
   Place(header, 0, listing.HeaderLine, listing.HeaderLine.size());
@@ -81,7 +81,7 @@ std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, 
   rows.push_back(footer);
 
   std::string out;
-  for (const Row& row : rows) AppendRow(out, row, charsetOffset, colours);
+  for (const Row& row : rows) AppendRow(out, row, characterSet, colours);
   return out;
 }
 

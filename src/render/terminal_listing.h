@@ -3,6 +3,7 @@
 #include <string>
 
 #include "disk/directory_listing.h"
+#include "text/character_set.h"
 
 namespace velmarine {
 
@@ -16,7 +17,7 @@ enum class TerminalColours {
 // picture's 28-column grid: header, entry rows, footer. Each screen code
 // becomes its Unicode character, reverse-video codes are shown with SGR 7,
 // and every row ends with the attributes reset. UTF-8, LF line ends.
-std::string TerminalListing(const DirectoryListing& listing, int charsetOffset, TerminalColours colours);
+std::string TerminalListing(const DirectoryListing& listing, CharacterSet characterSet, TerminalColours colours);
 
 // Whether a COLORTERM value announces 24-bit colour ("truecolor" or "24bit").
 bool AnnouncesTrueColour(const char* colorterm);

@@ -1,35 +1,35 @@
 #pragma once
 
+#include "text/character_set.h"
+
 namespace velmarine {
+
+// The colours a listing is drawn in.
+enum class ColourScheme {
+  C64,         // light blue on blue, as the C64 shows it
+  BlackWhite,  // black on white, for printing
+};
+
+// The listing's size on screen: 1X draws 8 x 8-pixel character cells, 2X 16 x 16.
+enum class ViewScale { X1, X2 };
 
 // The view options: character set, colours and scale. Owned by the
 // application; read by the renderer, the text conversion and the exports.
 struct ViewSettings {
-  int CharsetOffset = 0;      // 0 upper-case/graphics set, 256 lower/upper-case set
-  int ColourScheme = 1;       // 1 C64 colours, 0 black and white
-  int SchemeOffset = 0;       // 0 with C64 colours, 513 with black and white
-  int CellSize = 8;           // 8 at 1X, 16 at 2X
-  int ColumnDivisor = 2;      // 2 at 1X, 1 at 2X
+  CharacterSet Charset = CharacterSet::UpperCase;
+  ColourScheme Colours = ColourScheme::C64;
+  ViewScale Scale = ViewScale::X1;
   bool PdfScaleLock = false;  // set while the PDF export runs: render at 1X
 
-  void UseUpperCaseSet() { CharsetOffset = 0; }
-  void UseLowerCaseSet() { CharsetOffset = 256; }
-  void UseC64Colours() {
-    ColourScheme = 1;
-    SchemeOffset = 0;
-  }
-  void UseBlackWhite() {
-    ColourScheme = 0;
-    SchemeOffset = 513;
-  }
-  void UseScale1x() {
-    CellSize = 8;
-    ColumnDivisor = 2;
-  }
-  void UseScale2x() {
-    CellSize = 16;
-    ColumnDivisor = 1;
-  }
+  void UseUpperCaseSet() { Charset = CharacterSet::UpperCase; }
+  void UseLowerCaseSet() { Charset = CharacterSet::LowerCase; }
+  void UseC64Colours() { Colours = ColourScheme::C64; }
+  void UseBlackWhite() { Colours = ColourScheme::BlackWhite; }
+  void UseScale1x() { Scale = ViewScale::X1; }
+  void UseScale2x() { Scale = ViewScale::X2; }
+
+  // The pixels of a character cell at the view's scale (the PDF scale lock aside): 8 or 16.
+  int CellSize() const { return Scale == ViewScale::X2 ? 16 : 8; }
 };
 
 }  // namespace velmarine

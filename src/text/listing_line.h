@@ -37,7 +37,7 @@ class ListingLine {
     std::copy_n(codes.begin(), n, codes_.begin());
     size_ = static_cast<std::uint8_t>(n);
   }
-  void set(std::size_t i, std::uint16_t code) { codes_[i] = code; }
+  void Set(std::size_t i, std::uint16_t code) { codes_[i] = code; }
   // Makes the line n codes long (at most kCapacity) and hands them out to be
   // written in place: a decoder that fills a line code by code and reads it
   // back wide would wait on its own small stores.

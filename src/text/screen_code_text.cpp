@@ -58,22 +58,24 @@ std::string_view TableIndexText(int tableIndex) {
   return {&kTable[static_cast<std::size_t>(tableIndex)], 1};
 }
 
-const char* BodyTextTable(int charsetOffset) { return kLineTables[charsetOffset == 256 ? 3 : 2].data(); }
+const char* BodyTextTable(CharacterSet characterSet) {
+  return kLineTables[characterSet == CharacterSet::LowerCase ? 3 : 2].data();
+}
 
-std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset) {
+std::string ConvertListingLine(const ListingLine& line, LineRule rule, CharacterSet characterSet) {
   std::string text;
   text.reserve(line.size() + 3);
-  AppendListingLineText(text, line, rule, charsetOffset);
+  AppendListingLineText(text, line, rule, characterSet);
   return text;
 }
 
-void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset) {
+void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, CharacterSet characterSet) {
   char converted[kMaxListingLineText];
-  text.append(converted, WriteListingLineText(converted, line, rule, charsetOffset));
+  text.append(converted, WriteListingLineText(converted, line, rule, characterSet));
 }
 
-std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineRule rule, int charsetOffset) {
-  const bool lowerCase = charsetOffset == 256;
+std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineRule rule, CharacterSet characterSet) {
+  const bool lowerCase = characterSet == CharacterSet::LowerCase;
   const char* text = kLineTables[rule == LineRule::Header ? (lowerCase ? 1 : 0) : (lowerCase ? 3 : 2)].data();
   std::size_t n = 0;
   if (rule == LineRule::Header) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/character_set.h"
 #include "text/latin1_text.h"
 #include "text/listing_line.h"
 
@@ -19,22 +20,22 @@ enum class LineRule { Header, Body };
 std::string_view TableIndexText(int tableIndex);
 
 // Converts a listing line to readable text for the character set chosen by
-// charsetOffset (0 upper case, 256 lower case). The result is ISO 8859-1, one
+// characterSet. The result is ISO 8859-1, one
 // byte per character: the only character beyond ASCII is the pound sign 0xA3.
-std::string ConvertListingLine(const ListingLine& line, LineRule rule, int charsetOffset);
+std::string ConvertListingLine(const ListingLine& line, LineRule rule, CharacterSet characterSet);
 // The same, appended to text.
-void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, int charsetOffset);
+void AppendListingLineText(std::string& text, const ListingLine& line, LineRule rule, CharacterSet characterSet);
 
 // The most characters a listing line's text has (a header's drive code gives four).
 inline constexpr std::size_t kMaxListingLineText = ListingLine::kCapacity * 4;
 // The same, written to chars (room for kMaxListingLineText); returns the count.
-std::size_t WriteListingLineText(char* chars, const ListingLine& line, LineRule rule, int charsetOffset);
+std::size_t WriteListingLineText(char* chars, const ListingLine& line, LineRule rule, CharacterSet characterSet);
 
-// The text of each code of a body line in the set chosen by charsetOffset:
+// The text of each code of a body line in the set chosen by characterSet:
 // kBodyTextTableSize characters, '\0' where a code has no text. A code at or
 // past the table's end has none either.
 inline constexpr std::uint16_t kBodyTextTableSize = 512;
-const char* BodyTextTable(int charsetOffset);
+const char* BodyTextTable(CharacterSet characterSet);
 
 // WriteListingLineText for a body line, with its set's BodyTextTable; inline,
 // as the text outputs write three columns of every entry so.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/character_set.h"
+
 namespace velmarine {
 
 // The Unicode character that draws each C64 screen code on a terminal, one
@@ -14,11 +16,10 @@ namespace velmarine {
 extern const std::array<char32_t, 128> kUpperCaseSetCodePoints;  // upper-case/graphics set
 extern const std::array<char32_t, 128> kLowerCaseSetCodePoints;  // lower/upper-case set
 
-// The character of a listing code in the set chosen by charsetOffset (0 upper
-// case, 256 lower case). Codes wrap at 256, as the header's 320 (a 0x80 byte)
-// shows the glyph of 64.
-inline char32_t ScreenCodeCodePoint(std::uint16_t code, int charsetOffset) {
-  const auto& table = charsetOffset == 256 ? kLowerCaseSetCodePoints : kUpperCaseSetCodePoints;
+// The character of a listing code in the set chosen by characterSet. Codes wrap at
+// 256, as the header's 320 (a 0x80 byte) shows the glyph of 64.
+inline char32_t ScreenCodeCodePoint(std::uint16_t code, CharacterSet characterSet) {
+  const auto& table = characterSet == CharacterSet::LowerCase ? kLowerCaseSetCodePoints : kUpperCaseSetCodePoints;
   return table[code & 0x7F];
 }
 

@@ -107,7 +107,7 @@ void WindowController::Start() {
   SetViewTogglesEnabled(false);
   view_.SetEnabled(WidgetId::addDirButton, false);
   view_.ShowBlankPicture();
-  view_.SetListingRowHeight(app_.View.CellSize);
+  view_.SetListingRowHeight(app_.View.CellSize());
 }
 
 void WindowController::OpenStartArgument(const std::string& argument) {
@@ -254,12 +254,12 @@ void WindowController::SetRemoveButtonsEnabled(bool enabled) {
 
 void WindowController::PressTogglesOfView() {
   const ViewSettings& v = app_.View;
-  view_.SetPressed(WidgetId::upperSetButton, v.CharsetOffset == 0);
-  view_.SetPressed(WidgetId::lowerSetButton, v.CharsetOffset != 0);
-  view_.SetPressed(WidgetId::c64ColoursButton, v.ColourScheme == 1);
-  view_.SetPressed(WidgetId::blackWhiteButton, v.ColourScheme != 1);
-  view_.SetPressed(WidgetId::scale1xButton, v.CellSize == 8);
-  view_.SetPressed(WidgetId::scale2xButton, v.CellSize != 8);
+  view_.SetPressed(WidgetId::upperSetButton, v.Charset == CharacterSet::UpperCase);
+  view_.SetPressed(WidgetId::lowerSetButton, v.Charset == CharacterSet::LowerCase);
+  view_.SetPressed(WidgetId::c64ColoursButton, v.Colours == ColourScheme::C64);
+  view_.SetPressed(WidgetId::blackWhiteButton, v.Colours == ColourScheme::BlackWhite);
+  view_.SetPressed(WidgetId::scale1xButton, v.Scale == ViewScale::X1);
+  view_.SetPressed(WidgetId::scale2xButton, v.Scale == ViewScale::X2);
 }
 
 std::string WindowController::SelectedBrowserText() {
@@ -338,7 +338,7 @@ void WindowController::OnViewToggle(WidgetId toggle) {
     default: return;
   }
   app_.RenderListing();
-  view_.SetListingRowHeight(app_.View.CellSize);
+  view_.SetListingRowHeight(app_.View.CellSize());
   // A click releases a pressed toggle by itself; both partners are set again.
   PressTogglesOfView();
 }

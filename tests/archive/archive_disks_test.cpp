@@ -41,7 +41,7 @@ std::vector<std::uint8_t> SmallDisk() {
 
 // What the disk loaded as: its name as the header shows it.
 std::string DiskNameOf(const DirectoryListing& listing) {
-  std::string name = ConvertListingLine(listing.HeaderLine, LineRule::Header, 0);
+  std::string name = ConvertListingLine(listing.HeaderLine, LineRule::Header, CharacterSet::UpperCase);
   name = name.substr(5, 16);  // after '0   "'
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CorpusPetscii, ListsWhatAC64Shows) {
   const std::string dir = test::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "sample corpus not found at " << VELMARINE_CORPUS_DIR;
-  constexpr int kLowerCase = 256;
+  constexpr CharacterSet kLowerCase = CharacterSet::LowerCase;
   DiskLoader loader;
   DirectoryListing listing;
   auto load = [&](const char* file) { return loader.LoadDisk(dir + "/d64/" + file, listing); };

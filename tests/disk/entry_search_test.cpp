@@ -33,8 +33,9 @@ class EntrySearchTest : public ::testing::Test {
     ASSERT_EQ(loader_.LoadDisk(image.WriteTo(dir_.File("find.d64")), listing_), LoadOutcome::Loaded);
   }
 
-  std::vector<int> Find(const char* pattern, std::optional<FileType> type = std::nullopt, int charsetOffset = 0) {
-    return FindEntries(listing_, NamePattern(pattern), type, charsetOffset);
+  std::vector<int> Find(const char* pattern, std::optional<FileType> type = std::nullopt,
+                        CharacterSet characterSet = CharacterSet::UpperCase) {
+    return FindEntries(listing_, NamePattern(pattern), type, characterSet);
   }
 
   test::TempDir dir_{"entry-search"};
@@ -51,10 +52,10 @@ TEST_F(EntrySearchTest, MatchesTheNameBetweenTheQuotes) {
 }
 
 TEST_F(EntrySearchTest, ShiftedLettersAreCapitalsInTheLowerCaseSet) {
-  EXPECT_EQ(Find("elite", std::nullopt, 256), (std::vector<int>{0, 2, 7}));
-  EXPECT_EQ(Find(" LITE", std::nullopt, 0), (std::vector<int>{7}));
-  EXPECT_EQ(ShownName(listing_.Entries[7], 256), "Elite");
-  EXPECT_EQ(ShownName(listing_.Entries[0], 256), "elite");
+  EXPECT_EQ(Find("elite", std::nullopt, CharacterSet::LowerCase), (std::vector<int>{0, 2, 7}));
+  EXPECT_EQ(Find(" LITE", std::nullopt, CharacterSet::UpperCase), (std::vector<int>{7}));
+  EXPECT_EQ(ShownName(listing_.Entries[7], CharacterSet::LowerCase), "Elite");
+  EXPECT_EQ(ShownName(listing_.Entries[0], CharacterSet::LowerCase), "elite");
 }
 
 TEST_F(EntrySearchTest, TypeNarrowsTheSearch) {
@@ -71,9 +72,9 @@ TEST(EntrySearch, AListingWithoutEntryRowsFindsNothing) {
   listing.Entries[0].NameColumn = ListingLine::FromCodeDump("034.034");
   listing.Entries[0].TypeColumn = ListingLine::FromCodeDump("016.018.007.096");
   listing.LastEntry = 0;
-  EXPECT_EQ(FindEntries(listing, NamePattern("*"), std::nullopt, 0), (std::vector<int>{0}));
+  EXPECT_EQ(FindEntries(listing, NamePattern("*"), std::nullopt, CharacterSet::UpperCase), (std::vector<int>{0}));
   listing.NoEntryRows = true;
-  EXPECT_TRUE(FindEntries(listing, NamePattern("*"), std::nullopt, 0).empty());
+  EXPECT_TRUE(FindEntries(listing, NamePattern("*"), std::nullopt, CharacterSet::UpperCase).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
+#include "pdf/document.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 

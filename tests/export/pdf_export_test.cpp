@@ -1,4 +1,5 @@
 #include "export/pdf_export.h"
+#include "pdf/document.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -387,8 +388,7 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_TRUE(lockedDuringExport);
   EXPECT_FALSE(app_.View.PdfScaleLock);
-  EXPECT_EQ(app_.View.CellSize, 8);
-  EXPECT_EQ(app_.View.ColumnDivisor, 2);
+  EXPECT_EQ(app_.View.Scale, ViewScale::X1);
   ASSERT_EQ(recorder_.Sheets.size(), 1u);
   EXPECT_TRUE(ListingAt(recorder_.Sheets[0].Image, 0, 15, 228));
   EXPECT_EQ(recorder_.Sheets[0].Image.Pixel(228, 20), kWhite);
@@ -459,7 +459,7 @@ TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {
   const std::string out = OutDir();
   const ExportReport result =
       ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf", 0, recorder_.Progress());
-  EXPECT_NE(result.Error.find(std::string(PdfDocument::errorText(pdf_error::kFileNameNotCorrect))), std::string::npos)
+  EXPECT_NE(result.Error.find(std::string(PdfDocument::ErrorText(pdf_error::kFileNameNotCorrect))), std::string::npos)
       << result.Error;
   EXPECT_FALSE(result.Complete());
   EXPECT_TRUE(recorder_.Sheets.empty());

@@ -39,20 +39,20 @@ inline void CheckResult(int result, const ParsedImage& image, std::span<const st
   if (result != 0) {
     Require(result > 0 && result <= 18);
     // A failed parse hands nothing on.
-    Require(image.streamData.length() == 0 && image.palette.length() == 0);
+    Require(image.StreamData.length() == 0 && image.Palette.length() == 0);
     return;
   }
-  Require(!image.filter.empty());
-  if (image.filter == "WMF") {
-    Require(image.width != 0 && image.height != 0);
-    CheckOperatorLines(image.streamData.bytes());
+  Require(!image.Filter.empty());
+  if (image.Filter == "WMF") {
+    Require(image.Width != 0 && image.Height != 0);
+    CheckOperatorLines(image.StreamData.bytes());
     // Output stays proportional to the records present.
-    Require(static_cast<std::size_t>(image.streamData.length()) <= 40 * input.size() + 256);
+    Require(static_cast<std::size_t>(image.StreamData.length()) <= 40 * input.size() + 256);
     return;
   }
-  Require(image.width > 0 && image.height > 0 && image.bitsPerComponent > 0);
-  Require(image.streamData.length() > 0 && static_cast<std::size_t>(image.streamData.length()) <= input.size());
-  Require(image.palette.length() % 3 == 0 && image.palette.length() <= 768);
+  Require(image.Width > 0 && image.Height > 0 && image.BitsPerComponent > 0);
+  Require(image.StreamData.length() > 0 && static_cast<std::size_t>(image.StreamData.length()) <= input.size());
+  Require(image.Palette.length() % 3 == 0 && image.Palette.length() <= 768);
 }
 
 }  // namespace velmarine::fuzz

@@ -21,22 +21,22 @@ bool HasControlCharacter(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using velmarine::fuzz::Require;
   velmarine::TrueTypeFont font;
-  font.program.assign(data, data + size);
+  font.Program.assign(data, data + size);
   velmarine::ParseTrueTypeTables(font);
   // Names end up in PDF names: no control characters.
-  Require(!HasControlCharacter(font.faceName) && !HasControlCharacter(font.fullName));
-  if (!font.metricsRead) {
-    Require(font.glyphCount == 0 && font.glyphAdvances.empty() && font.cidToGidMap.empty() && !font.hasCharacterMap);
+  Require(!HasControlCharacter(font.FaceName) && !HasControlCharacter(font.FullName));
+  if (!font.MetricsRead) {
+    Require(font.GlyphCount == 0 && font.GlyphAdvances.empty() && font.CidToGidMap.empty() && !font.HasCharacterMap);
     return 0;
   }
-  Require(font.unitsPerEm >= 16 && font.glyphCount > 0 && font.horizontalMetricCount > 0);
-  Require(font.glyphAdvances.size() == static_cast<std::size_t>(font.glyphCount));
-  if (font.hasCharacterMap) {
-    Require(font.cidToGidMap.size() == 65536);
-    for (const std::uint16_t glyph : font.cidToGidMap) Require(glyph < font.glyphCount);
+  Require(font.UnitsPerEm >= 16 && font.GlyphCount > 0 && font.HorizontalMetricCount > 0);
+  Require(font.GlyphAdvances.size() == static_cast<std::size_t>(font.GlyphCount));
+  if (font.HasCharacterMap) {
+    Require(font.CidToGidMap.size() == 65536);
+    for (const std::uint16_t glyph : font.CidToGidMap) Require(glyph < font.GlyphCount);
   } else {
-    Require(font.cidToGidMap.empty());
+    Require(font.CidToGidMap.empty());
   }
-  Require(font.stemV == 70 || font.stemV == 120);
+  Require(font.StemV == 70 || font.StemV == 120);
   return 0;
 }

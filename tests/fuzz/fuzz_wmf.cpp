@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   velmarine::ParsedImage image;
-  velmarine::fuzz::CheckResult(velmarine::parseWmf(bytes, image), image, bytes);
+  velmarine::fuzz::CheckResult(velmarine::ParseWmf(bytes, image), image, bytes);
   velmarine::ParsedImage detected;
-  velmarine::fuzz::CheckResult(velmarine::parseImageBytes(bytes, detected), detected, bytes);
+  velmarine::fuzz::CheckResult(velmarine::ParseImageBytes(bytes, detected), detected, bytes);
   return 0;
 }

@@ -18,7 +18,7 @@ using fixtures::PngShape;
 
 Bytes ToBytes(const PdfBuffer& buffer) { return Bytes(buffer.bytes().begin(), buffer.bytes().end()); }
 
-int Parse(const Bytes& bytes, ParsedImage& image) { return parseImageBytes(bytes, image); }
+int Parse(const Bytes& bytes, ParsedImage& image) { return ParseImageBytes(bytes, image); }
 
 // ---------------------------------------------------------------- PNG
 
@@ -63,10 +63,10 @@ class RejectedImage : public testing::TestWithParam<RejectedCase> {};
 TEST_P(RejectedImage, GivesItsErrorCodeAndNoData) {
   const Bytes bytes = GetParam().make();
   ParsedImage image;
-  image.streamData.Append("stale");
+  image.StreamData.Append("stale");
   EXPECT_EQ(Parse(bytes, image), GetParam().code);
-  EXPECT_EQ(image.streamData.length(), 0);
-  EXPECT_EQ(image.palette.length(), 0);
+  EXPECT_EQ(image.StreamData.length(), 0);
+  EXPECT_EQ(image.Palette.length(), 0);
 }
 
 std::string CaseName(const testing::TestParamInfo<RejectedCase>& info) { return info.param.name; }
@@ -175,16 +175,16 @@ TEST_P(PngEmbedding, CarriesHeaderValuesAndDecodableData) {
   const Bytes png = fixtures::EncodePng(c.shape);
   ParsedImage image;
   ASSERT_EQ(Parse(png, image), 0);
-  EXPECT_EQ(image.filter, "FlateDecode");
-  EXPECT_EQ(image.colorSpace, c.colorSpace);
-  EXPECT_EQ(image.decodeParms, c.decodeParms);
-  EXPECT_EQ(image.bitsPerComponent, c.shape.bitDepth);
-  EXPECT_EQ(image.width, static_cast<std::int32_t>(c.shape.width));
-  EXPECT_EQ(image.height, static_cast<std::int32_t>(c.shape.height));
+  EXPECT_EQ(image.Filter, "FlateDecode");
+  EXPECT_EQ(image.ColorSpace, c.colorSpace);
+  EXPECT_EQ(image.DecodeParms, c.decodeParms);
+  EXPECT_EQ(image.BitsPerComponent, c.shape.bitDepth);
+  EXPECT_EQ(image.Width, static_cast<std::int32_t>(c.shape.width));
+  EXPECT_EQ(image.Height, static_cast<std::int32_t>(c.shape.height));
 
   const auto chunks = fixtures::ReadPngChunks(png);
-  EXPECT_EQ(ToBytes(image.streamData), fixtures::ConcatenatedIdat(chunks));
-  const Bytes rows = fixtures::Inflate(ToBytes(image.streamData));
+  EXPECT_EQ(ToBytes(image.StreamData), fixtures::ConcatenatedIdat(chunks));
+  const Bytes rows = fixtures::Inflate(ToBytes(image.StreamData));
   const Bytes firstRow = fixtures::PngRow(c.shape, 0);
   ASSERT_GT(rows.size(), firstRow.size());
   EXPECT_EQ(rows[0], 0) << "filter byte";
@@ -196,9 +196,9 @@ TEST_P(PngEmbedding, CarriesHeaderValuesAndDecodableData) {
     for (const auto& chunk : chunks) {
       if (chunk.type == "PLTE") plte = chunk.data;
     }
-    EXPECT_EQ(ToBytes(image.palette), plte);
+    EXPECT_EQ(ToBytes(image.Palette), plte);
   } else {
-    EXPECT_EQ(image.palette.length(), 0);
+    EXPECT_EQ(image.Palette.length(), 0);
   }
 }
 
@@ -242,8 +242,8 @@ TEST(PngEmbedding, SplitIdatWithChunksBetweenIsConcatenated) {
 
   ParsedImage image;
   ASSERT_EQ(Parse(fixtures::WritePngChunks(chunks), image), 0);
-  EXPECT_EQ(ToBytes(image.streamData), idat);
-  const Bytes rows = fixtures::Inflate(ToBytes(image.streamData));
+  EXPECT_EQ(ToBytes(image.StreamData), idat);
+  const Bytes rows = fixtures::Inflate(ToBytes(image.StreamData));
   EXPECT_EQ(rows.size(), (3u * 40 + 1) * 30);
 }
 
@@ -254,7 +254,7 @@ TEST(PngEmbedding, TransparencyAndGammaChunksAreIgnored) {
   });
   ParsedImage image;
   ASSERT_EQ(Parse(png, image), 0);
-  EXPECT_EQ(image.palette.length(), 12);
+  EXPECT_EQ(image.Palette.length(), 12);
 }
 
 // ---------------------------------------------------------------- JPEG
@@ -274,13 +274,13 @@ TEST_P(JpegFrame, GivesSizeAndColourSpaceAndEmbedsTheWholeFile) {
   const Bytes jpeg = fixtures::MakeJfif(GetParam().frameMarker, GetParam().components, 456, 765);
   ParsedImage image;
   ASSERT_EQ(Parse(jpeg, image), 0);
-  EXPECT_EQ(image.filter, "DCTDecode");
-  EXPECT_EQ(image.colorSpace, GetParam().colorSpace);
-  EXPECT_EQ(image.width, 456);
-  EXPECT_EQ(image.height, 765);
-  EXPECT_EQ(image.bitsPerComponent, 8);
-  EXPECT_EQ(image.decodeParms, "");
-  EXPECT_EQ(ToBytes(image.streamData), jpeg);
+  EXPECT_EQ(image.Filter, "DCTDecode");
+  EXPECT_EQ(image.ColorSpace, GetParam().colorSpace);
+  EXPECT_EQ(image.Width, 456);
+  EXPECT_EQ(image.Height, 765);
+  EXPECT_EQ(image.BitsPerComponent, 8);
+  EXPECT_EQ(image.DecodeParms, "");
+  EXPECT_EQ(ToBytes(image.StreamData), jpeg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegFrame,
@@ -296,8 +296,8 @@ TEST(JpegFrame, RestartIntervalHoldingFrameLikeBytesIsSkippedWhole) {
       {{0xFFE0, fixtures::JfifPayload()}, {0xFFDD, {0xFF, 0xC0}}, {0xFFC0, fixtures::FramePayload(8, 20, 30, 3)}});
   ParsedImage image;
   ASSERT_EQ(Parse(jpeg, image), 0);
-  EXPECT_EQ(image.width, 30);
-  EXPECT_EQ(image.height, 20);
+  EXPECT_EQ(image.Width, 30);
+  EXPECT_EQ(image.Height, 20);
 }
 
 Bytes JfifThen(const std::vector<fixtures::JpegSegment>& more, bool withScan = true) {
@@ -385,22 +385,22 @@ TEST(Jpeg2000, SizeComesFromTheImageArea) {
   const Bytes j2k = fixtures::MakeJpeg2000(456, 765, 3);
   ParsedImage image;
   ASSERT_EQ(Parse(j2k, image), 0);
-  EXPECT_EQ(image.filter, "JPXDecode");
-  EXPECT_EQ(image.colorSpace, "DeviceRGB");
-  EXPECT_EQ(image.bitsPerComponent, 8);
-  EXPECT_EQ(image.width, 456);
-  EXPECT_EQ(image.height, 765);
-  EXPECT_EQ(ToBytes(image.streamData), j2k);
+  EXPECT_EQ(image.Filter, "JPXDecode");
+  EXPECT_EQ(image.ColorSpace, "DeviceRGB");
+  EXPECT_EQ(image.BitsPerComponent, 8);
+  EXPECT_EQ(image.Width, 456);
+  EXPECT_EQ(image.Height, 765);
+  EXPECT_EQ(ToBytes(image.StreamData), j2k);
 
   ASSERT_EQ(Parse(fixtures::MakeJpeg2000(1000, 800, 3, 100, 50), image), 0);
-  EXPECT_EQ(image.width, 900);
-  EXPECT_EQ(image.height, 750);
+  EXPECT_EQ(image.Width, 900);
+  EXPECT_EQ(image.Height, 750);
 }
 
 TEST(Jpeg2000, OneComponentIsGrey) {
   ParsedImage image;
   ASSERT_EQ(Parse(fixtures::MakeJpeg2000(16, 8, 1), image), 0);
-  EXPECT_EQ(image.colorSpace, "DeviceGray");
+  EXPECT_EQ(image.ColorSpace, "DeviceGray");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::string Operators(const Bytes& wmf) {
   ParsedImage image;
   EXPECT_EQ(Parse(wmf, image), 0);
-  return std::string(image.streamData.bytes().begin(), image.streamData.bytes().end());
+  return std::string(image.StreamData.bytes().begin(), image.StreamData.bytes().end());
 }
 
 // The operators after the initial default pen and brush state.
@@ -446,11 +446,11 @@ TEST(Metafile, WindowGivesOriginAndSize) {
   const Bytes wmf = fixtures::WmfBuilder().WindowOrg(-100, 50).WindowExt(2000, 1500).Build();
   ParsedImage image;
   ASSERT_EQ(Parse(wmf, image), 0);
-  EXPECT_EQ(image.filter, "WMF");
-  EXPECT_EQ(image.originX, -100);
-  EXPECT_EQ(image.originY, 50);
-  EXPECT_EQ(image.width, 2000);
-  EXPECT_EQ(image.height, 1500);
+  EXPECT_EQ(image.Filter, "WMF");
+  EXPECT_EQ(image.OriginX, -100);
+  EXPECT_EQ(image.OriginY, 50);
+  EXPECT_EQ(image.Width, 2000);
+  EXPECT_EQ(image.Height, 1500);
 }
 
 TEST(Metafile, ShapesBecomePathsPaintedWithPenAndBrush) {
@@ -630,9 +630,9 @@ TEST(ImageParsers, EveryTruncationIsHandled) {
       ParsedImage image;
       const int code = Parse(prefix, image);
       if (code != 0) {
-        EXPECT_EQ(image.streamData.length(), 0);
+        EXPECT_EQ(image.StreamData.length(), 0);
       } else {
-        EXPECT_LE(image.streamData.length(), file == &wmf ? 4096 : static_cast<std::int32_t>(n));
+        EXPECT_LE(image.StreamData.length(), file == &wmf ? 4096 : static_cast<std::int32_t>(n));
       }
       // A PNG is only whole with its end chunk.
       if (file == &png) {

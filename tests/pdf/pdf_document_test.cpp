@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "pdf/detail/document_inspection.h"
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
 
@@ -16,46 +17,47 @@ namespace {
 using namespace pdftest;
 
 std::string PageContent(const PdfDocument& pdf, std::size_t page) {
-  const PdfBuffer& buffer = pdf.pages().at(page).buffer;
+  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).Buffer;
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
 std::string DocumentBytes(const PdfDocument& pdf) {
-  const PdfBuffer& buffer = pdf.documentBuffer();
+  const PdfBuffer& buffer = PdfInspection::DocumentBuffer(pdf);
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
 TEST(PdfDocument, DefaultsArePortraitA4InMillimetres) {
   PdfDocument pdf;
-  EXPECT_EQ(pdf.state(), 0);
-  ASSERT_EQ(pdf.createDocument("", "", ""), 1);
-  EXPECT_EQ(pdf.state(), 1);
-  EXPECT_EQ(pdf.errorCode(), 0);
-  EXPECT_NEAR(pdf.unitScale(), 2.834646f, 1e-6f);
-  EXPECT_EQ(pdf.defaultOrientation(), "P");
-  EXPECT_EQ(pdf.currentOrientation(), "P");
-  EXPECT_NEAR(pdf.pageWidth(), 210.0f, 0.01f);
-  EXPECT_NEAR(pdf.pageHeight(), 297.0f, 0.01f);
-  EXPECT_FLOAT_EQ(pdf.pageWidthPt(), 595.28f);
-  EXPECT_FLOAT_EQ(pdf.pageHeightPt(), 841.89f);
-  EXPECT_NEAR(pdf.leftMargin(), 10.0f, 0.01f);
-  EXPECT_NEAR(pdf.topMargin(), 10.0f, 0.01f);
-  EXPECT_EQ(pdf.rightMargin(), pdf.leftMargin());
-  EXPECT_NEAR(pdf.cellMargin(), 1.0f, 0.001f);
-  EXPECT_NEAR(pdf.bottomMargin(), 20.0f, 0.01f);
-  EXPECT_EQ(pdf.autoPageBreak(), 1);
-  EXPECT_NEAR(pdf.pageBreakTrigger(), 277.0f, 0.01f);
-  EXPECT_NEAR(pdf.lineWidth(), 0.2f, 0.001f);
-  EXPECT_EQ(pdf.fontSizePt(), 12);
-  EXPECT_EQ(pdf.fontFamily(), "");
-  EXPECT_EQ(pdf.zoomMode(), -2);
-  EXPECT_EQ(pdf.layoutMode(), "/OneColumn");
-  EXPECT_EQ(pdf.pageCount(), 0);
-  EXPECT_EQ(pdf.objectCount(), 2);
-  EXPECT_EQ(pdf.objectOffsets().size(), 2u);
-  EXPECT_EQ(pdf.documentBuffer().capacity(), 65536);
+  EXPECT_EQ(PdfInspection::State(pdf), PdfDocumentState::NotBegun);
+  ASSERT_TRUE(pdf.CreateDocument("", "", "").Ok());
+  EXPECT_EQ(PdfInspection::State(pdf), PdfDocumentState::Begun);
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 0);
+  EXPECT_NEAR(PdfInspection::UnitScale(pdf), 2.834646f, 1e-6f);
+  EXPECT_EQ(PdfInspection::DefaultOrientation(pdf), "P");
+  EXPECT_EQ(PdfInspection::CurrentOrientation(pdf), "P");
+  EXPECT_NEAR(PdfInspection::PageWidth(pdf), 210.0f, 0.01f);
+  EXPECT_NEAR(PdfInspection::PageHeight(pdf), 297.0f, 0.01f);
+  EXPECT_FLOAT_EQ(PdfInspection::PageWidthPt(pdf), 595.28f);
+  EXPECT_FLOAT_EQ(PdfInspection::PageHeightPt(pdf), 841.89f);
+  EXPECT_NEAR(PdfInspection::LeftMargin(pdf), 10.0f, 0.01f);
+  EXPECT_NEAR(PdfInspection::TopMargin(pdf), 10.0f, 0.01f);
+  EXPECT_EQ(PdfInspection::RightMargin(pdf), PdfInspection::LeftMargin(pdf));
+  EXPECT_NEAR(PdfInspection::CellMargin(pdf), 1.0f, 0.001f);
+  EXPECT_NEAR(PdfInspection::BottomMargin(pdf), 20.0f, 0.01f);
+  EXPECT_TRUE(PdfInspection::AutoPageBreak(pdf));
+  EXPECT_NEAR(PdfInspection::PageBreakTrigger(pdf), 277.0f, 0.01f);
+  EXPECT_NEAR(PdfInspection::LineWidth(pdf), 0.2f, 0.001f);
+  EXPECT_EQ(PdfInspection::FontSizePt(pdf), 12);
+  EXPECT_EQ(PdfInspection::FontFamily(pdf), "");
+  EXPECT_EQ(PdfInspection::ZoomMode(pdf), -2);
+  EXPECT_EQ(PdfInspection::LayoutMode(pdf), "/OneColumn");
+  EXPECT_EQ(pdf.PageCount(), 0);
+  EXPECT_EQ(PdfInspection::ObjectCount(pdf), 2);
+  EXPECT_EQ(PdfInspection::ObjectOffsets(pdf).size(), 2u);
+  EXPECT_EQ(PdfInspection::DocumentBuffer(pdf).capacity(), 65536);
   EXPECT_EQ(DocumentBytes(pdf), "%PDF-1.3\n");
-  EXPECT_TRUE(pdf.timeZoneSuffix() == "Z" || pdf.timeZoneSuffix().size() == 7) << pdf.timeZoneSuffix();
+  EXPECT_TRUE(PdfInspection::TimeZoneSuffix(pdf) == "Z" || PdfInspection::TimeZoneSuffix(pdf).size() == 7)
+      << PdfInspection::TimeZoneSuffix(pdf);
 }
 
 TEST(PdfDocument, TimeZoneSuffixFromTheLocalOffset) {
@@ -69,8 +71,8 @@ TEST(PdfDocument, TimeZoneSuffixFromTheLocalOffset) {
     ::setenv("TZ", c.zone, 1);
     ::tzset();
     PdfDocument pdf;
-    pdf.createDocument();
-    EXPECT_EQ(pdf.timeZoneSuffix(), c.suffix) << c.zone;
+    EXPECT_TRUE(pdf.CreateDocument().Ok());
+    EXPECT_EQ(PdfInspection::TimeZoneSuffix(pdf), c.suffix) << c.zone;
   }
   if (old != nullptr) {
     ::setenv("TZ", previous.c_str(), 1);
@@ -102,51 +104,51 @@ TEST(PdfDocument, UnitsOrientationsAndFormats) {
   };
   for (const auto& c : cases) {
     PdfDocument pdf;
-    ASSERT_EQ(pdf.createDocument(c.orientation, c.unit, c.format), 1);
+    ASSERT_TRUE(pdf.CreateDocument(c.orientation, c.unit, c.format).Ok());
     SCOPED_TRACE(std::string(c.orientation) + " / " + c.unit + " / " + c.format);
-    EXPECT_FLOAT_EQ(pdf.unitScale(), c.scale);
-    EXPECT_EQ(pdf.defaultOrientation(), c.expectedOrientation);
-    EXPECT_NEAR(pdf.pageWidth(), c.pageWidth, 0.01f);
-    EXPECT_NEAR(pdf.pageHeight(), c.pageHeight, 0.01f);
+    EXPECT_FLOAT_EQ(PdfInspection::UnitScale(pdf), c.scale);
+    EXPECT_EQ(PdfInspection::DefaultOrientation(pdf), c.expectedOrientation);
+    EXPECT_NEAR(PdfInspection::PageWidth(pdf), c.pageWidth, 0.01f);
+    EXPECT_NEAR(PdfInspection::PageHeight(pdf), c.pageHeight, 0.01f);
   }
 }
 
 TEST(PdfDocument, AddPageBeforeCreateMakesADefaultDocument) {
   PdfDocument pdf;
-  ASSERT_EQ(pdf.addPage(), 1);
-  EXPECT_EQ(pdf.state(), 2);
-  EXPECT_EQ(pdf.pageCount(), 1);
-  EXPECT_NEAR(pdf.pageWidth(), 210.0f, 0.01f);
+  ASSERT_TRUE(pdf.AddPage().Ok());
+  EXPECT_EQ(PdfInspection::State(pdf), PdfDocumentState::PageOpen);
+  EXPECT_EQ(pdf.PageCount(), 1);
+  EXPECT_NEAR(PdfInspection::PageWidth(pdf), 210.0f, 0.01f);
   EXPECT_EQ(PageContent(pdf, 0), "2 J\n0.57 w\n");
-  EXPECT_EQ(pdf.pages()[0].buffer.capacity(), 2048);
-  EXPECT_NEAR(pdf.x(), 10.0f, 0.01f);
-  EXPECT_NEAR(pdf.y(), 10.0f, 0.01f);
+  EXPECT_EQ(PdfInspection::Pages(pdf)[0].Buffer.capacity(), 2048);
+  EXPECT_NEAR(PdfInspection::X(pdf), 10.0f, 0.01f);
+  EXPECT_NEAR(PdfInspection::Y(pdf), 10.0f, 0.01f);
 }
 
 TEST(PdfDocument, PagesOfAnotherOrientationOrFormat) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.addPage("landscape");
-  EXPECT_EQ(pdf.currentOrientation(), "L");
-  EXPECT_NEAR(pdf.pageWidth(), 297.0f, 0.01f);
-  EXPECT_NEAR(pdf.pageBreakTrigger(), 210.0f - 20.0f, 0.01f);
-  EXPECT_EQ(pdf.pages()[1].customSize, 1);
-  EXPECT_FLOAT_EQ(pdf.pages()[1].widthPt, 841.89f);
-  pdf.addPage();
-  EXPECT_EQ(pdf.currentOrientation(), "P");
-  EXPECT_EQ(pdf.pages()[2].customSize, 0);
-  EXPECT_FLOAT_EQ(pdf.pages()[2].widthPt, 595.28f);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_TRUE(pdf.AddPage("landscape").Ok());
+  EXPECT_EQ(PdfInspection::CurrentOrientation(pdf), "L");
+  EXPECT_NEAR(PdfInspection::PageWidth(pdf), 297.0f, 0.01f);
+  EXPECT_NEAR(PdfInspection::PageBreakTrigger(pdf), 210.0f - 20.0f, 0.01f);
+  EXPECT_TRUE(PdfInspection::Pages(pdf)[1].CustomSize);
+  EXPECT_FLOAT_EQ(PdfInspection::Pages(pdf)[1].WidthPt, 841.89f);
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_EQ(PdfInspection::CurrentOrientation(pdf), "P");
+  EXPECT_FALSE(PdfInspection::Pages(pdf)[2].CustomSize);
+  EXPECT_FLOAT_EQ(PdfInspection::Pages(pdf)[2].WidthPt, 595.28f);
 
   // A page with its own, shorter format breaks at its own bottom margin.
-  pdf.addPage("P", "419.53,595.28");  // A5
-  EXPECT_EQ(pdf.pages()[3].customSize, 1);
-  EXPECT_NEAR(pdf.pageHeight(), 210.0f, 0.01f);
-  EXPECT_NEAR(pdf.pageBreakTrigger(), 190.0f, 0.01f);
+  EXPECT_TRUE(pdf.AddPage("P", "419.53,595.28").Ok());  // A5
+  EXPECT_TRUE(PdfInspection::Pages(pdf)[3].CustomSize);
+  EXPECT_NEAR(PdfInspection::PageHeight(pdf), 210.0f, 0.01f);
+  EXPECT_NEAR(PdfInspection::PageBreakTrigger(pdf), 190.0f, 0.01f);
 
   const std::string path = OutputPath("document_orientations.pdf");
-  pdf.save(path);
-  EXPECT_EQ(pdf.errorCode(), 0);
+  (void)pdf.Save(path);
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 0);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(ObjectText(bytes, 5).find("/MediaBox [0 0 841.89 595.28]"), std::string::npos);
   EXPECT_NE(ObjectText(bytes, 9).find("/MediaBox [0 0 419.53 595.28]"), std::string::npos);
@@ -155,52 +157,52 @@ TEST(PdfDocument, PagesOfAnotherOrientationOrFormat) {
 
 TEST(PdfDocument, DisplayModeAcceptsOnlyKnownLayouts) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.setDisplayMode(-1, "/SinglePage");
-  EXPECT_EQ(pdf.zoomMode(), -1);
-  EXPECT_EQ(pdf.layoutMode(), "/SinglePage");
-  pdf.setDisplayMode(-1, "/TwoPageLeft");
-  EXPECT_EQ(pdf.layoutMode(), "/OneColumn");
-  pdf.setDisplayMode(75, "/TwoColumnLeft");
-  EXPECT_EQ(pdf.zoomMode(), 75);
-  EXPECT_EQ(pdf.layoutMode(), "/TwoColumnLeft");
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  pdf.SetDisplayMode(-1, "/SinglePage");
+  EXPECT_EQ(PdfInspection::ZoomMode(pdf), -1);
+  EXPECT_EQ(PdfInspection::LayoutMode(pdf), "/SinglePage");
+  pdf.SetDisplayMode(-1, "/TwoPageLeft");
+  EXPECT_EQ(PdfInspection::LayoutMode(pdf), "/OneColumn");
+  pdf.SetDisplayMode(75, "/TwoColumnLeft");
+  EXPECT_EQ(PdfInspection::ZoomMode(pdf), 75);
+  EXPECT_EQ(PdfInspection::LayoutMode(pdf), "/TwoColumnLeft");
 }
 
 TEST(PdfDocument, MarginsAndPageBreakSettings) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.setMargins(5, 7);
-  EXPECT_FLOAT_EQ(pdf.rightMargin(), 5);
-  pdf.setMargins(5, 7, 9);
-  EXPECT_FLOAT_EQ(pdf.rightMargin(), 9);
-  pdf.setAutoPageBreak(0, 30);
-  EXPECT_EQ(pdf.autoPageBreak(), 0);
-  EXPECT_FLOAT_EQ(pdf.bottomMargin(), 30);
-  EXPECT_NEAR(pdf.pageBreakTrigger(), 267.0f, 0.01f);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  pdf.SetMargins(5, 7);
+  EXPECT_FLOAT_EQ(PdfInspection::RightMargin(pdf), 5);
+  pdf.SetMargins(5, 7, 9);
+  EXPECT_FLOAT_EQ(PdfInspection::RightMargin(pdf), 9);
+  pdf.SetAutoPageBreak(false, 30);
+  EXPECT_FALSE(PdfInspection::AutoPageBreak(pdf));
+  EXPECT_FLOAT_EQ(PdfInspection::BottomMargin(pdf), 30);
+  EXPECT_NEAR(PdfInspection::PageBreakTrigger(pdf), 267.0f, 0.01f);
 }
 
 TEST(PdfDocument, LaterPagesStartWithTheFontInUse) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.setFont("Arial", "", 10);
-  pdf.addPage();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Arial", "", 10);
+  EXPECT_TRUE(pdf.AddPage().Ok());
   EXPECT_EQ(PageContent(pdf, 1), "2 J\n0.57 w\nBT /F1 10.00 Tf ET\n");
 }
 
 TEST(PdfDocument, HeaderAndFooterRunAndTheStateIsRestoredAfterTheHeader) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.setHeaderProc(
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  pdf.SetHeaderProc(
       [](PdfDocument& doc, std::int32_t arg) {
-        doc.emitLine("% header " + std::to_string(arg));
-        doc.setFont("Courier", "B", 8);  // the header's own font
+        PdfInspection::EmitLine(doc, "% header " + std::to_string(arg));
+        doc.SetFont("Courier", "B", 8);  // the header's own font
       },
       7);
-  pdf.setFooterProc([](PdfDocument& doc, std::int32_t) { doc.emitLine("% footer"); });
-  pdf.addPage();
-  pdf.setFont("Helvetica", "", 10);
-  pdf.addPage();
+  pdf.SetFooterProc([](PdfDocument& doc, std::int32_t) { PdfInspection::EmitLine(doc, "% footer"); });
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Helvetica", "", 10);
+  EXPECT_TRUE(pdf.AddPage().Ok());
   // Page 1 ends with the footer; page 2 gets the remembered font twice: once
   // before the header and again after it, because the header changed it.
   EXPECT_EQ(PageContent(pdf, 0), "2 J\n0.57 w\n% header 7\nBT /F1 8.00 Tf ET\nBT /F2 10.00 Tf ET\n% footer\n");
@@ -210,19 +212,19 @@ TEST(PdfDocument, HeaderAndFooterRunAndTheStateIsRestoredAfterTheHeader) {
 
 TEST(PdfDocument, ANewDocumentForgetsAnAbandonedOne) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.addPage();
-  pdf.setFont("Times", "", 12);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Times", "", 12);
   // Started again without saving: nothing of the first may reach the file.
-  pdf.createDocument();
-  EXPECT_EQ(pdf.pageCount(), 0);
-  EXPECT_TRUE(pdf.pages().empty());
-  EXPECT_TRUE(pdf.fonts().empty());
-  EXPECT_EQ(pdf.objectOffsets().size(), 2u);
-  pdf.addPage();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_EQ(pdf.PageCount(), 0);
+  EXPECT_TRUE(PdfInspection::Pages(pdf).empty());
+  EXPECT_TRUE(PdfInspection::Fonts(pdf).empty());
+  EXPECT_EQ(PdfInspection::ObjectOffsets(pdf).size(), 2u);
+  EXPECT_TRUE(pdf.AddPage().Ok());
   const std::string path = OutputPath("document_restarted.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("/Kids [3 0 R]\n/Count 1\n"), std::string::npos);
   EXPECT_TRUE(HasExactCrossReference(bytes));
@@ -231,17 +233,17 @@ TEST(PdfDocument, ANewDocumentForgetsAnAbandonedOne) {
 
 TEST(PdfDocument, AfterSavingANewDocumentCanBeWritten) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.setFont("Arial", "", 10);
-  pdf.addPage();
-  pdf.save(OutputPath("document_first.pdf"));
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  pdf.SetFont("Arial", "", 10);
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  (void)pdf.Save(OutputPath("document_first.pdf"));
   // A page added after saving begins a fresh document rather than writing into a released one.
-  ASSERT_EQ(pdf.addPage(), 1);
-  pdf.setFont("Arial", "B", 10);
-  pdf.cell(0, 10, "second");
+  ASSERT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Arial", "B", 10);
+  pdf.Cell(0, 10, "second");
   const std::string path = OutputPath("document_second.pdf");
-  pdf.save(path);
-  EXPECT_EQ(pdf.errorCode(), 0);
+  (void)pdf.Save(path);
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 0);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("/BaseFont /Helvetica-Bold"), std::string::npos);
   EXPECT_NE(bytes.find("BT /F1 10.00 Tf ET"), std::string::npos) << "font numbering starts again at 1";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "image_fixtures.h"
+#include "pdf/detail/document_inspection.h"
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
 #include "render/picture.h"
@@ -22,7 +23,7 @@ using namespace pdftest;
 using fixtures::Bytes;
 
 std::string PageContent(const PdfDocument& pdf, std::size_t page = 0) {
-  const PdfBuffer& buffer = pdf.pages().at(page).buffer;
+  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).Buffer;
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
@@ -54,17 +55,17 @@ TEST(PdfImagePlacement, ApplicationSheetIsPlacedAndWrittenExactly) {
   ASSERT_FALSE(idat.empty());
 
   PdfDocument pdf;
-  pdf.createDocument("P", "mm", "595.28,841.89");
-  pdf.addPage();
-  pdf.setFont("Arial", "", 10);
-  pdf.placeImage(png, 12, 18, 0, 270, 0);
-  ASSERT_EQ(pdf.errorCode(), 0) << pdf.lastErrorText();
+  EXPECT_TRUE(pdf.CreateDocument("P", "mm", "595.28,841.89").Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Arial", "", 10);
+  (void)pdf.PlaceImage(png, 12, 18, 0, 270);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0) << PdfInspection::LastErrorText(pdf);
   std::filesystem::remove(png);  // the export deletes the file right away
   EXPECT_EQ(PageContent(pdf), "2 J\n0.57 w\nBT /F1 10.00 Tf ET\nq 456.21 0 0 765.35 34.02 25.51 cm /I1 Do Q\n");
 
   const std::string path = OutputPath("image_application_sheet.pdf");
-  pdf.save(path);
-  ASSERT_EQ(pdf.errorCode(), 0);
+  (void)pdf.Save(path);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0);
   const std::string bytes = ReadFile(path);
   // 3 page, 4 content, 1 tree, 5 font, 6 image, 2 resources, 7 info, 8 catalog.
   EXPECT_EQ(ObjectText(bytes, 6),
@@ -134,12 +135,12 @@ TEST(PdfImagePlacement, SheetPngsOfEveryLayoutRenderPixelExact) {
     EXPECT_EQ(saved.ColourType, c.Colours <= 256 ? 3 : 2) << c.Colours << " colours";
 
     PdfDocument pdf;
-    pdf.createDocument("P", "pt", std::to_string(c.Width) + ",300");
-    pdf.addPage();
-    pdf.placeImage(png, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(pdf.CreateDocument("P", "pt", std::to_string(c.Width) + ",300").Ok());
+    EXPECT_TRUE(pdf.AddPage().Ok());
+    (void)pdf.PlaceImage(png, 0, 0, 0, 0);
     const std::string path = OutputPath(name + ".pdf");
-    pdf.save(path);
-    ASSERT_EQ(pdf.errorCode(), 0) << pdf.lastErrorText();
+    (void)pdf.Save(path);
+    ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0) << PdfInspection::LastErrorText(pdf);
     EXPECT_TRUE(PassesQpdfCheck(path));
     const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(path) + " " + Quoted(OutputPath(name)));
     ASSERT_EQ(extracted.status, 0) << extracted.output;
@@ -165,18 +166,18 @@ TEST(PdfImagePlacement, OneRegistrationPerFileName) {
   const std::string png = OutputPath("image_twice.png");
   WriteBytes(png, fixtures::EncodePng({.width = 40, .height = 20}));
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.placeImage(png, 10, 10, 0, 0);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  (void)pdf.PlaceImage(png, 10, 10, 0, 0);
   // Replaced on disk: the registered picture is drawn again, the file not read.
   WriteBytes(png, fixtures::EncodePng({.width = 7, .height = 7}));
-  pdf.placeImage(png, 10, 50, 20, 0);
-  ASSERT_EQ(pdf.images().size(), 1u);
+  (void)pdf.PlaceImage(png, 10, 50, 20, 0);
+  ASSERT_EQ(PdfInspection::Images(pdf).size(), 1u);
   // w 0 and h 0: one pixel per point.
   EXPECT_EQ(PageContent(pdf), "2 J\n0.57 w\nq 40.00 0 0 20.00 28.35 793.54 cm /I1 Do Q\n"
                               "q 56.69 0 0 28.35 28.35 671.81 cm /I1 Do Q\n");
   const std::string path = OutputPath("image_twice.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("/XObject <<\n/I1 5 0 R\n>>\n"), std::string::npos);
   EXPECT_NE(ObjectText(bytes, 5).find("/Width 40\n/Height 20\n"), std::string::npos);
@@ -203,20 +204,21 @@ TEST(PdfImagePlacement, FailuresDrawNothingAndKeepTheNumbering) {
     std::filesystem::remove(file);
     if (!c.bytes.empty()) WriteBytes(file, c.bytes);
     PdfDocument pdf;
-    pdf.createDocument();
-    pdf.addPage();
-    pdf.placeImage(file, 10, 10, 30, 0);
-    EXPECT_EQ(pdf.errorCode(), c.code) << c.name;
-    EXPECT_TRUE(pdf.images().empty()) << c.name;
+    EXPECT_TRUE(pdf.CreateDocument().Ok());
+    EXPECT_TRUE(pdf.AddPage().Ok());
+    const Status placed = pdf.PlaceImage(file, 10, 10, 30, 0);
+    EXPECT_EQ(PdfInspection::ErrorCode(pdf), c.code) << c.name;
+    EXPECT_EQ(placed.Error, PdfDocument::ErrorText(c.code)) << c.name << ": the placement says why";
+    EXPECT_TRUE(PdfInspection::Images(pdf).empty()) << c.name;
     EXPECT_EQ(PageContent(pdf), "2 J\n0.57 w\n") << c.name;
   }
   // A folder is not an image file.
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.placeImage(dir, 10, 10, 30, 0);
-  EXPECT_EQ(pdf.errorCode(), 8);
-  EXPECT_EQ(PdfDocument::errorText(8), "Error opening image file.");
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_EQ(pdf.PlaceImage(dir, 10, 10, 30, 0).Error, "Error opening image file.");
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 8);
+  EXPECT_EQ(PdfDocument::ErrorText(8), "Error opening image file.");
 }
 
 TEST(PdfImagePlacement, EveryRegisteredImageIsWrittenEvenAfterAFailedPlacement) {
@@ -226,16 +228,16 @@ TEST(PdfImagePlacement, EveryRegisteredImageIsWrittenEvenAfterAFailedPlacement) 
   WriteBytes(first, fixtures::EncodePng({.width = 30, .height = 30}));
   WriteBytes(second, fixtures::EncodePng({.width = 60, .height = 30, .colourType = PNG_COLOR_TYPE_GRAY}));
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.placeImage(first, 10, 10, 30, 0);
-  pdf.placeImage(dir + "image_never_there.png", 10, 50, 30, 0);
-  EXPECT_EQ(pdf.errorCode(), 8);
-  pdf.placeImage(second, 10, 90, 60, 0);
-  ASSERT_EQ(pdf.images().size(), 2u);
-  EXPECT_EQ(pdf.images()[1].index, 2) << "the failed placement took no number";
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_TRUE(pdf.PlaceImage(first, 10, 10, 30, 0).Ok());
+  EXPECT_FALSE(pdf.PlaceImage(dir + "image_never_there.png", 10, 50, 30, 0).Ok());
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 8);
+  EXPECT_TRUE(pdf.PlaceImage(second, 10, 90, 60, 0).Ok()) << "an earlier failure does not fail the next placement";
+  ASSERT_EQ(PdfInspection::Images(pdf).size(), 2u);
+  EXPECT_EQ(PdfInspection::Images(pdf)[1].Index, 2) << "the failed placement took no number";
   const std::string path = OutputPath("image_after_failure.pdf");
-  pdf.save(path);
+  EXPECT_TRUE(pdf.Save(path).Ok()) << "nor the save";
   ASSERT_TRUE(FileExists(path));
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("/XObject <<\n/I1 5 0 R\n/I2 6 0 R\n>>\n"), std::string::npos);
@@ -253,11 +255,11 @@ TEST(PdfImagePlacement, PaletteImageGetsItsPaletteObjectNext) {
   WriteBytes(png, fixtures::EncodePng(
                       {.width = 16, .height = 16, .colourType = PNG_COLOR_TYPE_PALETTE, .paletteEntries = 256}));
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.placeImage(png, 20, 20, 50, 50);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  (void)pdf.PlaceImage(png, 20, 20, 50, 50);
   const std::string path = OutputPath("image_palette.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(ObjectText(bytes, 5).find("/ColorSpace [/Indexed /DeviceRGB 255 6 0 R]\n/BitsPerComponent 8\n"),
             std::string::npos)
@@ -317,15 +319,15 @@ TEST(PdfImagePlacement, JpegImagesAreEmbeddedWhole) {
   WriteBytes(rgb, rgbBytes);
   WriteBytes(cmyk, DecodableJpeg(64, 32, 4));
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.placeImage(rgb, 10, 10, 40, 0);
-  pdf.placeImage(cmyk, 10, 40, 40, 0);
-  ASSERT_EQ(pdf.errorCode(), 0) << pdf.lastErrorText();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  (void)pdf.PlaceImage(rgb, 10, 10, 40, 0);
+  (void)pdf.PlaceImage(cmyk, 10, 40, 40, 0);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0) << PdfInspection::LastErrorText(pdf);
   EXPECT_NE(PageContent(pdf).find("q 113.39 0 0 56.69 28.35 756.85 cm /I1 Do Q\n"), std::string::npos)
       << PageContent(pdf);
   const std::string path = OutputPath("image_jpeg.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   const std::string bytes = ReadFile(path);
   EXPECT_EQ(ObjectText(bytes, 5),
             "5 0 obj\n<</Type /XObject\n/Subtype /Image\n/Width 64\n/Height 32\n/ColorSpace /DeviceRGB\n"
@@ -351,14 +353,14 @@ TEST(PdfImagePlacement, MetafileBecomesAForm) {
                           .Build();
   WriteBytes(wmf, bytes);
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.placeImage(wmf, 10, 10, 100, 0);
-  if (pdf.errorCode() == 13) GTEST_SKIP() << "the metafile converter declined the drawing";
-  ASSERT_EQ(pdf.errorCode(), 0) << pdf.lastErrorText();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  (void)pdf.PlaceImage(wmf, 10, 10, 100, 0);
+  if (PdfInspection::ErrorCode(pdf) == 13) GTEST_SKIP() << "the metafile converter declined the drawing";
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0) << PdfInspection::LastErrorText(pdf);
   EXPECT_NE(PageContent(pdf).find(" cm /FO1 Do Q\n"), std::string::npos) << PageContent(pdf);
   const std::string path = OutputPath("image_metafile.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   const std::string file = ReadFile(path);
   EXPECT_NE(ObjectText(file, 5).find("<</Type /XObject\n/Subtype /Form\n/BBox [0 0 2000 1000]\n"), std::string::npos)
       << ObjectText(file, 5);
@@ -371,18 +373,18 @@ TEST(PdfImagePlacement, MetafileBecomesAForm) {
 TEST(PdfImagePlacement, ImagesFromMemory) {
   const Bytes png = fixtures::EncodePng({.width = 12, .height = 6});
   PdfDocument pdf;
-  pdf.createDocument();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
   PdfImage image;
-  image.sourceData = png.data();
-  image.sourceSize = static_cast<std::int32_t>(png.size());
-  ASSERT_TRUE(pdf.loadImage(image));
-  EXPECT_EQ(image.width, 12);
-  EXPECT_EQ(image.filter, "FlateDecode");
+  image.SourceData = png.data();
+  image.SourceSize = static_cast<std::int32_t>(png.size());
+  ASSERT_TRUE(PdfInspection::LoadImage(pdf, image));
+  EXPECT_EQ(image.Width, 12);
+  EXPECT_EQ(image.Filter, "FlateDecode");
   PdfImage empty;
-  empty.sourceData = png.data();
-  empty.sourceSize = 0;
-  EXPECT_FALSE(pdf.loadImage(empty));
-  EXPECT_EQ(pdf.errorCode(), 8);
+  empty.SourceData = png.data();
+  empty.SourceSize = 0;
+  EXPECT_FALSE(PdfInspection::LoadImage(pdf, empty));
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 8);
 }
 
 }  // namespace

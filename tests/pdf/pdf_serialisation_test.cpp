@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "pdf/detail/document_inspection.h"
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
 #include "support/d64_builder.h"
@@ -28,14 +29,14 @@ using namespace pdftest;
 std::string SaveAndRead(PdfDocument& pdf, const std::string& name) {
   const std::string path = OutputPath(name);
   std::filesystem::remove(path);
-  pdf.save(path);
-  EXPECT_EQ(pdf.errorCode(), 0) << PdfDocument::errorText(pdf.errorCode());
+  (void)pdf.Save(path);
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 0) << PdfDocument::ErrorText(PdfInspection::ErrorCode(pdf));
   return ReadFile(path);
 }
 
 TEST(PdfSerialisation, EmptyDocumentGetsOnePageAndFixedObjectLayout) {
   PdfDocument pdf;
-  ASSERT_EQ(pdf.createDocument(), 1);
+  ASSERT_TRUE(pdf.CreateDocument().Ok());
   const std::string path = OutputPath("serialisation_empty.pdf");
   const std::string bytes = SaveAndRead(pdf, "serialisation_empty.pdf");
 
@@ -62,17 +63,17 @@ TEST(PdfSerialisation, EmptyDocumentGetsOnePageAndFixedObjectLayout) {
   EXPECT_TRUE(HasExactCrossReference(bytes));
   EXPECT_TRUE(PassesQpdfCheck(path));
   EXPECT_TRUE(RendersWithPdftoppm(path));
-  EXPECT_EQ(pdf.state(), 3);
-  EXPECT_FALSE(pdf.documentBuffer().allocated()) << "the file image is released after writing";
+  EXPECT_EQ(PdfInspection::State(pdf), PdfDocumentState::Closed);
+  EXPECT_FALSE(PdfInspection::DocumentBuffer(pdf).allocated()) << "the file image is released after writing";
 }
 
 TEST(PdfSerialisation, InformationDictionaryHoldsUtf16StringsWithEscapes) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.setCreator("a(b)\\");
-  pdf.setTitle("   ");  // blanks only: left out
-  pdf.setAuthor("Ž");   // beyond Latin-1, still exact in UTF-16
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetCreator("a(b)\\");
+  pdf.SetTitle("   ");  // blanks only: left out
+  pdf.SetAuthor("Ž");   // beyond Latin-1, still exact in UTF-16
   const std::string bytes = SaveAndRead(pdf, "serialisation_info.pdf");
 
   const std::string info = ObjectText(bytes, 5);
@@ -106,10 +107,10 @@ TEST(PdfSerialisation, OpeningViewFollowsZoomAndNamesTheFirstPage) {
   };
   for (const auto& c : cases) {
     PdfDocument pdf;
-    pdf.createDocument();
-    pdf.addPage();
-    pdf.addPage();
-    pdf.setDisplayMode(c.zoom, c.layout);
+    EXPECT_TRUE(pdf.CreateDocument().Ok());
+    EXPECT_TRUE(pdf.AddPage().Ok());
+    EXPECT_TRUE(pdf.AddPage().Ok());
+    pdf.SetDisplayMode(c.zoom, c.layout);
     const std::string name = "serialisation_zoom" + std::to_string(c.zoom) + ".pdf";
     const std::string bytes = SaveAndRead(pdf, name);
     const std::string catalog = ObjectText(bytes, 8);
@@ -131,11 +132,11 @@ TEST(PdfSerialisation, FormatNumberRoundsToFixedDecimals) {
       {2.5f, 0, "2"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PdfDocument::formatNumber(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(PdfInspection::FormatNumber(c.value, c.decimals), c.text) << c.value;
   }
   // Not-a-number and infinities would make the file unreadable.
-  EXPECT_EQ(PdfDocument::formatNumber(std::numeric_limits<float>::quiet_NaN(), 2), "0.00");
-  EXPECT_EQ(PdfDocument::formatNumber(std::numeric_limits<float>::infinity(), 2), "0.00");
+  EXPECT_EQ(PdfInspection::FormatNumber(std::numeric_limits<float>::quiet_NaN(), 2), "0.00");
+  EXPECT_EQ(PdfInspection::FormatNumber(std::numeric_limits<float>::infinity(), 2), "0.00");
 }
 
 // Switches the process and the environment to a decimal-comma locale for one test.
@@ -173,13 +174,13 @@ TEST(PdfSerialisation, NumbersUseAPointUnderADecimalCommaLocale) {
   std::snprintf(printed, sizeof printed, "%.2f", 841.89);
   ASSERT_STREQ(printed, "841,89") << "the locale is in force for the C library";
 
-  EXPECT_EQ(PdfDocument::formatNumber(841.89f, 2), "841.89");
+  EXPECT_EQ(PdfInspection::FormatNumber(841.89f, 2), "841.89");
   PdfDocument pdf;
-  pdf.createDocument();
-  EXPECT_EQ(pdf.decimalSeparator(), ",");
-  pdf.addPage();
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(1, 1, "x");
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_EQ(PdfInspection::DecimalSeparator(pdf), ",");
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(1, 1, "x");
   const std::string bytes = SaveAndRead(pdf, "serialisation_decimal_comma.pdf");
   EXPECT_NE(bytes.find("/MediaBox [0 0 595.28 841.89]"), std::string::npos);
   EXPECT_NE(bytes.find("0.57 w\nBT /F1 10.00 Tf ET\nBT 31.19 809.12 Td (x) Tj ET\n"), std::string::npos);
@@ -189,7 +190,7 @@ TEST(PdfSerialisation, NumbersUseAPointUnderADecimalCommaLocale) {
 TEST(PdfSerialisation, BuildTextStringEscapesEachByte) {
   using namespace std::string_literals;
   PdfDocument pdf;
-  pdf.createDocument();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
   const struct {
     std::string text;
     std::int32_t unicode;
@@ -208,16 +209,16 @@ TEST(PdfSerialisation, BuildTextStringEscapesEachByte) {
       {"", 1, "<(\xFE\xFF)>"s},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(pdf.buildTextString("<(", ")>", c.text, c.unicode), c.bytes) << c.text;
+    EXPECT_EQ(PdfInspection::BuildTextString(pdf, "<(", ")>", c.text, c.unicode), c.bytes) << c.text;
   }
 }
 
 TEST(PdfSerialisation, EmittedLinesAreSingleByteText) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.emitLine("% Grüße € 漢");
-  pdf.emitBytes(std::string_view("\xFF\x00", 2));
-  const PdfBuffer& buffer = pdf.documentBuffer();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  PdfInspection::EmitLine(pdf, "% Grüße € 漢");
+  PdfInspection::EmitBytes(pdf, std::string_view("\xFF\x00", 2));
+  const PdfBuffer& buffer = PdfInspection::DocumentBuffer(pdf);
   const std::string bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
   EXPECT_EQ(bytes, std::string("%PDF-1.3\n% Gr\xFC\xDF"
                                "e \x80 ?\n\xFF\x00\n",
@@ -239,18 +240,18 @@ TEST(PdfSerialisation, RejectsBadFileNamesWithoutWritingAnything) {
   };
   for (const auto& c : cases) {
     PdfDocument pdf;
-    pdf.createDocument();
-    pdf.addPage();
-    pdf.save(c.name);
-    EXPECT_EQ(pdf.errorCode(), c.code) << c.name;
-    EXPECT_FALSE(pdf.documentBuffer().allocated()) << "memory is released all the same";
+    EXPECT_TRUE(pdf.CreateDocument().Ok());
+    EXPECT_TRUE(pdf.AddPage().Ok());
+    (void)pdf.Save(c.name);
+    EXPECT_EQ(PdfInspection::ErrorCode(pdf), c.code) << c.name;
+    EXPECT_FALSE(PdfInspection::DocumentBuffer(pdf).allocated()) << "memory is released all the same";
     if (!c.name.empty() && c.name.back() != '/') {
       EXPECT_FALSE(FileExists(c.name)) << c.name;
     }
   }
-  EXPECT_EQ(PdfDocument::errorText(15), "Filename is not correct.");
-  EXPECT_EQ(PdfDocument::errorText(16), "Error creating file.");
-  EXPECT_EQ(PdfDocument::errorText(13), "");
+  EXPECT_EQ(PdfDocument::ErrorText(15), "Filename is not correct.");
+  EXPECT_EQ(PdfDocument::ErrorText(16), "Error creating file.");
+  EXPECT_EQ(PdfDocument::ErrorText(13), "");
 }
 
 TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
@@ -258,11 +259,15 @@ TEST(PdfSerialisation, AFailingWriteIsReportedAndLeavesNoPartialFile) {
   const std::string path = OutputPath("serialisation_failed_write.pdf");
   std::filesystem::remove(path);
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  test::WithFileSizeLimit(100, [&] { pdf.save(path); });
-  EXPECT_EQ(pdf.errorCode(), 16);
-  EXPECT_EQ(pdf.saveFailure(), "cannot write " + path + ": " + std::strerror(EFBIG)) << "the system's reason is kept";
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  Status saved;
+  test::WithFileSizeLimit(100, [&] { saved = pdf.Save(path); });
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 16);
+  EXPECT_EQ(PdfInspection::SaveFailure(pdf), "cannot write " + path + ": " + std::strerror(EFBIG))
+      << "the system's reason is kept";
+  EXPECT_EQ(saved.Error, PdfInspection::SaveFailure(pdf)) << "and the save says so";
+  EXPECT_TRUE(saved.StorageFailed()) << "with the system's error number";
   EXPECT_FALSE(FileExists(path)) << "a truncated PDF must not be left looking like a document";
 }
 
@@ -272,17 +277,19 @@ TEST(PdfSerialisation, AFailingWriteKeepsTheEarlierDocument) {
   const std::string path = dir.File("serialisation_kept.pdf");
   {
     PdfDocument first;
-    first.createDocument();
-    first.save(path);
-    ASSERT_EQ(first.errorCode(), 0);
+    EXPECT_TRUE(first.CreateDocument().Ok());
+    (void)first.Save(path);
+    ASSERT_EQ(PdfInspection::ErrorCode(first), 0);
   }
   const std::string before = ReadFile(path);
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.addPage();
-  test::WithFileSizeLimit(100, [&] { pdf.save(path); });
-  EXPECT_EQ(pdf.errorCode(), 16);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  Status saved;
+  test::WithFileSizeLimit(100, [&] { saved = pdf.Save(path); });
+  EXPECT_FALSE(saved.Ok());
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 16);
   EXPECT_EQ(ReadFile(path), before) << "the document saved before is still whole";
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename(), "serialisation_kept.pdf") << "no temporary file is left";
@@ -291,53 +298,53 @@ TEST(PdfSerialisation, AFailingWriteKeepsTheEarlierDocument) {
 TEST(PdfSerialisation, WritingToADeviceThatFailsIsReported) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.save("/dev/full");
-  EXPECT_EQ(pdf.errorCode(), 16);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  (void)pdf.Save("/dev/full");
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 16);
   EXPECT_TRUE(FileExists("/dev/full")) << "a device is never removed";
 }
 
 TEST(PdfSerialisation, ASecondSaveWritesNothingAndSaysSo) {
   PdfDocument pdf;
-  pdf.createDocument();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
   SaveAndRead(pdf, "serialisation_saved_once.pdf");
   const std::string second = OutputPath("serialisation_saved_twice.pdf");
   std::filesystem::remove(second);
-  pdf.save(second);
-  EXPECT_EQ(pdf.errorCode(), 16);
+  EXPECT_EQ(pdf.Save(second).Error, "cannot write " + second + ": Error creating file.");
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 16);
   EXPECT_FALSE(FileExists(second));
 }
 
 TEST(PdfSerialisation, OutOfMemoryWritesNoFile) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
   // A block longer than a buffer can ever hold stands in for a failed
   // allocation; the length check refuses it before a byte is read. The block
   // is mapped but never touched, so it is a real one and costs no memory.
   const std::size_t length = std::numeric_limits<std::int32_t>::max();
   void* block = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(block, MAP_FAILED);
-  pdf.emitBytes(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(block), length));
+  PdfInspection::EmitBytes(pdf, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(block), length));
   ::munmap(block, length);
-  ASSERT_EQ(pdf.errorCode(), 18);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 18);
   const std::string path = OutputPath("serialisation_out_of_memory.pdf");
   std::filesystem::remove(path);
-  pdf.save(path);
-  EXPECT_EQ(pdf.errorCode(), 18);
+  (void)pdf.Save(path);
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), 18);
   EXPECT_FALSE(FileExists(path));
 }
 
 TEST(PdfSerialisation, ManyPagesKeepEveryOffsetExact) {
   const std::string path = OutputPath("serialisation_many_pages.pdf");
   PdfDocument withAlias;
-  withAlias.createDocument();
+  EXPECT_TRUE(withAlias.CreateDocument().Ok());
   // The total-pages placeholder is replaced by the count in every page.
-  withAlias.setTotalPagesAlias("{nb}");
-  withAlias.setFont("Times", "B", 14);
+  withAlias.SetTotalPagesAlias("{nb}");
+  withAlias.SetFont("Times", "B", 14);
   for (int i = 0; i < 60; ++i) {
-    withAlias.addPage(i % 3 == 1 ? "L" : "");
-    withAlias.cell(0, 10, "Page " + std::to_string(i + 1) + " of {nb}", 1, 1, "C");
+    EXPECT_TRUE(withAlias.AddPage(i % 3 == 1 ? "L" : "").Ok());
+    withAlias.Cell(0, 10, "Page " + std::to_string(i + 1) + " of {nb}", 1, 1, "C");
   }
   const std::string bytes = SaveAndRead(withAlias, "serialisation_many_pages.pdf");
   EXPECT_TRUE(HasExactCrossReference(bytes));

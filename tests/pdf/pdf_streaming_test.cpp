@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image_fixtures.h"
+#include "pdf/detail/document_inspection.h"
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
 #include "render/picture.h"
@@ -60,25 +61,25 @@ struct SampleImages {
 // pages of two orientations, images (one placed twice), a footer, and a
 // page that ends while a rotation is open.
 void BuildSample(PdfDocument& pdf, const SampleImages& images, const std::string& streamTarget) {
-  ASSERT_EQ(pdf.createDocument("P", "mm", "595.28,841.89"), 1);
+  ASSERT_TRUE(pdf.CreateDocument("P", "mm", "595.28,841.89").Ok());
   if (!streamTarget.empty()) {
-    ASSERT_EQ(pdf.streamTo(streamTarget), 1);
+    ASSERT_TRUE(pdf.StreamTo(streamTarget).Ok());
   }
-  pdf.setCreator("Velmarine (test)");
-  pdf.setFooterProc([](PdfDocument& d, std::int32_t) { d.cell(0, 5, "footer", 0, 1, "C"); });
-  pdf.addPage();
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING");
-  pdf.setDisplayMode(-1, "/SinglePage");
-  pdf.placeImage(images.Sheet, 12, 18, 0, 270, 0);
-  pdf.addPage("L");
-  pdf.setFont("Times", "B", 14);
-  pdf.cell(0, 10, "Grüße aus Velmarine", 1, 1, "C");
-  pdf.placeImage(images.Palette, 20, 20, 40, 0, 0);
-  pdf.placeImage(images.Grey, 70, 20, 0, 0, 0);
-  pdf.addPage();
-  pdf.placeImage(images.Sheet, 100, 18, 0, 100, 0);                                // drawn again, embedded once
-  for (int i = 0; i < 60; ++i) pdf.cell(0, 6, "line " + std::to_string(i), 0, 1);  // page breaks
+  pdf.SetCreator("Velmarine (test)");
+  pdf.SetFooterProc([](PdfDocument& d, std::int32_t) { d.Cell(0, 5, "footer", 0, 1, "C"); });
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING");
+  pdf.SetDisplayMode(-1, "/SinglePage");
+  (void)pdf.PlaceImage(images.Sheet, 12, 18, 0, 270);
+  EXPECT_TRUE(pdf.AddPage("L").Ok());
+  pdf.SetFont("Times", "B", 14);
+  pdf.Cell(0, 10, "Grüße aus Velmarine", 1, 1, "C");
+  (void)pdf.PlaceImage(images.Palette, 20, 20, 40, 0);
+  (void)pdf.PlaceImage(images.Grey, 70, 20, 0, 0);
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  (void)pdf.PlaceImage(images.Sheet, 100, 18, 0, 100);                             // drawn again, embedded once
+  for (int i = 0; i < 60; ++i) pdf.Cell(0, 6, "line " + std::to_string(i), 0, 1);  // page breaks
 }
 
 TEST(PdfStreaming, TheStreamedFileHasTheBytesOfTheOneBuiltInMemory) {
@@ -88,22 +89,22 @@ TEST(PdfStreaming, TheStreamedFileHasTheBytesOfTheOneBuiltInMemory) {
   PdfDocument inMemory;
   BuildSample(inMemory, images, "");
   const std::string memoryPath = dir.File("memory.pdf");
-  inMemory.save(memoryPath);
-  ASSERT_EQ(inMemory.errorCode(), 0) << inMemory.lastErrorText();
+  (void)inMemory.Save(memoryPath);
+  ASSERT_EQ(PdfInspection::ErrorCode(inMemory), 0) << PdfInspection::LastErrorText(inMemory);
 
   PdfDocument streamed;
   const std::string streamedPath = dir.File("streamed.pdf");
   BuildSample(streamed, images, streamedPath);
-  EXPECT_TRUE(streamed.streaming());
-  EXPECT_FALSE(streamed.pages().front().buffer.allocated()) << "an ended page went to the file";
-  EXPECT_FALSE(streamed.images().front().streamData.allocated()) << "pixel data wait on disk";
-  streamed.save(streamedPath);
-  ASSERT_EQ(streamed.errorCode(), 0) << streamed.lastErrorText();
-  EXPECT_FALSE(streamed.streaming());
+  EXPECT_TRUE(streamed.Streaming());
+  EXPECT_FALSE(PdfInspection::Pages(streamed).front().Buffer.allocated()) << "an ended page went to the file";
+  EXPECT_FALSE(PdfInspection::Images(streamed).front().StreamData.allocated()) << "pixel data wait on disk";
+  (void)streamed.Save(streamedPath);
+  ASSERT_EQ(PdfInspection::ErrorCode(streamed), 0) << PdfInspection::LastErrorText(streamed);
+  EXPECT_FALSE(streamed.Streaming());
 
   const std::string memoryBytes = ReadFile(memoryPath);
   const std::string streamedBytes = ReadFile(streamedPath);
-  ASSERT_GT(streamed.pageCount(), 3) << "the text ran over onto further pages";
+  ASSERT_GT(streamed.PageCount(), 3) << "the text ran over onto further pages";
   EXPECT_EQ(WithoutCreationDate(streamedBytes), WithoutCreationDate(memoryBytes));
   EXPECT_TRUE(HasExactCrossReference(streamedBytes));
   EXPECT_TRUE(PassesQpdfCheck(streamedPath));
@@ -116,16 +117,16 @@ TEST(PdfStreaming, ATotalPagesAliasIsStillReplaced) {
   const test::TempDir dir("pdf-streaming-alias");
   const std::string path = dir.File("alias.pdf");
   PdfDocument pdf;
-  pdf.createDocument();
-  ASSERT_EQ(pdf.streamTo(path), 1);
-  pdf.setTotalPagesAlias("{nb}");
-  pdf.setFont("Helvetica", "", 12);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  ASSERT_TRUE(pdf.StreamTo(path).Ok());
+  pdf.SetTotalPagesAlias("{nb}");
+  pdf.SetFont("Helvetica", "", 12);
   for (int i = 0; i < 3; ++i) {
-    pdf.addPage();
-    pdf.cell(0, 10, "Page " + std::to_string(i + 1) + " of {nb}");
+    EXPECT_TRUE(pdf.AddPage().Ok());
+    pdf.Cell(0, 10, "Page " + std::to_string(i + 1) + " of {nb}");
   }
-  pdf.save(path);
-  ASSERT_EQ(pdf.errorCode(), 0);
+  (void)pdf.Save(path);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("(Page 1 of 3) Tj"), std::string::npos);
   EXPECT_TRUE(HasExactCrossReference(bytes));
@@ -142,30 +143,33 @@ TEST(PdfStreaming, NothingIsWrittenBeforeTheSaveAndAnEarlierFileIsKept) {
     PdfDocument pdf;
     BuildSample(pdf, images, path);
     EXPECT_EQ(ReadFile(path), "earlier") << "the target is only replaced by a complete file";
-    pdf.abandon();
-    EXPECT_EQ(pdf.state(), 0);
+    pdf.Abandon();
+    EXPECT_EQ(PdfInspection::State(pdf), PdfDocumentState::NotBegun);
     EXPECT_EQ(FilesIn(dir.path()), before) << "an abandoned document leaves nothing";
   }
   {
     PdfDocument pdf;
     BuildSample(pdf, images, path);
-    pdf.createDocument();  // begun anew: the streamed file is dropped
-    EXPECT_FALSE(pdf.streaming());
+    EXPECT_TRUE(pdf.CreateDocument().Ok());  // begun anew: the streamed file is dropped
+    EXPECT_FALSE(pdf.Streaming());
     EXPECT_EQ(FilesIn(dir.path()), before);
   }
   {
     PdfDocument pdf;
     BuildSample(pdf, images, path);
-    test::WithFileSizeLimit(4096, [&] { pdf.save(path); });
-    EXPECT_EQ(pdf.errorCode(), pdf_error::kCreatingFile);
+    Status saved;
+    test::WithFileSizeLimit(4096, [&] { saved = pdf.Save(path); });
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_EQ(PdfInspection::ErrorCode(pdf), pdf_error::kCreatingFile);
     EXPECT_EQ(ReadFile(path), "earlier");
     EXPECT_EQ(FilesIn(dir.path()), before) << "no partial file";
   }
   {
     PdfDocument pdf;
     BuildSample(pdf, images, path);
-    pdf.save(dir.File("other.pdf"));
-    EXPECT_EQ(pdf.errorCode(), pdf_error::kFileNameNotCorrect) << "a streamed document saves to its own file only";
+    (void)pdf.Save(dir.File("other.pdf"));
+    EXPECT_EQ(PdfInspection::ErrorCode(pdf), pdf_error::kFileNameNotCorrect)
+        << "a streamed document saves to its own file only";
     EXPECT_EQ(FilesIn(dir.path()), before);
   }
 }
@@ -173,24 +177,24 @@ TEST(PdfStreaming, NothingIsWrittenBeforeTheSaveAndAnEarlierFileIsKept) {
 TEST(PdfStreaming, RefusedWhereASavedDocumentWouldBe) {
   const test::TempDir dir("pdf-streaming-refused");
   PdfDocument pdf;
-  EXPECT_EQ(pdf.streamTo(dir.File("none.pdf")), 0) << "no document";
-  pdf.createDocument();
-  EXPECT_EQ(pdf.streamTo(dir.File("what?.pdf")), 0);
-  EXPECT_EQ(pdf.errorCode(), pdf_error::kFileNameNotCorrect);
-  pdf.createDocument();
-  pdf.addPage();
-  EXPECT_EQ(pdf.streamTo(dir.File("late.pdf")), 0) << "a page has begun";
-  EXPECT_FALSE(pdf.streaming());
+  EXPECT_FALSE(pdf.StreamTo(dir.File("none.pdf")).Ok()) << "no document";
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_FALSE(pdf.StreamTo(dir.File("what?.pdf")).Ok());
+  EXPECT_EQ(PdfInspection::ErrorCode(pdf), pdf_error::kFileNameNotCorrect);
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  EXPECT_FALSE(pdf.StreamTo(dir.File("late.pdf")).Ok()) << "a page has begun";
+  EXPECT_FALSE(pdf.Streaming());
 
   // A folder that cannot take the file: the failure shows at the save.
   PdfDocument missing;
-  missing.createDocument();
+  EXPECT_TRUE(missing.CreateDocument().Ok());
   const std::string nowhere = dir.File("no-such-folder/out.pdf");
-  ASSERT_EQ(missing.streamTo(nowhere), 1);
-  missing.addPage();
-  missing.addPage();
-  missing.save(nowhere);
-  EXPECT_EQ(missing.errorCode(), pdf_error::kCreatingFile);
+  ASSERT_TRUE(missing.StreamTo(nowhere).Ok());
+  EXPECT_TRUE(missing.AddPage().Ok());
+  EXPECT_TRUE(missing.AddPage().Ok());
+  (void)missing.Save(nowhere);
+  EXPECT_EQ(PdfInspection::ErrorCode(missing), pdf_error::kCreatingFile);
   EXPECT_FALSE(FileExists(nowhere));
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pdf/detail/document_inspection.h"
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
 
@@ -14,7 +15,7 @@ namespace {
 using namespace pdftest;
 
 std::string PageContent(const PdfDocument& pdf, std::size_t page = 0) {
-  const PdfBuffer& buffer = pdf.pages().at(page).buffer;
+  const PdfBuffer& buffer = PdfInspection::Pages(pdf).at(page).Buffer;
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.length()));
 }
 
@@ -28,110 +29,111 @@ std::string PageBody(const PdfDocument& pdf, std::size_t page = 0) {
 class PdfText : public ::testing::Test {
  protected:
   void SetUp() override {
-    pdf.createDocument("P", "mm", "595.28,841.89");
-    pdf.addPage();
+    EXPECT_TRUE(pdf.CreateDocument("P", "mm", "595.28,841.89").Ok());
+    EXPECT_TRUE(pdf.AddPage().Ok());
   }
   PdfDocument pdf;
 };
 
 TEST_F(PdfText, SelectingTheSameFontAgainWritesNothing) {
-  pdf.setFont("Arial", "", 10);
-  pdf.setFont("arial", "", 10);
-  pdf.setFont("ARIAL", "", 0);
+  pdf.SetFont("Arial", "", 10);
+  pdf.SetFont("arial", "", 10);
+  pdf.SetFont("ARIAL", "", 0);
   EXPECT_EQ(PageBody(pdf), "BT /F1 10.00 Tf ET\n");
-  EXPECT_EQ(pdf.fontFamily(), "HELVETICA");
-  ASSERT_EQ(pdf.fonts().size(), 1u);
-  EXPECT_EQ(pdf.fonts()[0].key, "___+HELVETICA");
-  EXPECT_EQ(pdf.fonts()[0].baseFontName, "Helvetica");
-  pdf.addPage();
-  pdf.setFont("Arial", "", 10);
+  EXPECT_EQ(PdfInspection::FontFamily(pdf), "HELVETICA");
+  ASSERT_EQ(PdfInspection::Fonts(pdf).size(), 1u);
+  EXPECT_EQ(PdfInspection::Fonts(pdf)[0].Key, "___+HELVETICA");
+  EXPECT_EQ(PdfInspection::Fonts(pdf)[0].BaseFontName, "Helvetica");
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("Arial", "", 10);
   EXPECT_EQ(PageBody(pdf, 1), "BT /F1 10.00 Tf ET\n") << "written once per page";
 }
 
 TEST_F(PdfText, StyleLettersAndKeys) {
-  pdf.setFont("arial", "b", 12);
-  EXPECT_EQ(pdf.fonts().back().key, "__B+HELVETICA");
-  EXPECT_EQ(pdf.fonts().back().baseFontName, "Helvetica-Bold");
+  pdf.SetFont("arial", "b", 12);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().Key, "__B+HELVETICA");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Helvetica-Bold");
   EXPECT_EQ(PageBody(pdf), "BT /F1 12.00 Tf ET\n");
 
-  pdf.setFont("Helvetica", "ib", 12);
-  EXPECT_EQ(pdf.fonts().back().key, "_BI+HELVETICA");
-  EXPECT_EQ(pdf.fonts().back().baseFontName, "Helvetica-BoldOblique");
+  pdf.SetFont("Helvetica", "ib", 12);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().Key, "_BI+HELVETICA");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Helvetica-BoldOblique");
 
-  pdf.setFont("Symbol", "B", 12);
-  EXPECT_EQ(pdf.fontStyle(), "");
-  EXPECT_EQ(pdf.fonts().back().baseFontName, "Symbol");
+  pdf.SetFont("Symbol", "B", 12);
+  EXPECT_EQ(PdfInspection::FontStyle(pdf), "");
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Symbol");
 
-  pdf.setFont("Times", "", 12);
-  EXPECT_EQ(pdf.fonts().back().baseFontName, "Times-Roman");
-  pdf.setFont("Courier", "BI", 12);
-  EXPECT_EQ(pdf.fonts().back().baseFontName, "Courier-BoldOblique");
-  EXPECT_EQ(pdf.getStringWidth("iiW", 0), 1800);
-  EXPECT_EQ(pdf.fonts().back().index, 5);
+  pdf.SetFont("Times", "", 12);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Times-Roman");
+  pdf.SetFont("Courier", "BI", 12);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().BaseFontName, "Courier-BoldOblique");
+  EXPECT_EQ(pdf.GetStringWidth("iiW", false), 1800);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).back().Index, 5);
 }
 
 TEST_F(PdfText, UnderlineIsAStyleFlagNotAFont) {
-  pdf.setFont("Helvetica", "", 10);
-  pdf.setFont("Helvetica", "U", 0);
-  EXPECT_EQ(pdf.underline(), 1);
-  EXPECT_EQ(pdf.fontSizePt(), 10);
-  EXPECT_EQ(pdf.fonts().size(), 1u);
-  pdf.cell(20, 10, "Hi");
-  pdf.setFont("Helvetica", "", 0);
-  EXPECT_EQ(pdf.underline(), 0);
+  pdf.SetFont("Helvetica", "", 10);
+  pdf.SetFont("Helvetica", "U", 0);
+  EXPECT_TRUE(PdfInspection::Underline(pdf));
+  EXPECT_EQ(PdfInspection::FontSizePt(pdf), 10);
+  EXPECT_EQ(PdfInspection::Fonts(pdf).size(), 1u);
+  pdf.Cell(20, 10, "Hi");
+  pdf.SetFont("Helvetica", "", 0);
+  EXPECT_FALSE(PdfInspection::Underline(pdf));
   // "Hi" is 722 + 222 thousandths of 10 pt: 9.44 pt; the bar is 0.5 pt thick,
   // 0.1 font size below the baseline.
   EXPECT_EQ(PageBody(pdf), "BT /F1 10.00 Tf ET\nBT 31.19 796.37 Td (Hi) Tj ET 31.19 795.37 9.44 -0.50 re f\n");
 }
 
 TEST_F(PdfText, StringWidthsFromTheHelveticaTable) {
-  pdf.setFont("Arial", "", 10);
-  EXPECT_EQ(pdf.getStringWidth("A4 (Wim)", 0), 667 + 556 + 278 + 333 + 944 + 222 + 833 + 333);
-  EXPECT_NEAR(pdf.getStringWidth("mm", 1), 1666 * (10 / 2.834646f) / 1000, 0.01f);
+  pdf.SetFont("Arial", "", 10);
+  EXPECT_EQ(pdf.GetStringWidth("A4 (Wim)", false), 667 + 556 + 278 + 333 + 944 + 222 + 833 + 333);
+  EXPECT_NEAR(pdf.GetStringWidth("mm", true), 1666 * (10 / 2.834646f) / 1000, 0.01f);
   // Measured as written: "€" is byte 0x80 in Windows-1252.
-  EXPECT_EQ(pdf.getStringWidth("€", 0), 556);
+  EXPECT_EQ(pdf.GetStringWidth("€", false), 556);
 }
 
 TEST_F(PdfText, CellTextIsEscaped) {
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(1, 1, "a(b)c\\d");
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(1, 1, "a(b)c\\d");
   EXPECT_EQ(PageBody(pdf), "BT /F1 10.00 Tf ET\nBT 31.19 809.12 Td (a\\(b\\)c\\\\d) Tj ET\n");
 }
 
 TEST_F(PdfText, CellPositionsAndMovement) {
-  pdf.setFont("Arial", "", 10);
-  const float left = pdf.leftMargin();
+  pdf.SetFont("Arial", "", 10);
+  const float left = PdfInspection::LeftMargin(pdf);
 
-  pdf.cell(30, 10, "one", 0, 0);
-  EXPECT_NEAR(pdf.x(), left + 30, 0.01f);
-  EXPECT_NEAR(pdf.y(), pdf.topMargin(), 1e-4f);
-  pdf.cell(30, 10, "two", 0, 2);
-  EXPECT_NEAR(pdf.x(), left + 30, 0.01f) << "ln 2 keeps x";
-  EXPECT_NEAR(pdf.y(), 20, 0.01f);
-  pdf.cell(30, 5, "three", 0, 1);
-  EXPECT_NEAR(pdf.x(), left, 0.01f) << "ln 1 returns to the left margin";
-  EXPECT_NEAR(pdf.y(), 25, 0.01f);
-  EXPECT_FLOAT_EQ(pdf.lastCellHeight(), 5);
+  pdf.Cell(30, 10, "one", 0, 0);
+  EXPECT_NEAR(PdfInspection::X(pdf), left + 30, 0.01f);
+  EXPECT_NEAR(PdfInspection::Y(pdf), PdfInspection::TopMargin(pdf), 1e-4f);
+  pdf.Cell(30, 10, "two", 0, 2);
+  EXPECT_NEAR(PdfInspection::X(pdf), left + 30, 0.01f) << "ln 2 keeps x";
+  EXPECT_NEAR(PdfInspection::Y(pdf), 20, 0.01f);
+  pdf.Cell(30, 5, "three", 0, 1);
+  EXPECT_NEAR(PdfInspection::X(pdf), left, 0.01f) << "ln 1 returns to the left margin";
+  EXPECT_NEAR(PdfInspection::Y(pdf), 25, 0.01f);
+  EXPECT_FLOAT_EQ(PdfInspection::LastCellHeight(pdf), 5);
 
   // w 0 reaches the right margin; "R" ends the text one cell margin before it.
-  pdf.cell(0, 10, "right", 0, 1, "R");
-  const float width = pdf.getStringWidth("right", 1);
-  const float textX = left + (pdf.pageWidth() - pdf.rightMargin() - left) - pdf.cellMargin() - width;
-  const std::string expected = "BT " + PdfDocument::formatNumber(textX * pdf.unitScale(), 2) + " ";
+  pdf.Cell(0, 10, "right", 0, 1, "R");
+  const float width = pdf.GetStringWidth("right", true);
+  const float textX = left + (PdfInspection::PageWidth(pdf) - PdfInspection::RightMargin(pdf) - left) -
+                      PdfInspection::CellMargin(pdf) - width;
+  const std::string expected = "BT " + PdfInspection::FormatNumber(textX * PdfInspection::UnitScale(pdf), 2) + " ";
   EXPECT_NE(PageBody(pdf).find(expected), std::string::npos) << PageBody(pdf);
 
   // An empty cell writes an empty line and still moves.
   const std::size_t before = PageBody(pdf).size();
-  pdf.cell(15, 3, "");
+  pdf.Cell(15, 3, "");
   EXPECT_EQ(PageBody(pdf).substr(before), "\n");
-  EXPECT_NEAR(pdf.x(), left + 15, 0.01f);
+  EXPECT_NEAR(PdfInspection::X(pdf), left + 15, 0.01f);
 }
 
 TEST_F(PdfText, BordersFillAndAlignment) {
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(50, 10, "", 1, 1, "", 1);
-  pdf.cell(50, 10, "C", -15, 1, "C");
-  pdf.cell(50, 10, "a b c", 0, 1, "FJ");
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(50, 10, "", 1, 1, "", true);
+  pdf.Cell(50, 10, "C", -15, 1, "C");
+  pdf.Cell(50, 10, "a b c", 0, 1, "FJ");
   const std::string body = PageBody(pdf);
   EXPECT_NE(body.find("\n28.35 813.54 141.73 -28.35 re B \n"), std::string::npos) << body;
   EXPECT_NE(body.find("\n28.35 785.19 m 28.35 756.85 l S 28.35 785.19 m 170.08 785.19 l S "
@@ -141,46 +143,46 @@ TEST_F(PdfText, BordersFillAndAlignment) {
   // Justified: the spare width spread over the two blanks, then reset.
   EXPECT_NE(body.find(" Tw\nBT 31.19 "), std::string::npos) << body;
   EXPECT_NE(body.find("(a b c) Tj ET\n0 Tw\n"), std::string::npos) << body;
-  EXPECT_EQ(pdf.wordSpacing(), 0);
+  EXPECT_EQ(PdfInspection::WordSpacing(pdf), 0);
 }
 
 TEST_F(PdfText, CellsBreakToANewPageKeepingXAndFont) {
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(30, 0, "", 0, 0);  // move right, stay on the line
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(30, 0, "", 0, 0);  // move right, stay on the line
   int cells = 0;
-  while (pdf.pageCount() == 1 && cells < 100) {
-    pdf.cell(40, 10, "row " + std::to_string(cells), 0, 2);
+  while (pdf.PageCount() == 1 && cells < 100) {
+    pdf.Cell(40, 10, "row " + std::to_string(cells), 0, 2);
     ++cells;
   }
-  ASSERT_EQ(pdf.pageCount(), 2);
+  ASSERT_EQ(pdf.PageCount(), 2);
   EXPECT_EQ(cells, 27) << "rows from 10 mm down to the 277 mm trigger";
   // The breaking cell is drawn at the top margin of the new page, at the same x.
   EXPECT_EQ(PageContent(pdf, 1), "2 J\n0.57 w\nBT /F1 10.00 Tf ET\nBT 116.22 796.37 Td (row 26) Tj ET\n");
-  EXPECT_NEAR(pdf.x(), 10 + 30, 0.01f);
-  EXPECT_NEAR(pdf.y(), 20, 0.01f);
+  EXPECT_NEAR(PdfInspection::X(pdf), 10 + 30, 0.01f);
+  EXPECT_NEAR(PdfInspection::Y(pdf), 20, 0.01f);
 }
 
 TEST_F(PdfText, SingleByteTextIsWindows1252) {
-  pdf.setFont("Helvetica", "", 16);
-  pdf.cell(0, 10, "Grüße € 漢", 0, 1);
+  pdf.SetFont("Helvetica", "", 16);
+  pdf.Cell(0, 10, "Grüße € 漢", 0, 1);
   EXPECT_NE(PageBody(pdf).find(std::string("(Gr\xFC\xDF"
                                            "e \x80 ?) Tj ET\n")),
             std::string::npos);
   const std::string path = OutputPath("text_windows1252.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   EXPECT_TRUE(PassesQpdfCheck(path));
   EXPECT_NE(ExtractText(path).find("Grüße € ?"), std::string::npos) << ExtractText(path);
 }
 
 TEST(PdfTextFile, ApplicationFirstPageAndFontObject) {
   PdfDocument pdf;
-  pdf.createDocument("P", "mm", "595.28,841.89");
-  pdf.addPage();
-  pdf.setCreator("Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb ");
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled", 0, 0, "", 0, 0);
-  pdf.cell(1, 8, "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]", 0, 0, "", 0, 0);
-  pdf.setDisplayMode(-1, "/SinglePage");
+  EXPECT_TRUE(pdf.CreateDocument("P", "mm", "595.28,841.89").Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetCreator("Velmarine (VLMRN) v1.4 - 19 Jul 2018 by Brindlecomb ");
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(1, 1, " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled");
+  pdf.Cell(1, 8, "[ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]");
+  pdf.SetDisplayMode(-1, "/SinglePage");
   const std::string content = PageContent(pdf);
   EXPECT_EQ(content, "2 J\n0.57 w\nBT /F1 10.00 Tf ET\n"
                      "BT 31.19 809.12 Td ( A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE "
@@ -188,8 +190,8 @@ TEST(PdfTextFile, ApplicationFirstPageAndFontObject) {
                      "BT 34.02 799.20 Td ([ Created by VLMRN v1.4 - 19 Jul 2018 - Brindlecomb ]) Tj ET\n");
 
   const std::string path = OutputPath("text_application_first_page.pdf");
-  pdf.save(path);
-  ASSERT_EQ(pdf.errorCode(), 0);
+  (void)pdf.Save(path);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0);
   const std::string bytes = ReadFile(path);
   // Objects: 3 page, 4 content, 1 tree, 5 the font, 2 resources, 6 info, 7 catalog.
   EXPECT_EQ(ObjectText(bytes, 5),
@@ -212,18 +214,18 @@ TEST(PdfTextFile, ApplicationFirstPageAndFontObject) {
 
 TEST(PdfTextFile, EveryStandardFontIsWrittenAndReadable) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
   const char* faces[][2] = {{"Courier", ""},   {"Courier", "B"},    {"Courier", "I"},   {"Courier", "BI"},
                             {"Helvetica", ""}, {"Helvetica", "B"},  {"Helvetica", "I"}, {"Helvetica", "BI"},
                             {"Times", ""},     {"Times", "B"},      {"Times", "I"},     {"Times", "BI"},
                             {"Symbol", ""},    {"ZapfDingbats", ""}};
   for (const auto& face : faces) {
-    pdf.setFont(face[0], face[1], 12);
-    pdf.cell(0, 7, std::string(face[0]) + " " + face[1] + " abc 123", 0, 1);
+    pdf.SetFont(face[0], face[1], 12);
+    pdf.Cell(0, 7, std::string(face[0]) + " " + face[1] + " abc 123", 0, 1);
   }
   const std::string path = OutputPath("text_standard_fonts.pdf");
-  pdf.save(path);
+  (void)pdf.Save(path);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("/BaseFont /Symbol\n/Subtype /Type1\n>>"), std::string::npos) << "no encoding for Symbol";
   EXPECT_NE(bytes.find("/BaseFont /ZapfDingbats\n/Subtype /Type1\n>>"), std::string::npos);
@@ -237,28 +239,28 @@ TEST(PdfTextFile, EveryStandardFontIsWrittenAndReadable) {
 
 TEST(PdfTextFile, TrueTypeFontIsEmbeddedAsAUnicodeCidFont) {
   PdfDocument pdf;
-  pdf.createDocument();
-  pdf.addPage();
-  pdf.setFont("DejaVu Sans", "", 14);
-  ASSERT_EQ(pdf.fonts().size(), 1u);
-  if (pdf.fonts()[0].isTrueType == 0) GTEST_SKIP() << "no TrueType font is installed (fonts-dejavu-core)";
-  const PdfFont& font = pdf.fonts()[0];
-  EXPECT_EQ(font.unicode, 1);
-  EXPECT_EQ(font.baseFontName, "DejaVu Sans");
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  pdf.SetFont("DejaVu Sans", "", 14);
+  ASSERT_EQ(PdfInspection::Fonts(pdf).size(), 1u);
+  if (!PdfInspection::Fonts(pdf)[0].IsTrueType) GTEST_SKIP() << "no TrueType font is installed (fonts-dejavu-core)";
+  const PdfFont& font = PdfInspection::Fonts(pdf)[0];
+  EXPECT_TRUE(font.Unicode);
+  EXPECT_EQ(font.BaseFontName, "DejaVu Sans");
   const std::string sample = "Velmarine: Grüße, Ωμέγα ✓ (1541)";
-  const float width = pdf.getStringWidth(sample, 1);
+  const float width = pdf.GetStringWidth(sample, true);
   EXPECT_GT(width, 50.0f);
-  pdf.cell(0, 10, sample, 1, 1);
-  pdf.setFont("DejaVu Sans", "B", 14);
-  pdf.cell(0, 10, "Bold line", 0, 1);
-  pdf.setFont("Arial", "", 10);
-  pdf.cell(0, 10, "Helvetica after TrueType", 0, 1);
+  pdf.Cell(0, 10, sample, 1, 1);
+  pdf.SetFont("DejaVu Sans", "B", 14);
+  pdf.Cell(0, 10, "Bold line", 0, 1);
+  pdf.SetFont("Arial", "", 10);
+  pdf.Cell(0, 10, "Helvetica after TrueType", 0, 1);
   // Glyph codes for a CID font are two bytes each, without a byte-order mark.
   EXPECT_NE(PageContent(pdf).find(std::string("Td (\0V\0e", 8)), std::string::npos);
 
   const std::string path = OutputPath("text_truetype.pdf");
-  pdf.save(path);
-  ASSERT_EQ(pdf.errorCode(), 0);
+  (void)pdf.Save(path);
+  ASSERT_EQ(PdfInspection::ErrorCode(pdf), 0);
   const std::string bytes = ReadFile(path);
   EXPECT_NE(bytes.find("/Subtype /Type0\n/BaseFont /DejaVu#20Sans-UCS\n/Encoding /Identity-H\n"), std::string::npos);
   EXPECT_NE(bytes.find("/Subtype /CIDFontType2\n/BaseFont /DejaVu#20Sans\n"

@@ -43,9 +43,9 @@ TEST(StandardFonts, EveryStandardNameFindsItsFont) {
   for (const NameCase& c : cases) {
     const StandardFont* font = FindStandardFont(c.compareName);
     ASSERT_NE(font, nullptr) << c.compareName;
-    EXPECT_EQ(font->compareName, c.compareName);
-    EXPECT_EQ(font->baseFontName, c.baseFontName);
-    ASSERT_NE(font->widths, nullptr);
+    EXPECT_EQ(font->CompareName, c.compareName);
+    EXPECT_EQ(font->BaseFontName, c.baseFontName);
+    ASSERT_NE(font->Widths, nullptr);
   }
 }
 
@@ -62,7 +62,7 @@ TEST(StandardFonts, OtherNamesAreNotStandard) {
 TEST(StandardFonts, CourierIsMonospaced) {
   for (std::string_view name : {"COURIER", "COURIERB", "COURIERI", "COURIERBI"}) {
     for (int code = 0; code < 256; ++code) {
-      ASSERT_EQ((*FindStandardFont(name)->widths)[code], 600) << name << " code " << code;
+      ASSERT_EQ((*FindStandardFont(name)->Widths)[code], 600) << name << " code " << code;
     }
   }
 }
@@ -77,7 +77,7 @@ TEST(StandardFonts, HelveticaHasTheAdobeWidths) {
       {'@', 1015}, {'A', 667}, {'C', 722}, {'I', 278}, {'M', 833}, {'W', 944}, {'[', 278}, {']', 278}, {'a', 556},
       {'c', 500},  {'i', 222}, {'l', 222}, {'m', 833}, {'r', 333}, {'t', 278}, {'w', 722},
   };
-  const auto& widths = *FindStandardFont("HELVETICA")->widths;
+  const auto& widths = *FindStandardFont("HELVETICA")->Widths;
   for (const Row& row : rows) {
     EXPECT_EQ(widths[static_cast<unsigned char>(row.character)], row.width) << "'" << row.character << "'";
   }
@@ -85,7 +85,7 @@ TEST(StandardFonts, HelveticaHasTheAdobeWidths) {
     EXPECT_EQ(widths[static_cast<unsigned char>(digit)], 556) << "'" << digit << "'";
   }
   // Oblique shares the upright metrics.
-  EXPECT_EQ(widths, *FindStandardFont("HELVETICAI")->widths);
+  EXPECT_EQ(widths, *FindStandardFont("HELVETICAI")->Widths);
 }
 
 // Telling letters of each face, so a table put under the wrong name shows.
@@ -100,7 +100,7 @@ TEST(StandardFonts, EachFaceHasItsOwnLetterWidths) {
       {"TIMESI", 250, 500, 278, 611, 833},     {"TIMESBI", 250, 500, 278, 667, 889},
   };
   for (const Row& row : rows) {
-    const auto& widths = *FindStandardFont(row.font)->widths;
+    const auto& widths = *FindStandardFont(row.font)->Widths;
     EXPECT_EQ(widths[' '], row.space) << row.font;
     EXPECT_EQ(widths['a'], row.a) << row.font;
     EXPECT_EQ(widths['i'], row.i) << row.font;
@@ -112,7 +112,7 @@ TEST(StandardFonts, EachFaceHasItsOwnLetterWidths) {
 TEST(StandardFonts, WinAnsiTablesFillControlAndEmptyCodes) {
   for (std::string_view name :
        {"HELVETICA", "HELVETICAB", "HELVETICAI", "HELVETICABI", "TIMES", "TIMESB", "TIMESI", "TIMESBI"}) {
-    const auto& widths = *FindStandardFont(name)->widths;
+    const auto& widths = *FindStandardFont(name)->Widths;
     for (int code = 0; code < 32; ++code) {
       EXPECT_EQ(widths[code], widths[' ']) << name << " code " << code;
     }
@@ -127,7 +127,7 @@ TEST(StandardFonts, WinAnsiTablesFillControlAndEmptyCodes) {
     }
   }
   // A few WinAnsi-only positions of Helvetica: Euro, ellipsis, em dash, é, ÿ.
-  const auto& helvetica = *FindStandardFont("HELVETICA")->widths;
+  const auto& helvetica = *FindStandardFont("HELVETICA")->Widths;
   EXPECT_EQ(helvetica[128], 556);
   EXPECT_EQ(helvetica[133], 1000);
   EXPECT_EQ(helvetica[151], 1000);
@@ -136,7 +136,7 @@ TEST(StandardFonts, WinAnsiTablesFillControlAndEmptyCodes) {
 }
 
 TEST(StandardFonts, SymbolAndDingbatsUseTheirBuiltInEncodings) {
-  const auto& symbol = *FindStandardFont("SYMBOL")->widths;
+  const auto& symbol = *FindStandardFont("SYMBOL")->Widths;
   for (int code = 0; code < 32; ++code) EXPECT_EQ(symbol[code], 250) << "Symbol code " << code;
   EXPECT_EQ(symbol[' '], 250);
   EXPECT_EQ(symbol['a'], 631);  // alpha
@@ -147,7 +147,7 @@ TEST(StandardFonts, SymbolAndDingbatsUseTheirBuiltInEncodings) {
   EXPECT_EQ(symbol[240], 0);
   EXPECT_EQ(symbol[255], 0);
 
-  const auto& dingbats = *FindStandardFont("ZAPFDINGBATS")->widths;
+  const auto& dingbats = *FindStandardFont("ZAPFDINGBATS")->Widths;
   for (int code = 0; code < 32; ++code) EXPECT_EQ(dingbats[code], 0) << "ZapfDingbats code " << code;
   EXPECT_EQ(dingbats[' '], 278);
   EXPECT_EQ(dingbats['!'], 974);  // a1
@@ -256,7 +256,7 @@ TEST(StandardFonts, WidthsAgreeWithPopplersBuiltInMetrics) {
   const pdftest::CommandResult bbox = pdftest::RunCommand("pdftotext -bbox " + pdftest::Quoted(path) + " -");
   ASSERT_EQ(bbox.status, 0) << bbox.output;
   for (std::size_t i = 0; i < fonts.size(); ++i) {
-    const auto& widths = *FindStandardFont(fonts[i].first)->widths;
+    const auto& widths = *FindStandardFont(fonts[i].first)->Widths;
     const auto pages = MeasuredAdvances(bbox.output, widths['!']);
     ASSERT_EQ(pages.size(), fonts.size());
     const bool builtIn = fonts[i].first == "SYMBOL" || fonts[i].first == "ZAPFDINGBATS";

@@ -215,7 +215,7 @@ struct TestFont {
 
   TrueTypeFont Parse() const {
     TrueTypeFont font;
-    font.program = BuildSfnt(tables);
+    font.Program = BuildSfnt(tables);
     ParseTrueTypeTables(font);
     return font;
   }
@@ -223,8 +223,8 @@ struct TestFont {
 
 std::vector<std::pair<int, int>> MappedCodes(const TrueTypeFont& font) {
   std::vector<std::pair<int, int>> mapped;
-  for (std::size_t code = 0; code < font.cidToGidMap.size(); ++code) {
-    if (font.cidToGidMap[code] != 0) mapped.emplace_back(static_cast<int>(code), font.cidToGidMap[code]);
+  for (std::size_t code = 0; code < font.CidToGidMap.size(); ++code) {
+    if (font.CidToGidMap[code] != 0) mapped.emplace_back(static_cast<int>(code), font.CidToGidMap[code]);
   }
   return mapped;
 }
@@ -234,29 +234,29 @@ std::vector<std::pair<int, int>> MappedCodes(const TrueTypeFont& font) {
 
 TEST(TrueTypeTables, ReadsMetricsScaledToThousandthsOfTheEm) {
   const TrueTypeFont font = TestFont().Parse();
-  ASSERT_TRUE(font.metricsRead);
-  EXPECT_EQ(font.faceName, "Test Sans");
-  EXPECT_EQ(font.fullName, "Test Sans Regular");
-  EXPECT_EQ(font.glyphCount, 6);
-  EXPECT_EQ(font.horizontalMetricCount, 3);
-  EXPECT_EQ(font.unitsPerEm, 2000);
+  ASSERT_TRUE(font.MetricsRead);
+  EXPECT_EQ(font.FaceName, "Test Sans");
+  EXPECT_EQ(font.FullName, "Test Sans Regular");
+  EXPECT_EQ(font.GlyphCount, 6);
+  EXPECT_EQ(font.HorizontalMetricCount, 3);
+  EXPECT_EQ(font.UnitsPerEm, 2000);
   // Halves round away from zero: -50.5 -> -51, -250.5 -> -251, 1000.5 -> 1001.
-  EXPECT_EQ(font.bbox[0], -51);
-  EXPECT_EQ(font.bbox[1], -251);
-  EXPECT_EQ(font.bbox[2], 1001);
-  EXPECT_EQ(font.bbox[3], 500);
-  EXPECT_EQ(font.ascent, 801);
-  EXPECT_EQ(font.descent, -201);
-  EXPECT_EQ(font.capHeight, 801);
-  EXPECT_DOUBLE_EQ(font.italicAngle, -12.5);
-  EXPECT_EQ(font.stemV, 70);
-  EXPECT_EQ(font.glyphAdvances, (std::vector<std::uint16_t>{250, 501, 750, 750, 750, 750}));
+  EXPECT_EQ(font.Bbox[0], -51);
+  EXPECT_EQ(font.Bbox[1], -251);
+  EXPECT_EQ(font.Bbox[2], 1001);
+  EXPECT_EQ(font.Bbox[3], 500);
+  EXPECT_EQ(font.Ascent, 801);
+  EXPECT_EQ(font.Descent, -201);
+  EXPECT_EQ(font.CapHeight, 801);
+  EXPECT_DOUBLE_EQ(font.ItalicAngle, -12.5);
+  EXPECT_EQ(font.StemV, 70);
+  EXPECT_EQ(font.GlyphAdvances, (std::vector<std::uint16_t>{250, 501, 750, 750, 750, 750}));
 }
 
 TEST(TrueTypeTables, MapsCharactersThroughFormat4) {
   const TrueTypeFont font = TestFont().Parse();
-  ASSERT_TRUE(font.hasCharacterMap);
-  ASSERT_EQ(font.cidToGidMap.size(), 65536u);
+  ASSERT_TRUE(font.HasCharacterMap);
+  ASSERT_EQ(font.CidToGidMap.size(), 65536u);
   // Delta segment A..C -> 1..3; array segment a -> 4, b -> 9 which is past
   // the last glyph and so unmapped; the 0xFFFF terminator maps to 0.
   EXPECT_EQ(MappedCodes(font), (std::vector<std::pair<int, int>>{{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x61, 4}}));
@@ -266,7 +266,7 @@ TEST(TrueTypeTables, PrefersFormat12AndKeepsToTheBasicPlane) {
   const Bytes format4 = CmapFormat4({{0x41, 0x43, 0x10000 - 0x40, {}}, {0xFFFF, 0xFFFF, 1, {}}});
   const Bytes format12 = CmapFormat12({{0x30, 0x31, 4}, {0xFFFE, 0x10001, 1}, {0x1F600, 0x1F601, 2}});
   const TrueTypeFont font = TestFont().Replace("cmap", CmapTable({{3, 1, format4}, {3, 10, format12}})).Parse();
-  ASSERT_TRUE(font.hasCharacterMap);
+  ASSERT_TRUE(font.HasCharacterMap);
   EXPECT_EQ(MappedCodes(font), (std::vector<std::pair<int, int>>{{0x30, 4}, {0x31, 5}, {0xFFFE, 1}, {0xFFFF, 2}}));
 }
 
@@ -274,7 +274,7 @@ TEST(TrueTypeTables, FallsBackWhenTheBetterSubtableIsBroken) {
   const Bytes format4 = CmapFormat4({{0x41, 0x41, 0x10000 - 0x40, {}}, {0xFFFF, 0xFFFF, 1, {}}});
   const Bytes lyingFormat12 = CmapFormat12({{0x30, 0x31, 4}}, 0x10000000);
   const TrueTypeFont font = TestFont().Replace("cmap", CmapTable({{3, 10, lyingFormat12}, {3, 1, format4}})).Parse();
-  ASSERT_TRUE(font.hasCharacterMap);
+  ASSERT_TRUE(font.HasCharacterMap);
   EXPECT_EQ(MappedCodes(font), (std::vector<std::pair<int, int>>{{0x41, 1}}));
 }
 
@@ -282,9 +282,9 @@ TEST(TrueTypeTables, WithoutAUsableSubtableTheMetricsStillCount) {
   ByteWriter macFormat0;
   macFormat0.U16(0).U16(262).U16(0).Zeros(256);
   const TrueTypeFont font = TestFont().Replace("cmap", CmapTable({{1, 0, macFormat0.Take()}})).Parse();
-  EXPECT_TRUE(font.metricsRead);
-  EXPECT_FALSE(font.hasCharacterMap);
-  EXPECT_TRUE(font.cidToGidMap.empty());
+  EXPECT_TRUE(font.MetricsRead);
+  EXPECT_FALSE(font.HasCharacterMap);
+  EXPECT_TRUE(font.CidToGidMap.empty());
 }
 
 TEST(TrueTypeTables, BoldOrBlackNamesGetTheHeavyStem) {
@@ -295,50 +295,50 @@ TEST(TrueTypeTables, BoldOrBlackNamesGetTheHeavyStem) {
   for (const auto& [fullName, stemV] : cases) {
     const TrueTypeFont font =
         TestFont().Replace("name", NameTable({{3, 1, 0x409, 1, "Test Sans"}, {3, 1, 0x409, 4, fullName}})).Parse();
-    EXPECT_EQ(font.fullName, fullName);
-    EXPECT_EQ(font.stemV, stemV) << fullName;
+    EXPECT_EQ(font.FullName, fullName);
+    EXPECT_EQ(font.StemV, stemV) << fullName;
   }
 }
 
 TEST(TrueTypeTables, NamesComeFromTheBestReadableRecord) {
   // Macintosh only, then Windows in another language, then US English.
-  EXPECT_EQ(TestFont().Replace("name", NameTable({{1, 0, 0, 1, "Mac Name"}})).Parse().faceName, "Mac Name");
+  EXPECT_EQ(TestFont().Replace("name", NameTable({{1, 0, 0, 1, "Mac Name"}})).Parse().FaceName, "Mac Name");
   EXPECT_EQ(TestFont()
                 .Replace("name", NameTable({{1, 0, 0, 1, "Mac Name"}, {3, 1, 0x407, 1, "German Name"}}))
                 .Parse()
-                .faceName,
+                .FaceName,
             "German Name");
   EXPECT_EQ(TestFont()
                 .Replace("name", NameTable({{3, 1, 0x407, 1, "German Name"}, {3, 1, 0x409, 1, "  US Name "}}))
                 .Parse()
-                .faceName,
+                .FaceName,
             "US Name");
   // Without a family the full name stands in; without both the caller's name stays.
-  EXPECT_EQ(TestFont().Replace("name", NameTable({{3, 1, 0x409, 4, "Only Full"}})).Parse().faceName, "Only Full");
+  EXPECT_EQ(TestFont().Replace("name", NameTable({{3, 1, 0x409, 4, "Only Full"}})).Parse().FaceName, "Only Full");
   TrueTypeFont unnamed;
-  unnamed.faceName = "From Fontconfig";
-  unnamed.program = BuildSfnt(TestFont().Replace("name", NameTable({{3, 1, 0x409, 2, "Regular"}})).tables);
+  unnamed.FaceName = "From Fontconfig";
+  unnamed.Program = BuildSfnt(TestFont().Replace("name", NameTable({{3, 1, 0x409, 2, "Regular"}})).tables);
   ParseTrueTypeTables(unnamed);
-  EXPECT_TRUE(unnamed.metricsRead);
-  EXPECT_EQ(unnamed.faceName, "From Fontconfig");
+  EXPECT_TRUE(unnamed.MetricsRead);
+  EXPECT_EQ(unnamed.FaceName, "From Fontconfig");
 }
 
 TEST(TrueTypeTables, NameStringsOutsideTheTableAreSkipped) {
   Bytes name = NameTable({{3, 1, 0x409, 1, "Good"}, {3, 1, 0x409, 4, "Full"}});
   name[6 + 12 + 10] = 0x7F;  // second record's string offset far past the storage
   const TrueTypeFont font = TestFont().Replace("name", name).Parse();
-  EXPECT_TRUE(font.metricsRead);
-  EXPECT_EQ(font.faceName, "Good");
-  EXPECT_EQ(font.fullName, "");
+  EXPECT_TRUE(font.MetricsRead);
+  EXPECT_EQ(font.FaceName, "Good");
+  EXPECT_EQ(font.FullName, "");
 }
 
 TEST(TrueTypeTables, EveryRequiredTableIsNeeded) {
   for (std::string_view tag : {"cmap", "head", "hhea", "hmtx", "maxp", "name"}) {
-    EXPECT_FALSE(TestFont().Remove(tag).Parse().metricsRead) << tag;
+    EXPECT_FALSE(TestFont().Remove(tag).Parse().MetricsRead) << tag;
   }
   const TrueTypeFont withoutPost = TestFont().Remove("post").Parse();
-  EXPECT_TRUE(withoutPost.metricsRead);
-  EXPECT_EQ(withoutPost.italicAngle, 0);
+  EXPECT_TRUE(withoutPost.MetricsRead);
+  EXPECT_EQ(withoutPost.ItalicAngle, 0);
 }
 
 TEST(TrueTypeTables, RejectsBrokenHeaders) {
@@ -363,7 +363,7 @@ TEST(TrueTypeTables, RejectsBrokenHeaders) {
       {"empty name", TestFont().Replace("name", Bytes(3, 0))},
   };
   for (Case& c : cases) {
-    EXPECT_FALSE(c.font.Parse().metricsRead) << c.what;
+    EXPECT_FALSE(c.font.Parse().MetricsRead) << c.what;
   }
 }
 
@@ -379,17 +379,17 @@ TEST(TrueTypeTables, RejectsWhatIsNotASingleTrueTypeFont) {
   };
   for (const auto& [what, bytes] : cases) {
     TrueTypeFont font;
-    font.program = bytes;
+    font.Program = bytes;
     ParseTrueTypeTables(font);
-    EXPECT_FALSE(font.metricsRead) << what;
-    EXPECT_TRUE(font.glyphAdvances.empty()) << what;
-    EXPECT_TRUE(font.cidToGidMap.empty()) << what;
+    EXPECT_FALSE(font.MetricsRead) << what;
+    EXPECT_TRUE(font.GlyphAdvances.empty()) << what;
+    EXPECT_TRUE(font.CidToGidMap.empty()) << what;
   }
   // The 'true' signature of older Apple fonts is TrueType too.
   TrueTypeFont apple;
-  apple.program = BuildSfnt(TestFont().tables, 0x74727565);
+  apple.Program = BuildSfnt(TestFont().tables, 0x74727565);
   ParseTrueTypeTables(apple);
-  EXPECT_TRUE(apple.metricsRead);
+  EXPECT_TRUE(apple.MetricsRead);
 }
 
 TEST(TrueTypeTables, HostileCharacterMapsStayBoundedAndSafe) {
@@ -398,20 +398,20 @@ TEST(TrueTypeTables, HostileCharacterMapsStayBoundedAndSafe) {
   std::vector<Format4Segment> overlapping(8000, Format4Segment{0, 0xFFFE, 1, {}});
   overlapping.push_back({0xFFFF, 0xFFFF, 1, {}});
   const TrueTypeFont wide = TestFont().Replace("cmap", CmapTable({{3, 1, CmapFormat4(overlapping)}})).Parse();
-  ASSERT_TRUE(wide.hasCharacterMap);
-  EXPECT_EQ(wide.cidToGidMap[0], 1);
-  EXPECT_EQ(wide.cidToGidMap[4], 5);
-  EXPECT_EQ(wide.cidToGidMap[5], 0);  // glyph 6 does not exist
+  ASSERT_TRUE(wide.HasCharacterMap);
+  EXPECT_EQ(wide.CidToGidMap[0], 1);
+  EXPECT_EQ(wide.CidToGidMap[4], 5);
+  EXPECT_EQ(wide.CidToGidMap[5], 0);  // glyph 6 does not exist
 
   Bytes farOffsets = CmapFormat4({{0x20, 0x7E, 0x10000 - 0x1F, {}}, {0xFFFF, 0xFFFF, 1, {}}});
   farOffsets[16 + 3 * 4] = 0xFF;  // first idRangeOffset = 0xFF00
   const TrueTypeFont far = TestFont().Replace("cmap", CmapTable({{3, 1, farOffsets}})).Parse();
-  EXPECT_TRUE(far.metricsRead);
+  EXPECT_TRUE(far.MetricsRead);
   EXPECT_TRUE(MappedCodes(far).empty());
 
   std::vector<Format12Group> groups(20000, Format12Group{0, 0xFFFFFFFF, 0});
   const TrueTypeFont groupsFont = TestFont().Replace("cmap", CmapTable({{3, 10, CmapFormat12(groups)}})).Parse();
-  ASSERT_TRUE(groupsFont.hasCharacterMap);
+  ASSERT_TRUE(groupsFont.HasCharacterMap);
   EXPECT_EQ(MappedCodes(groupsFont).size(), 5u);  // codes 1..5 -> glyphs 1..5
 }
 
@@ -438,26 +438,26 @@ class DejaVuSansTest : public ::testing::Test {
 
 TEST_F(DejaVuSansTest, ReadsTheRealTables) {
   TrueTypeFont font;
-  font.program = bytes_;
+  font.Program = bytes_;
   ParseTrueTypeTables(font);
-  ASSERT_TRUE(font.metricsRead);
-  EXPECT_EQ(font.faceName, "DejaVu Sans");
-  EXPECT_EQ(font.fullName, "DejaVu Sans");
-  EXPECT_EQ(font.unitsPerEm, 2048);
-  EXPECT_EQ(font.glyphCount, 6253);
-  EXPECT_EQ(font.horizontalMetricCount, 6238);
-  EXPECT_EQ(font.bbox[0], Thousandths(-2090));
-  EXPECT_EQ(font.bbox[1], Thousandths(-948));
-  EXPECT_EQ(font.bbox[2], Thousandths(3673));
-  EXPECT_EQ(font.bbox[3], Thousandths(2524));
-  EXPECT_EQ(font.ascent, Thousandths(1901));
-  EXPECT_EQ(font.descent, Thousandths(-483));
-  EXPECT_EQ(font.italicAngle, 0);
-  EXPECT_EQ(font.stemV, 70);
-  ASSERT_EQ(font.glyphAdvances.size(), 6253u);
-  EXPECT_EQ(font.glyphAdvances.back(), Thousandths(1508));  // past the last full metric
+  ASSERT_TRUE(font.MetricsRead);
+  EXPECT_EQ(font.FaceName, "DejaVu Sans");
+  EXPECT_EQ(font.FullName, "DejaVu Sans");
+  EXPECT_EQ(font.UnitsPerEm, 2048);
+  EXPECT_EQ(font.GlyphCount, 6253);
+  EXPECT_EQ(font.HorizontalMetricCount, 6238);
+  EXPECT_EQ(font.Bbox[0], Thousandths(-2090));
+  EXPECT_EQ(font.Bbox[1], Thousandths(-948));
+  EXPECT_EQ(font.Bbox[2], Thousandths(3673));
+  EXPECT_EQ(font.Bbox[3], Thousandths(2524));
+  EXPECT_EQ(font.Ascent, Thousandths(1901));
+  EXPECT_EQ(font.Descent, Thousandths(-483));
+  EXPECT_EQ(font.ItalicAngle, 0);
+  EXPECT_EQ(font.StemV, 70);
+  ASSERT_EQ(font.GlyphAdvances.size(), 6253u);
+  EXPECT_EQ(font.GlyphAdvances.back(), Thousandths(1508));  // past the last full metric
 
-  ASSERT_TRUE(font.hasCharacterMap);
+  ASSERT_TRUE(font.HasCharacterMap);
   struct Glyph {
     std::uint32_t code, glyph, advance;
   };
@@ -466,8 +466,8 @@ TEST_F(DejaVuSansTest, ReadsTheRealTables) {
       {0x20AC, 2948, 1303}, {0x2022, 2821, 1208}, {0x263A, 3858, 2135}, {0xFB01, 5042, 1290}, {0xFFFD, 5372, 2100},
   };
   for (const Glyph& g : glyphs) {
-    EXPECT_EQ(font.cidToGidMap[g.code], g.glyph) << std::hex << g.code;
-    EXPECT_EQ(font.glyphAdvances[g.glyph], Thousandths(g.advance)) << std::hex << g.code;
+    EXPECT_EQ(font.CidToGidMap[g.code], g.glyph) << std::hex << g.code;
+    EXPECT_EQ(font.GlyphAdvances[g.glyph], Thousandths(g.advance)) << std::hex << g.code;
   }
   EXPECT_EQ(MappedCodes(font).size(), 5370u);
 }
@@ -476,9 +476,9 @@ TEST_F(DejaVuSansTest, TruncatedCopiesAreRejected) {
   for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{11}, std::size_t{12}, std::size_t{100},
                              std::size_t{400}, std::size_t{4096}, bytes_.size() / 2, bytes_.size() - 1}) {
     TrueTypeFont font;
-    font.program.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length));
+    font.Program.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length));
     ParseTrueTypeTables(font);
-    EXPECT_FALSE(font.metricsRead) << "cut at " << length;
+    EXPECT_FALSE(font.MetricsRead) << "cut at " << length;
   }
 }
 
@@ -490,18 +490,18 @@ TEST_F(DejaVuSansTest, CorruptedCopiesNeverCrash) {
   const std::size_t hotZone = std::min<std::size_t>(bytes_.size(), 2048);
   for (int round = 0; round < 300; ++round) {
     TrueTypeFont font;
-    font.program = bytes_;
+    font.Program = bytes_;
     const int hits = 1 + static_cast<int>(random() % 16);
     for (int i = 0; i < hits; ++i) {
-      const std::size_t at = round % 2 == 0 ? random() % hotZone : random() % font.program.size();
-      font.program[at] = static_cast<std::uint8_t>(random());
+      const std::size_t at = round % 2 == 0 ? random() % hotZone : random() % font.Program.size();
+      font.Program[at] = static_cast<std::uint8_t>(random());
     }
     ParseTrueTypeTables(font);
-    if (font.metricsRead) {
-      EXPECT_EQ(font.glyphAdvances.size(), static_cast<std::size_t>(font.glyphCount));
-      for (std::uint16_t glyph : font.cidToGidMap) ASSERT_LT(glyph, font.glyphCount);
+    if (font.MetricsRead) {
+      EXPECT_EQ(font.GlyphAdvances.size(), static_cast<std::size_t>(font.GlyphCount));
+      for (std::uint16_t glyph : font.CidToGidMap) ASSERT_LT(glyph, font.GlyphCount);
     } else {
-      EXPECT_TRUE(font.glyphAdvances.empty());
+      EXPECT_TRUE(font.GlyphAdvances.empty());
     }
   }
 }
@@ -524,14 +524,14 @@ TEST(SystemTrueTypeFont, LoadsTheFacesOfAFamily) {
   for (const Case& c : cases) {
     const std::optional<TrueTypeFont> font = LoadSystemTrueTypeFont("DejaVu Sans", c.bold, c.italic);
     ASSERT_TRUE(font.has_value());
-    if (font->faceName != "DejaVu Sans") GTEST_SKIP() << "DejaVu Sans is not installed";
-    EXPECT_TRUE(font->metricsRead) << c.fullName;
-    EXPECT_EQ(font->fullName, c.fullName);
-    EXPECT_EQ(font->stemV, c.stemV) << c.fullName;
-    EXPECT_EQ(font->italicAngle < 0, c.italic) << c.fullName;
+    if (font->FaceName != "DejaVu Sans") GTEST_SKIP() << "DejaVu Sans is not installed";
+    EXPECT_TRUE(font->MetricsRead) << c.fullName;
+    EXPECT_EQ(font->FullName, c.fullName);
+    EXPECT_EQ(font->StemV, c.stemV) << c.fullName;
+    EXPECT_EQ(font->ItalicAngle < 0, c.italic) << c.fullName;
   }
   const auto regular = LoadSystemTrueTypeFont("DejaVu Sans", false, false);
-  EXPECT_EQ(regular->program, ReadFile(kDejaVuSans));
+  EXPECT_EQ(regular->Program, ReadFile(kDejaVuSans));
 }
 
 TEST(SystemTrueTypeFont, AnOtherwiseUnknownFamilyGetsATrueTypeSubstitute) {
@@ -540,11 +540,11 @@ TEST(SystemTrueTypeFont, AnOtherwiseUnknownFamilyGetsATrueTypeSubstitute) {
   for (const char* family : {"Arial", "No Such Family 4711"}) {
     const std::optional<TrueTypeFont> font = LoadSystemTrueTypeFont(family, true, false);
     ASSERT_TRUE(font.has_value()) << family;
-    EXPECT_FALSE(font->faceName.empty()) << family;
-    EXPECT_TRUE(font->metricsRead) << family << " -> " << font->faceName;
-    ASSERT_GE(font->program.size(), 4u);
-    EXPECT_EQ(font->program[0], 0) << family;  // TrueType signature 0x00010000
-    EXPECT_EQ(font->program[1], 1) << family;
+    EXPECT_FALSE(font->FaceName.empty()) << family;
+    EXPECT_TRUE(font->MetricsRead) << family << " -> " << font->FaceName;
+    ASSERT_GE(font->Program.size(), 4u);
+    EXPECT_EQ(font->Program[0], 0) << family;  // TrueType signature 0x00010000
+    EXPECT_EQ(font->Program[1], 1) << family;
   }
 }
 

@@ -91,7 +91,7 @@ TEST_F(ListingRendererTest, CellsSitOnTheGridAndTheRestIsBackground) {
       const ViewSettings view = Settings(false, blackWhite, scale);
       const Picture bitmap = Render(listing, view);
       const int g = 8 * scale;
-      const int offset = view.SchemeOffset;
+      const int offset = GlyphOffset(CharacterSet::UpperCase, view.Colours);
       std::vector<bool> covered(static_cast<std::size_t>(bitmap.Width() * bitmap.Height()));
       auto expectCell = [&](int x, int y, int code) {
         EXPECT_TRUE(CellShows(bitmap, x, y, g, code + offset)) << "scale " << scale;
@@ -121,7 +121,7 @@ TEST_F(ListingRendererTest, UpperCaseC64DrawsTheRomLetterA) {
   VELMARINE_REQUIRE_ROM(rom);
   // Screen code 1 as the first letter of the name: the cell at (2 + 40 + 8, 12).
   DirectoryListing listing = HelloListing();
-  listing.Entries[0].NameColumn.set(1, 1);
+  listing.Entries[0].NameColumn.Set(1, 1);
   const Picture bitmap = Render(listing, Settings(false, false, 1));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
@@ -142,7 +142,7 @@ TEST_F(ListingRendererTest, LowerCaseBlackAndWhiteCodeOneIsImage770) {
   const std::vector<std::uint8_t> rom = test::ReadChargenRom();
   VELMARINE_REQUIRE_ROM(rom);
   DirectoryListing listing = HelloListing();
-  listing.Entries[0].NameColumn.set(1, 1);
+  listing.Entries[0].NameColumn.Set(1, 1);
   const Picture bitmap = Render(listing, Settings(true, true, 1));
   EXPECT_TRUE(CellShows(bitmap, 50, 12, 8, 770));
   for (int y = 0; y < 8; ++y)
@@ -170,8 +170,8 @@ TEST_F(ListingRendererTest, PdfScaleLockForcesOneX) {
 
 TEST_F(ListingRendererTest, OnlySixteenFooterCodesAreDrawn) {
   DirectoryListing listing = HelloListing();
-  listing.FooterLine.set(16, 160);  // would be a solid cell if drawn
-  listing.FooterLine.set(17, 160);
+  listing.FooterLine.Set(16, 160);  // would be a solid cell if drawn
+  listing.FooterLine.Set(17, 160);
   const Picture bitmap = Render(listing, Settings(false, true, 1));
   EXPECT_EQ(bitmap.Copy(2 + 16 * 8, 20, 8, 8), Picture(8, 8, kWhite));
   EXPECT_EQ(bitmap.Copy(2 + 17 * 8, 20, 8, 8), Picture(8, 8, kWhite));
@@ -180,8 +180,8 @@ TEST_F(ListingRendererTest, OnlySixteenFooterCodesAreDrawn) {
 TEST_F(ListingRendererTest, AFooterOfMoreCodesIsDrawnWhole) {
   // "1328 BLOCKS FREE." of a D71: the decoder says 17 codes are shown.
   DirectoryListing listing = HelloListing();
-  listing.FooterLine.set(16, 160);
-  listing.FooterLine.set(17, 160);
+  listing.FooterLine.Set(16, 160);
+  listing.FooterLine.Set(17, 160);
   listing.FooterCodesShown = 17;
   const Picture bitmap = Render(listing, Settings(false, true, 1));
   EXPECT_NE(bitmap.Copy(2 + 16 * 8, 20, 8, 8), Picture(8, 8, kWhite));
@@ -201,7 +201,7 @@ TEST_F(ListingRendererTest, AFooterRowBelowThePictureIsClipped) {
   DirectoryListing listing = HelloListing();
   listing.LastEntry = -1;
   listing.NoEntryRows = true;
-  listing.FooterLine.set(0, 160);
+  listing.FooterLine.Set(0, 160);
   for (int scale : {1, 2}) {
     const Picture bitmap = Render(listing, Settings(false, true, scale));
     ASSERT_EQ(bitmap.Height(), 14 * scale);
@@ -214,7 +214,7 @@ TEST_F(ListingRendererTest, AFooterRowBelowThePictureIsClipped) {
 
 TEST_F(ListingRendererTest, GlyphIndexPastTheLastImageDrawsNothing) {
   DirectoryListing listing = HelloListing();
-  listing.HeaderLine.set(3, 320);  // disk-name byte 0x80
+  listing.HeaderLine.Set(3, 320);  // disk-name byte 0x80
   // Lower case, black and white: 320 + 256 + 513 = 1089, no such image.
   const Picture bitmap = Render(listing, Settings(true, true, 1));
   EXPECT_EQ(bitmap.Copy(2 + 3 * 8, 4, 8, 8), Picture(8, 8, kWhite));

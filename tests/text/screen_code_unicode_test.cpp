@@ -313,13 +313,13 @@ INSTANTIATE_TEST_SUITE_P(BothSets, ScreenCodeUnicodeTest, ::testing::Values(0, 1
                          });
 
 TEST(ScreenCodeCodePoint, WrapsAtTheListingCodesAndKnowsReverseVideo) {
-  EXPECT_EQ(ScreenCodeCodePoint(1, 0), U'A');
-  EXPECT_EQ(ScreenCodeCodePoint(1, 256), U'a');
-  EXPECT_EQ(ScreenCodeCodePoint(129, 0), U'A');
+  EXPECT_EQ(ScreenCodeCodePoint(1, CharacterSet::UpperCase), U'A');
+  EXPECT_EQ(ScreenCodeCodePoint(1, CharacterSet::LowerCase), U'a');
+  EXPECT_EQ(ScreenCodeCodePoint(129, CharacterSet::UpperCase), U'A');
   EXPECT_TRUE(IsReverseVideoCode(129));
   EXPECT_FALSE(IsReverseVideoCode(1));
   // A header byte 0x80 gives 320: the glyph of 64, not reversed.
-  EXPECT_EQ(ScreenCodeCodePoint(320, 0), U'\u2500');
+  EXPECT_EQ(ScreenCodeCodePoint(320, CharacterSet::UpperCase), U'\u2500');
   EXPECT_FALSE(IsReverseVideoCode(320));
 }
 

@@ -113,7 +113,7 @@ TEST_F(WindowScenario, SelectingADiskShowsItsListingHiddenTextAndTitleAndToggles
   EXPECT_FALSE(Enabled(W::addDirButton));
 
   Click(W::scale2xButton);
-  EXPECT_EQ(App().View.CellSize, 16);
+  EXPECT_EQ(App().View.Scale, ViewScale::X2);
   ExpectViewShowsTheBitmap();
   EXPECT_EQ(window.ImageView()->width(), 456);
   EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());

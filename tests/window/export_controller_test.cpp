@@ -239,7 +239,7 @@ TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndLeavesTheViewAt1X) {
   EXPECT_GE(view.pumps, 5 + 2);     // a repaint before each disk and after each sheet
   EXPECT_TRUE(view.pressed[W::scale1xButton]);
   EXPECT_FALSE(view.pressed[W::scale2xButton]);
-  EXPECT_EQ(controller.App().View.CellSize, 8);
+  EXPECT_EQ(controller.App().View.Scale, ViewScale::X1);
   EXPECT_FALSE(controller.App().View.PdfScaleLock);
   EXPECT_TRUE(fs::exists(dir.File("sheets.pdf")));
   // 2X works again afterwards.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_window_view.h"
+#include "render/glyph_images.h"
 #include "support/d64_builder.h"
 #include "window/about_text.h"
 #include "window/web_links.h"
@@ -69,7 +70,7 @@ Step Close() { return {Step::Kind::Close, ""}; }
 enum Enabled : unsigned { None = 0, Toggles = 1, AddDir = 2, Remove = 4, Exports = 8 };
 
 struct View {
-  int charset = 0;  // CharsetOffset
+  CharacterSet charset = CharacterSet::UpperCase;
   bool blackWhite = false;
   int scale = 1;  // 1X or 2X
 };
@@ -105,7 +106,7 @@ const Case kCases[] = {
     {"ToggleWithNoDiskChangesOnlyTheSettings",
      {Click(W::lowerSetButton), Click(W::blackWhiteButton), Click(W::scale2xButton)},
      None,
-     {256, true, 2},
+     {CharacterSet::LowerCase, true, 2},
      "",
      kNoDiskTitle,
      kEmptyQueue,
@@ -121,7 +122,7 @@ const Case kCases[] = {
     {"TogglesRerenderTheShownDisk",
      {Select("beta.D64"), Click(W::lowerSetButton), Click(W::blackWhiteButton), Click(W::scale2xButton)},
      Toggles,
-     {256, true, 2},
+     {CharacterSet::LowerCase, true, 2},
      "beta.D64",
      "Directory Structure - \"beta.D64\"",
      kEmptyQueue,
@@ -130,7 +131,7 @@ const Case kCases[] = {
      {Select("beta.D64"), Click(W::scale2xButton), Click(W::scale1xButton), Click(W::lowerSetButton),
       Click(W::upperSetButton)},
      Toggles,
-     {0, false, 1},
+     {CharacterSet::UpperCase, false, 1},
      "beta.D64",
      "Directory Structure - \"beta.D64\"",
      kEmptyQueue,
@@ -147,7 +148,7 @@ const Case kCases[] = {
     {"AnyWidgetEventWithDotDotSelectedDisablesAddDir",
      {Select(".."), Click(W::scale2xButton)},
      None,
-     {0, false, 2},
+     {CharacterSet::UpperCase, false, 2},
      "",
      kNoDiskTitle,
      kEmptyQueue,
@@ -163,7 +164,7 @@ const Case kCases[] = {
     {"AnyWidgetEventWithNoRowDisablesAddDir",
      {OpenFolder("sub"), Click(W::lowerSetButton)},
      None,
-     {256},
+     {CharacterSet::LowerCase},
      "",
      kNoDiskTitle,
      kEmptyQueue,
@@ -324,15 +325,16 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
   for (const W w : kExportButtons) expectEnabled(w, (c.enabled & Exports) != 0);
 
   const ViewSettings& settings = controller.App().View;
-  EXPECT_EQ(settings.CharsetOffset, c.view.charset);
-  EXPECT_EQ(settings.ColourScheme, c.view.blackWhite ? 0 : 1);
-  EXPECT_EQ(settings.SchemeOffset, c.view.blackWhite ? 513 : 0);
-  EXPECT_EQ(settings.CellSize, c.view.scale == 2 ? 16 : 8);
-  EXPECT_EQ(settings.ColumnDivisor, c.view.scale == 2 ? 1 : 2);
+  EXPECT_EQ(settings.Charset, c.view.charset);
+  EXPECT_EQ(settings.Colours, c.view.blackWhite ? ColourScheme::BlackWhite : ColourScheme::C64);
+  EXPECT_EQ(settings.Scale, c.view.scale == 2 ? ViewScale::X2 : ViewScale::X1);
+  EXPECT_EQ(settings.CellSize(), c.view.scale == 2 ? 16 : 8);
+  EXPECT_EQ(GlyphOffset(settings.Charset, settings.Colours),
+            (c.view.charset == CharacterSet::LowerCase ? 256 : 0) + (c.view.blackWhite ? 513 : 0));
   EXPECT_FALSE(settings.PdfScaleLock);
   // The pressed toggles always match the settings.
-  EXPECT_TRUE(view.pressed[W::upperSetButton] == (c.view.charset == 0));
-  EXPECT_TRUE(view.pressed[W::lowerSetButton] == (c.view.charset == 256));
+  EXPECT_TRUE(view.pressed[W::upperSetButton] == (c.view.charset == CharacterSet::UpperCase));
+  EXPECT_TRUE(view.pressed[W::lowerSetButton] == (c.view.charset == CharacterSet::LowerCase));
   EXPECT_TRUE(view.pressed[W::c64ColoursButton] == !c.view.blackWhite);
   EXPECT_TRUE(view.pressed[W::blackWhiteButton] == c.view.blackWhite);
   EXPECT_TRUE(view.pressed[W::scale1xButton] == (c.view.scale == 1));

@@ -12,26 +12,26 @@ namespace velmarine {
 // What the image parsers find in an image file: everything an image object
 // needs except its object number and resource index.
 struct ParsedImage {
-  std::string filter;       // "FlateDecode", "DCTDecode", "JPXDecode" or "WMF"
-  std::string colorSpace;   // "DeviceGray", "DeviceRGB", "DeviceCMYK" or "Indexed"
-  std::string decodeParms;  // the whole "/DecodeParms ..." line for a PNG, else empty
-  std::int32_t bitsPerComponent = 0;
-  std::int32_t width = 0;  // pixels; a metafile: window extent
-  std::int32_t height = 0;
-  std::int32_t originX = 0;  // metafile window origin
-  std::int32_t originY = 0;
-  PdfBuffer palette;     // PNG "PLTE" data
-  PdfBuffer streamData;  // IDAT data, the whole JPEG/JPEG 2000 file, or metafile operators
+  std::string Filter;       // "FlateDecode", "DCTDecode", "JPXDecode" or "WMF"
+  std::string ColorSpace;   // "DeviceGray", "DeviceRGB", "DeviceCMYK" or "Indexed"
+  std::string DecodeParms;  // the whole "/DecodeParms ..." line for a PNG, else empty
+  std::int32_t BitsPerComponent = 0;
+  std::int32_t Width = 0;  // pixels; a metafile: window extent
+  std::int32_t Height = 0;
+  std::int32_t OriginX = 0;  // metafile window origin
+  std::int32_t OriginY = 0;
+  PdfBuffer Palette;     // PNG "PLTE" data
+  PdfBuffer StreamData;  // IDAT data, the whole JPEG/JPEG 2000 file, or metafile operators
 };
 
 // Each parser returns pdf_error::kNone on success or the writer's error code. They are bounds-checked: any input, however broken,
 // gives a code and never reads outside the span.
 
-// Looks at the first bytes, picks the parser and fills image (the image-type step of loadImage).
-int parseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parsePng(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image);
-int parseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image);
+// Looks at the first bytes, picks the parser and fills image (the image-type step of LoadImage).
+int ParseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParsePng(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image);
+int ParseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image);
 
 }  // namespace velmarine

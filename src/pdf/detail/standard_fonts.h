@@ -9,9 +9,9 @@ namespace velmarine {
 // One of the fourteen standard PDF fonts with its built-in advance widths
 // (thousandths of the font size, per byte code).
 struct StandardFont {
-  std::string_view compareName;   // upper-cased family + style, e.g. "HELVETICAB"
-  std::string_view baseFontName;  // e.g. "Helvetica-Bold"
-  const std::array<std::int16_t, 256>* widths;
+  std::string_view CompareName;   // upper-cased family + style, e.g. "HELVETICAB"
+  std::string_view BaseFontName;  // e.g. "Helvetica-Bold"
+  const std::array<std::int16_t, 256>* Widths;
 };
 
 // Finds the standard font for an upper-cased family + style ("HELVETICA",

@@ -10,22 +10,22 @@ namespace velmarine {
 
 // A TrueType font program found on the system and the metrics a PDF needs.
 struct TrueTypeFont {
-  std::string faceName;               // the face name the font reports (name table)
-  std::string fullName;               // the font's full name (name table), e.g. "DejaVu Sans Bold"
-  std::vector<std::uint8_t> program;  // the whole font file
-  bool metricsRead = false;           // false when a required table is missing or broken
-  std::int32_t glyphCount = 0;
-  std::int32_t horizontalMetricCount = 0;
-  std::int32_t unitsPerEm = 0;
-  std::int32_t bbox[4] = {0, 0, 0, 0};  // xMin, yMin, xMax, yMax in thousandths of the em
-  std::int32_t ascent = 0;              // thousandths of the em
-  std::int32_t descent = 0;
-  std::int32_t capHeight = 0;  // = ascent
-  double italicAngle = 0;
-  std::int32_t stemV = 70;                   // 120 for bold or black faces
-  std::vector<std::uint16_t> glyphAdvances;  // per glyph, thousandths of the em
-  bool hasCharacterMap = false;
-  std::vector<std::uint16_t> cidToGidMap;  // 65536 entries when hasCharacterMap
+  std::string FaceName;               // the face name the font reports (name table)
+  std::string FullName;               // the font's full name (name table), e.g. "DejaVu Sans Bold"
+  std::vector<std::uint8_t> Program;  // the whole font file
+  bool MetricsRead = false;           // false when a required table is missing or broken
+  std::int32_t GlyphCount = 0;
+  std::int32_t HorizontalMetricCount = 0;
+  std::int32_t UnitsPerEm = 0;
+  std::int32_t Bbox[4] = {0, 0, 0, 0};  // xMin, yMin, xMax, yMax in thousandths of the em
+  std::int32_t Ascent = 0;              // thousandths of the em
+  std::int32_t Descent = 0;
+  std::int32_t CapHeight = 0;  // = ascent
+  double ItalicAngle = 0;
+  std::int32_t StemV = 70;                   // 120 for bold or black faces
+  std::vector<std::uint16_t> GlyphAdvances;  // per glyph, thousandths of the em
+  bool HasCharacterMap = false;
+  std::vector<std::uint16_t> CidToGidMap;  // 65536 entries when HasCharacterMap
 };
 
 // Finds the font file of a family (with bold/italic) through fontconfig and reads it whole.
