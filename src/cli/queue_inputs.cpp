@@ -8,7 +8,7 @@
 
 #include "archive/archive_name.h"
 #include "cli/messages.h"
-#include "cli/worker_threads.h"
+#include "export/disk_runs.h"
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
 #include "queue/archive_scan.h"

@@ -101,6 +101,26 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
   AppendLineEnd(out, form);
 }
 
+// Makes each disk's block of a TXT or CSV export, on a worker thread.
+class TextBlockPreparer : public DiskPreparer {
+ public:
+  TextBlockPreparer(ExportMode mode, TextForm form, int charsetOffset, char separator)
+      : mode_(mode), form_(form), charsetOffset_(charsetOffset), separator_(separator) {}
+
+  void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun& run, PreparedDisk&) override {
+    if (mode_ == ExportMode::Csv)
+      AppendCsvBlock(run.Text, form_, path, listing, charsetOffset_, separator_);
+    else
+      AppendRegularTextBlock(run.Text, form_, path, listing, charsetOffset_);
+  }
+
+ private:
+  ExportMode mode_;
+  TextForm form_;
+  int charsetOffset_;
+  char separator_;
+};
+
 // Writes the header, one block per disk and the trailer of a TXT or CSV export.
 class TextExportSink : public ExportSink {
  public:
@@ -124,18 +144,19 @@ class TextExportSink : public ExportSink {
   }
 
   bool NeedsPicture() const override { return false; }
+  std::size_t TypicalTextSize() const override { return kTypicalBlockBytes; }
 
-  void Take(Application& app, std::size_t position, const std::string& path, ExportReport& report) override {
+  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
+    const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
+    return std::make_unique<TextBlockPreparer>(mode_, form, app.View.CharsetOffset, separator_);
+  }
+
+  void Take(Application&, std::size_t position, const std::string&, PreparedDisk&, std::string_view block,
+            ExportReport& report) override {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
     started_ = true;
-    const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
-    block_.clear();
-    if (mode_ == ExportMode::Csv)
-      AppendCsvBlock(block_, form, path, app.Listing, app.View.CharsetOffset, separator_);
-    else
-      AppendRegularTextBlock(block_, form, path, app.Listing, app.View.CharsetOffset);
-    out_.WriteText(block_);
+    out_.WriteText(block);
     if (const Status written = out_.Problem(); !written) {
       report.Error = written.Error;  // the file cannot be completed: no use reading further disks
       return;
@@ -159,7 +180,8 @@ class TextExportSink : public ExportSink {
   std::FILE* stream_;
   TextFileWriter out_;
   bool started_ = false;
-  std::string block_;  // one disk's lines; its room is reused
+  // Room a disk's block starts with, so that a run's text seldom grows by copying.
+  static constexpr std::size_t kTypicalBlockBytes = 1536;
 };
 
 }  // namespace
