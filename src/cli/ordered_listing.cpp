@@ -34,8 +34,8 @@ bool Deliver(const PreparedRun& run, const std::vector<std::string>& disks, List
     if (disk.TextEnd > from && !sink.Text(text.substr(from, disk.TextEnd - from))) return false;
     from = disk.TextEnd;
     const std::string& path = disks[run.First + i];
-    const bool go = disk.Outcome == LoadOutcome::Loaded ? sink.ReadError(path, disk.ReadError)
-                                                        : sink.Failure(path, disk.Outcome);
+    const bool go =
+        disk.Outcome == LoadOutcome::Loaded ? sink.ReadError(path, disk.ReadError) : sink.Failure(path, disk.Outcome);
     if (!go) return false;
   }
   return from == text.size() || sink.Text(text.substr(from));

@@ -8,9 +8,9 @@
 
 #include "archive/archive_name.h"
 #include "cli/messages.h"
-#include "export/disk_runs.h"
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
+#include "export/disk_runs.h"
 #include "queue/archive_scan.h"
 #include "queue/directory_scan.h"
 #include "queue/path_list_import.h"

@@ -46,7 +46,7 @@ struct ExportReport {
   std::vector<ReadError> ReadErrors;
   // PNG: symbolic links in the folder that a picture replaced (the files they named are left alone).
   std::vector<std::string> ReplacedLinks;
-  int Pages = 0;           // PDF: pages of the document
+  int Pages = 0;  // PDF: pages of the document
   // Archives opened and read from their start: once for the disks of an
   // archive in a run, on each thread that reads some.
   std::size_t ArchivePasses = 0;

@@ -16,15 +16,6 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A name in the quotation marks the listing puts around it reads back as the
-// bare name; any other quotation mark would open or close a quoted field.
-bool HasStrayQuote(std::string_view text) {
-  const auto first = text.find('"');
-  if (first == std::string_view::npos) return false;
-  const bool cleanPair = first == 0 && text.size() >= 2 && text.back() == '"' && text.find('"', 1) == text.size() - 1;
-  return !cleanPair;
-}
-
 std::string JoinFields(std::initializer_list<std::string> fields, char separator) {
   std::string line;
   bool first = true;
@@ -36,9 +27,19 @@ std::string JoinFields(std::initializer_list<std::string> fields, char separator
   return line;
 }
 
+// A field needs quotes when it holds a line break, the separator or a
+// quotation mark other than one clean pair around the whole text: a name in
+// the quotation marks the listing puts around it reads back as the bare name,
+// any other quotation mark would open or close a quoted field. One pass over
+// the field, as every field of every line is asked.
 bool NeedsQuotes(std::string_view text, char separator) {
-  return text.find_first_of(std::string_view("\r\n")) != std::string_view::npos ||
-         text.find(separator) != std::string_view::npos || HasStrayQuote(text);
+  std::size_t quotes = 0;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n' || c == separator) return true;
+    quotes += c == '"' ? 1 : 0;
+  }
+  const bool cleanPair = quotes == 2 && text.size() >= 2 && text.front() == '"' && text.back() == '"';
+  return quotes != 0 && !cleanPair;
 }
 
 // A field of a CSV line: listing text (ISO 8859-1) or UTF-8 (a path).

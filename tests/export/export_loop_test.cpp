@@ -182,7 +182,8 @@ TEST_P(MixedQueue, AnyThreadsAndRunsWriteTheSameBytesAndReportTheSame) {
   EXPECT_EQ(one.report.WrittenDisks.size(), queue.size() - declined.size());
 
   for (const Sharing sharing : {Sharing{3, 2}, Sharing{2, 1}, Sharing{4, 5}, Sharing{0, 0}}) {
-    const std::string name = "threads" + std::to_string(sharing.threads) + "-runs" + std::to_string(sharing.disksPerRun);
+    const std::string name =
+        "threads" + std::to_string(sharing.threads) + "-runs" + std::to_string(sharing.disksPerRun);
     SCOPED_TRACE(name);
     const Outcome many = Export(queue, name, sharing);
     EXPECT_EQ(many.files, one.files);
@@ -219,8 +220,10 @@ class HeldExport : public ExportLoopTest {
   void SetUp() override {
     fs::create_directories(dir.File("in"));
     for (std::size_t i = 0; i < kDisks; ++i)
-      disks.push_back(
-          D64Builder().DiskName("DISK " + std::to_string(i)).Files(3).WriteTo(dir.File("in/d" + std::to_string(i) + ".d64")));
+      disks.push_back(D64Builder()
+                          .DiskName("DISK " + std::to_string(i))
+                          .Files(3)
+                          .WriteTo(dir.File("in/d" + std::to_string(i) + ".d64")));
     out = dir.File("out");
     fs::create_directories(out);
     if (!Png()) std::ofstream(out + "/collection", std::ios::binary) << "the earlier export";
