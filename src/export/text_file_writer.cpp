@@ -1,5 +1,6 @@
 #include "export/text_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,7 +22,9 @@ void TextFileWriter::WriteLine(std::string_view utf8) {
 
 void TextFileWriter::WriteText(std::string_view text) {
   pending_ += text;
-  if (pending_.size() >= kBlock) Flush();
+  if (pending_.size() < block_) return;
+  Flush();
+  block_ = std::min(2 * block_, kLargestBlock);
 }
 
 void TextFileWriter::Flush() {
