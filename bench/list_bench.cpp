@@ -12,9 +12,7 @@
 // they are steadier than the wall clock.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +22,6 @@
 #include <vector>
 
 #include "bench_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,38 +33,6 @@ constexpr off_t kTrack18 = 91392 - 2;
 constexpr std::size_t kListingBytes = 4866;
 
 using Clock = std::chrono::steady_clock;
-
-// Wall and processor seconds of one run; negative when it failed.
-struct Timing {
-  double Wall = -1;
-  double Cpu = -1;
-};
-
-double CpuSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the program with the arguments, stdout to /dev/null.
-Timing Run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return {seconds, CpuSeconds(usage)};
-}
 
 Timing PreadFloor(const std::vector<std::string>& paths) {
   std::vector<char> buffer(kListingBytes);
@@ -87,12 +51,6 @@ Timing PreadFloor(const std::vector<std::string>& paths) {
   return {seconds, CpuSeconds(after) - CpuSeconds(before)};
 }
 
-// The better of two timings, wall clock and processor time each; failed when either failed.
-Timing Faster(const Timing& a, const Timing& b) {
-  if (a.Wall < 0 || b.Wall < 0) return {};
-  return {std::min(a.Wall, b.Wall), std::min(a.Cpu, b.Cpu)};
-}
-
 void BM_ListAgainstCatAndFloor(benchmark::State& state) {
   const CorpusCollection collection(kDisks);
   if (collection.Empty()) {
@@ -108,12 +66,12 @@ void BM_ListAgainstCatAndFloor(benchmark::State& state) {
   Timing catTime;
   Timing floorTime;
   for (auto _ : state) {
-    Run(cat);  // warms the page cache
+    RunCommand(cat);  // warms the page cache
     // Taken in turn, so that a spell of a busy host slows all three alike.
     listTime = catTime = floorTime = {1e30, 1e30};
     for (int i = 0; i < kRuns && listTime.Wall >= 0 && catTime.Wall >= 0 && floorTime.Wall >= 0; ++i) {
-      listTime = Faster(listTime, Run(list));
-      catTime = Faster(catTime, Run(cat));
+      listTime = Faster(listTime, RunCommand(list));
+      catTime = Faster(catTime, RunCommand(cat));
       floorTime = Faster(floorTime, PreadFloor(collection.Paths()));
     }
   }

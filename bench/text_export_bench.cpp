@@ -1,6 +1,8 @@
 // Collection exports of 10,000 disks (hard links to the sample disks) and a
 // directory scan of 10,000 disk files. Targets: TXT and CSV at least 50,000
-// disks a second; the scan under a second.
+// disks a second; the scan under a second; `velmarine-cli export --txt` and
+// `--csv` at most 1.2 x the time of `velmarine-cli list` over the same disks,
+// taken in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,6 +111,54 @@ void BM_ExportTxt(benchmark::State& state) { ExportText(state, false); }
 void BM_ExportCsv(benchmark::State& state) { ExportText(state, true); }
 BENCHMARK(BM_ExportTxt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The command-line tool: `export --txt FILE` and `export --csv FILE` against
+// `list` of the same disks. The three run in turn several times and the
+// fastest run of each counts, so a spell of a busy host slows all alike; the
+// processor time (the whole process, every thread) is given too.
+void BM_TextExportsAgainstList(benchmark::State& state) {
+  const auto& collection = Collection();
+  if (collection.Empty()) {
+    state.SkipWithError("no sample disks");
+    return;
+  }
+  constexpr int kRuns = 7;
+  const auto command = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VELMARINE_CLI_PATH);
+    arguments.insert(arguments.end(), collection.Paths().begin(), collection.Paths().end());
+    return arguments;
+  };
+  const std::vector<std::string> list = command({"list"});
+  const std::vector<std::string> txt = command({"export", "--txt", (collection.Folder() / "cli.txt").string()});
+  const std::vector<std::string> csv = command({"export", "--csv", (collection.Folder() / "cli.csv").string()});
+  using velmarine::bench::Faster;
+  using velmarine::bench::RunCommand;
+  using velmarine::bench::Timing;
+  Timing listTime;
+  Timing txtTime;
+  Timing csvTime;
+  for (auto _ : state) {
+    RunCommand(list);  // warms the page cache
+    listTime = txtTime = csvTime = {1e30, 1e30};
+    for (int i = 0; i < kRuns && listTime.Wall >= 0 && txtTime.Wall >= 0 && csvTime.Wall >= 0; ++i) {
+      listTime = Faster(listTime, RunCommand(list));
+      txtTime = Faster(txtTime, RunCommand(txt));
+      csvTime = Faster(csvTime, RunCommand(csv));
+    }
+  }
+  if (listTime.Wall < 0 || txtTime.Wall < 0 || csvTime.Wall < 0) {
+    state.SkipWithError("a command failed");
+    return;
+  }
+  state.counters["list_ms"] = listTime.Wall * 1e3;
+  state.counters["txt_ms"] = txtTime.Wall * 1e3;
+  state.counters["csv_ms"] = csvTime.Wall * 1e3;
+  state.counters["txt_vs_list"] = txtTime.Wall / listTime.Wall;
+  state.counters["csv_vs_list"] = csvTime.Wall / listTime.Wall;
+  state.counters["txt_vs_list_cpu"] = txtTime.Cpu / listTime.Cpu;
+  state.counters["csv_vs_list_cpu"] = csvTime.Cpu / listTime.Cpu;
+}
+BENCHMARK(BM_TextExportsAgainstList)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanDirectory(benchmark::State& state) {
   const auto& paths = BenchQueue();

@@ -12,7 +12,7 @@
 #include "cli/ordered_listing.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
-#include "cli/worker_threads.h"
+#include "export/disk_runs.h"
 #include "export/listing_text.h"
 #include "queue/process_queue.h"
 #include "render/terminal_listing.h"

@@ -28,10 +28,11 @@ class ListingSink {
 };
 
 // Loads and formats the disks on up to `threads` threads, a run of disks at a
-// time, and hands the results to the sink on the calling thread in the
-// disks' order, so that the output is the same as from one thread. Only a
-// few runs are held ahead of the sink, so memory stays flat for any number of
-// disks. Returns false when the sink ended the work.
+// time (LoadInOrder, as the exports load theirs), and hands the results to the
+// sink on the calling thread in the disks' order, so that the output is the
+// same as from one thread. Only a few runs are held ahead of the sink, so
+// memory stays flat for any number of disks. Returns false when the sink
+// ended the work.
 bool ListInOrder(const std::vector<std::string>& disks, const ListingFormatter& format, ListingSink& sink,
                  unsigned threads);
 

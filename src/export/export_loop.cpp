@@ -1,7 +1,8 @@
 #include "export/export_loop.h"
 
 #include <algorithm>
-#include <span>
+#include <atomic>
+#include <optional>
 
 #include "disk/disk_loader.h"
 #include "export/disk_files.h"
@@ -10,9 +11,75 @@ namespace velmarine {
 
 namespace {
 
-// The disks announced to the loader at a time: those of one archive among
-// them are read in one pass of it, whatever their order.
-constexpr std::size_t kAnnouncedRun = 256;
+using Clock = std::chrono::steady_clock;
+
+// Keeps what the application holds in step with the disks taken: the window
+// hears of each as of a load, a view is shown one at most about 30 times a
+// second, and the last disk taken is held at the end.
+class HeldDisk {
+ public:
+  HeldDisk(Application& app, bool sinkNeedsPicture)
+      : app_(app),
+        hearsDisks_(app.DiskEvents != &NullDiskObserver()),
+        showsPictures_(app.ViewEvents->ShowsPictures()),
+        drawsAtEnd_(sinkNeedsPicture || showsPictures_) {}
+
+  bool HearsDisks() const { return hearsDisks_; }
+  // Set while a view waits for a listing to show: the next disk a thread
+  // loads keeps it.
+  std::atomic<bool>* ListingWanted() { return showsPictures_ ? &listingWanted_ : nullptr; }
+
+  void Took(std::size_t position, const std::string& path, PreparedDisk& disk) {
+    last_ = position;
+    if (disk.Listing) {
+      std::swap(app_.Listing, *disk.Listing);
+      app_.CurrentDiskPath = path;
+      held_ = position;
+      drawn_ = false;
+    }
+    if (hearsDisks_) {
+      app_.DiskEvents->HiddenTextChanged(disk.HiddenText);
+      app_.DiskEvents->DiskTitleChanged(DiskTitleOf(path));
+      app_.DiskEvents->PumpEvents();
+    }
+    if (!showsPictures_) return;
+    if (disk.ListingWanted) waiting_ = false;
+    const Clock::time_point now = Clock::now();
+    if (now - lastShown_ < kShownPictureInterval) return;
+    if (held_ == position) {
+      drawn_ = app_.RenderListing();
+      lastShown_ = now;
+    } else if (!waiting_) {
+      waiting_ = true;
+      listingWanted_ = true;
+    }
+  }
+
+  // Holds the last disk taken, drawn when the export draws or a view shows
+  // pictures. Loaded again only when the work stopped within a run, whose
+  // disks keep no listing.
+  void Finish(const std::vector<std::string>& disks) {
+    if (!last_) return;
+    if (held_ != last_) {
+      if (app_.LoadDiskAt(disks[*last_]) != LoadOutcome::Loaded) return;
+      held_ = last_;
+      drawn_ = false;
+    }
+    if (drawsAtEnd_ && !drawn_) drawn_ = app_.RenderListing();
+  }
+
+ private:
+  Application& app_;
+  bool hearsDisks_;
+  bool showsPictures_;
+  bool drawsAtEnd_;
+  std::atomic<bool> listingWanted_{false};
+  bool waiting_ = false;  // listingWanted_ was set and its disk is not taken yet
+  Clock::time_point lastShown_{};
+  std::optional<std::size_t> last_;  // the last disk taken
+  std::optional<std::size_t> held_;  // the disk whose listing the application holds
+  bool drawn_ = false;               // ListingBitmap shows it
+};
 
 }  // namespace
 
@@ -27,44 +94,48 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
     }
   }
   if (!sink.Begin(app, report)) return report;
-  using Clock = std::chrono::steady_clock;
-  const bool sinkNeedsPicture = sink.NeedsPicture();
-  bool shownIsCurrent = true;  // the view shows the listing held
-  Clock::time_point lastShown{};
+  HeldDisk held(app, sink.NeedsPicture());
+  DiskRunOptions options;
+  options.Threads = progress.Threads;
+  options.DisksPerRun = progress.DisksPerRun != 0 ? progress.DisksPerRun : sink.DisksPerRun();
+  options.TypicalTextSize = sink.TypicalTextSize();
+  options.Loader = &app.Loader;
+  options.Archives = &app.Archives;
+  options.KeepHiddenText = held.HearsDisks();
+  options.KeepLastListing = true;
+  options.ListingWanted = held.ListingWanted();
+
   std::size_t taken = 0;
-  for (std::size_t index = 0; index < disks.size() && report.Error.empty(); ++index) {
-    const std::string& path = disks[index];
-    if (index % kAnnouncedRun == 0)
-      app.Loader.Expect(std::span(disks).subspan(index, std::min(kAnnouncedRun, disks.size() - index)));
-    if (progress.BeforeDisk) progress.BeforeDisk(index, path);
-    if (progress.Cancelled && progress.Cancelled()) {
-      report.Cancelled = true;
-      report.Error = "the export was cancelled";
-      break;
-    }
-    const LoadOutcome outcome = app.LoadDiskAt(path);
-    if (outcome != LoadOutcome::Loaded) {
-      report.SkippedDisks.push_back({path, std::string(DescribeOutcome(outcome))});
-      continue;
-    }
-    if (sinkNeedsPicture) {
-      if (!app.RenderListing()) {
-        report.SkippedDisks.push_back({path, "could not be drawn"});
+  const auto take = [&](PreparedRun& run) {
+    for (std::size_t i = 0; i < run.Disks.size(); ++i) {
+      const std::size_t position = run.First + i;
+      const std::string& path = disks[position];
+      if (progress.BeforeDisk) progress.BeforeDisk(position, path);
+      if (progress.Cancelled && progress.Cancelled()) {
+        report.Cancelled = true;
+        report.Error = "the export was cancelled";
+        return false;
+      }
+      PreparedDisk& disk = run.Disks[i];
+      if (disk.Outcome != LoadOutcome::Loaded) {
+        report.SkippedDisks.push_back({path, std::string(DescribeOutcome(disk.Outcome))});
         continue;
       }
-    } else if (app.ViewEvents->ShowsPictures()) {
-      shownIsCurrent = false;
-      const Clock::time_point now = Clock::now();
-      if (now - lastShown >= kShownPictureInterval) {
-        shownIsCurrent = app.RenderListing();
-        lastShown = now;
+      if (!disk.Skipped.empty()) {
+        report.SkippedDisks.push_back({path, disk.Skipped});
+        continue;
       }
+      held.Took(position, path, disk);
+      ++taken;
+      if (!disk.ReadError.empty()) report.ReadErrors.push_back({path, disk.ReadError});
+      sink.Take(app, position, path, disk, run.TextOf(i), report);
+      if (!report.Error.empty()) return false;
     }
-    ++taken;
-    if (!app.Listing.ReadError.empty()) report.ReadErrors.push_back({path, app.Listing.ReadError});
-    sink.Take(app, index, path, report);
-  }
-  if (!shownIsCurrent) app.RenderListing();
+    return true;
+  };
+  const auto newPreparer = [&] { return sink.NewPreparer(app); };
+  report.ArchivePasses = LoadInOrder(disks, options, newPreparer, take).ArchivePasses;
+  held.Finish(disks);
   if (taken == 0 && report.Error.empty())
     report.Error =
         disks.empty() ? "no disk to export, so nothing was written" : "no disk could be loaded, so nothing was written";

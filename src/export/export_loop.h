@@ -3,15 +3,19 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
+#include "export/disk_runs.h"
 #include "export/export_report.h"
 
 namespace velmarine {
 
-// Notifications during an export, all optional.
+// Notifications during an export, all optional, given on the calling
+// thread in the order of the disks.
 struct ExportProgress {
   // Before each disk, with its index in the export's list: the window drains
   // its pending events here so that it keeps repainting. The list is a
@@ -25,9 +29,17 @@ struct ExportProgress {
   // with the disks before it done. The report is then Cancelled and has Error
   // set, so a TXT, CSV or PDF export writes nothing and keeps an earlier file.
   std::function<bool()> Cancelled;
+
+  // How the loop shares out its work; 0 leaves the choice to it. The output
+  // is the same for any choice (tests compare them): the threads that load
+  // and prepare disks (one a processor), and the disks a thread takes at a time.
+  std::size_t Threads = 0;
+  std::size_t DisksPerRun = 0;
 };
 
-// What one export does with the disks the loop hands it.
+// What one export does with the disks the loop hands it. The loop loads the
+// disks on several threads, each with its sink's DiskPreparer, and hands
+// them to Take on the calling thread in the list's order.
 class ExportSink {
  public:
   virtual ~ExportSink() = default;
@@ -35,26 +47,37 @@ class ExportSink {
   virtual std::string OutputFile() const { return {}; }
   // Before any disk is loaded. False (with report.Error set) ends the export there.
   virtual bool Begin(Application& app, ExportReport& report) = 0;
-  // Whether Take reads app.ListingBitmap; the text exports read the listing only.
+  // Whether the export draws every disk; the text exports read the listing only.
   virtual bool NeedsPicture() const { return true; }
-  // The disk at `position` in the export's list is loaded into app.Listing
-  // and, when NeedsPicture, drawn into app.ListingBitmap.
+  // Disks a thread loads and prepares at a time: fewer for large preparations.
+  virtual std::size_t DisksPerRun() const { return 256; }
+  // Room a disk's text takes, reserved ahead; 0 for an export that makes none.
+  virtual std::size_t TypicalTextSize() const { return 0; }
+  // A worker thread's means of preparing disks, made on the calling thread
+  // after Begin from the state of app then (the view options); used on its
+  // thread only, so it holds what it reads.
+  virtual std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const = 0;
+  // The disk at `position` in the export's list loaded and prepared; text is
+  // what its preparer made of it. Called in the list's order.
   // Setting report.Error ends the export after this disk (no space left, say).
-  virtual void Take(Application& app, std::size_t position, const std::string& diskPath, ExportReport& report) = 0;
+  virtual void Take(Application& app, std::size_t position, const std::string& diskPath, PreparedDisk& disk,
+                    std::string_view text, ExportReport& report) = 0;
   // After the last disk: completes the output, or, when report.Error is set,
   // writes nothing and leaves an earlier file as it was.
   virtual void Finish(Application& app, ExportReport& report) = 0;
 };
 
-// The export loop. Each disk of disks, in order, is loaded, drawn with the
-// view options in force when the sink needs the picture, and handed to the
-// sink; a disk the loader declines is skipped with its reason, and
-// CurrentDiskPath then stays on the disk whose listing is held. For a sink
-// that needs no picture, disks are drawn only for a view that shows them
-// (app.ViewEvents), at most about 30 a second, and the last disk loaded is
-// drawn at the end, so the view is left showing the current listing. disks
-// is a snapshot: the caller passes a list that nothing else changes while the
-// loop runs.
+// The export loop. The disks are loaded and prepared for the sink in runs on
+// every processor (see LoadInOrder) and handed to it in their order: a disk
+// the loader declines is skipped with its reason, the others go to Take. What
+// the application holds follows the disks taken: at the end Listing and
+// CurrentDiskPath are those of the last disk taken (CurrentDiskPath stays on
+// the disk whose listing is held), drawn into ListingBitmap when the sink
+// needs pictures or a view shows them. The window hears of each disk taken
+// (its title and hidden text) as from a load; a view that shows pictures
+// (app.ViewEvents) is shown a disk at most about 30 times a second and the
+// last disk at the end. disks is a snapshot: the caller passes a list that
+// nothing else changes while the loop runs.
 //
 // Refused before any work: an output file that is one of the disks, or an
 // archive they come from (also through a link). An export that could load no disk at all ends with Error

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,10 @@ struct ExportReport {
   std::vector<ReadError> ReadErrors;
   // PNG: symbolic links in the folder that a picture replaced (the files they named are left alone).
   std::vector<std::string> ReplacedLinks;
-  int Pages = 0;           // PDF: pages of the document
+  int Pages = 0;  // PDF: pages of the document
+  // Archives opened and read from their start: once for the disks of an
+  // archive in a run, on each thread that reads some.
+  std::size_t ArchivePasses = 0;
   bool Cancelled = false;  // the user stopped the export before its last disk
   // The export could not begin, stopped early, or its output could not be completed; empty otherwise.
   std::string Error;

@@ -23,6 +23,7 @@
 #include "io/path_parts.h"
 #include "io/safe_file_writer.h"
 #include "pdf/document.h"
+#include "render/listing_renderer.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
@@ -165,6 +166,25 @@ class SheetPlacer {
   std::unordered_set<std::string> usedNames_;  // the sheets' file names so far
 };
 
+// Draws each disk at 1X and fits it to the sheet, on a worker thread.
+class SheetListingPreparer : public DiskPreparer {
+ public:
+  SheetListingPreparer(const ViewSettings& view, const GlyphImages& glyphs) : view_(view), glyphs_(glyphs) {}
+
+  void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun&, PreparedDisk& disk) override {
+    if (!RenderListing(path, listing, view_, glyphs_, picture_)) {
+      disk.Skipped = "could not be drawn";
+      return;
+    }
+    disk.Drawn = FitListingToSheet(picture_);
+  }
+
+ private:
+  ViewSettings view_;
+  GlyphImages glyphs_;  // rescaled to the view's cells as drawing needs
+  Picture picture_;     // its room is reused
+};
+
 // Composes the sheets, places each on its page and saves the document.
 //
 // Full sheets are encoded on other threads while the next ones are composed,
@@ -235,8 +255,17 @@ class PdfExportSink : public ExportSink {
     return true;
   }
 
-  void Take(Application& app, std::size_t position, const std::string& path, ExportReport& report) override {
-    const Picture copy = FitListingToSheet(app.ListingBitmap);
+  // Listings on their way to a sheet are small, but a few at a time go ahead.
+  std::size_t DisksPerRun() const override { return kListingsPerRun; }
+
+  // The view is at 1X with the scale lock set by now (Begin).
+  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
+    return std::make_unique<SheetListingPreparer>(app.View, app.Glyphs);
+  }
+
+  void Take(Application&, std::size_t position, const std::string& path, PreparedDisk& disk, std::string_view,
+            ExportReport& report) override {
+    const Picture& copy = disk.Drawn;
     if (copy.Empty()) {
       report.SkippedDisks.push_back({path, "could not be drawn"});
       return;
@@ -290,6 +319,7 @@ class PdfExportSink : public ExportSink {
   // Two sheets in flight keep both processors of a small machine busy:
   // encoding a sheet takes longer than composing the next.
   static constexpr std::size_t kSheetsInFlight = 2;
+  static constexpr std::size_t kListingsPerRun = 16;
 
   // Hands the full sheet to the encoder and starts the next one.
   void StartEncoding() {

@@ -9,11 +9,31 @@
 #include "export/disk_files.h"
 #include "io/path_parts.h"
 #include "io/safe_file_writer.h"
+#include "render/listing_renderer.h"
 #include "render/png_writer.h"
 
 namespace velmarine {
 
 namespace {
+
+// Draws each disk and makes its PNG file, on a worker thread.
+class PngPreparer : public DiskPreparer {
+ public:
+  PngPreparer(const ViewSettings& view, const GlyphImages& glyphs) : view_(view), glyphs_(glyphs) {}
+
+  void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun&, PreparedDisk& disk) override {
+    if (!RenderListing(path, listing, view_, glyphs_, picture_)) {
+      disk.Skipped = "could not be drawn";
+      return;
+    }
+    disk.Made = EncodePng(picture_, PngLayout::Rgb, disk.File);
+  }
+
+ private:
+  ViewSettings view_;
+  GlyphImages glyphs_;  // rescaled to the view's cells as drawing needs
+  Picture picture_;     // its room is reused
+};
 
 // Saves each disk's picture into one directory.
 class PngExportSink : public ExportSink {
@@ -34,14 +54,22 @@ class PngExportSink : public ExportSink {
     return true;
   }
 
-  void Take(Application& app, std::size_t position, const std::string& diskPath, ExportReport& report) override {
+  // Pictures are large: a few at a time go ahead to be saved.
+  std::size_t DisksPerRun() const override { return kPicturesPerRun; }
+
+  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
+    return std::make_unique<PngPreparer>(app.View, app.Glyphs);
+  }
+
+  void Take(Application&, std::size_t position, const std::string& diskPath, PreparedDisk& disk, std::string_view,
+            ExportReport& report) override {
     const std::string pngPath = FreePathFor(diskPath, report);
     if (const std::string_view refusal = diskFiles_.Refusal(pngPath); !refusal.empty()) {
       report.FailedOutputs.push_back({{diskPath}, pngPath, "cannot write " + pngPath + ": " + std::string(refusal)});
       return;
     }
     bool replacedLink = false;
-    if (const Status saved = Save(app.ListingBitmap, pngPath, replacedLink); saved) {
+    if (const Status saved = Save(disk, pngPath, replacedLink); saved) {
       report.WrittenDisks.Add(position);
       report.WrittenFiles.push_back(pngPath);
       if (replacedLink) report.ReplacedLinks.push_back(pngPath);
@@ -57,12 +85,11 @@ class PngExportSink : public ExportSink {
  private:
   // The files are named by the export, not by the user: a link in the folder
   // is replaced, never followed, so it cannot lead the picture onto another file.
-  Status Save(const Picture& picture, const std::string& pngPath, bool& replacedLink) {
-    if (Status encoded = EncodePng(picture, PngLayout::Rgb, bytes_); !encoded)
-      return Status::Failure("cannot save " + pngPath + ": " + encoded.Error);
+  Status Save(const PreparedDisk& disk, const std::string& pngPath, bool& replacedLink) {
+    if (!disk.Made) return Status::Failure("cannot save " + pngPath + ": " + disk.Made.Error);
     SafeFileWriter file;
     if (Status opened = file.Open(pngPath, SaveTarget::FolderEntry); !opened) return opened;
-    file.Write(bytes_);
+    file.Write(disk.File);
     replacedLink = file.ReplacesLink();
     return file.Commit();
   }
@@ -78,7 +105,7 @@ class PngExportSink : public ExportSink {
   std::string directory_;
   DiskFiles diskFiles_;
   std::unordered_set<std::string> used_;
-  std::vector<std::uint8_t> bytes_;  // one picture's file; its room is reused
+  static constexpr std::size_t kPicturesPerRun = 8;
 };
 
 }  // namespace

@@ -13,15 +13,6 @@ namespace {
 // Listing text is padded with spaces alone.
 std::string_view Trim(std::string_view text) { return text_encoding::TrimBlanks(text, " "); }
 
-// A name in the quotation marks the listing puts around it reads back as the
-// bare name; any other quotation mark would open or close a quoted field.
-bool HasStrayQuote(std::string_view text) {
-  const auto first = text.find('"');
-  if (first == std::string_view::npos) return false;
-  const bool cleanPair = first == 0 && text.size() >= 2 && text.back() == '"' && text.find('"', 1) == text.size() - 1;
-  return !cleanPair;
-}
-
 std::string JoinFields(std::initializer_list<std::string> fields, char separator) {
   std::string line;
   bool first = true;
@@ -33,9 +24,19 @@ std::string JoinFields(std::initializer_list<std::string> fields, char separator
   return line;
 }
 
+// A field needs quotes when it holds a line break, the separator or a
+// quotation mark other than one clean pair around the whole text: a name in
+// the quotation marks the listing puts around it reads back as the bare name,
+// any other quotation mark would open or close a quoted field. One pass over
+// the field, as every field of every line is asked.
 bool NeedsQuotes(std::string_view text, char separator) {
-  return text.find_first_of(std::string_view("\r\n")) != std::string_view::npos ||
-         text.find(separator) != std::string_view::npos || HasStrayQuote(text);
+  std::size_t quotes = 0;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n' || c == separator) return true;
+    quotes += c == '"' ? 1 : 0;
+  }
+  const bool cleanPair = quotes == 2 && text.size() >= 2 && text.front() == '"' && text.back() == '"';
+  return quotes != 0 && !cleanPair;
 }
 
 // A field of a CSV line: listing text (ISO 8859-1) or UTF-8 (a path).
@@ -98,6 +99,26 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
   AppendLineEnd(out, form);
 }
 
+// Makes each disk's block of a TXT or CSV export, on a worker thread.
+class TextBlockPreparer : public DiskPreparer {
+ public:
+  TextBlockPreparer(ExportMode mode, TextForm form, CharacterSet charset, char separator)
+      : mode_(mode), form_(form), charset_(charset), separator_(separator) {}
+
+  void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun& run, PreparedDisk&) override {
+    if (mode_ == ExportMode::Csv)
+      AppendCsvBlock(run.Text, form_, path, listing, charset_, separator_);
+    else
+      AppendRegularTextBlock(run.Text, form_, path, listing, charset_);
+  }
+
+ private:
+  ExportMode mode_;
+  TextForm form_;
+  CharacterSet charset_;
+  char separator_;
+};
+
 // Writes the header, one block per disk and the trailer of a TXT or CSV export.
 class TextExportSink : public ExportSink {
  public:
@@ -121,18 +142,19 @@ class TextExportSink : public ExportSink {
   }
 
   bool NeedsPicture() const override { return false; }
+  std::size_t TypicalTextSize() const override { return kTypicalBlockBytes; }
 
-  void Take(Application& app, std::size_t position, const std::string& path, ExportReport& report) override {
+  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
+    const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
+    return std::make_unique<TextBlockPreparer>(mode_, form, app.View.Charset, separator_);
+  }
+
+  void Take(Application&, std::size_t position, const std::string&, PreparedDisk&, std::string_view block,
+            ExportReport& report) override {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
     started_ = true;
-    const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
-    block_.clear();
-    if (mode_ == ExportMode::Csv)
-      AppendCsvBlock(block_, form, path, app.Listing, app.View.Charset, separator_);
-    else
-      AppendRegularTextBlock(block_, form, path, app.Listing, app.View.Charset);
-    out_.WriteText(block_);
+    out_.WriteText(block);
     if (const Status written = out_.Problem(); !written) {
       report.Error = written.Error;  // the file cannot be completed: no use reading further disks
       return;
@@ -156,7 +178,8 @@ class TextExportSink : public ExportSink {
   std::FILE* stream_;
   TextFileWriter out_;
   bool started_ = false;
-  std::string block_;  // one disk's lines; its room is reused
+  // Room a disk's block starts with, so that a run's text seldom grows by copying.
+  static constexpr std::size_t kTypicalBlockBytes = 1536;
 };
 
 }  // namespace

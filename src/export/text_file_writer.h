@@ -28,16 +28,25 @@ class TextFileWriter {
   void OpenStream(std::FILE* stream, std::string name);
   // Writes one line of UTF-8 text, converted to the encoding, and CR LF.
   void WriteLine(std::string_view utf8);
-  // Writes text that is in the encoding already, line ends included.
+  // Writes text that is in the encoding already, line ends included. Text
+  // gathers here and goes out in writes that grow from 4 KB to 256 KB: a
+  // write a disk costs the file system more than making the text, and a file
+  // that cannot be written is still found within the first few disks.
   void WriteText(std::string_view text);
   TextFileEncoding Encoding() const { return encoding_; }
-  // The first failure so far, or success.
+  // The first failure of what went out so far, or success.
   Status Problem() const;
   // Completes the file; fails when anything could not be written.
   Status Close();
 
  private:
+  // Writes what gathered.
+  void Flush();
+
+  static constexpr std::size_t kLargestBlock = 256 * 1024;
   TextFileEncoding encoding_;
+  std::string pending_;
+  std::size_t block_ = 4096;  // what gathers before it goes out
   SafeFileWriter file_;
   std::FILE* stream_ = nullptr;
   std::string streamName_;

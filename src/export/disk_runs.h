@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disk/directory_listing.h"
+#include "disk/disk_loader.h"
+#include "io/status.h"
+#include "render/picture.h"
+
+namespace velmarine {
+
+class ArchiveDiskSource;
+
+// Threads for work that shares out disks or inputs: one a processor, and no
+// more than a few, since file-system calls soon stop going faster.
+unsigned WorkerThreads();
+
+// What a worker thread made of one disk of its run.
+struct PreparedDisk {
+  LoadOutcome Outcome = LoadOutcome::Loaded;
+  std::size_t TextEnd = 0;  // its text ends here in the run's Text, and begins where the disk before's ends
+  std::string ReadError;    // the directory sector that did not read ("18/4: ..."); empty when all did
+  std::string HiddenText;   // when DiskRunOptions::KeepHiddenText asks for it
+  // Why a disk that loaded is skipped all the same ("could not be drawn"); empty when it is not.
+  std::string Skipped;
+  // The listing itself, when kept (see DiskRunOptions); the one who takes the
+  // run may swap it out.
+  std::unique_ptr<DirectoryListing> Listing;
+  bool ListingWanted = false;  // kept because ListingWanted asked for it
+  // What a preparer made besides text: a picture, a file's bytes, and
+  // whether they could be made.
+  Picture Drawn;
+  std::vector<std::uint8_t> File;
+  Status Made;
+};
+
+// What a worker thread made of a run of consecutive disks.
+struct PreparedRun {
+  std::size_t First = 0;  // the position of the run's first disk in the list
+  std::string Text;       // the text of the run's disks, one after another
+  std::vector<PreparedDisk> Disks;
+
+  // The text made for the run's disk i.
+  std::string_view TextOf(std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : Disks[i - 1].TextEnd;
+    return std::string_view(Text).substr(from, Disks[i].TextEnd - from);
+  }
+};
+
+// Makes what the work needs of each loaded disk (its text, its picture, ...).
+// Each worker thread has its own, used on that thread only.
+class DiskPreparer {
+ public:
+  virtual ~DiskPreparer() = default;
+  // The disk at path loaded into listing: appends its text to run.Text and
+  // fills what else disk needs.
+  virtual void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun& run,
+                       PreparedDisk& disk) = 0;
+};
+
+struct DiskRunOptions {
+  std::size_t Threads = 0;          // 0: WorkerThreads()
+  std::size_t DisksPerRun = 256;    // long enough that handing out runs costs nothing
+  std::size_t TypicalTextSize = 0;  // room a disk's text takes, reserved ahead
+  // The loader and its archive reader for work on one thread (the
+  // application's, so that an archive it holds open stays so); several
+  // threads each have their own.
+  DiskLoader* Loader = nullptr;
+  ArchiveDiskSource* Archives = nullptr;
+  bool KeepHiddenText = false;   // each loaded disk keeps its hidden text
+  bool KeepLastListing = false;  // the last disk of a run that loaded keeps its listing
+  // When set, the next disk a thread loads keeps its listing and resets it.
+  std::atomic<bool>* ListingWanted = nullptr;
+};
+
+// What the work ran into.
+struct DiskRunsDone {
+  bool Completed = true;          // false: take ended the work
+  std::size_t ArchivePasses = 0;  // archives opened and read from their start, on every thread
+};
+
+// Loads the disks of the list a run of consecutive disks at a time on up to
+// options.Threads threads, each with its own loader, archive reader and
+// preparer (newPreparer is called on the calling thread, once a thread,
+// before any disk is loaded), and hands each run to take on the calling
+// thread in the list's order, so that what take sees is the same as from one
+// thread. Each thread announces its run to its loader (DiskLoader::Expect),
+// so the disks of an archive in the run are read in one pass of it. Only a
+// few runs are held ahead of take, so memory stays flat for any number of
+// disks. When take returns false the threads stop at their next disk and
+// nothing more is taken. An exception on a thread is thrown here, at its
+// run's turn; one from take stops the threads first.
+DiskRunsDone LoadInOrder(const std::vector<std::string>& disks, const DiskRunOptions& options,
+                         const std::function<std::unique_ptr<DiskPreparer>()>& newPreparer,
+                         const std::function<bool(PreparedRun&)>& take);
+
+}  // namespace velmarine
