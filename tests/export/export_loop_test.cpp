@@ -15,6 +15,7 @@
 #include "export/pdf_export.h"
 #include "export/png_export.h"
 #include "export/text_export.h"
+#include "pdf/document.h"
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -339,25 +340,25 @@ INSTANTIATE_TEST_SUITE_P(Exports, HeldExport,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The window hears of every disk the export takes, in queue order, with its
-// own title and hidden text, whichever thread loaded it.
+// own path and hidden text, whichever thread loaded it.
 class RecordingObserver : public DiskObserver {
  public:
   void HiddenTextChanged(const std::string& text) override { hidden.push_back(text); }
-  void DiskTitleChanged(const std::string& title) override { titles.push_back(title); }
+  void DiskShown(const std::string& path) override { shown.push_back(path); }
   std::vector<std::string> hidden;
-  std::vector<std::string> titles;
+  std::vector<std::string> shown;
 };
 
 TEST(ExportLoop, TheWindowHearsOfEachDiskInQueueOrder) {
   test::TempDir dir("export-loop-window");
   std::vector<std::string> disks;
-  std::vector<std::string> titles;
+  std::vector<std::string> shown;
   std::vector<std::string> hidden;
   for (int i = 0; i < 40; ++i) {
     const std::string name = "d" + std::to_string(i) + ".d64";
     const std::string text = "TEXT " + std::to_string(i);
     disks.push_back(D64Builder().Files(1 + i % 5).HiddenText(text).WriteTo(dir.File(name)));
-    titles.push_back("Directory Structure - \"" + name + "\"");
+    shown.push_back(disks.back());
     hidden.push_back(text);
     if (i % 7 == 3) disks.push_back(dir.File("gone" + std::to_string(i) + ".d64"));
   }
@@ -368,8 +369,8 @@ TEST(ExportLoop, TheWindowHearsOfEachDiskInQueueOrder) {
   progress.Threads = 3;
   progress.DisksPerRun = 3;
   const ExportReport report = ExportTxt(app, disks, dir.File("out.txt"), progress);
-  EXPECT_EQ(report.SkippedDisks.size(), disks.size() - titles.size());
-  EXPECT_EQ(window.titles, titles);
+  EXPECT_EQ(report.SkippedDisks.size(), disks.size() - shown.size());
+  EXPECT_EQ(window.shown, shown);
   ASSERT_EQ(window.hidden.size(), hidden.size());
   for (std::size_t i = 0; i < hidden.size(); ++i) EXPECT_EQ(window.hidden[i].rfind(hidden[i], 0), 0u) << i;
   EXPECT_EQ(app.CurrentDiskPath, disks.back());
