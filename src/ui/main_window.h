@@ -22,6 +22,7 @@ class QScrollArea;
 namespace velmarine {
 
 class FileBrowser;
+class FindDialog;
 class ListingImageView;
 class ProgressDialog;
 class QueueListModel;
@@ -84,6 +85,10 @@ class MainWindow : public QWidget, public WindowView {
   static constexpr int kDropDownRoom = 24;
   static constexpr int kSmallestCaptionPixels = 7;
 
+  // Ctrl+F: the Find dialog over the catalogue (or the queue), made on first use.
+  FindDialog* OpenFindDialog();
+  FindDialog* Find() const { return find_; }
+
   // The progress dialog of the work that runs now, if any.
   ProgressDialog* Progress() const { return progress_; }
   // How long work runs before its progress dialog shows.
@@ -126,6 +131,7 @@ class MainWindow : public QWidget, public WindowView {
   const Picture* pendingListing_ = nullptr;
   std::optional<QSize> pendingViewSize_;
 
+  FindDialog* find_ = nullptr;
   ProgressDialog* progress_ = nullptr;
   QElapsedTimer progressRunning_;
   int progressDelayMs_ = 500;

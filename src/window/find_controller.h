@@ -20,7 +20,7 @@ class FindController {
  public:
   // The most rows shown, and the most matches counted, for one pattern.
   static constexpr std::size_t kShownRows = 1000;
-  static constexpr std::int64_t kCountedMatches = 100000;
+  static constexpr std::int64_t kCountedMatches = 10000;
 
   FindController(FindView& view, WindowController& window) : view_(view), window_(window) {}
 
