@@ -34,13 +34,14 @@ constexpr std::int64_t kDisks = 1000000;
 constexpr int kEntriesPerDisk = 8;
 
 constexpr const char* kWords[] = {
-    "SIMON",  "ELITE",   "ZAXXON", "GIANA",   "BOULDER", "PARADROID", "URIDIUM", "IK+",     "TURRICAN", "KATAKIS",
-    "SANXION", "DELTA",  "ARMALYTE", "COMMANDO", "GHOSTS", "BUBBLE",   "RAMBO",   "PITSTOP", "SUMMER",   "WINTER",
-    "WIZBALL", "THRUST", "NEBULUS", "SPY HUNT", "SABRE",   "LORDS",    "ELVIRA",  "MANIAC",  "ZAK",      "LOOM",
-    "PIRATES", "GUNSHIP", "SILENT", "TETRIS",  "ARKANOID", "BOMBJACK", "FLIMBO",  "CREATURES", "MAYHEM", "LASTNINJA",
-    "EXILE",  "MERCENARY", "ROBIN", "DRUID",   "GAUNTLET", "BARBARIAN", "HAWKEYE", "CYBERNOID", "EXOLON", "STORMLORD",
-    "DEFENDER", "STARGATE", "QUEDEX", "SPINDIZZY", "HERO",  "RIVER",    "MONTY",   "JETSET",  "MANIC",    "BLUE MAX",
-    "AZTEC",  "BEACH",   "CAULDRON", "DEMO"};
+    "SIMON",    "ELITE",     "ZAXXON",   "GIANA",    "BOULDER",  "PARADROID", "URIDIUM",  "IK+",
+    "TURRICAN", "KATAKIS",   "SANXION",  "DELTA",    "ARMALYTE", "COMMANDO",  "GHOSTS",   "BUBBLE",
+    "RAMBO",    "PITSTOP",   "SUMMER",   "WINTER",   "WIZBALL",  "THRUST",    "NEBULUS",  "SPY HUNT",
+    "SABRE",    "LORDS",     "ELVIRA",   "MANIAC",   "ZAK",      "LOOM",      "PIRATES",  "GUNSHIP",
+    "SILENT",   "TETRIS",    "ARKANOID", "BOMBJACK", "FLIMBO",   "CREATURES", "MAYHEM",   "LASTNINJA",
+    "EXILE",    "MERCENARY", "ROBIN",    "DRUID",    "GAUNTLET", "BARBARIAN", "HAWKEYE",  "CYBERNOID",
+    "EXOLON",   "STORMLORD", "DEFENDER", "STARGATE", "QUEDEX",   "SPINDIZZY", "HERO",     "RIVER",
+    "MONTY",    "JETSET",    "MANIC",    "BLUE MAX", "AZTEC",    "BEACH",     "CAULDRON", "DEMO"};
 constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -92,8 +93,7 @@ const std::string& Catalogue() {
       disk.Entries.clear();
       for (int slot = 0; slot < kEntriesPerDisk - 1; ++slot) {
         const std::uint64_t pick = Mix(h + static_cast<std::uint64_t>(slot));
-        const std::string name =
-            std::string(kWords[pick % kWordCount]) + " " + std::to_string((pick >> 16) % 1000);
+        const std::string name = std::string(kWords[pick % kWordCount]) + " " + std::to_string((pick >> 16) % 1000);
         disk.Entries.push_back({slot, Named(name, 0x82, static_cast<std::uint16_t>(pick % 200))});
       }
       char own[17];

@@ -61,8 +61,13 @@ QVariant FoundRowsModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 FindDialog::FindDialog(WindowController& window, QWidget* parent)
-    : QDialog(parent), controller_(*this, window), source_(new QLabel(this)), pattern_(new QLineEdit(this)),
-      model_(new FoundRowsModel(this)), rows_(new QTreeView(this)), status_(new QLabel(this)) {
+    : QDialog(parent),
+      controller_(*this, window),
+      source_(new QLabel(this)),
+      pattern_(new QLineEdit(this)),
+      model_(new FoundRowsModel(this)),
+      rows_(new QTreeView(this)),
+      status_(new QLabel(this)) {
   setWindowTitle(Utf8(find_texts::kTitle));
   setModal(false);
   resize(560, 440);

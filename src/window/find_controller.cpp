@@ -37,7 +37,8 @@ void FindController::Open(const std::string& catalogPath) {
   else
     view_.SetFindSource(find_texts::QueueInsteadSourceText(queued));
   Search();
-  if (!opened.Problem.empty()) view_.ShowFindMessage(FindWarning(find_texts::CatalogueProblemText(opened.Problem, queued)));
+  if (!opened.Problem.empty())
+    view_.ShowFindMessage(FindWarning(find_texts::CatalogueProblemText(opened.Problem, queued)));
 }
 
 void FindController::PatternChanged(const std::string& pattern) {
@@ -52,8 +53,7 @@ void FindController::Search() {
     view_.SetFindStatus(std::string(find_texts::kEmptyPatternText));
     return;
   }
-  Result<FoundEntries> found =
-      source_->Find(pattern_, window_.App().View.CharsetOffset, kShownRows, kCountedMatches);
+  Result<FoundEntries> found = source_->Find(pattern_, window_.App().View.CharsetOffset, kShownRows, kCountedMatches);
   if (!found) {
     view_.ShowFoundRows({});
     view_.SetFindStatus(find_texts::SearchFailedText(found.Error));
@@ -70,8 +70,8 @@ void FindController::Search() {
     rows.push_back({entry.Path, entry.Name, entry.Type, MarkOf(entry.State), entry.State == catalog::DiskState::Gone});
   }
   view_.ShowFoundRows(rows);
-  view_.SetFindStatus(find_texts::ResultCountText(pattern_, found_.Shown.size(), found_.Total,
-                                                  found_.TotalIsLowerBound, changed, gone));
+  view_.SetFindStatus(find_texts::ResultCountText(pattern_, found_.Shown.size(), found_.Total, found_.TotalIsLowerBound,
+                                                  changed, gone));
 }
 
 void FindController::Choose(int row) {

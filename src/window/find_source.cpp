@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 
 #include "archive/archive_disk_source.h"
 #include "disk/directory_decoder.h"
@@ -82,16 +82,15 @@ Result<FoundEntries> QueueFindSource::Find(const std::string& pattern, int chars
     }
     ++found.Total;
     if (found.Shown.size() < limit)
-      found.Shown.push_back(EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charsetOffset,
-                                       catalog::DiskState::Current));
+      found.Shown.push_back(
+          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charsetOffset, catalog::DiskState::Current));
   }
   return found;
 }
 
 OpenedFindSource OpenFindSource(const std::string& catalogPath, const ProcessQueue& queue) {
   struct stat info {};
-  if (::stat(catalogPath.c_str(), &info) != 0 && errno == ENOENT)
-    return {std::make_unique<QueueFindSource>(queue), {}};
+  if (::stat(catalogPath.c_str(), &info) != 0 && errno == ENOENT) return {std::make_unique<QueueFindSource>(queue), {}};
   Result<catalog::Catalog> opened = catalog::Catalog::Open(catalogPath, catalog::Catalog::Access::Read);
   if (!opened) return {std::make_unique<QueueFindSource>(queue), opened.Error};
   return {std::make_unique<CatalogueFindSource>(std::move(*opened)), {}};

@@ -133,10 +133,11 @@ bool WindowController::ShowFoundDisk(const std::string& path) {
   std::error_code error;
   if (fs::is_regular_file(path, error)) {
     const fs::path file(path);
-    // Selected already, the browser would not report the row again.
-    if (view_.BrowserDirectory() != WithSeparator(file.parent_path().string()) ||
-        view_.BrowserSelectedText() != file.filename().string())
-      return OpenPath(path);
+    // Selected already, the browser would not report the row again; a
+    // name it does not list (a disk queued from a path list) it cannot select.
+    const bool selected = view_.BrowserDirectory() == WithSeparator(file.parent_path().string()) &&
+                          view_.BrowserSelectedText() == file.filename().string();
+    if (!selected && MatchesBrowserPattern(file.filename().string())) return OpenPath(path);
   } else {
     // A disk inside an archive is there while its archive is.
     fs::path holder(path);

@@ -84,14 +84,20 @@ TEST_P(SearchPageTest, GivesTheFirstHitsAndCountsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, SearchPageTest,
-    testing::Values(
-        PageCase{"AllShown", "SIM*", {}, 10, 100, {"/c/b.d64:1", "/c/a.d64:1", "/c/b.d64:0", "/c/c.d64:0", "/c/a.d64:0"}, 5, false},
-        PageCase{"FirstTwoOfFive", "SIM*", {}, 2, 100, {"/c/b.d64:1", "/c/a.d64:1"}, 5, false},
-        PageCase{"CountedExactlyToTheLimit", "SIM*", {}, 2, 5, {"/c/b.d64:1", "/c/a.d64:1"}, 5, false},
-        PageCase{"MoreThanCounted", "SIM*", {}, 2, 3, {"/c/b.d64:1", "/c/a.d64:1"}, 3, true},
-        PageCase{"NoneShownAllCounted", "SIMON", {}, 0, 100, {}, 3, false},
-        PageCase{"TypeCountedPastThePage", "SIM*", FileType::Seq, 1, 100, {"/c/c.d64:0"}, 2, false},
-        PageCase{"NoMatch", "SIMONE", {}, 10, 100, {}, 0, false}),
+    testing::Values(PageCase{"AllShown",
+                             "SIM*",
+                             {},
+                             10,
+                             100,
+                             {"/c/b.d64:1", "/c/a.d64:1", "/c/b.d64:0", "/c/c.d64:0", "/c/a.d64:0"},
+                             5,
+                             false},
+                    PageCase{"FirstTwoOfFive", "SIM*", {}, 2, 100, {"/c/b.d64:1", "/c/a.d64:1"}, 5, false},
+                    PageCase{"CountedExactlyToTheLimit", "SIM*", {}, 2, 5, {"/c/b.d64:1", "/c/a.d64:1"}, 5, false},
+                    PageCase{"MoreThanCounted", "SIM*", {}, 2, 3, {"/c/b.d64:1", "/c/a.d64:1"}, 3, true},
+                    PageCase{"NoneShownAllCounted", "SIMON", {}, 0, 100, {}, 3, false},
+                    PageCase{"TypeCountedPastThePage", "SIM*", FileType::Seq, 1, 100, {"/c/c.d64:0"}, 2, false},
+                    PageCase{"NoMatch", "SIMONE", {}, 10, 100, {}, 0, false}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 // The page is the start of what Search finds, in its own order.

@@ -4,10 +4,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
-#include <QGuiApplication>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,8 +25,8 @@
 #include "modal_script.h"
 #include "render/glyph_images.h"
 #include "render/listing_renderer.h"
-#include "support/d64_builder.h"
 #include "support/cli_runner.h"
+#include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "ui/find_dialog.h"
 #include "ui/listing_image_view.h"
@@ -415,9 +415,10 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
   find->Rows()->setCurrentIndex(find->Rows()->model()->index(2, 0));
   const std::string chosen = find->Controller().Found()[2].Path;
   QTest::keyClick(find->Rows(), Qt::Key_Return);
-  const QString title = QString::fromStdString("Directory Structure - \"" + fs::path(chosen).filename().string() + "\"");
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000))
+  const QString title =
+      QString::fromStdString("Directory Structure - \"" + fs::path(chosen).filename().string() + "\"");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000))
       << static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title().toStdString();
   EXPECT_EQ(window.Controller().App().CurrentDiskPath, chosen);
   QTest::qWait(200);

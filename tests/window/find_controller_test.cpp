@@ -65,24 +65,33 @@ bool SamePicture(const Picture& a, const Picture& b) {
 class CataloguedFolder {
  public:
   CataloguedFolder() {
-    test::D64Builder().DiskName("ALPHA").Entry(1, 0, 0x82, "SIMON", 10).Entry(1, 1, 0x81, "SIMS", 2).Entry(
-        1, 2, 0x82, "ELITE", 30).WriteTo(File("alpha.d64"));
-    test::D64Builder().DiskName("BETA").Entry(1, 0, 0x82, "SIMON", 11).Entry(1, 1, 0x83, "ZORK", 5).WriteTo(
-        File("beta.d64"));
+    test::D64Builder()
+        .DiskName("ALPHA")
+        .Entry(1, 0, 0x82, "SIMON", 10)
+        .Entry(1, 1, 0x81, "SIMS", 2)
+        .Entry(1, 2, 0x82, "ELITE", 30)
+        .WriteTo(File("alpha.d64"));
+    test::D64Builder()
+        .DiskName("BETA")
+        .Entry(1, 0, 0x82, "SIMON", 11)
+        .Entry(1, 1, 0x83, "ZORK", 5)
+        .WriteTo(File("beta.d64"));
     test::D64Builder().DiskName("CHANGED").Entry(1, 0, 0x82, "SIMPLE", 4).WriteTo(File("changed.d64"));
     test::D64Builder().DiskName("GONE").Entry(1, 0, 0x82, "SIMBA", 4).WriteTo(File("gone.d64"));
     test::WriteArchive(File("games.zip"), test::ArchiveKind::Zip,
                        {{"inner.d64", test::D64Builder().DiskName("INNER").Entry(1, 0, 0x82, "SIMCITY", 9).Bytes()}});
-    const std::vector<std::string> disks = {File("alpha.d64"), File("beta.d64"), File("changed.d64"),
-                                            File("gone.d64"), File("games.zip") + "/inner.d64"};
+    const std::vector<std::string> disks = {File("alpha.d64"), File("beta.d64"), File("changed.d64"), File("gone.d64"),
+                                            File("games.zip") + "/inner.d64"};
     Result<catalog::Catalog> opened = catalog::Catalog::Open(Catalogue(), catalog::Catalog::Access::Update);
     EXPECT_TRUE(opened) << opened.Error;
     catalog::UpdateObserver quiet;
-    const catalog::UpdateReport report =
-        catalog::UpdateCatalog(*opened, {disks, {dir_.path()}, true}, quiet);
+    const catalog::UpdateReport report = catalog::UpdateCatalog(*opened, {disks, {dir_.path()}, true}, quiet);
     EXPECT_EQ(report.Read, disks.size()) << report.Error;
-    test::D64Builder().DiskName("CHANGED").Entry(1, 0, 0x82, "SIMPLER", 4).Size(174848 + 683).WriteTo(
-        File("changed.d64"));
+    test::D64Builder()
+        .DiskName("CHANGED")
+        .Entry(1, 0, 0x82, "SIMPLER", 4)
+        .Size(174848 + 683)
+        .WriteTo(File("changed.d64"));
     fs::remove(File("gone.d64"));
   }
   std::string File(std::string_view name) const { return dir_.File(name); }
@@ -151,20 +160,19 @@ TEST_P(FindPatternTest, ShowsTheMatchesOfThePatternAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FindPatternTest,
-    testing::Values(
-        PatternCase{"Exact", "SIMON", {"alpha.d64 SIMON PRG", "beta.d64 SIMON PRG"}, "2 entries."},
-        PatternCase{"LetterCaseIgnored", "simon", {"alpha.d64 SIMON PRG", "beta.d64 SIMON PRG"}, "2 entries."},
-        PatternCase{"Prefix",
-                    "SIM*",
-                    {"gone.d64 SIMBA PRG [gone]", "games.zip/inner.d64 SIMCITY PRG", "alpha.d64 SIMON PRG",
-                     "beta.d64 SIMON PRG", "changed.d64 SIMPLE PRG [changed]", "alpha.d64 SIMS SEQ"},
-                    "6 entries (1 on disks changed, 1 on disks gone since they were catalogued)."},
-        PatternCase{"OneCharacter", "S?MS", {"alpha.d64 SIMS SEQ"}, "1 entry."},
-        PatternCase{"WhatFollowsTheStarIsIgnored", "Z*RK", {"beta.d64 ZORK USR"}, "1 entry."},
-        PatternCase{"NoMatch", "SIMONE", {}, "No entry matches SIMONE."},
-        PatternCase{"Empty", "", {}, std::string(find_texts::kEmptyPatternText)}),
+    testing::Values(PatternCase{"Exact", "SIMON", {"alpha.d64 SIMON PRG", "beta.d64 SIMON PRG"}, "2 entries."},
+                    PatternCase{
+                        "LetterCaseIgnored", "simon", {"alpha.d64 SIMON PRG", "beta.d64 SIMON PRG"}, "2 entries."},
+                    PatternCase{"Prefix",
+                                "SIM*",
+                                {"gone.d64 SIMBA PRG [gone]", "games.zip/inner.d64 SIMCITY PRG", "alpha.d64 SIMON PRG",
+                                 "beta.d64 SIMON PRG", "changed.d64 SIMPLE PRG [changed]", "alpha.d64 SIMS SEQ"},
+                                "6 entries (1 on disks changed, 1 on disks gone since they were catalogued)."},
+                    PatternCase{"OneCharacter", "S?MS", {"alpha.d64 SIMS SEQ"}, "1 entry."},
+                    PatternCase{"WhatFollowsTheStarIsIgnored", "Z*RK", {"beta.d64 ZORK USR"}, "1 entry."},
+                    PatternCase{"NoMatch", "SIMONE", {}, "No entry matches SIMONE."},
+                    PatternCase{"Empty", "", {}, std::string(find_texts::kEmptyPatternText)}),
     [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
-
 
 // Choosing a row shows the disk as a click on it in the browser shows it:
 // the browser opens its folder and selects it, and the listing, titles and
@@ -233,6 +241,21 @@ TEST(FindControllerTest, ADiskInsideAnArchiveIsShownAtOnceOrByItsQueueRow) {
   EXPECT_EQ(queued.window.queueRow, 1);
 }
 
+// A disk whose name the browser does not list (queued from a path list) cannot
+// be selected there: it is shown at once.
+TEST(FindControllerTest, ADiskTheBrowserDoesNotListIsShownAtOnce) {
+  test::TempDir dir("find-unlisted");
+  const std::string disk = test::D64Builder().Entry(1, 0, 0x82, "UNLISTED", 1).WriteTo(dir.File("game.prg"));
+  Windows windows;
+  windows.controller.App().Queue.Add(disk, disk);
+  windows.find.Open(dir.File("none.sqlite"));
+  windows.find.PatternChanged("UNLISTED");
+  windows.find.Choose(0);
+  EXPECT_TRUE(windows.window.browsedItem.empty());
+  EXPECT_EQ(windows.controller.App().CurrentDiskPath, disk);
+  EXPECT_EQ(windows.window.shown, Shown::Listing);
+}
+
 TEST(FindControllerTest, ChoosingAVanishedDiskSaysSoAndLeavesTheWindowAsItWas) {
   Windows windows;
   windows.find.Open(Collection().Catalogue());
@@ -293,8 +316,8 @@ TEST(FindControllerTest, WithoutACatalogueTheQueueIsSearched) {
   EXPECT_NE(windows.dialog.source.find("No catalogue at " + missing), std::string::npos) << windows.dialog.source;
   EXPECT_NE(windows.dialog.source.find("the 2 disks in the queue"), std::string::npos) << windows.dialog.source;
   windows.find.PatternChanged("SIM*");
-  EXPECT_EQ(windows.Rows(), (std::vector<std::string>{"beta.d64 SIMON PRG", "alpha.d64 SIMON PRG",
-                                                      "alpha.d64 SIMS SEQ"}));
+  EXPECT_EQ(windows.Rows(),
+            (std::vector<std::string>{"beta.d64 SIMON PRG", "alpha.d64 SIMON PRG", "alpha.d64 SIMS SEQ"}));
   EXPECT_EQ(windows.dialog.status, "3 entries.");
 
   windows.controller.HandleDrop({Collection().File("changed.d64")});
@@ -380,7 +403,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
                          testing::Values(ForeignFileCase{"NotADatabase", NotADatabase, "not a Velmarine catalogue"},
                                          ForeignFileCase{"OtherDatabase", OtherDatabase, "not a Velmarine catalogue"},
                                          ForeignFileCase{"DamagedCatalogue", DamagedCatalogue, "catalog.sqlite"}),
-                         [](const testing::TestParamInfo<ForeignFileCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ForeignFileCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velmarine
