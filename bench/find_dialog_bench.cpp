@@ -3,7 +3,8 @@
 // pattern typed so far. Target: 100 ms or less a keystroke. The reference in
 // the same run is the catalogue's full search of the same pattern (what
 // `velmarine-cli catalog search` runs), which fetches, checks and sorts every
-// match.
+// match. The catalogue is kept in the temporary folder for later runs
+// (about 640 MB).
 //
 // Each disk has eight entries: seven names from a vocabulary of 64 words with
 // a number (64,000 names, shared across the collection as a collection
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,20 @@ struct QuietWindow : WindowView {
 struct QuietDialog : FindView {
   std::size_t rows = 0;
   std::string status;
+  std::mutex mutex;
+  std::vector<std::function<void()>> posted;
+  void Post(std::function<void()> task) override {
+    const std::lock_guard lock(mutex);
+    posted.push_back(std::move(task));
+  }
+  void RunPosted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      const std::lock_guard lock(mutex);
+      tasks.swap(posted);
+    }
+    for (auto& task : tasks) task();
+  }
   void OpenFind() override {}
   void CloseFind() override {}
   void SetFindSource(const std::string&) override {}
@@ -157,9 +174,13 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Types the pattern one character at a time; each iteration's time is the
-// slowest keystroke of the word. The full search of the whole pattern, in
-// the same run, is the reference.
+// Types the pattern one character at a time, as fast as keys can be pressed
+// (no pause between them). Measured: how long each keystroke holds the
+// window (the controller's PatternChanged: it asks for a search and returns),
+// the search of each prefix on its own (the time its rows take to come after
+// a keystroke), and the time from the last keystroke to the last pattern's
+// rows. The full search of the whole pattern, in the same run, is the
+// reference.
 void BM_Keystroke(benchmark::State& state, const std::string& pattern, bool withReference) {
   const std::string& db = Catalogue();
   if (db.empty()) {
@@ -175,25 +196,42 @@ void BM_Keystroke(benchmark::State& state, const std::string& pattern, bool with
     state.SkipWithError("the catalogue did not open");
     return;
   }
-  double slowest = 0;
-  double total = 0;
+  double slowestHold = 0;
+  double slowestSearch = 0;
+  double searches = 0;
   int keystrokes = 0;
+  double slowestLast = 0;
   for (auto _ : state) {
-    find.PatternChanged("");
-    double worst = 0;
+    // Each prefix's search alone: its rows after a keystroke typed slowly.
     for (std::size_t typed = 1; typed <= pattern.size(); ++typed) {
+      find.PatternChanged("");
       const auto start = std::chrono::steady_clock::now();
       find.PatternChanged(pattern.substr(0, typed));
+      if (!find.WaitForSearches(std::chrono::minutes(2))) state.SkipWithError("a search did not end");
+      dialog.RunPosted();
       const double seconds = Seconds(start);
-      worst = std::max(worst, seconds);
-      total += seconds;
+      slowestSearch = std::max(slowestSearch, seconds);
+      searches += seconds;
       ++keystrokes;
     }
-    slowest = std::max(slowest, worst);
-    state.SetIterationTime(worst);
+    // Typed fast: what the window waits for at each key, and the last rows.
+    find.PatternChanged("");
+    auto last = std::chrono::steady_clock::now();
+    for (std::size_t typed = 1; typed <= pattern.size(); ++typed) {
+      last = std::chrono::steady_clock::now();
+      find.PatternChanged(pattern.substr(0, typed));
+      slowestHold = std::max(slowestHold, Seconds(last));
+    }
+    if (!find.WaitForSearches(std::chrono::minutes(2))) state.SkipWithError("a search did not end");
+    dialog.RunPosted();
+    const double toLastRows = Seconds(last);
+    slowestLast = std::max(slowestLast, toLastRows);
+    state.SetIterationTime(toLastRows);
   }
-  state.counters["slowest_keystroke_ms"] = slowest * 1000;
-  state.counters["mean_keystroke_ms"] = total / keystrokes * 1000;
+  state.counters["keystroke_holds_window_ms"] = slowestHold * 1000;
+  state.counters["slowest_prefix_search_ms"] = slowestSearch * 1000;
+  state.counters["mean_prefix_search_ms"] = searches / keystrokes * 1000;
+  state.counters["last_key_to_rows_ms"] = slowestLast * 1000;
   state.counters["rows_shown"] = static_cast<double>(dialog.rows);
   state.SetLabel(dialog.status);
   if (!withReference) return;
@@ -204,7 +242,7 @@ void BM_Keystroke(benchmark::State& state, const std::string& pattern, bool with
   const Result<std::vector<catalog::SearchHit>> all = catalog::Search(*opened, query);
   const double full = Seconds(start);
   state.counters["full_search_ms"] = full * 1000;
-  state.counters["slowest_keystroke_vs_full_search"] = slowest / full;
+  state.counters["slowest_prefix_search_vs_full_search"] = slowestSearch / full;
   state.counters["matches"] = all ? static_cast<double>(all->size()) : -1;
 }
 BENCHMARK_CAPTURE(BM_Keystroke, SIMON_prefix, std::string("SIMON*"), true)

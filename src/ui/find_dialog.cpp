@@ -144,6 +144,10 @@ void FindDialog::ShowFoundRows(const std::vector<FindRow>& rows) { model_->SetRo
 
 void FindDialog::SetFindStatus(const std::string& text) { status_->setText(Utf8(text)); }
 
+void FindDialog::Post(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
 void FindDialog::ShowFindMessage(const WindowMessage& message) {
   QMessageBox::Icon icon = QMessageBox::Information;
   if (message.Type == WindowMessage::Kind::Warning) icon = QMessageBox::Warning;

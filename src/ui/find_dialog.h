@@ -47,6 +47,7 @@ class FindDialog : public QDialog, public FindView {
   void ShowFoundRows(const std::vector<FindRow>& rows) override;
   void SetFindStatus(const std::string& text) override;
   void ShowFindMessage(const WindowMessage& message) override;
+  void Post(std::function<void()> task) override;
 
   // Escape and the close button.
   void reject() override;

@@ -23,10 +23,19 @@ std::string MarkOf(catalog::DiskState state) {
 
 }  // namespace
 
+FindController::~FindController() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
 void FindController::Open() { Open(catalog::DefaultCatalogPath()); }
 
 void FindController::Open(const std::string& catalogPath) {
-  OpenedFindSource opened = OpenFindSource(catalogPath, window_.Queue());
+  OpenedFindSource opened = OpenFindSource(catalogPath);
   source_ = std::move(opened.Source);
   const std::size_t queued = window_.Queue().Count();
   view_.OpenFind();
@@ -36,24 +45,66 @@ void FindController::Open(const std::string& catalogPath) {
     view_.SetFindSource(find_texts::QueueSourceText(catalogPath, queued));
   else
     view_.SetFindSource(find_texts::QueueInsteadSourceText(queued));
-  Search();
+  AskForSearch();
   if (!opened.Problem.empty())
     view_.ShowFindMessage(FindWarning(find_texts::CatalogueProblemText(opened.Problem, queued)));
 }
 
 void FindController::PatternChanged(const std::string& pattern) {
   pattern_ = pattern;
-  if (source_) Search();
+  if (source_) AskForSearch();
 }
 
-void FindController::Search() {
-  found_ = {};
+void FindController::AskForSearch() {
+  ++generation_;
   if (pattern_.empty()) {
+    found_ = {};
     view_.ShowFoundRows({});
     view_.SetFindStatus(std::string(find_texts::kEmptyPatternText));
     return;
   }
-  Result<FoundEntries> found = source_->Find(pattern_, window_.App().View.CharsetOffset, kShownRows, kCountedMatches);
+  Search search{
+      source_, {pattern_, window_.App().View.CharsetOffset, kShownRows, kCountedMatches, nullptr}, generation_};
+  if (!source_->IsCatalogue()) search.Request.Queue = window_.Queue().Snapshot();
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_ = std::move(search);  // one asked for before and not begun is passed over
+    if (!thread_.joinable()) thread_ = std::thread([this] { SearchThread(); });
+  }
+  wake_.notify_one();
+}
+
+void FindController::SearchThread() {
+  for (;;) {
+    Search search;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || waiting_.has_value(); });
+      if (stopping_) return;
+      search = std::move(*waiting_);
+      waiting_.reset();
+      searching_ = true;
+    }
+    Result<FoundEntries> found = search.Source->Find(search.Request);
+    view_.Post([this, generation = search.Generation, found = std::move(found)]() mutable {
+      Show(generation, std::move(found));
+    });
+    {
+      const std::lock_guard lock(mutex_);
+      searching_ = false;
+    }
+    idle_.notify_all();
+  }
+}
+
+bool FindController::WaitForSearches(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return !searching_ && !waiting_.has_value(); });
+}
+
+void FindController::Show(std::uint64_t generation, Result<FoundEntries> found) {
+  if (generation != generation_) return;  // typed over since
+  found_ = {};
   if (!found) {
     view_.ShowFoundRows({});
     view_.SetFindStatus(find_texts::SearchFailedText(found.Error));

@@ -33,12 +33,12 @@ FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, int
 
 }  // namespace
 
-Result<FoundEntries> CatalogueFindSource::Find(const std::string& pattern, int charsetOffset, std::size_t limit,
-                                               std::int64_t countLimit) {
+Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
+  const int charsetOffset = request.CharsetOffset;
   catalog::SearchQuery query;
-  query.Text = pattern;
+  query.Text = request.Pattern;
   query.CharsetOffset = charsetOffset;
-  Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, limit, countLimit);
+  Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit);
   if (!page) return Result<FoundEntries>::Failure(page.Error);
   FoundEntries found;
   found.Total = page->Total;
@@ -68,11 +68,14 @@ void QueueFindSource::ReadQueue(std::shared_ptr<const std::vector<std::string>> 
   }
 }
 
-Result<FoundEntries> QueueFindSource::Find(const std::string& pattern, int charsetOffset, std::size_t limit,
-                                           std::int64_t countLimit) {
+Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {
   // The queue copies its paths before it changes while a snapshot shares them.
-  if (auto paths = queue_.Snapshot(); paths != snapshot_) ReadQueue(std::move(paths));
-  const NamePattern matcher(pattern);
+  if (request.Queue && request.Queue != snapshot_) ReadQueue(request.Queue);
+  if (!snapshot_) return FoundEntries{};
+  const int charsetOffset = request.CharsetOffset;
+  const std::size_t limit = request.Limit;
+  const std::int64_t countLimit = request.CountLimit;
+  const NamePattern matcher(request.Pattern);
   FoundEntries found;
   for (const QueuedEntry& entry : entries_) {
     if (!matcher.Matches(charsetOffset == 256 ? entry.ShownLower : entry.ShownUpper)) continue;
@@ -88,12 +91,12 @@ Result<FoundEntries> QueueFindSource::Find(const std::string& pattern, int chars
   return found;
 }
 
-OpenedFindSource OpenFindSource(const std::string& catalogPath, const ProcessQueue& queue) {
+OpenedFindSource OpenFindSource(const std::string& catalogPath) {
   struct stat info {};
-  if (::stat(catalogPath.c_str(), &info) != 0 && errno == ENOENT) return {std::make_unique<QueueFindSource>(queue), {}};
+  if (::stat(catalogPath.c_str(), &info) != 0 && errno == ENOENT) return {std::make_shared<QueueFindSource>(), {}};
   Result<catalog::Catalog> opened = catalog::Catalog::Open(catalogPath, catalog::Catalog::Access::Read);
-  if (!opened) return {std::make_unique<QueueFindSource>(queue), opened.Error};
-  return {std::make_unique<CatalogueFindSource>(std::move(*opened)), {}};
+  if (!opened) return {std::make_shared<QueueFindSource>(), opened.Error};
+  return {std::make_shared<CatalogueFindSource>(std::move(*opened)), {}};
 }
 
 }  // namespace velmarine

@@ -9,7 +9,6 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
 #include "io/status.h"
-#include "queue/process_queue.h"
 
 namespace velmarine {
 
@@ -30,14 +29,24 @@ struct FoundEntries {
   bool TotalIsLowerBound = false;  // more match than were counted
 };
 
-// Where the Find dialog looks: the catalogue, or the disks in the queue.
+// One search: the entries whose names match a 1541 pattern in the character
+// set of charsetOffset, at most `Limit` of them, the total counted up to
+// CountLimit.
+struct FindRequest {
+  std::string Pattern;
+  int CharsetOffset = 0;
+  std::size_t Limit = 0;
+  std::int64_t CountLimit = 0;
+  // The queue's paths when the search was asked for (searched without a catalogue).
+  std::shared_ptr<const std::vector<std::string>> Queue;
+};
+
+// Where the Find dialog looks: the catalogue, or the disks in the queue. A
+// source is searched on one thread at a time, not necessarily the window's.
 class FindSource {
  public:
   virtual ~FindSource() = default;
-  // The entries whose names match a 1541 pattern in the character set of
-  // charsetOffset: at most `limit` of them, the total counted up to countLimit.
-  virtual Result<FoundEntries> Find(const std::string& pattern, int charsetOffset, std::size_t limit,
-                                    std::int64_t countLimit) = 0;
+  virtual Result<FoundEntries> Find(const FindRequest& request) = 0;
   virtual bool IsCatalogue() const = 0;
 };
 
@@ -45,8 +54,7 @@ class FindSource {
 class CatalogueFindSource : public FindSource {
  public:
   explicit CatalogueFindSource(catalog::Catalog catalog) : catalog_(std::move(catalog)) {}
-  Result<FoundEntries> Find(const std::string& pattern, int charsetOffset, std::size_t limit,
-                            std::int64_t countLimit) override;
+  Result<FoundEntries> Find(const FindRequest& request) override;
   bool IsCatalogue() const override { return true; }
   const std::string& Path() const { return catalog_.Path(); }
 
@@ -58,9 +66,7 @@ class CatalogueFindSource : public FindSource {
 // changed) and then searched in memory. A disk that cannot be read is passed over.
 class QueueFindSource : public FindSource {
  public:
-  explicit QueueFindSource(const ProcessQueue& queue) : queue_(queue) {}
-  Result<FoundEntries> Find(const std::string& pattern, int charsetOffset, std::size_t limit,
-                            std::int64_t countLimit) override;
+  Result<FoundEntries> Find(const FindRequest& request) override;
   bool IsCatalogue() const override { return false; }
 
  private:
@@ -73,7 +79,6 @@ class QueueFindSource : public FindSource {
   };
   void ReadQueue(std::shared_ptr<const std::vector<std::string>> paths);
 
-  const ProcessQueue& queue_;
   std::shared_ptr<const std::vector<std::string>> snapshot_;  // the paths read
   std::vector<QueuedEntry> entries_;
 };
@@ -83,9 +88,9 @@ class QueueFindSource : public FindSource {
 // catalogue (not one, damaged, of a newer Velmarine) is left as it is; the
 // queue is searched and `problem` says why.
 struct OpenedFindSource {
-  std::unique_ptr<FindSource> Source;
+  std::shared_ptr<FindSource> Source;
   std::string Problem;  // empty when the catalogue opened, or when there is none
 };
-OpenedFindSource OpenFindSource(const std::string& catalogPath, const ProcessQueue& queue);
+OpenedFindSource OpenFindSource(const std::string& catalogPath);
 
 }  // namespace velmarine

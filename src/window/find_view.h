@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class FindView {
   virtual void SetFindStatus(const std::string& text) = 0;
   // A modal message over the dialog.
   virtual void ShowFindMessage(const WindowMessage& message) = 0;
+  // Runs task on the dialog's own thread soon, after the events waiting
+  // there. Called from the search thread: the results come back this way.
+  virtual void Post(std::function<void()> task) = 0;
 };
 
 }  // namespace velmarine

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -403,6 +404,10 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
   EXPECT_EQ(find->Source()->text().toStdString(),
             "Searching the catalogue " + dir.File("velmarine/catalog.sqlite") + ".");
   QTest::keyClicks(find->PatternField(), "B*");
+  // The rows come from the search thread once the last key's search is done.
+  ASSERT_TRUE(find->Controller().WaitForSearches(std::chrono::seconds(20)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find->Status()->text().endsWith(" entries."); }, 5000))
+      << find->Status()->text().toStdString();
   const int rows = find->Rows()->model()->rowCount();
   EXPECT_EQ(rows, static_cast<int>(find->Controller().Found().size()));
   EXPECT_GE(rows, 5);

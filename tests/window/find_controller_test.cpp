@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,10 @@ namespace fs = std::filesystem;
 using Shown = test::FakeWindowView::Shown;
 using State = catalog::DiskState;
 
-// The dialog without a toolkit: what it was told to show.
+// The dialog without a toolkit: what it was told to show. The search
+// thread's results wait in `posted` until the test runs them, as they wait
+// for the dialog's event loop; with `hold` set the search thread is held at
+// its post (at a known point) until the test lets it go.
 struct FakeFindView : FindView {
   bool open = false;
   int opened = 0;
@@ -33,6 +40,12 @@ struct FakeFindView : FindView {
   std::vector<FindRow> rows;
   std::string status;
   std::vector<WindowMessage> messages;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::function<void()>> posted;
+  bool hold = false;
+  int held = 0;
 
   void OpenFind() override {
     open = true;
@@ -43,6 +56,31 @@ struct FakeFindView : FindView {
   void ShowFoundRows(const std::vector<FindRow>& shown) override { rows = shown; }
   void SetFindStatus(const std::string& text) override { status = text; }
   void ShowFindMessage(const WindowMessage& message) override { messages.push_back(message); }
+  void Post(std::function<void()> task) override {
+    std::unique_lock lock(mutex);
+    posted.push_back(std::move(task));
+    if (!hold) return;
+    ++held;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(20), [this] { return !hold; });
+  }
+  bool WaitUntilHeld(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return held >= count; });
+  }
+  void Release() {
+    const std::lock_guard lock(mutex);
+    hold = false;
+    changed.notify_all();
+  }
+  void RunPosted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      const std::lock_guard lock(mutex);
+      tasks.swap(posted);
+    }
+    for (auto& task : tasks) task();
+  }
 };
 
 std::string ReadFile(const std::string& path) {
@@ -116,6 +154,21 @@ struct Windows {
 
   Windows() { controller.Start(); }
 
+  // The searches asked for done and their results shown, as the dialog's
+  // event loop shows them.
+  void Settle() {
+    ASSERT_TRUE(find.WaitForSearches(std::chrono::seconds(20))) << "the search did not end";
+    dialog.RunPosted();
+  }
+  void OpenFind(const std::string& catalogue) {
+    find.Open(catalogue);
+    Settle();
+  }
+  void Type(const std::string& pattern) {
+    find.PatternChanged(pattern);
+    Settle();
+  }
+
   // What the browser does once BrowseTo has listed the folder: it selects
   // the row and reports the change, as a click on the row does.
   void BrowserSelects(const std::string& directory, const std::string& item) {
@@ -149,11 +202,11 @@ class FindPatternTest : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(FindPatternTest, ShowsTheMatchesOfThePatternAsTyped) {
   Windows windows;
-  windows.find.Open(Collection().Catalogue());
+  windows.OpenFind(Collection().Catalogue());
   ASSERT_TRUE(windows.find.SearchesCatalogue()) << windows.dialog.source;
   EXPECT_TRUE(windows.dialog.open);
   EXPECT_TRUE(windows.dialog.messages.empty());
-  windows.find.PatternChanged(GetParam().pattern);
+  windows.Type(GetParam().pattern);
   EXPECT_EQ(windows.Rows(), GetParam().rows);
   EXPECT_EQ(windows.dialog.status, GetParam().status);
 }
@@ -182,8 +235,8 @@ TEST(FindControllerTest, ChoosingARowShowsTheDiskAsAClickInTheBrowserDoes) {
   clicked.BrowserSelects(Collection().Folder(), "beta.d64");
 
   Windows found;
-  found.find.Open(Collection().Catalogue());
-  found.find.PatternChanged("ZORK");
+  found.OpenFind(Collection().Catalogue());
+  found.Type("ZORK");
   ASSERT_EQ(found.Rows(), std::vector<std::string>{"beta.d64 ZORK USR"});
   found.find.Choose(0);
   EXPECT_EQ(found.window.browsedDirectory, Collection().Folder());
@@ -199,10 +252,30 @@ TEST(FindControllerTest, ChoosingARowShowsTheDiskAsAClickInTheBrowserDoes) {
   EXPECT_TRUE(found.dialog.messages.empty());
 }
 
+// A keystroke does not wait for a search: with the search of SIMON held
+// before its results come back, ZORK is typed; SIMON's results, typed over,
+// are dropped and ZORK's shown.
+TEST(FindControllerTest, TypingGoesOnWhileASearchRunsAndResultsTypedOverAreDropped) {
+  Windows windows;
+  windows.OpenFind(Collection().Catalogue());
+  windows.dialog.hold = true;
+  windows.find.PatternChanged("SIMON");
+  ASSERT_TRUE(windows.dialog.WaitUntilHeld(1)) << "the search was not held";
+  windows.find.PatternChanged("ZOR");
+  windows.find.PatternChanged("ZORK");
+  EXPECT_TRUE(windows.dialog.rows.empty());
+  windows.dialog.Release();
+  windows.Settle();
+  EXPECT_EQ(windows.Rows(), std::vector<std::string>{"beta.d64 ZORK USR"});
+  EXPECT_EQ(windows.dialog.status, "1 entry.");
+  windows.find.Choose(0);
+  EXPECT_EQ(windows.window.browsedItem, "beta.d64");
+}
+
 TEST(FindControllerTest, EnterWithNoRowSelectedTakesTheFirstRow) {
   Windows windows;
-  windows.find.Open(Collection().Catalogue());
-  windows.find.PatternChanged("SIMON");
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("SIMON");
   windows.find.Choose(-1);
   EXPECT_EQ(windows.window.browsedItem, "alpha.d64");
 }
@@ -211,10 +284,10 @@ TEST(FindControllerTest, EnterWithNoRowSelectedTakesTheFirstRow) {
 TEST(FindControllerTest, ChoosingTheDiskTheBrowserHasSelectedShowsItAgain) {
   Windows windows;
   windows.BrowserSelects(Collection().Folder(), "alpha.d64");
-  windows.find.Open(Collection().Catalogue());
-  windows.find.PatternChanged("ZORK");
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("ZORK");
   windows.find.Choose(0);
-  windows.find.PatternChanged("ELITE");
+  windows.Type("ELITE");
   windows.window.browsedItem.clear();
   windows.find.Choose(0);
   EXPECT_EQ(windows.controller.App().CurrentDiskPath, Collection().File("alpha.d64"));
@@ -224,8 +297,8 @@ TEST(FindControllerTest, ChoosingTheDiskTheBrowserHasSelectedShowsItAgain) {
 TEST(FindControllerTest, ADiskInsideAnArchiveIsShownAtOnceOrByItsQueueRow) {
   const std::string inner = Collection().File("games.zip") + "/inner.d64";
   Windows windows;
-  windows.find.Open(Collection().Catalogue());
-  windows.find.PatternChanged("SIMCITY");
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("SIMCITY");
   windows.find.Choose(0);
   EXPECT_EQ(windows.controller.App().CurrentDiskPath, inner);
   EXPECT_EQ(windows.window.shown, Shown::Listing);
@@ -235,8 +308,8 @@ TEST(FindControllerTest, ADiskInsideAnArchiveIsShownAtOnceOrByItsQueueRow) {
   queued.controller.HandleDrop({Collection().File("alpha.d64")});
   queued.controller.App().Queue.Add(inner, "inner.d64");  // as a path list queues it
   ASSERT_EQ(queued.controller.Queue().Count(), 2U);
-  queued.find.Open(Collection().Catalogue());
-  queued.find.PatternChanged("SIMCITY");
+  queued.OpenFind(Collection().Catalogue());
+  queued.Type("SIMCITY");
   queued.find.Choose(0);
   EXPECT_EQ(queued.window.queueRow, 1);
 }
@@ -248,8 +321,8 @@ TEST(FindControllerTest, ADiskTheBrowserDoesNotListIsShownAtOnce) {
   const std::string disk = test::D64Builder().Entry(1, 0, 0x82, "UNLISTED", 1).WriteTo(dir.File("game.prg"));
   Windows windows;
   windows.controller.App().Queue.Add(disk, disk);
-  windows.find.Open(dir.File("none.sqlite"));
-  windows.find.PatternChanged("UNLISTED");
+  windows.OpenFind(dir.File("none.sqlite"));
+  windows.Type("UNLISTED");
   windows.find.Choose(0);
   EXPECT_TRUE(windows.window.browsedItem.empty());
   EXPECT_EQ(windows.controller.App().CurrentDiskPath, disk);
@@ -258,8 +331,8 @@ TEST(FindControllerTest, ADiskTheBrowserDoesNotListIsShownAtOnce) {
 
 TEST(FindControllerTest, ChoosingAVanishedDiskSaysSoAndLeavesTheWindowAsItWas) {
   Windows windows;
-  windows.find.Open(Collection().Catalogue());
-  windows.find.PatternChanged("SIMBA");
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("SIMBA");
   ASSERT_EQ(windows.Rows(), std::vector<std::string>{"gone.d64 SIMBA PRG [gone]"});
   EXPECT_TRUE(windows.dialog.rows[0].Vanished);
   windows.find.Choose(0);
@@ -278,8 +351,8 @@ TEST(FindControllerTest, ADiskGoneSinceTheSearchIsSaidToo) {
   test::D64Builder().Entry(1, 0, 0x82, "LATE", 1).WriteTo(dir.File("late.d64"));
   Windows windows;
   windows.controller.HandleDrop({dir.File("late.d64")});
-  windows.find.Open(dir.File("none.sqlite"));
-  windows.find.PatternChanged("LATE");
+  windows.OpenFind(dir.File("none.sqlite"));
+  windows.Type("LATE");
   ASSERT_EQ(windows.dialog.rows.size(), 1U);
   fs::remove(dir.File("late.d64"));
   windows.find.Choose(0);
@@ -290,16 +363,16 @@ TEST(FindControllerTest, ADiskGoneSinceTheSearchIsSaidToo) {
 TEST(FindControllerTest, EscapeClosesOnlyTheDialog) {
   Windows windows;
   windows.controller.HandleDrop({Collection().File("alpha.d64")});
-  windows.find.Open(Collection().Catalogue());
+  windows.OpenFind(Collection().Catalogue());
   windows.find.Escape();
   EXPECT_FALSE(windows.dialog.open);
   EXPECT_FALSE(windows.window.ended);
   EXPECT_TRUE(windows.window.questions.empty());
   EXPECT_EQ(windows.controller.Queue().Count(), 1U);
   // Opened again, it holds the pattern typed before and searches it again.
-  windows.find.PatternChanged("ELITE");
+  windows.Type("ELITE");
   windows.find.Escape();
-  windows.find.Open(Collection().Catalogue());
+  windows.OpenFind(Collection().Catalogue());
   EXPECT_TRUE(windows.dialog.open);
   EXPECT_EQ(windows.Rows(), std::vector<std::string>{"alpha.d64 ELITE PRG"});
 }
@@ -310,18 +383,18 @@ TEST(FindControllerTest, WithoutACatalogueTheQueueIsSearched) {
   Windows windows;
   windows.controller.HandleDrop({Collection().File("beta.d64"), Collection().File("alpha.d64")});
   const std::string missing = Collection().File("no-such-catalogue.sqlite");
-  windows.find.Open(missing);
+  windows.OpenFind(missing);
   EXPECT_FALSE(windows.find.SearchesCatalogue());
   EXPECT_TRUE(windows.dialog.messages.empty());
   EXPECT_NE(windows.dialog.source.find("No catalogue at " + missing), std::string::npos) << windows.dialog.source;
   EXPECT_NE(windows.dialog.source.find("the 2 disks in the queue"), std::string::npos) << windows.dialog.source;
-  windows.find.PatternChanged("SIM*");
+  windows.Type("SIM*");
   EXPECT_EQ(windows.Rows(),
             (std::vector<std::string>{"beta.d64 SIMON PRG", "alpha.d64 SIMON PRG", "alpha.d64 SIMS SEQ"}));
   EXPECT_EQ(windows.dialog.status, "3 entries.");
 
   windows.controller.HandleDrop({Collection().File("changed.d64")});
-  windows.find.PatternChanged("SIMP*");
+  windows.Type("SIMP*");
   EXPECT_EQ(windows.Rows(), std::vector<std::string>{"changed.d64 SIMPLER PRG"});
   windows.find.Choose(0);
   EXPECT_EQ(windows.window.browsedItem, "changed.d64");
@@ -337,11 +410,11 @@ TEST(FindControllerTest, ManyMatchesShowTheFirstThousandAndSayHowManyThereAre) {
   }
   Windows windows;
   windows.controller.HandleDrop(disks);
-  windows.find.Open(dir.File("none.sqlite"));
-  windows.find.PatternChanged("FILE*");
+  windows.OpenFind(dir.File("none.sqlite"));
+  windows.Type("FILE*");
   EXPECT_EQ(windows.dialog.rows.size(), FindController::kShownRows);
   EXPECT_EQ(windows.dialog.status, "First 1,000 of 1,152 entries.");
-  windows.find.PatternChanged("FILE14?");
+  windows.Type("FILE14?");
   EXPECT_EQ(windows.dialog.status, "40 entries.");
 }
 
@@ -384,14 +457,14 @@ TEST_P(ForeignFileTest, IsReportedAndNeverWritten) {
   const auto modified = fs::last_write_time(path);
   Windows windows;
   windows.controller.HandleDrop({Collection().File("alpha.d64")});
-  windows.find.Open(path);
+  windows.OpenFind(path);
   ASSERT_EQ(windows.dialog.messages.size(), 1U);
   EXPECT_NE(windows.dialog.messages[0].Text.find(GetParam().said), std::string::npos)
       << windows.dialog.messages[0].Text;
   EXPECT_NE(windows.dialog.messages[0].Text.find("The 1 disk in the queue is searched instead"), std::string::npos)
       << windows.dialog.messages[0].Text;
   EXPECT_FALSE(windows.find.SearchesCatalogue());
-  windows.find.PatternChanged("ELITE");
+  windows.Type("ELITE");
   EXPECT_EQ(windows.Rows(), std::vector<std::string>{"alpha.d64 ELITE PRG"});
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(fs::last_write_time(path), modified);
