@@ -123,6 +123,55 @@ Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query
   return hits;
 }
 
+Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit) {
+  Result<std::vector<Name>> names = MatchingNames(catalog, query);
+  if (!names) return Result<SearchPage>::Failure(names.Error);
+  std::sort(names->begin(), names->end(), [](const Name& a, const Name& b) { return a.Raw < b.Raw; });
+  Statement entries(catalog.Db(),
+                    "SELECT d.path, e.slot, e.type, e.blocks, d.archive, d.holder_size, d.mtime_ns, d.inode "
+                    "FROM entries e JOIN disks d ON d.id = e.disk_id WHERE e.name_id = ?1");
+  // Without a type to check, the rest is counted from the index alone.
+  Statement count(catalog.Db(), "SELECT count(*) FROM (SELECT 1 FROM entries WHERE name_id = ?1 LIMIT ?2)");
+  if (!entries.Prepared() || !count.Prepared())
+    return Result<SearchPage>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
+  SearchPage page;
+  StateChecker states;
+  for (const Name& name : *names) {
+    if (page.Total > countLimit) break;
+    const bool fetching = page.Hits.size() < limit || query.Type;
+    if (!fetching) {
+      count.Bind(1, name.Id).Bind(2, countLimit - page.Total + 1);
+      if (count.Step()) page.Total += count.Integer(0);
+      if (count.Failed()) return Result<SearchPage>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
+      count.Reset();
+      continue;
+    }
+    entries.Bind(1, name.Id);
+    while (entries.Step() && page.Total <= countLimit) {
+      SearchHit hit;
+      hit.Record.TypeByte = static_cast<std::uint8_t>(entries.Integer(2));
+      hit.Record.NameBytes = name.Raw;
+      hit.Record.Blocks = static_cast<std::uint16_t>(entries.Integer(3));
+      if (query.Type && FileTypeOf(DecodeEntryRecord(hit.Record).TypeColumn) != query.Type) continue;
+      ++page.Total;
+      if (page.Hits.size() >= limit) continue;
+      hit.Path = entries.Text(0);
+      hit.Slot = static_cast<int>(entries.Integer(1));
+      const std::string archive(entries.Text(4));
+      hit.State = states.StateOf(
+          hit.Path, archive, {entries.Integer(5), entries.Integer(6), static_cast<std::uint64_t>(entries.Integer(7))});
+      page.Hits.push_back(std::move(hit));
+    }
+    if (entries.Failed()) return Result<SearchPage>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
+    entries.Reset();
+  }
+  if (page.Total > countLimit) {
+    page.Total = countLimit;
+    page.TotalIsLowerBound = true;
+  }
+  return page;
+}
+
 Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key) {
   const std::string sql =
       key == DuplicateKey::Content

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,17 @@ struct SearchHit {
 // The matching entries, ordered by path and slot, each disk's state checked
 // against its file now.
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
+
+// The first `limit` matching entries (names in the order of their bytes, each
+// name's entries in the catalogue's order) and how many match in all, counted
+// up to countLimit: a window that shows a page of hits as the user types need
+// not fetch, sort and check them all.
+struct SearchPage {
+  std::vector<SearchHit> Hits;
+  std::int64_t Total = 0;
+  bool TotalIsLowerBound = false;  // more match than were counted
+};
+Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit);
 
 // Groups of disks: identical bytes (by content), or identical directories
 // with different bytes (by directory); largest groups first.

@@ -29,6 +29,7 @@
 
 #include "app/program_texts.h"
 #include "ui/file_browser.h"
+#include "ui/find_dialog.h"
 #include "ui/listing_image_view.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
@@ -214,6 +215,17 @@ void MainWindow::Connect() {
   connect(escape, &QShortcut::activated, this, [this] {
     if (!ended_) controller_->HandleEscape();
   });
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  find->setContext(Qt::WindowShortcut);
+  connect(find, &QShortcut::activated, this, [this] {
+    if (!ended_ && !pump_.Working()) OpenFindDialog();
+  });
+}
+
+FindDialog* MainWindow::OpenFindDialog() {
+  if (find_ == nullptr) find_ = new FindDialog(*controller_, this);
+  find_->Controller().Open();
+  return find_;
 }
 
 void MainWindow::Forward(WidgetId source, WidgetEventType type) {

@@ -21,6 +21,7 @@ class QScrollArea;
 namespace velmarine {
 
 class FileBrowser;
+class FindDialog;
 class ListingImageView;
 class ProgressDialog;
 class QueueListModel;
@@ -84,6 +85,10 @@ class MainWindow : public QWidget, public WindowView {
   static constexpr int kDropDownRoom = 24;
   static constexpr int kSmallestCaptionPixels = 7;
 
+  // Ctrl+F: the Find dialog over the catalogue (or the queue), made on first use.
+  FindDialog* OpenFindDialog();
+  FindDialog* Find() const { return find_; }
+
   // The progress dialog of the work that runs now, if any.
   ProgressDialog* Progress() const { return progress_; }
   // Runs each time the work reports its progress (disks done); tests hold
@@ -123,6 +128,7 @@ class MainWindow : public QWidget, public WindowView {
   const Picture* pendingListing_ = nullptr;
   std::optional<QSize> pendingViewSize_;
 
+  FindDialog* find_ = nullptr;
   ProgressDialog* progress_ = nullptr;
   std::size_t progressDone_ = 0;
   std::string progressItem_;

@@ -1,5 +1,6 @@
 #include "window/window_controller.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -130,6 +131,34 @@ bool WindowController::OpenPath(const std::string& path) {
   } else {
     view_.BrowseTo(WithSeparator(absolute.parent_path().string()), absolute.filename().string());
   }
+  return true;
+}
+
+bool WindowController::ShowFoundDisk(const std::string& path) {
+  if (handling_) return true;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_regular_file(path, error)) {
+    const fs::path file(path);
+    // Selected already, the browser would not report the row again; a
+    // name it does not list (a disk queued from a path list) it cannot select.
+    const bool selected = view_.BrowserDirectory() == WithSeparator(file.parent_path().string()) &&
+                          view_.BrowserSelectedText() == file.filename().string();
+    if (!selected && MatchesBrowserPattern(file.filename().string())) return OpenPath(path);
+  } else {
+    // A disk inside an archive is there while its archive is.
+    fs::path holder(path);
+    while (holder.has_relative_path() && !fs::exists(holder, error)) holder = holder.parent_path();
+    if (!fs::is_regular_file(holder, error)) return false;
+    const std::vector<std::string>& queued = app_.Queue.Paths();
+    if (const auto row = std::find(queued.begin(), queued.end(), path); row != queued.end()) {
+      view_.SelectQueueRow(static_cast<int>(row - queued.begin()));
+      return true;
+    }
+  }
+  const HandlingScope scope(handling_);
+  SetViewTogglesEnabled(true);
+  ShowDisk(path);
   return true;
 }
 

@@ -58,6 +58,11 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // Escape ends the program at once while the queue is empty; with disks
   // queued it asks first.
   void HandleEscape();
+  // A disk chosen in the Find dialog, shown as a click on it shows it: a file
+  // in the browser (its folder opened, the file selected), a disk inside an
+  // archive by its queue row when it is queued, else at once. False when
+  // there is no disk at path any more.
+  bool ShowFoundDisk(const std::string& path);
   // The browser could not open a folder the user asked for.
   void HandleFolderNotOpened(const std::string& folder);
 

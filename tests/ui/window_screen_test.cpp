@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeView>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +26,10 @@
 #include "modal_script.h"
 #include "render/glyph_images.h"
 #include "render/listing_renderer.h"
+#include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "ui/file_browser.h"
+#include "ui/find_dialog.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
@@ -100,6 +105,15 @@ void SaveWindowShot(MainWindow& window, const std::string& name) {
   const fs::path dir = fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
   fs::create_directories(dir);
   const QRect frame = window.frameGeometry();
+  QGuiApplication::primaryScreen()
+      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+      .save(QString::fromStdString((dir / (name + ".png")).string()));
+}
+
+void SaveWidgetShot(QWidget& widget, const std::string& name) {
+  const fs::path dir = fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
+  fs::create_directories(dir);
+  const QRect frame = widget.frameGeometry();
   QGuiApplication::primaryScreen()
       ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
       .save(QString::fromStdString((dir / (name + ".png")).string()));
@@ -362,6 +376,74 @@ TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten
   EXPECT_EQ(exported.icon, QMessageBox::Warning);
   EXPECT_EQ(exported.text.toStdString(), "2 .PNG files were exported to " + png + "/\n1 disk was skipped: not found.");
   EXPECT_FALSE(window.EndRequested());
+}
+
+// Ctrl+F over a catalogue of the corpus made by velmarine-cli (found where
+// the tool keeps it, under $XDG_DATA_HOME): a pattern typed, its rows, Enter
+// on one shows that disk in the main window, Escape closes the dialog only.
+TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (test::CorpusDir().empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;
+  test::TempDir dir("window-screen-find");
+  const std::string corpus = fs::canonical(test::CorpusDir() + "/d64").string();
+  const test::CliResult update =
+      test::RunCli({{"catalog", "update", "--db", dir.File("velmarine/catalog.sqlite"), corpus}});
+  ASSERT_EQ(update.status, 0) << update.err;
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.path()));
+
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+  FindDialog* find = window.Find();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(find));
+  EXPECT_EQ(find->Source()->text().toStdString(),
+            "Searching the catalogue " + dir.File("velmarine/catalog.sqlite") + ".");
+  QTest::keyClicks(find->PatternField(), "B*");
+  // The rows come from the search thread once the last key's search is done.
+  ASSERT_TRUE(find->Controller().WaitForSearches(std::chrono::seconds(20)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find->Status()->text().endsWith(" entries."); }, 5000))
+      << find->Status()->text().toStdString();
+  const int rows = find->Rows()->model()->rowCount();
+  EXPECT_EQ(rows, static_cast<int>(find->Controller().Found().size()));
+  EXPECT_GE(rows, 5);
+  EXPECT_EQ(find->Status()->text().toStdString(), std::to_string(rows) + " entries.");
+  QTest::qWait(200);
+  SaveWidgetShot(*find, "find-dialog");
+
+  // Down into the list, then Enter on the third row.
+  find->Rows()->setFocus();
+  find->Rows()->setCurrentIndex(find->Rows()->model()->index(2, 0));
+  const std::string chosen = find->Controller().Found()[2].Path;
+  QTest::keyClick(find->Rows(), Qt::Key_Return);
+  const QString title =
+      QString::fromStdString("Directory Structure - \"" + fs::path(chosen).filename().string() + "\"");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000))
+      << static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title().toStdString();
+  EXPECT_EQ(window.Controller().App().CurrentDiskPath, chosen);
+  QTest::qWait(200);
+  SaveWindowShot(window, "find-chosen-disk");
+  const QRect both = window.frameGeometry().united(find->frameGeometry());
+  QGuiApplication::primaryScreen()
+      ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+      .save(QString::fromStdString((fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui" / "find-beside-window.png").string()));
+  QWidget* listing = window.Widget(W::viewScrollArea);
+  const QRect shown(listing->mapToGlobal(QPoint(0, 0)), listing->size());
+  EXPECT_FALSE(find->frameGeometry().intersects(shown)) << "the dialog covers the listing";
+
+  QTest::keyClick(find->PatternField(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !find->isVisible(); }, 5000));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.EndRequested());
+  if (dataHome.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", dataHome);
 }
 
 }  // namespace

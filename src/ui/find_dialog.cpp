@@ -1,0 +1,160 @@
+#include "ui/find_dialog.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+#include "window/find_texts.h"
+
+namespace velmarine {
+
+namespace {
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+constexpr std::array<std::string_view, 4> kColumns = {find_texts::kPathColumn, find_texts::kEntryColumn,
+                                                      find_texts::kTypeColumn, find_texts::kStateColumn};
+
+}  // namespace
+
+void FoundRowsModel::SetRows(const std::vector<FindRow>& rows) {
+  beginResetModel();
+  rows_ = rows;
+  endResetModel();
+}
+
+int FoundRowsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FoundRowsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(kColumns.size());
+}
+
+QVariant FoundRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
+  const FindRow& row = rows_[static_cast<std::size_t>(index.row())];
+  if (role == Qt::ForegroundRole && row.Vanished) return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  switch (index.column()) {
+    case 0: return QFile::decodeName(QByteArray::fromStdString(row.Path));
+    case 1: return Utf8(row.Entry);
+    case 2: return Utf8(row.Type);
+    default: return Utf8(row.Mark);
+  }
+}
+
+QVariant FoundRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      static_cast<std::size_t>(section) >= kColumns.size())
+    return {};
+  return Utf8(kColumns[static_cast<std::size_t>(section)]);
+}
+
+FindDialog::FindDialog(WindowController& window, QWidget* parent)
+    : QDialog(parent),
+      controller_(*this, window),
+      source_(new QLabel(this)),
+      pattern_(new QLineEdit(this)),
+      model_(new FoundRowsModel(this)),
+      rows_(new QTreeView(this)),
+      status_(new QLabel(this)) {
+  setWindowTitle(Utf8(find_texts::kTitle));
+  setModal(false);
+  resize(560, 440);
+  source_->setWordWrap(true);
+  source_->setTextFormat(Qt::PlainText);
+  status_->setWordWrap(true);
+  status_->setTextFormat(Qt::PlainText);
+  auto* patternLabel = new QLabel(Utf8(find_texts::kPatternLabel), this);
+  patternLabel->setBuddy(pattern_);
+  rows_->setModel(model_);
+  rows_->setRootIsDecorated(false);
+  rows_->setUniformRowHeights(true);
+  rows_->setAllColumnsShowFocus(true);
+  rows_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  rows_->setSelectionMode(QAbstractItemView::SingleSelection);
+  rows_->header()->setStretchLastSection(false);
+  rows_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  rows_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  rows_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  rows_->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(source_);
+  layout->addWidget(patternLabel);
+  layout->addWidget(pattern_);
+  layout->addWidget(rows_, 1);
+  layout->addWidget(status_);
+
+  connect(pattern_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { controller_.PatternChanged(text.toUtf8().toStdString()); });
+  // Enter in the pattern field takes the selected row (the first when none is).
+  connect(pattern_, &QLineEdit::returnPressed, this, [this] {
+    const QModelIndexList selected = rows_->selectionModel()->selectedRows();
+    controller_.Choose(selected.isEmpty() ? -1 : selected.front().row());
+  });
+  // Enter on a row and a double click on it.
+  connect(rows_, &QTreeView::activated, this, [this](const QModelIndex& index) { controller_.Choose(index.row()); });
+}
+
+void FindDialog::OpenFind() {
+  if (!placed_) PlaceBesideTheWindow();
+  show();
+  raise();
+  activateWindow();
+  pattern_->setFocus();
+  pattern_->selectAll();
+}
+
+void FindDialog::CloseFind() { hide(); }
+
+// Beside the main window where the screen has room, so that the listing of a
+// chosen disk shows; else at the screen's right edge, over the browser and
+// the queue rather than the listing.
+void FindDialog::PlaceBesideTheWindow() {
+  placed_ = true;
+  const QWidget* window = parentWidget();
+  const QScreen* screen = window != nullptr ? window->screen() : nullptr;
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QRect main = window->frameGeometry();
+  const int gap = 8;
+  QPoint at(main.right() + gap, main.top());
+  if (at.x() + width() > area.right()) at.setX(main.left() - gap - width());
+  if (at.x() < area.left()) at.setX(area.right() - width());
+  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+  move(at);
+}
+
+void FindDialog::reject() { controller_.Escape(); }
+
+void FindDialog::SetFindSource(const std::string& text) { source_->setText(Utf8(text)); }
+
+void FindDialog::ShowFoundRows(const std::vector<FindRow>& rows) { model_->SetRows(rows); }
+
+void FindDialog::SetFindStatus(const std::string& text) { status_->setText(Utf8(text)); }
+
+void FindDialog::Post(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void FindDialog::ShowFindMessage(const WindowMessage& message) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  if (message.Type == WindowMessage::Kind::Warning) icon = QMessageBox::Warning;
+  if (message.Type == WindowMessage::Kind::Error) icon = QMessageBox::Critical;
+  QMessageBox box(icon, Utf8(message.Title), Utf8(message.Text), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace velmarine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <vector>
+
+#include "window/find_controller.h"
+#include "window/find_view.h"
+
+class QLabel;
+class QLineEdit;
+class QTreeView;
+
+namespace velmarine {
+
+// The Find dialog's rows as a table: disk, entry, type and state.
+class FoundRowsModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  void SetRows(const std::vector<FindRow>& rows);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  std::vector<FindRow> rows_;
+};
+
+// The Find dialog beside the main window: a pattern field, the rows found
+// and a status line. A thin adapter: every keystroke, Enter, double click and
+// Escape goes to the FindController, which says what to show.
+class FindDialog : public QDialog, public FindView {
+ public:
+  FindDialog(WindowController& window, QWidget* parent);
+
+  FindController& Controller() { return controller_; }
+  QLineEdit* PatternField() const { return pattern_; }
+  QTreeView* Rows() const { return rows_; }
+  QLabel* Source() const { return source_; }
+  QLabel* Status() const { return status_; }
+
+  // FindView
+  void OpenFind() override;
+  void CloseFind() override;
+  void SetFindSource(const std::string& text) override;
+  void ShowFoundRows(const std::vector<FindRow>& rows) override;
+  void SetFindStatus(const std::string& text) override;
+  void ShowFindMessage(const WindowMessage& message) override;
+  void Post(std::function<void()> task) override;
+
+  // Escape and the close button.
+  void reject() override;
+
+ private:
+  void PlaceBesideTheWindow();
+
+  FindController controller_;
+  bool placed_ = false;
+  QLabel* source_;
+  QLineEdit* pattern_;
+  FoundRowsModel* model_;
+  QTreeView* rows_;
+  QLabel* status_;
+};
+
+}  // namespace velmarine

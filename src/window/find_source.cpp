@@ -1,0 +1,102 @@
+#include "window/find_source.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "archive/archive_disk_source.h"
+#include "disk/directory_decoder.h"
+#include "disk/disk_loader.h"
+#include "disk/entry_search.h"
+#include "text/latin1_text.h"
+#include "text/name_pattern.h"
+#include "text/screen_code_text.h"
+
+namespace velmarine {
+
+namespace {
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, int charsetOffset,
+                      catalog::DiskState state) {
+  const DirectoryEntry entry = DecodeEntryRecord(record);
+  return {std::move(path), slot, Latin1ToUtf8(ShownName(entry, charsetOffset)),
+          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset))),
+          state};
+}
+
+}  // namespace
+
+Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
+  const int charsetOffset = request.CharsetOffset;
+  catalog::SearchQuery query;
+  query.Text = request.Pattern;
+  query.CharsetOffset = charsetOffset;
+  Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit);
+  if (!page) return Result<FoundEntries>::Failure(page.Error);
+  FoundEntries found;
+  found.Total = page->Total;
+  found.TotalIsLowerBound = page->TotalIsLowerBound;
+  found.Shown.reserve(page->Hits.size());
+  for (catalog::SearchHit& hit : page->Hits)
+    found.Shown.push_back(EntryFound(std::move(hit.Path), hit.Slot, hit.Record, charsetOffset, hit.State));
+  return found;
+}
+
+void QueueFindSource::ReadQueue(std::shared_ptr<const std::vector<std::string>> paths) {
+  snapshot_ = std::move(paths);
+  entries_.clear();
+  ArchiveDiskSource archives;
+  DiskLoader loader;
+  loader.SetImageSource(&archives);
+  loader.Expect(*snapshot_);
+  DirectoryListing listing;
+  for (std::size_t disk = 0; disk < snapshot_->size(); ++disk) {
+    if (loader.LoadDisk((*snapshot_)[disk], listing) != LoadOutcome::Loaded || listing.NoEntryRows) continue;
+    const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
+    for (int slot = 0; slot <= last; ++slot) {
+      const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
+      if (entry.NameColumn.empty()) continue;
+      entries_.push_back({disk, slot, entry.Record, ShownName(entry, 0), ShownName(entry, 256)});
+    }
+  }
+}
+
+Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {
+  // The queue copies its paths before it changes while a snapshot shares them.
+  if (request.Queue && request.Queue != snapshot_) ReadQueue(request.Queue);
+  if (!snapshot_) return FoundEntries{};
+  const int charsetOffset = request.CharsetOffset;
+  const std::size_t limit = request.Limit;
+  const std::int64_t countLimit = request.CountLimit;
+  const NamePattern matcher(request.Pattern);
+  FoundEntries found;
+  for (const QueuedEntry& entry : entries_) {
+    if (!matcher.Matches(charsetOffset == 256 ? entry.ShownLower : entry.ShownUpper)) continue;
+    if (found.Total == countLimit) {
+      found.TotalIsLowerBound = true;
+      break;
+    }
+    ++found.Total;
+    if (found.Shown.size() < limit)
+      found.Shown.push_back(
+          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charsetOffset, catalog::DiskState::Current));
+  }
+  return found;
+}
+
+OpenedFindSource OpenFindSource(const std::string& catalogPath) {
+  struct stat info {};
+  if (::stat(catalogPath.c_str(), &info) != 0 && errno == ENOENT) return {std::make_shared<QueueFindSource>(), {}};
+  Result<catalog::Catalog> opened = catalog::Catalog::Open(catalogPath, catalog::Catalog::Access::Read);
+  if (!opened) return {std::make_shared<QueueFindSource>(), opened.Error};
+  return {std::make_shared<CatalogueFindSource>(std::move(*opened)), {}};
+}
+
+}  // namespace velmarine

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
+#include "io/status.h"
+
+namespace velmarine {
+
+// One entry a search found: its disk, its slot and the entry as the text
+// listing shows it, with whether its disk is still as it was catalogued.
+struct FoundEntry {
+  std::string Path;
+  int Slot = 0;
+  std::string Name;  // between the quotes, UTF-8
+  std::string Type;  // the type column ("PRG", "SEQ<", "*PRG")
+  catalog::DiskState State = catalog::DiskState::Current;
+};
+
+// The first entries found and how many match in all (up to a count limit).
+struct FoundEntries {
+  std::vector<FoundEntry> Shown;
+  std::int64_t Total = 0;
+  bool TotalIsLowerBound = false;  // more match than were counted
+};
+
+// One search: the entries whose names match a 1541 pattern in the character
+// set of charsetOffset, at most `Limit` of them, the total counted up to
+// CountLimit.
+struct FindRequest {
+  std::string Pattern;
+  int CharsetOffset = 0;
+  std::size_t Limit = 0;
+  std::int64_t CountLimit = 0;
+  // The queue's paths when the search was asked for (searched without a catalogue).
+  std::shared_ptr<const std::vector<std::string>> Queue;
+};
+
+// Where the Find dialog looks: the catalogue, or the disks in the queue. A
+// source is searched on one thread at a time, not necessarily the window's.
+class FindSource {
+ public:
+  virtual ~FindSource() = default;
+  virtual Result<FoundEntries> Find(const FindRequest& request) = 0;
+  virtual bool IsCatalogue() const = 0;
+};
+
+// The catalogue, opened for reading (never written).
+class CatalogueFindSource : public FindSource {
+ public:
+  explicit CatalogueFindSource(catalog::Catalog catalog) : catalog_(std::move(catalog)) {}
+  Result<FoundEntries> Find(const FindRequest& request) override;
+  bool IsCatalogue() const override { return true; }
+  const std::string& Path() const { return catalog_.Path(); }
+
+ private:
+  catalog::Catalog catalog_;
+};
+
+// The disks in the queue, read once (on the first search after the queue
+// changed) and then searched in memory. A disk that cannot be read is passed over.
+class QueueFindSource : public FindSource {
+ public:
+  Result<FoundEntries> Find(const FindRequest& request) override;
+  bool IsCatalogue() const override { return false; }
+
+ private:
+  struct QueuedEntry {
+    std::size_t Disk = 0;  // the position in the snapshot
+    int Slot = 0;
+    EntryRecord Record;
+    std::string ShownUpper;  // the name in either character set, as patterns match it (ISO 8859-1)
+    std::string ShownLower;
+  };
+  void ReadQueue(std::shared_ptr<const std::vector<std::string>> paths);
+
+  std::shared_ptr<const std::vector<std::string>> snapshot_;  // the paths read
+  std::vector<QueuedEntry> entries_;
+};
+
+// The source the dialog searches: the catalogue at catalogPath when there is
+// a file there, else the queue. A file there that cannot be read as a
+// catalogue (not one, damaged, of a newer Velmarine) is left as it is; the
+// queue is searched and `problem` says why.
+struct OpenedFindSource {
+  std::shared_ptr<FindSource> Source;
+  std::string Problem;  // empty when the catalogue opened, or when there is none
+};
+OpenedFindSource OpenFindSource(const std::string& catalogPath);
+
+}  // namespace velmarine
