@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +36,23 @@ struct SearchHit {
 // The matching entries, ordered by path and slot, each disk's state checked
 // against its file now.
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
+
+// A part of those entries: Offset skipped, at most Limit (0: all the rest).
+// Only the disks of the entries returned are checked against their files.
+struct SearchRange {
+  std::size_t Offset = 0;
+  std::size_t Limit = 0;
+};
+Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
+
+// The matching entries in the same order, handed one at a time to visit
+// (the same object, filled anew each time); visit returns false to stop.
+// Each disk is checked against its file once, when its first entry is
+// visited, so entries never visited cost no look at their files.
+// `total`, when given, is set to the number of matching entries before the
+// first visit.
+Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit,
+                   std::size_t* total = nullptr);
 
 // Groups of disks: identical bytes (by content), or identical directories
 // with different bytes (by directory); largest groups first.

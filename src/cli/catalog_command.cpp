@@ -181,19 +181,17 @@ const char* StateName(catalog::DiskState state) {
 
 // As `find` prints an entry; a disk that changed or went since it was
 // catalogued is marked so at the end of its line.
-void PrintHit(const catalog::SearchHit& hit, int charsetOffset, bool json) {
+void AppendHit(std::string& text, const catalog::SearchHit& hit, int charsetOffset, bool json) {
   const DirectoryEntry entry = DecodeEntryRecord(hit.Record);
-  std::string text;
   if (json) {
     nlohmann::json line = FoundEntryJson(hit.Path, entry, hit.Slot, charsetOffset);
     line["state"] = StateName(hit.State);
     AppendJsonLine(text, line);
-  } else {
-    text = FoundEntryLine(hit.Path, entry, charsetOffset);
-    if (hit.State != catalog::DiskState::Current) text += std::string("  [") + StateName(hit.State) + "]";
-    text += "\n";
+    return;
   }
-  std::cout << text;
+  text += FoundEntryLine(hit.Path, entry, charsetOffset);
+  if (hit.State != catalog::DiskState::Current) text += std::string("  [") + StateName(hit.State) + "]";
+  text += "\n";
 }
 
 int RunSearch(const CatalogOptions& options) {
@@ -206,17 +204,25 @@ int RunSearch(const CatalogOptions& options) {
   query.Text = query.Contains ? options.contains : options.pattern;
   query.Type = FileTypeNamed(options.type);
   query.CharsetOffset = options.charset == "lower" ? 256 : 0;
-  const Result<std::vector<catalog::SearchHit>> hits = catalog::Search(*opened, query);
-  if (!hits) {
-    PrintMessage(hits.Error);
+  // Lines go out as they are made, so a reader that stops early (a closed
+  // pipe) leaves the disks of the lines it never took unchecked.
+  std::string text;
+  bool found = false;
+  const Status searched = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
+    found = true;
+    AppendHit(text, hit, query.CharsetOffset, options.json);
+    if (text.size() < 64 * 1024) return true;
+    std::cout << text;
+    text.clear();
+    return static_cast<bool>(std::cout);
+  });
+  if (!searched) {
+    PrintMessage(searched.Error);
     return 1;
   }
-  for (const catalog::SearchHit& hit : *hits) {
-    PrintHit(hit, query.CharsetOffset, options.json);
-    if (!std::cout) break;
-  }
+  std::cout << text;
   const bool flushed = FlushStandardOutput();
-  return !hits->empty() && flushed ? 0 : 1;
+  return found && flushed ? 0 : 1;
 }
 
 // ---- dupes and stats
