@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
-#include <cstring>
 #include <unordered_map>
 
 #include "disk/directory_decoder.h"

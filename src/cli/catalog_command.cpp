@@ -141,6 +141,14 @@ int RunUpdate(const CatalogOptions& options) {
   }
   std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update);
   if (!opened) return 1;
+  // For tests, a full disk on demand: VELMARINE_CATALOG_MAX_PAGES caps the
+  // catalogue at that many pages, and a write past them fails as on a full disk.
+  if (const char* pages = std::getenv("VELMARINE_CATALOG_MAX_PAGES"); pages != nullptr) {
+    if (Status capped = opened->Db().Execute("PRAGMA max_page_count = " + std::to_string(std::atoll(pages))); !capped) {
+      PrintMessage(capped.Error);
+      return 1;
+    }
+  }
   ProcessQueue queue;
   const bool complete = QueueInputs(inputs, queue, {.openArchivesInFolders = options.archives});
   // Lines of a path list may be relative.
