@@ -51,7 +51,9 @@ Result<std::vector<Name>> MatchingNames(Catalog& catalog, const SearchQuery& que
   std::string sql = "SELECT id, raw, " + shown + " FROM names";
   const std::string prefix = query.Contains ? std::string() : LiteralPrefix(query.Text);
   if (query.Contains) {
-    sql += " WHERE instr(" + key + ", ?1) > 0";
+    // The folded names are read from their index, a third of the table's
+    // bytes; only the names found are read from the table.
+    sql += " WHERE id IN (SELECT id FROM names INDEXED BY names_by_" + shown + " WHERE instr(" + key + ", ?1) > 0)";
   } else if (!prefix.empty()) {
     // Names beginning with the prefix sort from it up to it followed by the
     // byte 0xFF, which UTF-8 never holds.
