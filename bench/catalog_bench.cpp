@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench_support.h"
@@ -79,7 +80,11 @@ void BM_UpdateNewAndUnchanged(benchmark::State& state) {
 BENCHMARK(BM_UpdateNewAndUnchanged)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // A catalogue of a million disks: the 100,000 of the collection catalogued,
-// then their rows copied nine times under other folder names.
+// then their rows copied nine times under other folder names. The sample
+// disks repeat their names on every 36th disk, which a real collection does
+// not: each disk also gets an entry of a name of its own ("D3-001234" for
+// disk 1234 of copy 3), so a collector's search for one game finds a few
+// hundred to a few thousand entries among a million different names.
 const std::string& MillionDiskCatalogue() {
   static const std::string db = [] {
     const std::string path = DatabaseIn("catalog-bench-million.sqlite");
@@ -102,6 +107,14 @@ const std::string& MillionDiskCatalogue() {
                               "DROP TABLE ids; COMMIT;";
       sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
     }
+    // Letters and digits are the same bytes in PETSCII; names are padded with $A0.
+    sqlite3_exec(handle,
+                 "BEGIN; INSERT INTO names(id, raw, upper, lower, key_upper, key_lower) SELECT 100000000 + id, "
+                 "CAST(CAST(t AS BLOB) || substr(x'A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0', 1, 16 - length(t)) AS BLOB), "
+                 "t, lower(t), t, t FROM (SELECT id, printf('D%d-%06d', id / 10000000, id % 10000000) AS t FROM "
+                 "disks);"
+                 "INSERT INTO entries SELECT id, 200, 100000000 + id, 130, 1 FROM disks; COMMIT;",
+                 nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(handle);
     return path;
@@ -115,15 +128,36 @@ void BM_SearchMillionDisks(benchmark::State& state, const std::string& query) {
     return;
   }
   const std::string& db = MillionDiskCatalogue();
-  for (auto _ : state)
-    state.SetIterationTime(SecondsOf(Cli() + " catalog search --db " + db + " " + query + " >/dev/null"));
+  const std::string out = DatabaseIn("catalog-bench-search.txt");
+  const std::string command = Cli() + " catalog search --db " + db + " " + query;
+  SecondsOf(command + " >" + out);  // the catalogue's pages in the page cache, as after any earlier search
+  for (auto _ : state) state.SetIterationTime(SecondsOf(command + " >/dev/null"));
+  std::int64_t lines = 0;
+  std::ifstream found(out);
+  for (std::string line; std::getline(found, line);) ++lines;
+  fs::remove(out);
+  state.counters["lines"] = static_cast<double>(lines);
   state.counters["bytes_per_disk"] = static_cast<double>(FileBytes(db)) / (kDisks * kCopiesForAMillion);
 }
-BENCHMARK_CAPTURE(BM_SearchMillionDisks, Prefix, std::string("'SIMON*'"))
+// A collector's search: one name prefix, 1,000 entries.
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, PrefixSelective, std::string("'D3-001*'"))
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchMillionDisks, Contains, std::string("--contains RAST"))
+// Broad ones: a prefix on about 600,000 entries, and the one measured before.
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, PrefixBroad, std::string("'MM*'"))
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, PrefixSimon, std::string("'SIMON*'"))
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, ContainsNowhere, std::string("--contains RAST"))
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchMillionDisks, ContainsSelective, std::string("--contains 3-0012"))
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

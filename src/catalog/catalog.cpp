@@ -56,6 +56,12 @@ CREATE TABLE entries(
   PRIMARY KEY(disk_id, slot)) WITHOUT ROWID;
 CREATE INDEX entries_by_name ON entries(name_id);
 )sql",
+    // A search reads an entry's type and blocks from the name index alone,
+    // not from the entry's row besides.
+    R"sql(
+DROP INDEX entries_by_name;
+CREATE INDEX entries_by_name ON entries(name_id, disk_id, slot, type, blocks);
+)sql",
 };
 
 Status Migrate(Connection& db, int from) {
@@ -84,7 +90,7 @@ Status CreateEmptyFile(const std::string& path) {
   return {};
 }
 
-Status CheckCatalogue(Connection& db, const std::string& path, Catalog::Access access, int& version) {
+Status CheckCatalogue(Connection& db, const std::string& path, int& version) {
   const Result<std::int64_t> id = db.QueryInteger("PRAGMA application_id");
   if (!id) return Status::Failure(DescribeDatabaseError(db, path));
   const Result<std::int64_t> user = db.QueryInteger("PRAGMA user_version");
@@ -94,8 +100,6 @@ Status CheckCatalogue(Connection& db, const std::string& path, Catalog::Access a
   if (version > kSchemaVersion)
     return Status::Failure(path + " is a catalogue of a newer Velmarine (version " + std::to_string(version) +
                            "; this one reads up to " + std::to_string(kSchemaVersion) + "); it is left as it is");
-  if (version < kSchemaVersion && access == Catalog::Access::Read)
-    return Status::Failure(path + " is a catalogue of an older Velmarine; velmarine-cli catalog update upgrades it");
   // Reading the schema finds a damaged first page.
   if (!db.QueryInteger("SELECT count(*) FROM sqlite_schema")) return Status::Failure(DescribeDatabaseError(db, path));
   return {};
@@ -144,7 +148,14 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access) {
   if (!opened) return Result<Catalog>::Failure("cannot open " + path + ": " + opened.Error);
   Connection db = std::move(*opened);
   int version = 0;
-  Status checked = created ? Status{} : CheckCatalogue(db, path, access, version);
+  Status checked = created ? Status{} : CheckCatalogue(db, path, version);
+  // A catalogue of an older Velmarine is brought up to this one's schema
+  // first, whatever the access: the step is one transaction.
+  if (checked && !created && version < kSchemaVersion) {
+    checked = Migrate(db, version);
+    if (!checked) checked = Status::Failure(DescribeDatabaseError(db, path));
+    version = kSchemaVersion;
+  }
   if (checked && access == Access::Update) {
     // An update writes its indexes from a page cache of up to 256 MB and
     // checkpoints every 64 MB of log: with SQLite's defaults (2 MB, 4 MB) it

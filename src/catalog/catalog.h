@@ -7,9 +7,9 @@
 
 namespace velmarine::catalog {
 
-// The catalogue's schema version; older catalogues are migrated when opened
-// for an update, newer ones are refused and left as they are.
-inline constexpr int kSchemaVersion = 1;
+// The catalogue's schema version; older catalogues are migrated when opened,
+// newer ones are refused and left as they are.
+inline constexpr int kSchemaVersion = 2;
 // "VLMC" in the SQLite header: a file without it is not a catalogue.
 inline constexpr int kApplicationId = 0x564C4D43;
 
@@ -17,10 +17,10 @@ inline constexpr int kApplicationId = 0x564C4D43;
 // $XDG_DATA_HOME/velmarine/catalog.sqlite, or ~/.local/share/... without it.
 std::string DefaultCatalogPath();
 
-// An open catalogue. Reading never writes to the file; only an update
-// creates it (and its folder) on first use, turns on WAL mode and migrates an
-// older schema. A file that is not a Velmarine catalogue, a newer one or a
-// damaged one is reported and never written.
+// An open catalogue. Only an update creates it (and its folder) on first use
+// and turns on WAL mode; reading writes nothing but the step that migrates a
+// catalogue of an older Velmarine. A file that is not a Velmarine catalogue,
+// a newer one or a damaged one is reported and never written.
 class Catalog {
  public:
   enum class Access { Read, Update };

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "disk/directory_decoder.h"
@@ -48,7 +51,9 @@ Result<std::vector<Name>> MatchingNames(Catalog& catalog, const SearchQuery& que
   std::string sql = "SELECT id, raw, " + shown + " FROM names";
   const std::string prefix = query.Contains ? std::string() : LiteralPrefix(query.Text);
   if (query.Contains) {
-    sql += " WHERE instr(" + key + ", ?1) > 0";
+    // The folded names are read from their index, a third of the table's
+    // bytes; only the names found are read from the table.
+    sql += " WHERE id IN (SELECT id FROM names INDEXED BY names_by_" + shown + " WHERE instr(" + key + ", ?1) > 0)";
   } else if (!prefix.empty()) {
     // Names beginning with the prefix sort from it up to it followed by the
     // byte 0xFF, which UTF-8 never holds.
@@ -86,85 +91,169 @@ class StateChecker {
   std::unordered_map<std::string, std::optional<FileIdentity>> identities_;
 };
 
-}  // namespace
+// The matching entries of a search, ordered by path and slot. A disk's
+// path is kept once however many of its entries match.
+struct MatchedDisk {
+  std::int64_t Id = 0;
+  std::string Path;
+  std::string Archive;
+  FileIdentity Identity;
+};
+struct MatchedEntry {
+  std::uint32_t Disk;  // in Matches::Disks
+  std::uint32_t Name;  // in Matches::Names
+  std::uint16_t Slot;
+  std::uint16_t Blocks;
+  std::uint8_t Type;
+};
+struct Matches {
+  std::vector<Name> Names;
+  std::vector<MatchedDisk> Disks;
+  std::vector<MatchedEntry> Entries;
+};
 
-Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query) {
+// Whether entries of each type byte pass the query's type filter.
+std::array<bool, 256> TypesWanted(const SearchQuery& query) {
+  std::array<bool, 256> wanted{};
+  for (std::size_t type = 0; type < wanted.size(); ++type) {
+    EntryRecord record;
+    record.TypeByte = static_cast<std::uint8_t>(type);
+    wanted[type] = !query.Type || FileTypeOf(DecodeEntryRecord(record).TypeColumn) == query.Type;
+  }
+  return wanted;
+}
+
+Result<Matches> MatchInSnapshot(Catalog& catalog, const SearchQuery& query) {
+  const auto failed = [&] { return Result<Matches>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path())); };
   Result<std::vector<Name>> names = MatchingNames(catalog, query);
-  if (!names) return Result<std::vector<SearchHit>>::Failure(names.Error);
-  Statement entries(catalog.Db(),
-                    "SELECT d.path, e.slot, e.type, e.blocks, d.archive, d.holder_size, d.mtime_ns, d.inode "
-                    "FROM entries e JOIN disks d ON d.id = e.disk_id WHERE e.name_id = ?1");
-  std::vector<SearchHit> hits;
-  std::vector<FileIdentity> identities;
-  std::vector<std::string> archives;
-  StateChecker states;
-  for (const Name& name : *names) {
-    entries.Bind(1, name.Id);
+  if (!names) return Result<Matches>::Failure(names.Error);
+  Matches matches;
+  matches.Names = std::move(*names);
+  // The name index holds each entry's type and blocks: the entries' own rows
+  // are not read.
+  Statement entries(catalog.Db(), "SELECT disk_id, slot, type, blocks FROM entries WHERE name_id = ?1");
+  const std::array<bool, 256> wanted = TypesWanted(query);
+  std::unordered_map<std::int64_t, std::uint32_t> diskAt;
+  for (std::size_t n = 0; n < matches.Names.size(); ++n) {
+    entries.Bind(1, matches.Names[n].Id);
     while (entries.Step()) {
-      SearchHit hit;
-      hit.Record.TypeByte = static_cast<std::uint8_t>(entries.Integer(2));
-      hit.Record.NameBytes = name.Raw;
-      hit.Record.Blocks = static_cast<std::uint16_t>(entries.Integer(3));
-      if (query.Type && FileTypeOf(DecodeEntryRecord(hit.Record).TypeColumn) != query.Type) continue;
-      hit.Path = entries.Text(0);
-      hit.Slot = static_cast<int>(entries.Integer(1));
-      const std::string archive(entries.Text(4));
-      hit.State = states.StateOf(
-          hit.Path, archive, {entries.Integer(5), entries.Integer(6), static_cast<std::uint64_t>(entries.Integer(7))});
-      hits.push_back(std::move(hit));
+      const auto type = static_cast<std::uint8_t>(entries.Integer(2));
+      if (!wanted[type]) continue;
+      const std::int64_t diskId = entries.Integer(0);
+      const auto [at, added] = diskAt.try_emplace(diskId, static_cast<std::uint32_t>(matches.Disks.size()));
+      if (added) matches.Disks.push_back({diskId, {}, {}, {}});
+      matches.Entries.push_back({at->second, static_cast<std::uint32_t>(n),
+                                 static_cast<std::uint16_t>(entries.Integer(1)),
+                                 static_cast<std::uint16_t>(entries.Integer(3)), type});
     }
-    if (entries.Failed())
-      return Result<std::vector<SearchHit>>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
+    if (entries.Failed()) return failed();
     entries.Reset();
   }
-  std::sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
-    return a.Path != b.Path ? a.Path < b.Path : a.Slot < b.Slot;
+  // Each disk's row once, in the order of the table.
+  std::vector<std::uint32_t> byId(matches.Disks.size());
+  for (std::uint32_t i = 0; i < byId.size(); ++i) byId[i] = i;
+  std::sort(byId.begin(), byId.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return matches.Disks[a].Id < matches.Disks[b].Id; });
+  Statement disks(catalog.Db(), "SELECT path, archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1");
+  for (const std::uint32_t i : byId) {
+    MatchedDisk& disk = matches.Disks[i];
+    disks.Bind(1, disk.Id);
+    if (disks.Step()) {
+      disk.Path = disks.Text(0);
+      disk.Archive = disks.Text(1);
+      disk.Identity = {disks.Integer(2), disks.Integer(3), static_cast<std::uint64_t>(disks.Integer(4))};
+    }
+    if (disks.Failed()) return failed();
+    disks.Reset();
+  }
+  // Disks by path, then entries by their disk's place and slot.
+  std::vector<std::uint32_t> byPath = std::move(byId);
+  std::sort(byPath.begin(), byPath.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return matches.Disks[a].Path < matches.Disks[b].Path; });
+  std::vector<std::uint32_t> place(byPath.size());
+  for (std::uint32_t i = 0; i < byPath.size(); ++i) place[byPath[i]] = i;
+  std::sort(matches.Entries.begin(), matches.Entries.end(), [&](const MatchedEntry& a, const MatchedEntry& b) {
+    return place[a.Disk] != place[b.Disk] ? place[a.Disk] < place[b.Disk] : a.Slot < b.Slot;
+  });
+  return matches;
+}
+
+// The names, entries and disks are read from one snapshot of the
+// catalogue, whatever an update commits meanwhile.
+Result<Matches> Match(Catalog& catalog, const SearchQuery& query) {
+  if (Status s = catalog.Db().Execute("SAVEPOINT search"); !s)
+    return Result<Matches>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
+  Result<Matches> matches = MatchInSnapshot(catalog, query);
+  (void)catalog.Db().Execute("RELEASE search");
+  return matches;
+}
+
+// Hands the entries [begin, end) of matches to visit, each disk checked
+// against its file when its first entry is visited.
+void VisitMatches(const Matches& matches, std::size_t begin, std::size_t end,
+                  const std::function<bool(const SearchHit&)>& visit) {
+  StateChecker states;
+  SearchHit hit;
+  std::optional<std::uint32_t> disk;
+  for (std::size_t i = begin; i < end; ++i) {
+    const MatchedEntry& entry = matches.Entries[i];
+    if (disk != entry.Disk) {
+      disk = entry.Disk;
+      const MatchedDisk& matched = matches.Disks[entry.Disk];
+      hit.Path = matched.Path;
+      hit.State = states.StateOf(matched.Path, matched.Archive, matched.Identity);
+    }
+    hit.Slot = entry.Slot;
+    hit.Record.TypeByte = entry.Type;
+    hit.Record.NameBytes = matches.Names[entry.Name].Raw;
+    hit.Record.Blocks = entry.Blocks;
+    if (!visit(hit)) return;
+  }
+}
+
+}  // namespace
+
+Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit,
+                   std::size_t* total) {
+  const Result<Matches> matches = Match(catalog, query);
+  if (!matches) return Status::Failure(matches.Error);
+  if (total != nullptr) *total = matches->Entries.size();
+  VisitMatches(*matches, 0, matches->Entries.size(), visit);
+  return {};
+}
+
+Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range) {
+  const Result<Matches> matches = Match(catalog, query);
+  if (!matches) return Result<std::vector<SearchHit>>::Failure(matches.Error);
+  const std::size_t count = matches->Entries.size();
+  const std::size_t begin = std::min(range.Offset, count);
+  const std::size_t end = range.Limit == 0 ? count : begin + std::min(range.Limit, count - begin);
+  std::vector<SearchHit> hits;
+  hits.reserve(end - begin);
+  VisitMatches(*matches, begin, end, [&](const SearchHit& hit) {
+    hits.push_back(hit);
+    return true;
   });
   return hits;
 }
 
+Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query) {
+  return Search(catalog, query, SearchRange{});
+}
+
 Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit) {
-  Result<std::vector<Name>> names = MatchingNames(catalog, query);
-  if (!names) return Result<SearchPage>::Failure(names.Error);
-  std::sort(names->begin(), names->end(), [](const Name& a, const Name& b) { return a.Raw < b.Raw; });
-  Statement entries(catalog.Db(),
-                    "SELECT d.path, e.slot, e.type, e.blocks, d.archive, d.holder_size, d.mtime_ns, d.inode "
-                    "FROM entries e JOIN disks d ON d.id = e.disk_id WHERE e.name_id = ?1");
-  // Without a type to check, the rest is counted from the index alone.
-  Statement count(catalog.Db(), "SELECT count(*) FROM (SELECT 1 FROM entries WHERE name_id = ?1 LIMIT ?2)");
-  if (!entries.Prepared() || !count.Prepared())
-    return Result<SearchPage>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
   SearchPage page;
-  StateChecker states;
-  for (const Name& name : *names) {
-    if (page.Total > countLimit) break;
-    const bool fetching = page.Hits.size() < limit || query.Type;
-    if (!fetching) {
-      count.Bind(1, name.Id).Bind(2, countLimit - page.Total + 1);
-      if (count.Step()) page.Total += count.Integer(0);
-      if (count.Failed()) return Result<SearchPage>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-      count.Reset();
-      continue;
-    }
-    entries.Bind(1, name.Id);
-    while (entries.Step() && page.Total <= countLimit) {
-      SearchHit hit;
-      hit.Record.TypeByte = static_cast<std::uint8_t>(entries.Integer(2));
-      hit.Record.NameBytes = name.Raw;
-      hit.Record.Blocks = static_cast<std::uint16_t>(entries.Integer(3));
-      if (query.Type && FileTypeOf(DecodeEntryRecord(hit.Record).TypeColumn) != query.Type) continue;
-      ++page.Total;
-      if (page.Hits.size() >= limit) continue;
-      hit.Path = entries.Text(0);
-      hit.Slot = static_cast<int>(entries.Integer(1));
-      const std::string archive(entries.Text(4));
-      hit.State = states.StateOf(
-          hit.Path, archive, {entries.Integer(5), entries.Integer(6), static_cast<std::uint64_t>(entries.Integer(7))});
-      page.Hits.push_back(std::move(hit));
-    }
-    if (entries.Failed()) return Result<SearchPage>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-    entries.Reset();
-  }
+  std::size_t total = 0;
+  const Status searched = VisitSearch(
+      catalog, query,
+      [&](const SearchHit& hit) {
+        if (page.Hits.size() >= limit) return false;
+        page.Hits.push_back(hit);
+        return true;
+      },
+      &total);
+  if (!searched) return Result<SearchPage>::Failure(searched.Error);
+  page.Total = static_cast<std::int64_t>(total);
   if (page.Total > countLimit) {
     page.Total = countLimit;
     page.TotalIsLowerBound = true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,10 +37,26 @@ struct SearchHit {
 // against its file now.
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
 
-// The first `limit` matching entries (names in the order of their bytes, each
-// name's entries in the catalogue's order) and how many match in all, counted
-// up to countLimit: a window that shows a page of hits as the user types need
-// not fetch, sort and check them all.
+// A part of those entries: Offset skipped, at most Limit (0: all the rest).
+// Only the disks of the entries returned are checked against their files.
+struct SearchRange {
+  std::size_t Offset = 0;
+  std::size_t Limit = 0;
+};
+Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
+
+// The matching entries in the same order, handed one at a time to visit
+// (the same object, filled anew each time); visit returns false to stop.
+// Each disk is checked against its file once, when its first entry is
+// visited, so entries never visited cost no look at their files.
+// `total`, when given, is set to the number of matching entries before the
+// first visit.
+Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit,
+                   std::size_t* total = nullptr);
+
+// The first `limit` matching entries, in the same order, and how many match in
+// all, counted up to countLimit: a window that shows a page of hits as the
+// user types need not check them all against their files.
 struct SearchPage {
   std::vector<SearchHit> Hits;
   std::int64_t Total = 0;

@@ -30,7 +30,7 @@ class Updater {
   bool Catalogue(const std::string& path);
   bool FlushArchive();
   bool Written();
-  bool Store(DiskRecord& record);
+  bool Store(DiskRecord& record, bool isNew);
   bool Skip(const std::string& path, std::string_view reason);
   bool RemoveVanished(const UpdateInputs& inputs);
   bool Fail() {
@@ -84,9 +84,9 @@ bool Updater::Written() {
   return true;
 }
 
-bool Updater::Store(DiskRecord& record) {
+bool Updater::Store(DiskRecord& record, bool isNew) {
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
-  if (!writer_.Write(record)) return Fail();
+  if (!writer_.Write(record, isNew)) return Fail();
   ++report_.Read;
   return Written();
 }
@@ -96,7 +96,8 @@ bool Updater::Catalogue(const std::string& path) {
   if (!holder) return Skip(path, "not found");
   if (!pendingInner_.empty() && holder->Archive != pendingArchive_.Archive && !FlushArchive()) return false;
   if (!holder->Archive.empty()) archivesListed_.insert(holder->Archive);
-  if (const std::optional<StoredDisk> stored = writer_.Find(path); stored && stored->Holder == holder->Identity) {
+  const std::optional<StoredDisk> stored = writer_.Find(path);
+  if (stored && stored->Holder == holder->Identity) {
     ++report_.Unchanged;
     return true;
   }
@@ -110,7 +111,7 @@ bool Updater::Catalogue(const std::string& path) {
   record_.Path = path;
   record_.Archive.clear();
   record_.Holder = holder->Identity;
-  return Store(record_);
+  return Store(record_, !stored);
 }
 
 // Reads the disks waiting in one archive, in one pass.
@@ -131,7 +132,7 @@ bool Updater::FlushArchive() {
     record.Path = path;
     record.Archive = archive.Archive;
     record.Holder = archive.Identity;
-    return ok = Store(record);
+    return ok = Store(record, false);
   });
   return ok;
 }

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <string_view>
+
 #include "disk/directory_decoder.h"
 #include "disk/entry_search.h"
 #include "text/latin1_text.h"
@@ -9,7 +12,9 @@
 
 namespace velmarine::catalog {
 
-namespace {}  // namespace
+std::size_t CatalogWriter::RawNameHash::operator()(const std::array<std::uint8_t, 16>& raw) const noexcept {
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+}
 
 CatalogWriter::CatalogWriter(Catalog& catalog)
     : db_(catalog.Db()),
@@ -40,8 +45,7 @@ std::optional<StoredDisk> CatalogWriter::Find(const std::string& path) {
 }
 
 std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t, 16>& raw) {
-  const std::string key(raw.begin(), raw.end());
-  if (const auto known = names_.find(key); known != names_.end()) return known->second;
+  if (const auto known = names_.find(raw); known != names_.end()) return known->second;
   findName_.BindBlob(1, raw);
   std::optional<std::int64_t> id;
   if (findName_.Step()) id = findName_.Integer(0);
@@ -61,11 +65,11 @@ std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t,
     if (!insertName_.Run()) return std::nullopt;
     id = sqlite3_last_insert_rowid(db_.Raw());
   }
-  names_.emplace(key, *id);
+  names_.emplace(raw, *id);
   return id;
 }
 
-bool CatalogWriter::Write(const DiskRecord& r) {
+bool CatalogWriter::Write(const DiskRecord& r, bool isNew) {
   upsert_.Bind(1, r.Path);
   if (r.Archive.empty()) {
     upsert_.BindNull(2);
@@ -88,7 +92,7 @@ bool CatalogWriter::Write(const DiskRecord& r) {
   }
   const bool failed = !stepped || upsert_.Failed();
   upsert_.Reset();
-  if (failed || !deleteEntries_.Bind(1, id).Run()) return false;
+  if (failed || (!isNew && !deleteEntries_.Bind(1, id).Run())) return false;
   for (const CataloguedEntry& entry : r.Entries) {
     const std::optional<std::int64_t> name = NameId(entry.Record.NameBytes);
     if (!name) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,9 @@ class CatalogWriter {
   explicit CatalogWriter(Catalog& catalog);
 
   std::optional<StoredDisk> Find(const std::string& path);
-  // Replaces the disk of record.Path (or adds it) with its entries.
-  bool Write(const DiskRecord& record);
+  // Replaces the disk of record.Path (or adds it) with its entries; isNew
+  // says Find found no disk there, so no old entries are looked for.
+  bool Write(const DiskRecord& record, bool isNew = false);
   bool Remove(std::int64_t id);
   // Names no entry uses any more.
   bool DropUnusedNames();
@@ -39,7 +41,10 @@ class CatalogWriter {
 
   Connection& db_;
   Statement find_, upsert_, deleteEntries_, insertEntry_, findName_, insertName_, deleteDisk_;
-  std::unordered_map<std::string, std::int64_t> names_;
+  struct RawNameHash {
+    std::size_t operator()(const std::array<std::uint8_t, 16>& raw) const noexcept;
+  };
+  std::unordered_map<std::array<std::uint8_t, 16>, std::int64_t, RawNameHash> names_;
   bool inBatch_ = false;
 };
 

@@ -141,6 +141,14 @@ int RunUpdate(const CatalogOptions& options) {
   }
   std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update);
   if (!opened) return 1;
+  // For tests, a full disk on demand: VELMARINE_CATALOG_MAX_PAGES caps the
+  // catalogue at that many pages, and a write past them fails as on a full disk.
+  if (const char* pages = std::getenv("VELMARINE_CATALOG_MAX_PAGES"); pages != nullptr) {
+    if (Status capped = opened->Db().Execute("PRAGMA max_page_count = " + std::to_string(std::atoll(pages))); !capped) {
+      PrintMessage(capped.Error);
+      return 1;
+    }
+  }
   ProcessQueue queue;
   const bool complete = QueueInputs(inputs, queue, {.openArchivesInFolders = options.archives});
   // Lines of a path list may be relative.
@@ -181,19 +189,17 @@ const char* StateName(catalog::DiskState state) {
 
 // As `find` prints an entry; a disk that changed or went since it was
 // catalogued is marked so at the end of its line.
-void PrintHit(const catalog::SearchHit& hit, CharacterSet characterSet, bool json) {
+void AppendHit(std::string& text, const catalog::SearchHit& hit, CharacterSet characterSet, bool json) {
   const DirectoryEntry entry = DecodeEntryRecord(hit.Record);
-  std::string text;
   if (json) {
     nlohmann::json line = FoundEntryJson(hit.Path, entry, hit.Slot, characterSet);
     line["state"] = StateName(hit.State);
     AppendJsonLine(text, line);
-  } else {
-    text = FoundEntryLine(hit.Path, entry, characterSet);
-    if (hit.State != catalog::DiskState::Current) text += std::string("  [") + StateName(hit.State) + "]";
-    text += "\n";
+    return;
   }
-  std::cout << text;
+  text += FoundEntryLine(hit.Path, entry, characterSet);
+  if (hit.State != catalog::DiskState::Current) text += std::string("  [") + StateName(hit.State) + "]";
+  text += "\n";
 }
 
 int RunSearch(const CatalogOptions& options) {
@@ -206,17 +212,25 @@ int RunSearch(const CatalogOptions& options) {
   query.Text = query.Contains ? options.contains : options.pattern;
   query.Type = FileTypeNamed(options.type);
   query.Charset = options.charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
-  const Result<std::vector<catalog::SearchHit>> hits = catalog::Search(*opened, query);
-  if (!hits) {
-    PrintMessage(hits.Error);
+  // Lines go out as they are made, so a reader that stops early (a closed
+  // pipe) leaves the disks of the lines it never took unchecked.
+  std::string text;
+  bool found = false;
+  const Status searched = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
+    found = true;
+    AppendHit(text, hit, query.Charset, options.json);
+    if (text.size() < 64 * 1024) return true;
+    std::cout << text;
+    text.clear();
+    return static_cast<bool>(std::cout);
+  });
+  if (!searched) {
+    PrintMessage(searched.Error);
     return 1;
   }
-  for (const catalog::SearchHit& hit : *hits) {
-    PrintHit(hit, query.Charset, options.json);
-    if (!std::cout) break;
-  }
+  std::cout << text;
   const bool flushed = FlushStandardOutput();
-  return !hits->empty() && flushed ? 0 : 1;
+  return found && flushed ? 0 : 1;
 }
 
 // ---- dupes and stats

@@ -1,7 +1,7 @@
 #include "window/find_controller.h"
 
 #include "window/find_texts.h"
-#include "app/window_texts.h"
+#include "window/window_texts.h"
 #include "catalog/catalog.h"
 
 namespace velmarine {
@@ -64,7 +64,7 @@ void FindController::AskForSearch() {
     return;
   }
   Search search{
-      source_, {pattern_, window_.App().View.CharsetOffset, kShownRows, kCountedMatches, nullptr}, generation_};
+      source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr}, generation_};
   if (!source_->IsCatalogue()) search.Request.Queue = window_.Queue().Snapshot();
   {
     const std::lock_guard lock(mutex_);

@@ -13,31 +13,31 @@
 #include "text/latin1_text.h"
 #include "text/name_pattern.h"
 #include "text/screen_code_text.h"
+#include "text/text_encoding.h"
 
 namespace velmarine {
 
 namespace {
 
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+std::string WithoutTrailingBlanks(const std::string& text) {
+  return std::string(text_encoding::TrimTrailingBlanks(text, " "));
 }
 
-FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, int charsetOffset,
+FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, CharacterSet charset,
                       catalog::DiskState state) {
   const DirectoryEntry entry = DecodeEntryRecord(record);
-  return {std::move(path), slot, Latin1ToUtf8(ShownName(entry, charsetOffset)),
-          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charsetOffset))),
+  return {std::move(path), slot, Latin1ToUtf8(ShownName(entry, charset)),
+          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charset))),
           state};
 }
 
 }  // namespace
 
 Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
-  const int charsetOffset = request.CharsetOffset;
+  const CharacterSet charset = request.Charset;
   catalog::SearchQuery query;
   query.Text = request.Pattern;
-  query.CharsetOffset = charsetOffset;
+  query.Charset = charset;
   Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit);
   if (!page) return Result<FoundEntries>::Failure(page.Error);
   FoundEntries found;
@@ -45,7 +45,7 @@ Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
   found.TotalIsLowerBound = page->TotalIsLowerBound;
   found.Shown.reserve(page->Hits.size());
   for (catalog::SearchHit& hit : page->Hits)
-    found.Shown.push_back(EntryFound(std::move(hit.Path), hit.Slot, hit.Record, charsetOffset, hit.State));
+    found.Shown.push_back(EntryFound(std::move(hit.Path), hit.Slot, hit.Record, charset, hit.State));
   return found;
 }
 
@@ -72,13 +72,13 @@ Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {
   // The queue copies its paths before it changes while a snapshot shares them.
   if (request.Queue && request.Queue != snapshot_) ReadQueue(request.Queue);
   if (!snapshot_) return FoundEntries{};
-  const int charsetOffset = request.CharsetOffset;
+  const CharacterSet charset = request.Charset;
   const std::size_t limit = request.Limit;
   const std::int64_t countLimit = request.CountLimit;
   const NamePattern matcher(request.Pattern);
   FoundEntries found;
   for (const QueuedEntry& entry : entries_) {
-    if (!matcher.Matches(charsetOffset == 256 ? entry.ShownLower : entry.ShownUpper)) continue;
+    if (!matcher.Matches(charset == CharacterSet::LowerCase ? entry.ShownLower : entry.ShownUpper)) continue;
     if (found.Total == countLimit) {
       found.TotalIsLowerBound = true;
       break;
@@ -86,7 +86,7 @@ Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {
     ++found.Total;
     if (found.Shown.size() < limit)
       found.Shown.push_back(
-          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charsetOffset, catalog::DiskState::Current));
+          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charset, catalog::DiskState::Current));
   }
   return found;
 }

@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
 #include "io/status.h"
+#include "text/character_set.h"
 
 namespace velmarine {
 
@@ -30,11 +31,11 @@ struct FoundEntries {
 };
 
 // One search: the entries whose names match a 1541 pattern in the character
-// set of charsetOffset, at most `Limit` of them, the total counted up to
+// set of Charset, at most `Limit` of them, the total counted up to
 // CountLimit.
 struct FindRequest {
   std::string Pattern;
-  int CharsetOffset = 0;
+  CharacterSet Charset = CharacterSet::UpperCase;
   std::size_t Limit = 0;
   std::int64_t CountLimit = 0;
   // The queue's paths when the search was asked for (searched without a catalogue).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -104,6 +107,13 @@ std::int64_t CountIn(const std::string& db, const std::string& sql) {
   }
   sqlite3_close(handle);
   return n;
+}
+
+void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  sqlite3_open(path.c_str(), &handle);
+  sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(handle);
 }
 
 class CatalogTest : public ::testing::Test {
@@ -273,6 +283,44 @@ TEST_F(CatalogTest, ChangedDisksAreMarked) {
   EXPECT_NE(r.out.find(R"("state":"changed")"), std::string::npos) << r.out;
 }
 
+// The query API the window's Find dialog pages through: a range of the
+// hits is the same slice of the whole list, and a visit that stops early
+// stops the search there.
+TEST_F(CatalogTest, SearchRangesAreSlicesOfTheWholeList) {
+  for (const char* name : {"armada", "bolo", "cauldron"}) WriteBytes(games + "/" + name + ".d64", GameDisk("ALPHA"));
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  Result<catalog::Catalog> opened = catalog::Catalog::Open(db, catalog::Catalog::Access::Read);
+  ASSERT_TRUE(opened) << opened.Error;
+  catalog::SearchQuery query;
+  query.Text = "*";
+  const Result<std::vector<catalog::SearchHit>> all = catalog::Search(*opened, query);
+  ASSERT_TRUE(all) << all.Error;
+  ASSERT_EQ(all->size(), 18u);
+  const auto key = [](const catalog::SearchHit& hit) { return hit.Path + "#" + std::to_string(hit.Slot); };
+  for (const auto& [offset, limit] :
+       std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 5}, {4, 5}, {16, 5}, {17, 0}, {18, 3}, {40, 1}}) {
+    const Result<std::vector<catalog::SearchHit>> part = catalog::Search(*opened, query, {offset, limit});
+    ASSERT_TRUE(part) << part.Error;
+    std::vector<std::string> expected, got;
+    const std::size_t end = limit == 0 ? all->size() : std::min(all->size(), offset + limit);
+    for (std::size_t i = offset; i < end; ++i) expected.push_back(key((*all)[i]));
+    for (const catalog::SearchHit& hit : *part) got.push_back(key(hit));
+    EXPECT_EQ(got, expected) << "offset " << offset << ", limit " << limit;
+  }
+  std::size_t total = 0;
+  std::vector<std::string> visited;
+  const Status visit = catalog::VisitSearch(
+      *opened, query,
+      [&](const catalog::SearchHit& hit) {
+        visited.push_back(key(hit));
+        return visited.size() < 4;
+      },
+      &total);
+  ASSERT_TRUE(visit) << visit.Error;
+  EXPECT_EQ(total, 18u);
+  EXPECT_EQ(visited, (std::vector<std::string>{key((*all)[0]), key((*all)[1]), key((*all)[2]), key((*all)[3])}));
+}
+
 TEST_F(CatalogTest, SearchNeedsPatternOrContains) {
   ASSERT_EQ(Update(Quoted(games)).status, 0);
   EXPECT_EQ(Search("").status, 2);
@@ -418,6 +466,101 @@ TEST_F(CatalogTest, InterruptedUpdateSaysSo) {
       << message;
 }
 
+// Searches while an update is held after its first batch, with one more
+// disk written but not committed: each sees exactly the committed disks, as
+// they are on disk.
+TEST_F(CatalogTest, SearchesDuringAnUpdateSeeTheCommittedBatches) {
+  const std::string many = dir.File("many");
+  fs::create_directories(many);
+  WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
+  for (int i = 0; i < kBatch + 50; ++i)
+    fs::create_hard_link(many + "/disk.d64", many + "/l" + std::to_string(i) + ".d64");
+  HeldUpdate update(dir.File("hold"), {"catalog", "update", "--db", db, many});
+  ASSERT_TRUE(update.WaitUntilHeld()) << "the update never reached its hold point";
+  // Each disk has ELITE (PRG), ELITE DATA (SEQ) and NOTES (SEQ, locked).
+  const std::vector<std::pair<std::string, int>> searches = {{"ELITE", 1},
+                                                             {"'EL*'", 2},
+                                                             {"'E?ITE'", 1},
+                                                             {"--contains lit", 2},
+                                                             {"--type seq 'E*'", 1},
+                                                             {"--json 'NOTES'", 1},
+                                                             {"--charset lower 'elite'", 1}};
+  for (const auto& [args, perDisk] : searches) {
+    const test::CliResult during = Search(args);
+    EXPECT_EQ(during.status, 0) << args << ": " << during.err;
+    EXPECT_EQ(static_cast<int>(Lines(during.out).size()), perDisk * kBatch) << args;
+    EXPECT_EQ(during.out.find("[gone]"), std::string::npos) << args;
+    EXPECT_EQ(during.out.find("[changed]"), std::string::npos) << args;
+    EXPECT_EQ(during.out.find(R"("state":"gone")"), std::string::npos) << args;
+  }
+  const test::CliResult stats = Catalog("stats --db " + Quoted(db));
+  EXPECT_NE(stats.out.find("disks: " + std::to_string(kBatch) + "\n"), std::string::npos) << stats.out;
+  EXPECT_EQ(update.Signal(SIGTERM), 128 + SIGTERM);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
+// A full disk in the middle of an update, made with the tool's test-only
+// page limit (VELMARINE_CATALOG_MAX_PAGES): capped a few pages above what its
+// first batch takes, the update keeps that batch, says the disk is full and
+// how many changes it kept, and ends with status 1; the next update goes on.
+TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
+  const std::string many = dir.File("many");
+  fs::create_directories(many);
+  const std::string original = dir.File("disk.d64");
+  WriteBytes(original, GameDisk("ELITE"));
+  const auto link = [&](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "l%05d.d64", i);
+    fs::create_hard_link(original, many + "/" + name);
+  };
+  // The first batch of every update of the folder is l00000 to l00999.
+  for (int i = 0; i < kBatch; ++i) link(i);
+  const std::string first = dir.File("first.sqlite");
+  ASSERT_EQ(Catalog("update --db " + Quoted(first) + " " + Quoted(many)).status, 0);
+  // The first batch alone, as an update writes it.
+  const std::int64_t pages = CountIn(first, "PRAGMA page_count");
+  ASSERT_GT(pages, 0);
+  for (int i = kBatch; i < 3 * kBatch; ++i) link(i);
+
+  const test::CommandResult full =
+      test::RunCommand("VELMARINE_CATALOG_MAX_PAGES=" + std::to_string(pages + 4) + " " + VELMARINE_CLI_PATH +
+                       " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>&1");
+  EXPECT_EQ(full.status, 1) << full.output;
+  EXPECT_NE(full.output.find(": the disk is full"), std::string::npos) << full.output;
+  EXPECT_NE(full.output.find("the update stopped: the catalogue keeps the 1000 changes committed before"),
+            std::string::npos)
+      << full.output;
+  EXPECT_EQ(IntegrityOf(db), "ok");
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks WHERE path > " + Quoted(many + "/l00999.d64")), 0);
+  EXPECT_EQ(static_cast<int>(Lines(Search("ELITE").out).size()), kBatch);
+
+  const test::CliResult again = Update(Quoted(many));
+  EXPECT_EQ(SummaryOf(again.err), (Counts{2 * kBatch, kBatch, 0, 0})) << again.err;
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), 3 * kBatch);
+}
+
+// A catalogue of the previous schema (made by this update, then given back
+// the earlier name index and version) is migrated when first opened, by a
+// search as by an update, and answers as before.
+TEST_F(CatalogTest, AnOlderCatalogueIsMigratedOnFirstOpen) {
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  const std::string expected = Search("'E*'").out;
+  ASSERT_FALSE(expected.empty());
+  RunSql(db, "DROP INDEX entries_by_name; CREATE INDEX entries_by_name ON entries(name_id); PRAGMA user_version = 1;");
+  ASSERT_EQ(CountIn(db, "PRAGMA user_version"), 1);
+
+  const test::CliResult searched = Search("'E*'");
+  EXPECT_EQ(searched.status, 0) << searched.err;
+  EXPECT_EQ(searched.out, expected);
+  EXPECT_EQ(CountIn(db, "PRAGMA user_version"), catalog::kSchemaVersion);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM pragma_index_xinfo('entries_by_name') WHERE name IN ('type', 'blocks')"),
+            2);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{0, 3, 0, 0}));
+  EXPECT_EQ(Search("--contains XIL").status, 0);
+}
+
 // A file that is no catalogue, a damaged one or one of a newer Velmarine is
 // named and left byte for byte as it was, by every command.
 struct ForeignFileCase {
@@ -425,13 +568,6 @@ struct ForeignFileCase {
   std::function<void(const std::string& path)> make;
   const char* message;
 };
-
-void RunSql(const std::string& path, const std::string& sql) {
-  sqlite3* handle = nullptr;
-  sqlite3_open(path.c_str(), &handle);
-  sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close(handle);
-}
 
 const ForeignFileCase kForeignFiles[] = {
     {"TextFile", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, "not an SQLite database"},
