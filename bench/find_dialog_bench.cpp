@@ -140,6 +140,7 @@ struct QuietWindow : WindowView {
   void BeginProgress(const std::string&, std::size_t) override {}
   void SetProgress(std::size_t, const std::string&) override {}
   bool CancelRequested() override { return false; }
+  void ShowProgressDialog() override {}
   void EndProgress() override {}
   void Wait(int) override {}
   void EndProgram() override {}

@@ -144,7 +144,7 @@ bool WindowController::ShowFoundDisk(const std::string& path) {
     // name it does not list (a disk queued from a path list) it cannot select.
     const bool selected = view_.BrowserDirectory() == WithSeparator(file.parent_path().string()) &&
                           view_.BrowserSelectedText() == file.filename().string();
-    if (!selected && MatchesBrowserPattern(file.filename().string())) return OpenPath(path);
+    if (!selected && IsDiskImageName(file.filename().string())) return OpenPath(path);
   } else {
     // A disk inside an archive is there while its archive is.
     fs::path holder(path);
