@@ -12,11 +12,11 @@ WindowMessage FindWarning(std::string text) {
   return {WindowMessage::Kind::Warning, std::string(window_texts::kWarningTitle), std::move(text), {}};
 }
 
-std::string MarkOf(catalog::DiskState state) {
+std::string MarkOf(FoundState state) {
   switch (state) {
-    case catalog::DiskState::Current: return {};
-    case catalog::DiskState::Changed: return std::string(find_texts::kChangedMark);
-    case catalog::DiskState::Gone: return std::string(find_texts::kGoneMark);
+    case FoundState::Current: return {};
+    case FoundState::Changed: return std::string(find_texts::kChangedMark);
+    case FoundState::Gone: return std::string(find_texts::kGoneMark);
   }
   return {};
 }
@@ -116,9 +116,9 @@ void FindController::Show(std::uint64_t generation, Result<FoundEntries> found) 
   std::size_t changed = 0;
   std::size_t gone = 0;
   for (const FoundEntry& entry : found_.Shown) {
-    changed += entry.State == catalog::DiskState::Changed ? 1 : 0;
-    gone += entry.State == catalog::DiskState::Gone ? 1 : 0;
-    rows.push_back({entry.Path, entry.Name, entry.Type, MarkOf(entry.State), entry.State == catalog::DiskState::Gone});
+    changed += entry.State == FoundState::Changed ? 1 : 0;
+    gone += entry.State == FoundState::Gone ? 1 : 0;
+    rows.push_back({entry.Path, entry.Name, entry.Type, MarkOf(entry.State), entry.State == FoundState::Gone});
   }
   view_.ShowFoundRows(rows);
   view_.SetFindStatus(find_texts::ResultCountText(pattern_, found_.Shown.size(), found_.Total, found_.TotalIsLowerBound,
@@ -129,7 +129,7 @@ void FindController::Choose(int row) {
   if (row < 0) row = 0;
   if (static_cast<std::size_t>(row) >= found_.Shown.size()) return;
   const FoundEntry& entry = found_.Shown[static_cast<std::size_t>(row)];
-  if (entry.State == catalog::DiskState::Gone || !window_.ShowFoundDisk(entry.Path))
+  if (entry.State == FoundState::Gone || !window_.ShowFoundDisk(entry.Path))
     view_.ShowFindMessage(FindWarning(find_texts::VanishedText(entry.Path, source_->IsCatalogue())));
 }
 

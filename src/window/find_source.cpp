@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "archive/archive_disk_source.h"
+#include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
 #include "disk/directory_decoder.h"
 #include "disk/disk_loader.h"
 #include "disk/entry_search.h"
@@ -17,14 +19,56 @@
 
 namespace velmarine {
 
+// The catalogue, opened for reading (never written).
+class CatalogueFindSource : public FindSource {
+ public:
+  explicit CatalogueFindSource(catalog::Catalog catalog) : catalog_(std::move(catalog)) {}
+  Result<FoundEntries> Find(const FindRequest& request) override;
+  bool IsCatalogue() const override { return true; }
+  const std::string& Path() const { return catalog_.Path(); }
+
+ private:
+  catalog::Catalog catalog_;
+};
+
+// The disks in the queue, read once (on the first search after the queue
+// changed) and then searched in memory. A disk that cannot be read is passed over.
+class QueueFindSource : public FindSource {
+ public:
+  Result<FoundEntries> Find(const FindRequest& request) override;
+  bool IsCatalogue() const override { return false; }
+
+ private:
+  struct QueuedEntry {
+    std::size_t Disk = 0;  // the position in the snapshot
+    int Slot = 0;
+    EntryRecord Record;
+    std::string ShownUpper;  // the name in either character set, as patterns match it (ISO 8859-1)
+    std::string ShownLower;
+  };
+  void ReadQueue(std::shared_ptr<const std::vector<std::string>> paths);
+
+  std::shared_ptr<const std::vector<std::string>> snapshot_;  // the paths read
+  std::vector<QueuedEntry> entries_;
+};
+
+
 namespace {
 
 std::string WithoutTrailingBlanks(const std::string& text) {
   return std::string(text_encoding::TrimTrailingBlanks(text, " "));
 }
 
-FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, CharacterSet charset,
-                      catalog::DiskState state) {
+FoundState StateOf(catalog::DiskState state) {
+  switch (state) {
+    case catalog::DiskState::Current: return FoundState::Current;
+    case catalog::DiskState::Changed: return FoundState::Changed;
+    case catalog::DiskState::Gone: return FoundState::Gone;
+  }
+  return FoundState::Current;
+}
+
+FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, CharacterSet charset, FoundState state) {
   const DirectoryEntry entry = DecodeEntryRecord(record);
   return {std::move(path), slot, Latin1ToUtf8(ShownName(entry, charset)),
           Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charset))),
@@ -45,7 +89,7 @@ Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
   found.TotalIsLowerBound = page->TotalIsLowerBound;
   found.Shown.reserve(page->Hits.size());
   for (catalog::SearchHit& hit : page->Hits)
-    found.Shown.push_back(EntryFound(std::move(hit.Path), hit.Slot, hit.Record, charset, hit.State));
+    found.Shown.push_back(EntryFound(std::move(hit.Path), hit.Slot, hit.Record, charset, StateOf(hit.State)));
   return found;
 }
 
@@ -86,7 +130,7 @@ Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {
     ++found.Total;
     if (found.Shown.size() < limit)
       found.Shown.push_back(
-          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charset, catalog::DiskState::Current));
+          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charset, FoundState::Current));
   }
   return found;
 }

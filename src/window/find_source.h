@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "catalog/catalog.h"
-#include "catalog/catalog_query.h"
 #include "io/status.h"
 #include "text/character_set.h"
 
 namespace velmarine {
+
+// Whether a found entry's disk is still as it was catalogued.
+enum class FoundState { Current, Changed, Gone };
 
 // One entry a search found: its disk, its slot and the entry as the text
 // listing shows it, with whether its disk is still as it was catalogued.
@@ -20,7 +21,7 @@ struct FoundEntry {
   int Slot = 0;
   std::string Name;  // between the quotes, UTF-8
   std::string Type;  // the type column ("PRG", "SEQ<", "*PRG")
-  catalog::DiskState State = catalog::DiskState::Current;
+  FoundState State = FoundState::Current;
 };
 
 // The first entries found and how many match in all (up to a count limit).
@@ -49,39 +50,6 @@ class FindSource {
   virtual ~FindSource() = default;
   virtual Result<FoundEntries> Find(const FindRequest& request) = 0;
   virtual bool IsCatalogue() const = 0;
-};
-
-// The catalogue, opened for reading (never written).
-class CatalogueFindSource : public FindSource {
- public:
-  explicit CatalogueFindSource(catalog::Catalog catalog) : catalog_(std::move(catalog)) {}
-  Result<FoundEntries> Find(const FindRequest& request) override;
-  bool IsCatalogue() const override { return true; }
-  const std::string& Path() const { return catalog_.Path(); }
-
- private:
-  catalog::Catalog catalog_;
-};
-
-// The disks in the queue, read once (on the first search after the queue
-// changed) and then searched in memory. A disk that cannot be read is passed over.
-class QueueFindSource : public FindSource {
- public:
-  Result<FoundEntries> Find(const FindRequest& request) override;
-  bool IsCatalogue() const override { return false; }
-
- private:
-  struct QueuedEntry {
-    std::size_t Disk = 0;  // the position in the snapshot
-    int Slot = 0;
-    EntryRecord Record;
-    std::string ShownUpper;  // the name in either character set, as patterns match it (ISO 8859-1)
-    std::string ShownLower;
-  };
-  void ReadQueue(std::shared_ptr<const std::vector<std::string>> paths);
-
-  std::shared_ptr<const std::vector<std::string>> snapshot_;  // the paths read
-  std::vector<QueuedEntry> entries_;
 };
 
 // The source the dialog searches: the catalogue at catalogPath when there is

@@ -62,7 +62,7 @@ struct PageCase {
   std::optional<FileType> type;
   std::size_t limit;
   std::int64_t countLimit;
-  std::vector<std::string> hits;  // names in byte order, each name's disks in catalogue order
+  std::vector<std::string> hits;  // by path, then slot, as the search finds them
   std::int64_t total;
   bool lowerBound;
 };
@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                              {},
                              10,
                              100,
-                             {"/c/b.d64:1", "/c/a.d64:1", "/c/b.d64:0", "/c/c.d64:0", "/c/a.d64:0"},
+                             {"/c/a.d64:0", "/c/a.d64:1", "/c/b.d64:0", "/c/b.d64:1", "/c/c.d64:0"},
                              5,
                              false},
-                    PageCase{"FirstTwoOfFive", "SIM*", {}, 2, 100, {"/c/b.d64:1", "/c/a.d64:1"}, 5, false},
-                    PageCase{"CountedExactlyToTheLimit", "SIM*", {}, 2, 5, {"/c/b.d64:1", "/c/a.d64:1"}, 5, false},
-                    PageCase{"MoreThanCounted", "SIM*", {}, 2, 3, {"/c/b.d64:1", "/c/a.d64:1"}, 3, true},
+                    PageCase{"FirstTwoOfFive", "SIM*", {}, 2, 100, {"/c/a.d64:0", "/c/a.d64:1"}, 5, false},
+                    PageCase{"CountedExactlyToTheLimit", "SIM*", {}, 2, 5, {"/c/a.d64:0", "/c/a.d64:1"}, 5, false},
+                    PageCase{"MoreThanCounted", "SIM*", {}, 2, 3, {"/c/a.d64:0", "/c/a.d64:1"}, 3, true},
                     PageCase{"NoneShownAllCounted", "SIMON", {}, 0, 100, {}, 3, false},
-                    PageCase{"TypeCountedPastThePage", "SIM*", FileType::Seq, 1, 100, {"/c/c.d64:0"}, 2, false},
+                    PageCase{"TypeCountedPastThePage", "SIM*", FileType::Seq, 1, 100, {"/c/a.d64:0"}, 2, false},
                     PageCase{"NoMatch", "SIMONE", {}, 10, 100, {}, 0, false}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 

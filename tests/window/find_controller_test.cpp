@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Shown = test::FakeWindowView::Shown;
-using State = catalog::DiskState;
+using State = FoundState;
 
 // The dialog without a toolkit: what it was told to show. The search
 // thread's results wait in `posted` until the test runs them, as they wait
@@ -218,8 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "LetterCaseIgnored", "simon", {"alpha.d64 SIMON PRG", "beta.d64 SIMON PRG"}, "2 entries."},
                     PatternCase{"Prefix",
                                 "SIM*",
-                                {"gone.d64 SIMBA PRG [gone]", "games.zip/inner.d64 SIMCITY PRG", "alpha.d64 SIMON PRG",
-                                 "beta.d64 SIMON PRG", "changed.d64 SIMPLE PRG [changed]", "alpha.d64 SIMS SEQ"},
+                                {"alpha.d64 SIMON PRG", "alpha.d64 SIMS SEQ", "beta.d64 SIMON PRG",
+                                 "changed.d64 SIMPLE PRG [changed]", "games.zip/inner.d64 SIMCITY PRG",
+                                 "gone.d64 SIMBA PRG [gone]"},
                                 "6 entries (1 on disks changed, 1 on disks gone since they were catalogued)."},
                     PatternCase{"OneCharacter", "S?MS", {"alpha.d64 SIMS SEQ"}, "1 entry."},
                     PatternCase{"WhatFollowsTheStarIsIgnored", "Z*RK", {"beta.d64 ZORK USR"}, "1 entry."},
