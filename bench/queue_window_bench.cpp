@@ -123,12 +123,12 @@ void BM_AddFolderTreeOf10000Disks(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    Click(window, WidgetId::removeAllButton);
+    Click(window, WidgetId::RemoveAllButton);
     // A click on the selected folder row enables "Add Selected Dir to Queue" again.
-    window.Controller().HandleWidgetEvent(WidgetId::fileBrowser, velmarine::WidgetEventType::Change);
+    window.Controller().HandleWidgetEvent(WidgetId::FileBrowser, velmarine::WidgetEventType::Change);
     Settle();
     state.ResumeTiming();
-    Click(window, WidgetId::addDirButton);
+    Click(window, WidgetId::AddDirButton);
     Settle();  // the list and the first disk painted
   }
   state.counters["queued"] = static_cast<double>(window.Controller().Queue().Count());
@@ -154,7 +154,7 @@ int RunMillionChild(int argc, char** argv) {
   window.QueueChanged();
   Settle();
   const qint64 shown = timer.elapsed();
-  auto* list = static_cast<QListView*>(window.Widget(WidgetId::queueList));
+  auto* list = static_cast<QListView*>(window.Widget(WidgetId::QueueList));
   QScrollBar* bar = list->verticalScrollBar();
   int pages = 0;
   // Page by page through the first and the last ten thousand rows, and one jump across.
@@ -237,7 +237,7 @@ void BM_TxtExportOf10000DisksWindowAndTool(benchmark::State& state) {
   for (auto _ : state) {
     auto begin = std::chrono::steady_clock::now();
     double processor = ProcessorSeconds(RUSAGE_SELF);
-    Click(window, WidgetId::exportTxtButton);
+    Click(window, WidgetId::ExportTxtButton);
     const double inWindow = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     windowProcessor += ProcessorSeconds(RUSAGE_SELF) - processor;
     begin = std::chrono::steady_clock::now();

@@ -153,8 +153,8 @@ void BM_SelectDiskToListingShown(benchmark::State& state) {
   while ((!browser->RowNamed(names[0]).isValid() || !browser->RowNamed(names[1]).isValid()) && wait.elapsed() < 5000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  if (state.range(0) == 2) window.Controller().HandleWidgetEvent(velmarine::WidgetId::scale2xButton);
-  PaintCounter painted(window.Widget(velmarine::WidgetId::viewImage));
+  if (state.range(0) == 2) window.Controller().HandleWidgetEvent(velmarine::WidgetId::Scale2xButton);
+  PaintCounter painted(window.Widget(velmarine::WidgetId::ViewImage));
 
   int next = 0;
   for (auto _ : state) {
@@ -164,7 +164,7 @@ void BM_SelectDiskToListingShown(benchmark::State& state) {
     while (painted.paints == before) QCoreApplication::processEvents();
     next = 1 - next;
   }
-  state.counters["listing_height"] = window.Widget(velmarine::WidgetId::viewImage)->height();
+  state.counters["listing_height"] = window.Widget(velmarine::WidgetId::ViewImage)->height();
   fs::remove_all(folder);
 }
 BENCHMARK(BM_SelectDiskToListingShown)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

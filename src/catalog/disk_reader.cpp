@@ -36,11 +36,11 @@ constexpr std::int64_t kLongestHashedMember = 16 * 1024 * 1024;
 }  // namespace
 
 struct DiskReader::State {
-  DiskLoader loader;
-  ImageRegion region;
-  DirectoryListing listing;
-  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kReadBlock);
-  XXH3_state_t hash{};
+  DiskLoader Loader;
+  ImageRegion Region;
+  DirectoryListing Listing;
+  std::vector<std::uint8_t> Buffer = std::vector<std::uint8_t>(kReadBlock);
+  XXH3_state_t Hash{};
 };
 
 DiskReader::DiskReader() : state_(std::make_unique<State>()) {}
@@ -56,17 +56,17 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
   if (!S_ISREG(info.st_mode)) return LoadOutcome::NotRegular;
   const ImageFormat format = FormatToRead(path);
   if (const LoadOutcome fits = CheckImageSize(format, info.st_size); fits != LoadOutcome::Loaded) return fits;
-  s.region.Reset(format);
-  XXH3_128bits_reset(&s.hash);
+  s.Region.Reset(format);
+  XXH3_128bits_reset(&s.Hash);
   std::int64_t offset = 0;
   for (;;) {
-    const ssize_t n = ::pread(fd.get(), s.buffer.data(), s.buffer.size(), static_cast<off_t>(offset));
+    const ssize_t n = ::pread(fd.get(), s.Buffer.data(), s.Buffer.size(), static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return LoadOutcome::Unreadable;
     if (n == 0) break;
-    const std::span<const std::uint8_t> bytes(s.buffer.data(), static_cast<std::size_t>(n));
-    s.region.Take(offset, bytes);
-    XXH3_128bits_update(&s.hash, bytes.data(), bytes.size());
+    const std::span<const std::uint8_t> bytes(s.Buffer.data(), static_cast<std::size_t>(n));
+    s.Region.Take(offset, bytes);
+    XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
     offset += n;
   }
   return Finish(path, true, record);
@@ -74,21 +74,21 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
 
 LoadOutcome DiskReader::Finish(const std::string& path, bool hashedWhole, DiskRecord& record) {
   State& s = *state_;
-  const LoadOutcome outcome = s.loader.LoadDiskFromRegion(path, s.region, s.listing);
+  const LoadOutcome outcome = s.Loader.LoadDiskFromRegion(path, s.Region, s.Listing);
   if (outcome != LoadOutcome::Loaded) return outcome;
-  record.Format = FormatColumn(s.region.Format());
-  record.Size = s.region.ImageSize();
+  record.Format = FormatColumn(s.Region.Format());
+  record.Size = s.Region.ImageSize();
   record.Content.reset();
   if (hashedWhole) {
     Hash128 hash{};
-    XXH128_canonicalFromHash(reinterpret_cast<XXH128_canonical_t*>(hash.data()), XXH3_128bits_digest(&s.hash));
+    XXH128_canonicalFromHash(reinterpret_cast<XXH128_canonical_t*>(hash.data()), XXH3_128bits_digest(&s.Hash));
     record.Content = hash;
   }
-  record.Directory = DirectoryHashOf(s.listing);
-  record.Header = s.listing.Header;
-  record.HiddenText = s.listing.HiddenText;
-  record.BlocksFree = s.listing.BlocksFree;
-  record.Entries = ShownEntriesOf(s.listing);
+  record.Directory = DirectoryHashOf(s.Listing);
+  record.Header = s.Listing.Header;
+  record.HiddenText = s.Listing.HiddenText;
+  record.BlocksFree = s.Listing.BlocksFree;
+  record.Entries = ShownEntriesOf(s.Listing);
   return LoadOutcome::Loaded;
 }
 
@@ -100,19 +100,19 @@ bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::
   ArchiveMember member;
   while (!left.empty() && reader.Next(member)) {
     if (!member.RegularFile || left.erase(member.Path) == 0) continue;
-    s.region.Reset(FormatToRead(member.Path));
-    XXH3_128bits_reset(&s.hash);
+    s.Region.Reset(FormatToRead(member.Path));
+    XXH3_128bits_reset(&s.Hash);
     // The hash covers the image only when its blocks come in order without a gap.
     std::int64_t next = 0;
     bool whole = true;
     const LoadOutcome read =
-        reader.ReadMember(member, s.region, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+        reader.ReadMember(member, s.Region, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
           if (offset != next) whole = false;
-          XXH3_128bits_update(&s.hash, bytes.data(), bytes.size());
+          XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
           next = offset + static_cast<std::int64_t>(bytes.size());
         });
     // The reader skips what lies past the longest image it takes.
-    whole = whole && next == s.region.ImageSize() && next <= kLongestHashedMember;
+    whole = whole && next == s.Region.ImageSize() && next <= kLongestHashedMember;
     current_.Path = archive + "/" + member.Path;
     const LoadOutcome outcome = read == LoadOutcome::Loaded ? Finish(current_.Path, whole, current_) : read;
     if (!done({member.Path, outcome})) return !reader.Failed();

@@ -38,19 +38,19 @@ namespace fs = std::filesystem;
 using catalog::Catalog;
 
 struct CatalogOptions {
-  std::string db;  // empty for the default
-  bool archives = false;
-  std::vector<std::string> inputs;
-  std::string pattern;
-  std::string contains;
-  std::string type;
-  std::string charset = "upper";
-  bool json = false;
-  std::string by = "content";
+  std::string Db;  // empty for the default
+  bool Archives = false;
+  std::vector<std::string> Inputs;
+  std::string Pattern;
+  std::string Contains;
+  std::string Type;
+  std::string Charset = "upper";
+  bool Json = false;
+  std::string By = "content";
 };
 
 std::string DatabasePath(const CatalogOptions& options) {
-  return options.db.empty() ? catalog::DefaultCatalogPath() : options.db;
+  return options.Db.empty() ? catalog::DefaultCatalogPath() : options.Db;
 }
 
 std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access) {
@@ -134,8 +134,8 @@ class UpdateConsole : public catalog::UpdateObserver {
 
 int RunUpdate(const CatalogOptions& options) {
   std::vector<std::string> inputs;
-  catalog::UpdateInputs request{.Disks = {}, .ScannedRoots = {}, .ArchivesOpened = options.archives};
-  for (const std::string& input : options.inputs) {
+  catalog::UpdateInputs request{.Disks = {}, .ScannedRoots = {}, .ArchivesOpened = options.Archives};
+  for (const std::string& input : options.Inputs) {
     inputs.push_back(AbsoluteInput(input));
     if (IsFolderOrArchive(inputs.back())) request.ScannedRoots.push_back(inputs.back());
   }
@@ -150,7 +150,7 @@ int RunUpdate(const CatalogOptions& options) {
     }
   }
   ProcessQueue queue;
-  const bool complete = QueueInputs(inputs, queue, {.openArchivesInFolders = options.archives});
+  const bool complete = QueueInputs(inputs, queue, {.OpenArchivesInFolders = options.Archives});
   // Lines of a path list may be relative.
   std::vector<std::string> disks;
   disks.reserve(queue.Count());
@@ -203,22 +203,22 @@ void AppendHit(std::string& text, const catalog::SearchHit& hit, CharacterSet ch
 }
 
 int RunSearch(const CatalogOptions& options) {
-  if (options.pattern.empty() == options.contains.empty())
+  if (options.Pattern.empty() == options.Contains.empty())
     throw CLI::ValidationError("catalog search", "give either PATTERN or --contains TEXT");
   std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Read);
   if (!opened) return 1;
   catalog::SearchQuery query;
-  query.Contains = !options.contains.empty();
-  query.Text = query.Contains ? options.contains : options.pattern;
-  query.Type = FileTypeNamed(options.type);
-  query.Charset = options.charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
+  query.Contains = !options.Contains.empty();
+  query.Text = query.Contains ? options.Contains : options.Pattern;
+  query.Type = FileTypeNamed(options.Type);
+  query.Charset = options.Charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
   // Lines go out as they are made, so a reader that stops early (a closed
   // pipe) leaves the disks of the lines it never took unchecked.
   std::string text;
   bool found = false;
   const Status searched = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
     found = true;
-    AppendHit(text, hit, query.Charset, options.json);
+    AppendHit(text, hit, query.Charset, options.Json);
     if (text.size() < 64 * 1024) return true;
     std::cout << text;
     text.clear();
@@ -238,7 +238,7 @@ int RunSearch(const CatalogOptions& options) {
 int RunDupes(const CatalogOptions& options) {
   std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Read);
   if (!opened) return 1;
-  const bool byContent = options.by == "content";
+  const bool byContent = options.By == "content";
   const auto groups =
       catalog::FindDuplicates(*opened, byContent ? catalog::DuplicateKey::Content : catalog::DuplicateKey::Directory);
   if (!groups) {
@@ -246,11 +246,11 @@ int RunDupes(const CatalogOptions& options) {
     return 1;
   }
   for (const catalog::DuplicateGroup& group : *groups) {
-    if (options.json) {
+    if (options.Json) {
       nlohmann::json disks = nlohmann::json::array();
       for (const catalog::DuplicateDisk& disk : group.Disks)
         disks.push_back({{"path", disk.Path}, {"content", disk.Content ? catalog::HexOf(*disk.Content) : ""}});
-      std::cout << Dump({{"by", options.by}, {"hash", catalog::HexOf(group.Key)}, {"disks", disks}}) << "\n";
+      std::cout << Dump({{"by", options.By}, {"hash", catalog::HexOf(group.Key)}, {"disks", disks}}) << "\n";
       continue;
     }
     std::cout << group.Disks.size()
@@ -288,7 +288,7 @@ int RunStats(const CatalogOptions& options) {
 }
 
 CLI::Option* AddDatabaseOption(CLI::App* cmd, CatalogOptions& options) {
-  return cmd->add_option("--db", options.db,
+  return cmd->add_option("--db", options.Db,
                          "The catalogue file (default $XDG_DATA_HOME/velmarine/catalog.sqlite, "
                          "~/.local/share/velmarine/catalog.sqlite without it)");
 }
@@ -304,8 +304,8 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
   auto* cmd =
       catalog->add_subcommand("update", "Catalogue the disks of the inputs; unchanged disks are not read again");
   AddDatabaseOption(cmd, *update);
-  cmd->add_flag("--archives", update->archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", update->inputs,
+  cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
+  cmd->add_option("INPUT", update->Inputs,
                   "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
                   "@FILE (a list of paths, one per line)")
       ->required();
@@ -314,13 +314,13 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
   auto search = std::make_shared<CatalogOptions>();
   cmd = catalog->add_subcommand("search", "Print the catalogued entries whose name matches, as find prints them");
   AddDatabaseOption(cmd, *search);
-  cmd->add_option("--type", search->type, "Only entries of this type: prg, seq, usr, rel or del")
+  cmd->add_option("--type", search->Type, "Only entries of this type: prg, seq, usr, rel or del")
       ->check(CLI::IsMember({"prg", "seq", "usr", "rel", "del"}));
-  cmd->add_option("--charset", search->charset, "Character set the names are read in: upper or lower")
+  cmd->add_option("--charset", search->Charset, "Character set the names are read in: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
-  cmd->add_flag("--json", search->json, "One JSON object per entry (JSON Lines)");
-  cmd->add_option("--contains", search->contains, "Entries whose name holds this text anywhere (either case)");
-  cmd->add_option("PATTERN", search->pattern,
+  cmd->add_flag("--json", search->Json, "One JSON object per entry (JSON Lines)");
+  cmd->add_option("--contains", search->Contains, "Entries whose name holds this text anywhere (either case)");
+  cmd->add_option("PATTERN", search->Pattern,
                   "File name with the 1541's wildcards: * matches the rest of the name, ? any one character; "
                   "letters match either case");
   cmd->callback([search, &exitStatus] { exitStatus = RunSearch(*search); });
@@ -328,9 +328,9 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
   auto dupes = std::make_shared<CatalogOptions>();
   cmd = catalog->add_subcommand("dupes", "Print groups of disks with the same bytes or the same directory");
   AddDatabaseOption(cmd, *dupes);
-  cmd->add_option("--by", dupes->by, "content: identical bytes; directory: identical directories, different bytes")
+  cmd->add_option("--by", dupes->By, "content: identical bytes; directory: identical directories, different bytes")
       ->check(CLI::IsMember({"content", "directory"}));
-  cmd->add_flag("--json", dupes->json, "One JSON object per group (JSON Lines)");
+  cmd->add_flag("--json", dupes->Json, "One JSON object per group (JSON Lines)");
   cmd->callback([dupes, &exitStatus] { exitStatus = RunDupes(*dupes); });
 
   auto stats = std::make_shared<CatalogOptions>();

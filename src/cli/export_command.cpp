@@ -30,32 +30,32 @@ namespace {
 // Everything the export subcommand was asked for. Each output is optional;
 // at least one must be given.
 struct ExportOptions {
-  std::string pngDirectory;
-  std::string txtFile;
-  std::string csvFile;
-  std::string pdfFile;
-  std::string separator = "semicolon";
-  std::string charset = "upper";
-  std::string colours = "c64";
-  std::string encoding = "windows-1252";
-  int scale = 1;
-  bool archives = false;
-  std::vector<std::string> inputs;
+  std::string PngDirectory;
+  std::string TxtFile;
+  std::string CsvFile;
+  std::string PdfFile;
+  std::string Separator = "semicolon";
+  std::string Charset = "upper";
+  std::string Colours = "c64";
+  std::string Encoding = "windows-1252";
+  int Scale = 1;
+  bool Archives = false;
+  std::vector<std::string> Inputs;
 };
 
 // "-" for --txt and --csv: the text goes to standard output.
 constexpr std::string_view kStandardOutputName = "-";
 
 void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
-  if (options.charset == "lower")
+  if (options.Charset == "lower")
     view.UseLowerCaseSet();
   else
     view.UseUpperCaseSet();
-  if (options.colours == "bw")
+  if (options.Colours == "bw")
     view.UseBlackWhite();
   else
     view.UseC64Colours();
-  if (options.scale == 2)
+  if (options.Scale == 2)
     view.UseScale2x();
   else
     view.UseScale1x();
@@ -70,7 +70,7 @@ char SeparatorOf(const std::string& name) {
 // How the text of a TXT or CSV output is written, and where: "-" is standard output.
 TextExportOptions TextOptionsFor(const ExportOptions& options, const std::string& file) {
   TextExportOptions text;
-  text.Encoding = options.encoding == "utf-8" ? TextFileEncoding::Utf8 : TextFileEncoding::Windows1252;
+  text.Encoding = options.Encoding == "utf-8" ? TextFileEncoding::Utf8 : TextFileEncoding::Windows1252;
   if (file == kStandardOutputName) text.Stream = stdout;
   return text;
 }
@@ -152,9 +152,9 @@ class ReportPrinter {
 // output is none.
 std::vector<std::pair<std::string, std::string>> OutputFiles(const ExportOptions& options) {
   std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& [option, file] : {std::pair<const char*, const std::string&>{"--txt", options.txtFile},
-                                     {"--csv", options.csvFile},
-                                     {"--pdf", options.pdfFile}}) {
+  for (const auto& [option, file] : {std::pair<const char*, const std::string&>{"--txt", options.TxtFile},
+                                     {"--csv", options.CsvFile},
+                                     {"--pdf", options.PdfFile}}) {
     if (!file.empty() && file != kStandardOutputName) files.emplace_back(option, file);
   }
   return files;
@@ -174,7 +174,7 @@ std::string ReplacedFile(const std::string& path) {
 // is written in place, keeps both.
 void RefuseOutputsNamingOneFile(const ExportOptions& options) {
   std::vector<std::pair<std::string, std::string>> named;
-  if (!options.pngDirectory.empty()) named.emplace_back("--png", options.pngDirectory);
+  if (!options.PngDirectory.empty()) named.emplace_back("--png", options.PngDirectory);
   for (auto& file : OutputFiles(options)) named.push_back(std::move(file));
   std::vector<std::string> replaced;
   for (const auto& [option, path] : named) {
@@ -206,7 +206,7 @@ bool OutputNamesFit(const ExportOptions& options) {
 int RunExportCommand(const ExportOptions& options) {
   if (!OutputNamesFit(options)) return 1;
   ProcessQueue queue;
-  bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
+  bool complete = QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
   // Every export reads the queue's own paths: nothing changes them meanwhile.
   const std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
 
@@ -222,15 +222,15 @@ int RunExportCommand(const ExportOptions& options) {
     complete = printer.PrintReport(report, kind, output) && complete;
   };
 
-  if (!options.pngDirectory.empty()) {
+  if (!options.PngDirectory.empty()) {
     std::error_code error;
-    std::filesystem::create_directories(options.pngDirectory, error);
+    std::filesystem::create_directories(options.PngDirectory, error);
     if (error) {
-      PrintMessage("cannot create ", options.pngDirectory, ": ", error.message());
+      PrintMessage("cannot create ", options.PngDirectory, ": ", error.message());
       complete = false;
     } else {
-      run(ExportKind::Png, options.pngDirectory, "png",
-          [&](const ExportProgress& p) { return ExportPngImages(app, disks, options.pngDirectory, p); });
+      run(ExportKind::Png, options.PngDirectory, "png",
+          [&](const ExportProgress& p) { return ExportPngImages(app, disks, options.PngDirectory, p); });
     }
   }
   // A failure on standard output is named once, by the export that met it.
@@ -239,18 +239,18 @@ int RunExportCommand(const ExportOptions& options) {
     if (file == kStandardOutputName && !report.Error.empty()) standardOutputFailed = true;
     return report;
   };
-  run(ExportKind::Txt, options.txtFile, "txt", [&](const ExportProgress& p) {
-    return noteStandardOutput(options.txtFile, ExportTxt(app, disks, OutputName(options.txtFile), p,
-                                                         TextOptionsFor(options, options.txtFile)));
+  run(ExportKind::Txt, options.TxtFile, "txt", [&](const ExportProgress& p) {
+    return noteStandardOutput(options.TxtFile, ExportTxt(app, disks, OutputName(options.TxtFile), p,
+                                                         TextOptionsFor(options, options.TxtFile)));
   });
-  run(ExportKind::Csv, options.csvFile, "csv", [&](const ExportProgress& p) {
-    return noteStandardOutput(options.csvFile,
-                              ExportCsv(app, disks, OutputName(options.csvFile), SeparatorOf(options.separator), p,
-                                        TextOptionsFor(options, options.csvFile)));
+  run(ExportKind::Csv, options.CsvFile, "csv", [&](const ExportProgress& p) {
+    return noteStandardOutput(options.CsvFile,
+                              ExportCsv(app, disks, OutputName(options.CsvFile), SeparatorOf(options.Separator), p,
+                                        TextOptionsFor(options, options.CsvFile)));
   });
-  run(ExportKind::Pdf, options.pdfFile, "pdf", [&](const ExportProgress& p) {
+  run(ExportKind::Pdf, options.PdfFile, "pdf", [&](const ExportProgress& p) {
     PdfDocument pdf;
-    return ExportPdf(app, pdf, disks, options.pdfFile, 0, p);
+    return ExportPdf(app, pdf, disks, options.PdfFile, 0, p);
   });
   if (standardOutputFailed)
     std::fflush(stdout);  // named already
@@ -269,26 +269,26 @@ CLI::Option* NonEmpty(CLI::Option* option) {
 void AddExportCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<ExportOptions>();
   auto* cmd = app.add_subcommand("export", "Export disks as pictures, text, CSV or PDF");
-  auto* txt = NonEmpty(cmd->add_option("--txt", options->txtFile,
+  auto* txt = NonEmpty(cmd->add_option("--txt", options->TxtFile,
                                        "Write one regular text file of all listings (- for standard output)"));
   auto* csv = NonEmpty(
-      cmd->add_option("--csv", options->csvFile, "Write one CSV file of all listings (- for standard output)"));
-  cmd->add_option("--separator", options->separator, "CSV separator: semicolon, comma or tab")
+      cmd->add_option("--csv", options->CsvFile, "Write one CSV file of all listings (- for standard output)"));
+  cmd->add_option("--separator", options->Separator, "CSV separator: semicolon, comma or tab")
       ->check(CLI::IsMember({"semicolon", "comma", "tab"}));
-  cmd->add_option("--encoding", options->encoding, "Encoding of the TXT and CSV files: windows-1252 or utf-8")
+  cmd->add_option("--encoding", options->Encoding, "Encoding of the TXT and CSV files: windows-1252 or utf-8")
       ->check(CLI::IsMember({"windows-1252", "utf-8"}));
   auto* pdf =
-      NonEmpty(cmd->add_option("--pdf", options->pdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
-  auto* png = NonEmpty(cmd->add_option("--png", options->pngDirectory,
+      NonEmpty(cmd->add_option("--pdf", options->PdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
+  auto* png = NonEmpty(cmd->add_option("--png", options->PngDirectory,
                                        "Write one PNG picture per disk into this directory (created when missing)"));
-  cmd->add_option("--charset", options->charset, "Character set: upper or lower")
+  cmd->add_option("--charset", options->Charset, "Character set: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
-  cmd->add_option("--colours", options->colours, "Colours: c64 (light blue on blue) or bw (black on white)")
+  cmd->add_option("--colours", options->Colours, "Colours: c64 (light blue on blue) or bw (black on white)")
       ->check(CLI::IsMember({"c64", "bw"}));
-  cmd->add_option("--scale", options->scale, "Scale of the pictures: 1 or 2 (the PDF is always 1)")
+  cmd->add_option("--scale", options->Scale, "Scale of the pictures: 1 or 2 (the PDF is always 1)")
       ->check(CLI::IsMember({1, 2}));
-  cmd->add_flag("--archives", options->archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->inputs,
+  cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
+  cmd->add_option("INPUT", options->Inputs,
                   "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
                   "@FILE (a list of paths, one per line)")
       ->required();

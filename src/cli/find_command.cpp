@@ -24,12 +24,12 @@ namespace velmarine::cli {
 namespace {
 
 struct FindOptions {
-  std::string pattern;
-  std::string type;  // empty for any
-  std::string charset = "upper";
-  bool json = false;
-  bool archives = false;
-  std::vector<std::string> inputs;
+  std::string Pattern;
+  std::string Type;  // empty for any
+  std::string Charset = "upper";
+  bool Json = false;
+  bool Archives = false;
+  std::vector<std::string> Inputs;
 };
 
 // One found entry: the disk's path, then the entry line as the text listing writes it.
@@ -44,11 +44,11 @@ void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, 
 
 int RunFind(const FindOptions& options) {
   ProcessQueue queue;
-  bool complete = QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives});
+  bool complete = QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
   Application app;
-  if (options.charset == "lower") app.View.UseLowerCaseSet();
-  const NamePattern pattern(options.pattern);
-  const std::optional<FileType> type = FileTypeNamed(options.type);
+  if (options.Charset == "lower") app.View.UseLowerCaseSet();
+  const NamePattern pattern(options.Pattern);
+  const std::optional<FileType> type = FileTypeNamed(options.Type);
   bool found = false;
   for (const std::string& disk : queue.Paths()) {
     const LoadOutcome outcome = app.LoadDiskAt(disk);
@@ -58,7 +58,7 @@ int RunFind(const FindOptions& options) {
       continue;
     }
     for (const int slot : FindEntries(app.Listing, pattern, type, app.View.Charset)) {
-      PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.Charset, options.json);
+      PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.Charset, options.Json);
       found = true;
     }
     if (!app.Listing.ReadError.empty()) {
@@ -77,17 +77,17 @@ int RunFind(const FindOptions& options) {
 void AddFindCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<FindOptions>();
   auto* cmd = app.add_subcommand("find", "Print every directory entry whose name matches, across disks");
-  cmd->add_option("PATTERN", options->pattern,
+  cmd->add_option("PATTERN", options->Pattern,
                   "File name with the 1541's wildcards: * matches the rest of the name, ? any one character; "
                   "letters match either case")
       ->required();
-  cmd->add_option("--type", options->type, "Only entries of this type: prg, seq, usr, rel or del")
+  cmd->add_option("--type", options->Type, "Only entries of this type: prg, seq, usr, rel or del")
       ->check(CLI::IsMember({"prg", "seq", "usr", "rel", "del"}));
-  cmd->add_option("--charset", options->charset, "Character set the names are read in: upper or lower")
+  cmd->add_option("--charset", options->Charset, "Character set the names are read in: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
-  cmd->add_flag("--json", options->json, "One JSON object per entry (JSON Lines)");
-  cmd->add_flag("--archives", options->archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->inputs,
+  cmd->add_flag("--json", options->Json, "One JSON object per entry (JSON Lines)");
+  cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
+  cmd->add_option("INPUT", options->Inputs,
                   "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
                   "@FILE (a list of paths, one per line)")
       ->required();

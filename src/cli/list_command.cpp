@@ -51,11 +51,11 @@ nlohmann::json ListingJson(const std::string& path, const DirectoryListing& list
 }
 
 struct ListOptions {
-  std::string charset = "upper";
-  bool json = false;
-  std::string style = "text";
-  bool archives = false;
-  std::vector<std::string> inputs;
+  std::string Charset = "upper";
+  bool Json = false;
+  std::string Style = "text";
+  bool Archives = false;
+  std::vector<std::string> Inputs;
 };
 
 // The listing drawn for a terminal, in C64 colours when the terminal announces 24-bit colour.
@@ -119,11 +119,11 @@ class StandardOutputSink : public ListingSink {
 };
 
 ListingFormatter FormatterFor(const ListOptions& options, CharacterSet characterSet) {
-  if (options.json)
+  if (options.Json)
     return [characterSet](const std::string& disk, const DirectoryListing& listing, std::string& out) {
       AppendJsonLine(out, ListingJson(disk, listing, characterSet));
     };
-  if (options.style == "c64") {
+  if (options.Style == "c64") {
     const char* noColour = std::getenv("NO_COLOR");
     const bool colour = AnnouncesTrueColour(std::getenv("COLORTERM")) && (noColour == nullptr || *noColour == '\0');
     return [characterSet, colour](const std::string& disk, const DirectoryListing& listing, std::string& out) {
@@ -150,7 +150,7 @@ std::vector<std::string> QueueFromFolder(const std::vector<std::string>& inputs,
   // The queue holds each input once, at its first mention.
   const auto at = std::find(inputs.begin(), inputs.end(), folder);
   const std::vector<std::string> rest(at, inputs.end());
-  if (!QueueInputs(rest, queue, {.openArchivesInFolders = options.archives})) complete = false;
+  if (!QueueInputs(rest, queue, {.OpenArchivesInFolders = options.Archives})) complete = false;
   return {queue.Paths().begin() + static_cast<std::ptrdiff_t>(done), queue.Paths().end()};
 }
 
@@ -158,12 +158,12 @@ int RunList(const ListOptions& options) {
   // Thousands of disk files are listed without a lookup of each name first:
   // opening each tells a file from a folder, and the rare folder named as a
   // disk stops the listing there to be scanned.
-  const bool lookUp = !NamesOnlyDiskFiles(options.inputs);
+  const bool lookUp = !NamesOnlyDiskFiles(options.Inputs);
   ProcessQueue queue;
   bool complete =
-      QueueInputs(options.inputs, queue, {.openArchivesInFolders = options.archives, .lookUpDiskFileNames = lookUp});
+      QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
   ViewSettings view;
-  if (options.charset == "lower") view.UseLowerCaseSet();
+  if (options.Charset == "lower") view.UseLowerCaseSet();
   const ListingFormatter format = FormatterFor(options, view.Charset);
   StandardOutputSink out(!lookUp);
   // Reading and formatting share the machine's processors; the output keeps the queue's order.
@@ -171,7 +171,7 @@ int RunList(const ListOptions& options) {
   if (const std::optional<std::string> folder = out.Folder()) {
     out.Flush();  // what came before the folder comes first
     StandardOutputSink rest(false);
-    ListInOrder(QueueFromFolder(options.inputs, queue, *folder, options, complete), format, rest, WorkerThreads());
+    ListInOrder(QueueFromFolder(options.Inputs, queue, *folder, options, complete), format, rest, WorkerThreads());
     if (rest.Failed()) complete = false;
     rest.Flush();
   }
@@ -186,16 +186,16 @@ int RunList(const ListOptions& options) {
 void AddListCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<ListOptions>();
   auto* cmd = app.add_subcommand("list", "Print the directory listing of each disk");
-  cmd->add_option("--charset", options->charset, "Character set: upper or lower")
+  cmd->add_option("--charset", options->Charset, "Character set: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
-  auto* json = cmd->add_flag("--json", options->json, "One JSON object per disk (JSON Lines)");
-  cmd->add_option("--style", options->style,
+  auto* json = cmd->add_flag("--json", options->Json, "One JSON object per disk (JSON Lines)");
+  cmd->add_option("--style", options->Style,
                   "text: the regular text block; c64: the listing drawn in the C64 character set, reverse video "
                   "and (when COLORTERM is truecolor or 24bit) the C64 colours")
       ->check(CLI::IsMember({"text", "c64"}))
       ->excludes(json);
-  cmd->add_flag("--archives", options->archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->inputs,
+  cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
+  cmd->add_option("INPUT", options->Inputs,
                   "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
                   "@FILE (a list of paths, one per line)")
       ->required();

@@ -46,9 +46,9 @@ void ReportScan(const std::string& folder, const ScanOutcome& r) {
 
 bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options) {
   bool ok = true;
-  const std::vector<InputKind> kinds = KindsOfInputs(inputs, options.lookUpDiskFileNames, WorkerThreads());
+  const std::vector<InputKind> kinds = KindsOfInputs(inputs, options.LookUpDiskFileNames, WorkerThreads());
   const QueueInputOptions how{
-      .ArchivesInFolders = options.openArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped,
+      .ArchivesInFolders = options.OpenArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped,
       .Unlisted = UnlistedInputs::Queued};
   for (std::size_t at = 0; at < inputs.size(); ++at) {
     const std::string& input = inputs[at];

@@ -9,11 +9,11 @@
 namespace velmarine::cli {
 
 struct InputOptions {
-  bool openArchivesInFolders = false;  // --archives: a folder's scan takes the disks inside its archives
+  bool OpenArchivesInFolders = false;  // --archives: a folder's scan takes the disks inside its archives
   // False: an input named as a disk file (see NamesOnlyDiskFiles) is queued
   // as a file without looking it up. The caller then has to treat a disk that
   // turns out to be a folder, which a lookup would have scanned.
-  bool lookUpDiskFileNames = true;
+  bool LookUpDiskFileNames = true;
 };
 
 // Builds the queue the window would build from the same inputs (QueueInput

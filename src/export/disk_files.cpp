@@ -16,8 +16,8 @@ namespace {
 // The files one share of the disks names: the disks' own, and the archives
 // of the disks that are no files.
 struct FoundIds {
-  std::vector<std::pair<dev_t, ino_t>> disks;
-  std::vector<std::pair<dev_t, ino_t>> archives;
+  std::vector<std::pair<dev_t, ino_t>> Disks;
+  std::vector<std::pair<dev_t, ino_t>> Archives;
 };
 
 void LookUp(const std::vector<std::string>& disks, std::size_t from, std::size_t step, FoundIds& found) {
@@ -26,10 +26,10 @@ void LookUp(const std::vector<std::string>& disks, std::size_t from, std::size_t
     const std::string& disk = disks[i];
     struct stat st {};
     if (::stat(disk.c_str(), &st) == 0) {
-      found.disks.emplace_back(st.st_dev, st.st_ino);
+      found.Disks.emplace_back(st.st_dev, st.st_ino);
     } else if (const auto inside = SplitArchiveDiskPath(disk);
                inside && archives.insert(inside->Archive).second && ::stat(inside->Archive.c_str(), &st) == 0) {
-      found.archives.emplace_back(st.st_dev, st.st_ino);
+      found.Archives.emplace_back(st.st_dev, st.st_ino);
     }
   }
 }
@@ -52,8 +52,8 @@ std::string_view DiskFiles::Refusal(const std::string& path) {
     for (std::thread& helper : helpers) helper.join();
     ids_.emplace();
     for (const FoundIds& share : found) {
-      ids_->insert(share.disks.begin(), share.disks.end());
-      archiveIds_.insert(share.archives.begin(), share.archives.end());
+      ids_->insert(share.Disks.begin(), share.Disks.end());
+      archiveIds_.insert(share.Archives.begin(), share.Archives.end());
     }
   }
   const FileId id{output.st_dev, output.st_ino};

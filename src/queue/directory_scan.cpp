@@ -20,10 +20,10 @@ namespace {
 // One folder of the walk: what it holds, read in full and closed again
 // before its sub-folders are entered.
 struct FolderEntries {
-  std::string path;  // ends in a separator
-  std::vector<std::string> folders;
-  std::vector<std::string> files;  // disks, and archives when they are opened
-  std::size_t nextFolder = 0;
+  std::string Path;  // ends in a separator
+  std::vector<std::string> Folders;
+  std::vector<std::string> Files;  // disks, and archives when they are opened
+  std::size_t NextFolder = 0;
 };
 
 // Reads a folder's names and closes it; false (errno set) when it cannot be listed in full.
@@ -54,14 +54,14 @@ class DirectoryScanner {
     Enter(root, walk);
     while (!walk.empty() && !Stopped()) {
       FolderEntries& folder = walk.back();
-      if (folder.nextFolder < folder.folders.size()) {
-        const std::string next = folder.path + folder.folders[folder.nextFolder++] + "/";
+      if (folder.NextFolder < folder.Folders.size()) {
+        const std::string next = folder.Path + folder.Folders[folder.NextFolder++] + "/";
         Enter(next, walk);  // may move folder
         continue;
       }
-      for (const std::string& name : folder.files) {
+      for (const std::string& name : folder.Files) {
         if (Stopped()) break;
-        TakeFile(folder.path + name, name);
+        TakeFile(folder.Path + name, name);
       }
       walk.pop_back();
     }
@@ -91,7 +91,7 @@ class DirectoryScanner {
       if (names.empty()) return;  // what was read before a failure is still scanned
     }
     FolderEntries entries;
-    entries.path = directory;
+    entries.Path = directory;
     for (std::string& name : names) {
       const std::string path = directory + name;
       struct stat st {};
@@ -101,14 +101,14 @@ class DirectoryScanner {
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
-        entries.folders.push_back(std::move(name));
+        entries.Folders.push_back(std::move(name));
       } else if (S_ISREG(st.st_mode) && st.st_size > 0 &&
                  (IsDiskImageName(name) || (archives_ == ArchivesInScan::Opened && IsArchiveName(name)))) {
-        entries.files.push_back(std::move(name));
+        entries.Files.push_back(std::move(name));
       }
     }
-    std::sort(entries.folders.begin(), entries.folders.end(), ListedBefore);
-    std::sort(entries.files.begin(), entries.files.end(), ListedBefore);
+    std::sort(entries.Folders.begin(), entries.Folders.end(), ListedBefore);
+    std::sort(entries.Files.begin(), entries.Files.end(), ListedBefore);
     walk.push_back(std::move(entries));
   }
 

@@ -83,13 +83,13 @@ FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
   setToolTip(Utf8(window_texts::kBrowserToolTip));
 
   events_ = new RowEvents(this);
-  connect(events_, &RowEvents::changed, this, &FileBrowser::changed);
+  connect(events_, &RowEvents::Changed, this, &FileBrowser::Changed);
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (!index.isValid()) return;
     if (IsFolderRow(index)) {
       OpenRow(index);
     } else {
-      emit fileDoubleClicked();
+      emit FileDoubleClicked();
     }
   });
   connect(&files_, &QFileSystemModel::directoryLoaded, this, [this] { SelectPendingItem(); });
@@ -139,7 +139,7 @@ void FileBrowser::OpenTopLevel() {
   pendingItem_.clear();
   directory_.clear();
   ShowRows(&places_, QModelIndex());
-  emit changed();
+  emit Changed();
 }
 
 void FileBrowser::OpenFolder(const QString& directory) {
@@ -148,7 +148,7 @@ void FileBrowser::OpenFolder(const QString& directory) {
   QString rootPath = directory_;
   if (rootPath.size() > 1) rootPath.chop(1);
   ShowRows(&files_, files_.setRootPath(rootPath));
-  emit changed();
+  emit Changed();
 }
 
 void FileBrowser::BrowseTo(const QString& directory, const QString& item) {
@@ -194,7 +194,7 @@ bool FileBrowser::OpenRow(const QModelIndex& index) {
   switch (step.Type) {
     case BrowserStep::Kind::TopLevel: OpenTopLevel(); break;
     case BrowserStep::Kind::Folder: OpenFolder(FromFilePath(step.Folder)); break;
-    case BrowserStep::Kind::NotOpened: emit folderNotOpened(FromFilePath(step.Folder)); break;
+    case BrowserStep::Kind::NotOpened: emit FolderNotOpened(FromFilePath(step.Folder)); break;
   }
   return true;
 }
@@ -204,7 +204,7 @@ void FileBrowser::keyPressEvent(QKeyEvent* event) {
     const QModelIndexList selected = selectionModel()->selectedRows(0);
     if (!selected.isEmpty() && OpenRow(selected.front())) return;
     if (!selected.isEmpty()) {  // Enter on a disk queues it, as a double click does
-      emit fileDoubleClicked();
+      emit FileDoubleClicked();
       return;
     }
   }

@@ -29,9 +29,9 @@ class BrowserRows : public QSortFilterProxyModel {
 // the file-system root, the user's home folder and the mounted volumes.
 //
 // Reports a selection change, an opened folder and a click on the selected
-// row as changed(), a double click or Enter on a file as fileDoubleClicked().
+// row as Changed(), a double click or Enter on a file as FileDoubleClicked().
 // A double click or Enter on a folder, ".." or a place opens it; one that
-// cannot be listed is reported as folderNotOpened().
+// cannot be listed is reported as FolderNotOpened().
 class FileBrowser : public QTableView {
   Q_OBJECT
 
@@ -52,10 +52,10 @@ class FileBrowser : public QTableView {
   QModelIndex RowNamed(const QString& text) const;
 
  signals:
-  void changed();
-  void fileDoubleClicked();
+  void Changed();
+  void FileDoubleClicked();
   // A folder the user asked to open that cannot be listed (no access).
-  void folderNotOpened(const QString& folder);
+  void FolderNotOpened(const QString& folder);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -78,9 +78,9 @@ MainWindow::MainWindow(QWidget* parent, WindowFonts::Source fonts) : QWidget(par
   // the glyph images, cut from the embedded sheets.
   controller_ = std::make_unique<WindowController>(*this);
   queueModel_ = new QueueListModel(controller_->Queue(), this);
-  static_cast<QListView*>(Widget(WidgetId::queueList))->setModel(queueModel_);
+  static_cast<QListView*>(Widget(WidgetId::QueueList))->setModel(queueModel_);
   controller_->Start();
-  auto* separators = static_cast<QComboBox*>(Widget(WidgetId::separatorCombo));
+  auto* separators = static_cast<QComboBox*>(Widget(WidgetId::SeparatorCombo));
   QString widestItem;
   for (const std::string_view item : window_texts::kSeparatorItems) {
     separators->addItem(Utf8(item));
@@ -89,10 +89,10 @@ MainWindow::MainWindow(QWidget* parent, WindowFonts::Source fonts) : QWidget(par
       widestItem = Utf8(item);
   }
   separators->setCurrentIndex(0);
-  FitCaption(WidgetId::separatorCombo, widestItem, kDropDownRoom);
+  FitCaption(WidgetId::SeparatorCombo, widestItem, kDropDownRoom);
   Connect();
   setAcceptDrops(true);
-  pump_.AllowEndRequests(this, Widget(WidgetId::quitButton));
+  pump_.AllowEndRequests(this, Widget(WidgetId::QuitButton));
   Browser()->setFocus();
   // The progress dialog shows where the work is whenever the window repaints.
   pump_.SetBeforeRepaint([this] {
@@ -104,9 +104,9 @@ MainWindow::MainWindow(QWidget* parent, WindowFonts::Source fonts) : QWidget(par
 
 MainWindow::~MainWindow() { pump_.SetBeforeRepaint({}); }
 
-FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widget(WidgetId::fileBrowser)); }
+FileBrowser* MainWindow::Browser() const { return static_cast<FileBrowser*>(Widget(WidgetId::FileBrowser)); }
 
-ListingImageView* MainWindow::ImageView() const { return static_cast<ListingImageView*>(Widget(WidgetId::viewImage)); }
+ListingImageView* MainWindow::ImageView() const { return static_cast<ListingImageView*>(Widget(WidgetId::ViewImage)); }
 
 void MainWindow::BuildWidgets() {
   for (const WidgetLayout& layout : WindowWidgets()) {
@@ -153,7 +153,7 @@ void MainWindow::BuildWidgets() {
         break;
       }
       case WidgetKind::ImageView: {
-        auto* area = static_cast<QScrollArea*>(Widget(WidgetId::viewScrollArea));
+        auto* area = static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea));
         auto* view = new ListingImageView(nullptr);
         area->setWidget(view);
         widget = view;
@@ -191,21 +191,21 @@ void MainWindow::Connect() {
     }
   }
   FileBrowser* browser = Browser();
-  connect(browser, &FileBrowser::changed, this, [this] { Forward(WidgetId::fileBrowser, WidgetEventType::Change); });
-  connect(browser, &FileBrowser::fileDoubleClicked, this,
-          [this] { Forward(WidgetId::fileBrowser, WidgetEventType::DoubleClick); });
-  connect(browser, &FileBrowser::folderNotOpened, this, [this](const QString& folder) {
+  connect(browser, &FileBrowser::Changed, this, [this] { Forward(WidgetId::FileBrowser, WidgetEventType::Change); });
+  connect(browser, &FileBrowser::FileDoubleClicked, this,
+          [this] { Forward(WidgetId::FileBrowser, WidgetEventType::DoubleClick); });
+  connect(browser, &FileBrowser::FolderNotOpened, this, [this](const QString& folder) {
     if (ended_) return;
     EventPumpWork work(pump_);
     controller_->HandleFolderNotOpened(FilePath(folder));
   });
 
-  auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
-  connect(new RowEvents(queue), &RowEvents::changed, this, [this] { Forward(WidgetId::queueList); });
+  auto* queue = static_cast<QListView*>(Widget(WidgetId::QueueList));
+  connect(new RowEvents(queue), &RowEvents::Changed, this, [this] { Forward(WidgetId::QueueList); });
   // Delete in the queue removes the selected row, as "Remove Current" does.
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), queue);
   remove->setContext(Qt::WidgetShortcut);
-  connect(remove, &QShortcut::activated, this, [this] { Forward(WidgetId::removeCurrentButton); });
+  connect(remove, &QShortcut::activated, this, [this] { Forward(WidgetId::RemoveCurrentButton); });
 
   // Escape pressed in the main window ends the program (asking first when
   // disks are queued); in a dialog it closes only the dialog, which has a
@@ -324,13 +324,13 @@ void MainWindow::BrowseTo(const std::string& directory, const std::string& itemN
 void MainWindow::QueueChanged() { queueModel_->Reload(); }
 
 int MainWindow::SelectedQueueRow() {
-  const auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
+  const auto* queue = static_cast<QListView*>(Widget(WidgetId::QueueList));
   const QModelIndexList selected = queue->selectionModel()->selectedRows();
   return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void MainWindow::SelectQueueRow(int row) {
-  auto* queue = static_cast<QListView*>(Widget(WidgetId::queueList));
+  auto* queue = static_cast<QListView*>(Widget(WidgetId::QueueList));
   if (row < 0 || row >= queueModel_->rowCount()) {
     queue->selectionModel()->clear();
     return;
@@ -378,14 +378,14 @@ void MainWindow::ShowPending() {
 }
 
 void MainWindow::ScrollListingToTop() {
-  auto* area = static_cast<QScrollArea*>(Widget(WidgetId::viewScrollArea));
+  auto* area = static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea));
   area->verticalScrollBar()->setValue(0);
   area->horizontalScrollBar()->setValue(0);
 }
 
 void MainWindow::SetListingRowHeight(int pixels) {
   // A wheel step scrolls the desktop's number of lines (three by default) of this height.
-  static_cast<QScrollArea*>(Widget(WidgetId::viewScrollArea))->verticalScrollBar()->setSingleStep(pixels);
+  static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea))->verticalScrollBar()->setSingleStep(pixels);
 }
 
 bool MainWindow::Ask(const WindowQuestion& question) {
@@ -429,7 +429,7 @@ std::string MainWindow::AskDirectory(const std::string& title) {
 }
 
 int MainWindow::SelectedSeparator() {
-  return static_cast<QComboBox*>(Widget(WidgetId::separatorCombo))->currentIndex();
+  return static_cast<QComboBox*>(Widget(WidgetId::SeparatorCombo))->currentIndex();
 }
 
 bool MainWindow::OpenLink(const std::string& address) {

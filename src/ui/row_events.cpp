@@ -11,10 +11,10 @@ RowEvents::RowEvents(QAbstractItemView* view) : QObject(view), view_(view) {
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (quiet_) return;
     pressChangedSelection_ = true;
-    emit changed();
+    emit Changed();
   });
   connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    if (!pressChangedSelection_ && view_->selectionModel()->isSelected(index)) emit changed();
+    if (!pressChangedSelection_ && view_->selectionModel()->isSelected(index)) emit Changed();
   });
 }
 

@@ -19,7 +19,7 @@ class RowEvents : public QObject {
   void SetQuiet(bool quiet) { quiet_ = quiet; }
 
  signals:
-  void changed();
+  void Changed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

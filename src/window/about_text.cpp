@@ -32,7 +32,7 @@ std::string AboutText() {
   };
   std::string text;
   for (const std::string_view piece : kPieces) text += piece;
-  text += WebLinks::ArchiveHost;
+  text += WebLinks::kArchiveHost;
   text += '\n';
   return text;
 }

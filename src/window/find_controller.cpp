@@ -1,8 +1,8 @@
 #include "window/find_controller.h"
 
+#include "catalog/catalog.h"
 #include "window/find_texts.h"
 #include "window/window_texts.h"
-#include "catalog/catalog.h"
 
 namespace velmarine {
 
@@ -63,8 +63,7 @@ void FindController::AskForSearch() {
     view_.SetFindStatus(std::string(find_texts::kEmptyPatternText));
     return;
   }
-  Search search{
-      source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr}, generation_};
+  Search search{source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr}, generation_};
   if (!source_->IsCatalogue()) search.Request.Queue = window_.Queue().Snapshot();
   {
     const std::lock_guard lock(mutex_);

@@ -52,7 +52,6 @@ class QueueFindSource : public FindSource {
   std::vector<QueuedEntry> entries_;
 };
 
-
 namespace {
 
 std::string WithoutTrailingBlanks(const std::string& text) {
@@ -71,8 +70,7 @@ FoundState StateOf(catalog::DiskState state) {
 FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, CharacterSet charset, FoundState state) {
   const DirectoryEntry entry = DecodeEntryRecord(record);
   return {std::move(path), slot, Latin1ToUtf8(ShownName(entry, charset)),
-          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charset))),
-          state};
+          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charset))), state};
 }
 
 }  // namespace
@@ -107,7 +105,8 @@ void QueueFindSource::ReadQueue(std::shared_ptr<const std::vector<std::string>> 
     for (int slot = 0; slot <= last; ++slot) {
       const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
       if (entry.NameColumn.empty()) continue;
-      entries_.push_back({disk, slot, entry.Record, ShownName(entry, CharacterSet::UpperCase), ShownName(entry, CharacterSet::LowerCase)});
+      entries_.push_back({disk, slot, entry.Record, ShownName(entry, CharacterSet::UpperCase),
+                          ShownName(entry, CharacterSet::LowerCase)});
     }
   }
 }

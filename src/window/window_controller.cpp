@@ -106,7 +106,7 @@ void WindowController::Start() {
   SetRemoveButtonsEnabled(false);
   for (const WidgetId button : kExportButtons) view_.SetEnabled(button, false);
   SetViewTogglesEnabled(false);
-  view_.SetEnabled(WidgetId::addDirButton, false);
+  view_.SetEnabled(WidgetId::AddDirButton, false);
   view_.ShowBlankPicture();
   view_.SetListingRowHeight(app_.View.CellSize());
 }
@@ -165,7 +165,7 @@ bool WindowController::ShowFoundDisk(const std::string& path) {
 void WindowController::HandleWidgetEvent(WidgetId source, WidgetEventType type) {
   if (handling_) {
     // "Quit" during long work ends the program once the work has stopped; all else waits for nothing.
-    if (source == WidgetId::quitButton) endRequested_ = true;
+    if (source == WidgetId::QuitButton) endRequested_ = true;
     return;
   }
   const HandlingScope scope(handling_);
@@ -237,30 +237,30 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
   SyncExportButtons();
   const std::string selected = SelectedBrowserText();
   if (selected == window_texts::kBrowserHeader || selected == kParentFolderRow)
-    view_.SetEnabled(WidgetId::addDirButton, false);
+    view_.SetEnabled(WidgetId::AddDirButton, false);
 
   switch (source) {
-    case WidgetId::fileBrowser: OnFileBrowser(type); break;
-    case WidgetId::addDirButton: AddSelectedDirectory(); break;
-    case WidgetId::importListButton: ImportList(); break;
-    case WidgetId::queueList: OnQueueList(); break;
-    case WidgetId::removeCurrentButton: RemoveCurrent(); break;
-    case WidgetId::removeAllButton: RemoveAll(); break;
-    case WidgetId::upperSetButton:
-    case WidgetId::lowerSetButton:
-    case WidgetId::c64ColoursButton:
-    case WidgetId::blackWhiteButton:
-    case WidgetId::scale1xButton:
-    case WidgetId::scale2xButton: OnViewToggle(source); break;
-    case WidgetId::quitButton: view_.EndProgram(); break;
-    case WidgetId::visitMakerButton: OpenLink(WebLinks::MakerHomePage); break;
-    case WidgetId::visitArchiveButton: OpenLink(WebLinks::ArchiveHomePage); break;
-    case WidgetId::donationButton: OpenLink(WebLinks::DonationPage); break;
-    case WidgetId::aboutButton: ShowAbout(); break;
-    case WidgetId::exportPngButton: Export(ExportKind::Png); break;
-    case WidgetId::exportTxtButton: Export(ExportKind::Txt); break;
-    case WidgetId::exportCsvButton: Export(ExportKind::Csv); break;
-    case WidgetId::exportPdfButton: Export(ExportKind::Pdf); break;
+    case WidgetId::FileBrowser: OnFileBrowser(type); break;
+    case WidgetId::AddDirButton: AddSelectedDirectory(); break;
+    case WidgetId::ImportListButton: ImportList(); break;
+    case WidgetId::QueueList: OnQueueList(); break;
+    case WidgetId::RemoveCurrentButton: RemoveCurrent(); break;
+    case WidgetId::RemoveAllButton: RemoveAll(); break;
+    case WidgetId::UpperSetButton:
+    case WidgetId::LowerSetButton:
+    case WidgetId::C64ColoursButton:
+    case WidgetId::BlackWhiteButton:
+    case WidgetId::Scale1xButton:
+    case WidgetId::Scale2xButton: OnViewToggle(source); break;
+    case WidgetId::QuitButton: view_.EndProgram(); break;
+    case WidgetId::VisitMakerButton: OpenLink(WebLinks::kMakerHomePage); break;
+    case WidgetId::VisitArchiveButton: OpenLink(WebLinks::kArchiveHomePage); break;
+    case WidgetId::DonationButton: OpenLink(WebLinks::kDonationPage); break;
+    case WidgetId::AboutButton: ShowAbout(); break;
+    case WidgetId::ExportPngButton: Export(ExportKind::Png); break;
+    case WidgetId::ExportTxtButton: Export(ExportKind::Txt); break;
+    case WidgetId::ExportCsvButton: Export(ExportKind::Csv); break;
+    case WidgetId::ExportPdfButton: Export(ExportKind::Pdf); break;
     default: break;  // labels, frames, the separator list and the view have no handler
   }
 }
@@ -268,7 +268,7 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
 void WindowController::SyncExportButtons() {
   const bool queued = app_.Queue.Count() > 0;
   for (const WidgetId button : kExportButtons) view_.SetEnabled(button, queued);
-  view_.SetEnabled(WidgetId::removeAllButton, queued);
+  view_.SetEnabled(WidgetId::RemoveAllButton, queued);
 }
 
 void WindowController::SetViewTogglesEnabled(bool enabled) {
@@ -277,18 +277,18 @@ void WindowController::SetViewTogglesEnabled(bool enabled) {
 
 // Remove All follows the queue (SyncExportButtons); Remove Current needs a selected row.
 void WindowController::SetRemoveButtonsEnabled(bool enabled) {
-  view_.SetEnabled(WidgetId::removeCurrentButton, enabled);
-  view_.SetEnabled(WidgetId::removeAllButton, app_.Queue.Count() > 0);
+  view_.SetEnabled(WidgetId::RemoveCurrentButton, enabled);
+  view_.SetEnabled(WidgetId::RemoveAllButton, app_.Queue.Count() > 0);
 }
 
 void WindowController::PressTogglesOfView() {
   const ViewSettings& v = app_.View;
-  view_.SetPressed(WidgetId::upperSetButton, v.Charset == CharacterSet::UpperCase);
-  view_.SetPressed(WidgetId::lowerSetButton, v.Charset == CharacterSet::LowerCase);
-  view_.SetPressed(WidgetId::c64ColoursButton, v.Colours == ColourScheme::C64);
-  view_.SetPressed(WidgetId::blackWhiteButton, v.Colours == ColourScheme::BlackWhite);
-  view_.SetPressed(WidgetId::scale1xButton, v.Scale == ViewScale::X1);
-  view_.SetPressed(WidgetId::scale2xButton, v.Scale == ViewScale::X2);
+  view_.SetPressed(WidgetId::UpperSetButton, v.Charset == CharacterSet::UpperCase);
+  view_.SetPressed(WidgetId::LowerSetButton, v.Charset == CharacterSet::LowerCase);
+  view_.SetPressed(WidgetId::C64ColoursButton, v.Colours == ColourScheme::C64);
+  view_.SetPressed(WidgetId::BlackWhiteButton, v.Colours == ColourScheme::BlackWhite);
+  view_.SetPressed(WidgetId::Scale1xButton, v.Scale == ViewScale::X1);
+  view_.SetPressed(WidgetId::Scale2xButton, v.Scale == ViewScale::X2);
 }
 
 std::string WindowController::SelectedBrowserText() {
@@ -307,8 +307,8 @@ void WindowController::ShowDisk(const std::string& path) {
     return;
   }
   view_.ShowBlankPicture();
-  view_.SetText(WidgetId::hiddenTextLabel, "");
-  view_.SetText(WidgetId::contentsFrame, window_texts::NotShownTitle(path, std::string(DescribeOutcome(outcome))));
+  view_.SetText(WidgetId::HiddenTextLabel, "");
+  view_.SetText(WidgetId::ContentsFrame, window_texts::NotShownTitle(path, std::string(DescribeOutcome(outcome))));
   SetViewTogglesEnabled(false);
 }
 
@@ -326,7 +326,7 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
 
   switch (type) {
     case WidgetEventType::DoubleClick:
-      view_.SetEnabled(WidgetId::addDirButton, false);
+      view_.SetEnabled(WidgetId::AddDirButton, false);
       if (!selected) return;
       browserItemName_ = text;
       QueueByDoubleClick();
@@ -335,11 +335,11 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
       browserDirectory_ = view_.BrowserDirectory();
       browserItemName_ = text;
       if (selected && MentionsDiskImage(text)) {
-        view_.SetEnabled(WidgetId::addDirButton, false);
+        view_.SetEnabled(WidgetId::AddDirButton, false);
         ShowDisk(browserDirectory_ + browserItemName_);
       } else {
         // ".." names the folder above: adding it would add far more than the user sees.
-        view_.SetEnabled(WidgetId::addDirButton, !(selected && text == kParentFolderRow));
+        view_.SetEnabled(WidgetId::AddDirButton, !(selected && text == kParentFolderRow));
       }
       break;
     case WidgetEventType::Other: break;
@@ -358,12 +358,12 @@ void WindowController::OnQueueList() {
 
 void WindowController::OnViewToggle(WidgetId toggle) {
   switch (toggle) {
-    case WidgetId::upperSetButton: app_.View.UseUpperCaseSet(); break;
-    case WidgetId::lowerSetButton: app_.View.UseLowerCaseSet(); break;
-    case WidgetId::c64ColoursButton: app_.View.UseC64Colours(); break;
-    case WidgetId::blackWhiteButton: app_.View.UseBlackWhite(); break;
-    case WidgetId::scale1xButton: app_.View.UseScale1x(); break;
-    case WidgetId::scale2xButton: app_.View.UseScale2x(); break;
+    case WidgetId::UpperSetButton: app_.View.UseUpperCaseSet(); break;
+    case WidgetId::LowerSetButton: app_.View.UseLowerCaseSet(); break;
+    case WidgetId::C64ColoursButton: app_.View.UseC64Colours(); break;
+    case WidgetId::BlackWhiteButton: app_.View.UseBlackWhite(); break;
+    case WidgetId::Scale1xButton: app_.View.UseScale1x(); break;
+    case WidgetId::Scale2xButton: app_.View.UseScale2x(); break;
     default: return;
   }
   app_.RenderListing();
@@ -390,7 +390,7 @@ void WindowController::QueueByDoubleClick() {
 
 void WindowController::AddSelectedDirectory() {
   const std::optional<std::string> selected = view_.BrowserSelectedText();
-  view_.SetEnabled(WidgetId::addDirButton, false);
+  view_.SetEnabled(WidgetId::AddDirButton, false);
   if (!selected) return;  // no folder is selected: there is nothing to scan
   AddTree(view_.BrowserDirectory() + *selected + "/", InputKind::Folder);
 }
@@ -406,7 +406,7 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
     scanStart_.reset();
   }
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, window_texts::QueueTitle(app_.Queue.Count()));
+  view_.SetText(WidgetId::QueueFrame, window_texts::QueueTitle(app_.Queue.Count()));
   if (app_.Queue.Count() > 0) {
     view_.SelectQueueRow(0);
     SetRemoveButtonsEnabled(true);
@@ -504,14 +504,14 @@ void WindowController::RemoveCurrent() {
   ResetQueueView();
   app_.Queue.RemoveAt(row);
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, window_texts::QueueTitle(app_.Queue.Count()));
+  view_.SetText(WidgetId::QueueFrame, window_texts::QueueTitle(app_.Queue.Count()));
 }
 
 void WindowController::RemoveAll() {
   ResetQueueView();
   app_.Queue.RemoveAll();
   view_.QueueChanged();
-  view_.SetText(WidgetId::queueFrame, std::string(window_texts::kQueueFrame));
+  view_.SetText(WidgetId::QueueFrame, std::string(window_texts::kQueueFrame));
 }
 
 void WindowController::ShowAbout() {
@@ -580,10 +580,10 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
   return report;
 }
 
-void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::hiddenTextLabel, text); }
+void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::HiddenTextLabel, text); }
 
 void WindowController::DiskShown(const std::string& path) {
-  view_.SetText(WidgetId::contentsFrame, window_texts::DiskTitle(path));
+  view_.SetText(WidgetId::ContentsFrame, window_texts::DiskTitle(path));
 }
 
 void WindowController::PumpEvents() {
@@ -606,7 +606,7 @@ void WindowController::ViewResized(int width, int height) { view_.DropListing(wi
 void WindowController::BitmapReady(const Picture& bitmap) { view_.ShowListing(bitmap); }
 
 void WindowController::CountChanged(std::size_t count, QueueFill fill) {
-  view_.SetText(WidgetId::queueFrame,
+  view_.SetText(WidgetId::QueueFrame,
                 fill == QueueFill::Importing ? window_texts::ImportQueueTitle(count) : window_texts::QueueTitle(count));
 }
 

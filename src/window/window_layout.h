@@ -73,10 +73,10 @@ bool WrapsWords(WidgetId id);
 inline constexpr int kBrowserColumnWidth = 273;
 
 // The six view toggles, as pairs of partners.
-inline constexpr std::array<WidgetId, 6> kViewToggles = {WidgetId::upperSetButton,   WidgetId::lowerSetButton,
-                                                         WidgetId::c64ColoursButton, WidgetId::blackWhiteButton,
-                                                         WidgetId::scale1xButton,    WidgetId::scale2xButton};
-inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::exportPngButton, WidgetId::exportCsvButton,
-                                                           WidgetId::exportTxtButton, WidgetId::exportPdfButton};
+inline constexpr std::array<WidgetId, 6> kViewToggles = {WidgetId::UpperSetButton,   WidgetId::LowerSetButton,
+                                                         WidgetId::C64ColoursButton, WidgetId::BlackWhiteButton,
+                                                         WidgetId::Scale1xButton,    WidgetId::Scale2xButton};
+inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::ExportPngButton, WidgetId::ExportCsvButton,
+                                                           WidgetId::ExportTxtButton, WidgetId::ExportPdfButton};
 
 }  // namespace velmarine

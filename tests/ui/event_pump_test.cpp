@@ -94,15 +94,15 @@ TEST(WindowLinks, EachPressOpensThePageAndTheWindowStaysUsable) {
   MainWindow window;
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  for (const WidgetId id : {WidgetId::visitMakerButton, WidgetId::visitMakerButton, WidgetId::visitArchiveButton,
-                            WidgetId::donationButton}) {
+  for (const WidgetId id : {WidgetId::VisitMakerButton, WidgetId::VisitMakerButton, WidgetId::VisitArchiveButton,
+                            WidgetId::DonationButton}) {
     QTest::mouseClick(static_cast<QPushButton*>(window.Widget(id)), Qt::LeftButton);
   }
   QDesktopServices::unsetUrlHandler("https");
-  EXPECT_EQ(catcher.opened, QStringList({QString::fromUtf8(WebLinks::MakerHomePage.data()),
-                                         QString::fromUtf8(WebLinks::MakerHomePage.data()),
-                                         QString::fromUtf8(WebLinks::ArchiveHomePage.data()),
-                                         QString::fromUtf8(WebLinks::DonationPage.data())}));
+  EXPECT_EQ(catcher.opened, QStringList({QString::fromUtf8(WebLinks::kMakerHomePage.data()),
+                                         QString::fromUtf8(WebLinks::kMakerHomePage.data()),
+                                         QString::fromUtf8(WebLinks::kArchiveHomePage.data()),
+                                         QString::fromUtf8(WebLinks::kDonationPage.data())}));
   EXPECT_FALSE(window.EndRequested());
   EXPECT_TRUE(window.isEnabled());
 }

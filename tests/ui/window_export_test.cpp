@@ -102,7 +102,7 @@ class WindowExport : public ::testing::Test {
   }
 
   FileBrowser* Browser() { return window.Browser(); }
-  auto* QueueList() { return static_cast<QListView*>(window.Widget(W::queueList)); }
+  auto* QueueList() { return static_cast<QListView*>(window.Widget(W::QueueList)); }
   void Click(W id) { QTest::mouseClick(static_cast<QPushButton*>(window.Widget(id)), Qt::LeftButton); }
   QString Title(W id) { return static_cast<QGroupBox*>(window.Widget(id))->title(); }
 
@@ -118,8 +118,8 @@ class WindowExport : public ::testing::Test {
         },
         kWaitMs));
     QTest::mouseClick(Browser()->viewport(), Qt::LeftButton, {}, Browser()->visualRect(row).center());
-    ASSERT_TRUE(window.Widget(W::addDirButton)->isEnabled());
-    Click(W::addDirButton);
+    ASSERT_TRUE(window.Widget(W::AddDirButton)->isEnabled());
+    Click(W::AddDirButton);
   }
   void ClickQueueRow(int row) {
     QTest::mouseClick(QueueList()->viewport(), Qt::LeftButton, {},
@@ -193,18 +193,18 @@ TEST_P(WindowExportSameAsTool, FourExportsWriteTheToolsBytesAndSaySo) {
   const int queued = QueueList()->model()->rowCount();
   ASSERT_GT(queued, 0);
   ClickQueueRow(0);  // shows a disk, so that the view toggles work
-  Click(W::lowerSetButton);
-  Click(W::blackWhiteButton);
-  Click(W::scale2xButton);
-  static_cast<QComboBox*>(window.Widget(W::separatorCombo))->setCurrentIndex(1);  // comma
+  Click(W::LowerSetButton);
+  Click(W::BlackWhiteButton);
+  Click(W::Scale2xButton);
+  static_cast<QComboBox*>(window.Widget(W::SeparatorCombo))->setCurrentIndex(1);  // comma
 
   const std::string out = dir.File("window");
   fs::create_directories(out + "/png");
   SeenMessage png, txt, csv, pdf;
-  ClickWith(W::exportPngButton, {ChooseFolder(out + "/png"), Read(png)});
-  ClickWith(W::exportTxtButton, {SaveAs(out + "/all.txt"), Read(txt)});
-  ClickWith(W::exportCsvButton, {SaveAs(out + "/all.csv"), Read(csv)});
-  ClickWith(W::exportPdfButton, {SaveAs(out + "/all.pdf"), Read(pdf)});
+  ClickWith(W::ExportPngButton, {ChooseFolder(out + "/png"), Read(png)});
+  ClickWith(W::ExportTxtButton, {SaveAs(out + "/all.txt"), Read(txt)});
+  ClickWith(W::ExportCsvButton, {SaveAs(out + "/all.csv"), Read(csv)});
+  ClickWith(W::ExportPdfButton, {SaveAs(out + "/all.pdf"), Read(pdf)});
 
   const std::string n = std::to_string(queued);
   EXPECT_EQ(png.title, "Info");
@@ -213,8 +213,8 @@ TEST_P(WindowExportSameAsTool, FourExportsWriteTheToolsBytesAndSaySo) {
   EXPECT_EQ(csv.text.toStdString(), n + " entries were exported to " + out + "/all.csv as a single CSV file");
   EXPECT_EQ(pdf.text.toStdString(), n + " entries were exported to " + out + "/all.pdf as a single PDF file");
   // The PDF leaves 1X pressed.
-  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::scale1xButton))->isChecked());
-  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());
+  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::Scale1xButton))->isChecked());
+  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::Scale2xButton))->isChecked());
 
   const std::string cli = dir.File("cli");
   const test::CliResult result = test::RunCli("export --png '" + cli + "/png' --txt '" + cli + "/all.txt' --csv '" +
@@ -245,22 +245,22 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
     Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
     return true;
   }});
-  Click(W::importListButton);
+  Click(W::ImportListButton);
   ASSERT_TRUE(import.Done());
   ASSERT_EQ(QueueList()->model()->rowCount(), 3000);
-  EXPECT_EQ(Title(W::queueFrame), "Current D64 files in process queue: 3000");
+  EXPECT_EQ(Title(W::QueueFrame), "Current D64 files in process queue: 3000");
 
   const std::string out = dir.File("kept.txt");
   std::ofstream(out, std::ios::binary) << "the earlier export";
   HoldTheWorkForCancelAt(100);
   SeenMessage message;
   QString shownCount;
-  ClickWith(W::exportTxtButton, {SaveAs(out), ConfirmReplace(),
+  ClickWith(W::ExportTxtButton, {SaveAs(out), ConfirmReplace(),
                                  [&] {
                                    ProgressDialog* progress = window.Progress();
                                    if (progress == nullptr || !progress->isVisible()) return false;
                                    // A click on the window meanwhile is dropped; the dialog's Cancel is taken.
-                                   QTest::mouseClick(static_cast<QPushButton*>(window.Widget(W::removeAllButton)),
+                                   QTest::mouseClick(static_cast<QPushButton*>(window.Widget(W::RemoveAllButton)),
                                                      Qt::LeftButton);
                                    shownCount = progress->findChildren<QLabel*>().front()->text();
                                    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
@@ -284,13 +284,13 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
 
 TEST_F(WindowExport, CancelledPngExportKeepsThePicturesWrittenAndCountsThem) {
   const std::string list = LongList(400);
-  ClickWith(W::importListButton, {SaveAs(list)});
+  ClickWith(W::ImportListButton, {SaveAs(list)});
   ASSERT_EQ(QueueList()->model()->rowCount(), 400);
   const std::string out = dir.File("png");
   fs::create_directories(out);
   HoldTheWorkForCancelAt(10);
   SeenMessage message;
-  ClickWith(W::exportPngButton, {ChooseFolder(out),
+  ClickWith(W::ExportPngButton, {ChooseFolder(out),
                                  [&] {
                                    ProgressDialog* progress = window.Progress();
                                    // Pressed once the work is held, so that pictures were written before.
@@ -342,9 +342,9 @@ TEST_P(EscapeInARequester, ClosesOnlyTheRequesterAndDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requesters, EscapeInARequester,
-    ::testing::Values(RequesterCase{"Txt", W::exportTxtButton}, RequesterCase{"Csv", W::exportCsvButton},
-                      RequesterCase{"Pdf", W::exportPdfButton}, RequesterCase{"Png", W::exportPngButton},
-                      RequesterCase{"Import", W::importListButton}),
+    ::testing::Values(RequesterCase{"Txt", W::ExportTxtButton}, RequesterCase{"Csv", W::ExportCsvButton},
+                      RequesterCase{"Pdf", W::ExportPdfButton}, RequesterCase{"Png", W::ExportPngButton},
+                      RequesterCase{"Import", W::ImportListButton}),
     [](const ::testing::TestParamInfo<RequesterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowExport, DroppedFolderAndDiskAreQueued) {
@@ -353,7 +353,7 @@ TEST_F(WindowExport, DroppedFolderAndDiskAreQueued) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder)), QUrl::fromLocalFile(QString::fromStdString(extra)),
                 QUrl("https://example.org/x.d64")});
-  const QPoint at = window.Widget(W::queueList)->geometry().center();
+  const QPoint at = window.Widget(W::QueueList)->geometry().center();
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -362,8 +362,8 @@ TEST_F(WindowExport, DroppedFolderAndDiskAreQueued) {
 
   EXPECT_EQ(QueueList()->model()->rowCount(), 11);  // ten in the folder, and the disk
   EXPECT_EQ(QueueList()->model()->index(10, 0).data().toString(), "extra.d64");
-  EXPECT_EQ(Title(W::queueFrame), "D64 files in process queue (11)");
-  EXPECT_EQ(Title(W::contentsFrame), "Directory Structure - \"extra.d64\"");
+  EXPECT_EQ(Title(W::QueueFrame), "D64 files in process queue (11)");
+  EXPECT_EQ(Title(W::ContentsFrame), "Directory Structure - \"extra.d64\"");
   for (const W button : kExportButtons) EXPECT_TRUE(window.Widget(button)->isEnabled()) << WidgetName(button);
 }
 

@@ -81,7 +81,7 @@ class WindowScenario : public ::testing::Test {
     QTest::mouseDClick(Browser()->viewport(), Qt::LeftButton, {}, at);
   }
   void Click(W id) { QTest::mouseClick(static_cast<QPushButton*>(window.Widget(id)), Qt::LeftButton); }
-  int QueueRows() { return static_cast<QListView*>(window.Widget(W::queueList))->model()->rowCount(); }
+  int QueueRows() { return static_cast<QListView*>(window.Widget(W::QueueList))->model()->rowCount(); }
 
   // The view shows the listing bitmap itself, not a copy.
   void ExpectViewShowsTheBitmap() {
@@ -100,38 +100,38 @@ TEST_F(WindowScenario, SelectingADiskShowsItsListingHiddenTextAndTitleAndToggles
   // Only folders and disks are listed, ".." first.
   EXPECT_EQ(Browser()->model()->index(0, 0, Browser()->rootIndex()).data().toString(), "..");
   EXPECT_FALSE(Browser()->RowNamed("notes.txt").isValid());
-  EXPECT_FALSE(Enabled(W::upperSetButton));
+  EXPECT_FALSE(Enabled(W::UpperSetButton));
 
   ClickRow("alpha.d64");
   EXPECT_EQ(App().CurrentDiskPath, dir.File("alpha.d64"));
   ExpectViewShowsTheBitmap();
   EXPECT_EQ(window.ImageView()->width(), 228);
-  EXPECT_EQ(Text(W::hiddenTextLabel), "HELLO ALPHA");
-  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
+  EXPECT_EQ(Text(W::HiddenTextLabel), "HELLO ALPHA");
+  EXPECT_EQ(Text(W::ContentsFrame), "Directory Structure - \"alpha.d64\"");
   EXPECT_EQ(QueueRows(), 0);
   for (const W toggle : kViewToggles) EXPECT_TRUE(Enabled(toggle)) << WidgetName(toggle);
-  EXPECT_FALSE(Enabled(W::addDirButton));
+  EXPECT_FALSE(Enabled(W::AddDirButton));
 
-  Click(W::scale2xButton);
+  Click(W::Scale2xButton);
   EXPECT_EQ(App().View.Scale, ViewScale::X2);
   ExpectViewShowsTheBitmap();
   EXPECT_EQ(window.ImageView()->width(), 456);
-  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::scale2xButton))->isChecked());
-  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::scale1xButton))->isChecked());
+  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::Scale2xButton))->isChecked());
+  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::Scale1xButton))->isChecked());
 
-  Click(W::blackWhiteButton);
+  Click(W::BlackWhiteButton);
   ExpectViewShowsTheBitmap();
   EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0), QColor(255, 255, 255));
-  Click(W::c64ColoursButton);
+  Click(W::C64ColoursButton);
   EXPECT_EQ(window.ImageView()->Image().pixelColor(0, 0), QColor(kC64Background.R, kC64Background.G, kC64Background.B));
 
   // A click on the pressed toggle leaves it pressed.
-  Click(W::c64ColoursButton);
-  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::c64ColoursButton))->isChecked());
+  Click(W::C64ColoursButton);
+  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::C64ColoursButton))->isChecked());
 
   // Hidden text is shown as text, never as markup.
   ClickRow("beta.D64");
-  EXPECT_EQ(Text(W::hiddenTextLabel), "BETA <b>TEXT</b>");
+  EXPECT_EQ(Text(W::HiddenTextLabel), "BETA <b>TEXT</b>");
   ExpectViewShowsTheBitmap();
 }
 
@@ -141,15 +141,15 @@ TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
   ClickRow("old.d64s");
   // Said in the frame title over a blank view; nothing to switch.
   for (const W toggle : kViewToggles) EXPECT_FALSE(Enabled(toggle)) << WidgetName(toggle);
-  EXPECT_FALSE(Enabled(W::addDirButton));
-  EXPECT_EQ(Text(W::contentsFrame), "\"old.d64s\" cannot be shown: a directory");
+  EXPECT_FALSE(Enabled(W::AddDirButton));
+  EXPECT_EQ(Text(W::ContentsFrame), "\"old.d64s\" cannot be shown: a directory");
   EXPECT_EQ(window.ImageView()->Image().size(), QSize(1, 1));
 
   DoubleClickRow("old.d64s");
   EXPECT_EQ(Browser()->Directory(), dir.File("old.d64s") + "/");
   EXPECT_EQ(QueueRows(), 0);
   EXPECT_FALSE(Browser()->SelectedText().has_value());
-  EXPECT_TRUE(Enabled(W::addDirButton));
+  EXPECT_TRUE(Enabled(W::AddDirButton));
   // Enter on ".." goes back up.
   ClickRow("..");
   QTest::keyClick(Browser(), Qt::Key_Return);
@@ -160,32 +160,32 @@ TEST_F(WindowScenario, DoubleClickQueuesADiskAndAQueueRowShowsIt) {
   OpenFolder(dir.path());
   DoubleClickRow("alpha.d64");
   EXPECT_EQ(QueueRows(), 1);
-  EXPECT_EQ(Text(W::queueFrame), "D64 files in process queue (1)");
+  EXPECT_EQ(Text(W::QueueFrame), "D64 files in process queue (1)");
   for (const W button : kExportButtons) EXPECT_TRUE(Enabled(button)) << WidgetName(button);
 
   ClickRow("beta.D64");
-  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"beta.D64\"");
-  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  EXPECT_EQ(Text(W::ContentsFrame), "Directory Structure - \"beta.D64\"");
+  auto* queue = static_cast<QListView*>(window.Widget(W::QueueList));
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
-  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"alpha.d64\"");
-  EXPECT_TRUE(Enabled(W::removeCurrentButton));
+  EXPECT_EQ(Text(W::ContentsFrame), "Directory Structure - \"alpha.d64\"");
+  EXPECT_TRUE(Enabled(W::RemoveCurrentButton));
   // A click on the browser row that is still selected shows that disk again.
   ClickRow("beta.D64");
-  EXPECT_EQ(Text(W::contentsFrame), "Directory Structure - \"beta.D64\"");
-  EXPECT_FALSE(Enabled(W::removeCurrentButton));
+  EXPECT_EQ(Text(W::ContentsFrame), "Directory Structure - \"beta.D64\"");
+  EXPECT_FALSE(Enabled(W::RemoveCurrentButton));
 
-  EXPECT_TRUE(Enabled(W::removeAllButton));  // the queue holds a disk, whatever row is selected
+  EXPECT_TRUE(Enabled(W::RemoveAllButton));  // the queue holds a disk, whatever row is selected
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
-  Click(W::removeAllButton);
+  Click(W::RemoveAllButton);
   EXPECT_EQ(QueueRows(), 0);
   EXPECT_EQ(window.ImageView()->Image().size(), QSize(1, 1));
-  EXPECT_EQ(Text(W::queueFrame), "D64 files in process queue");
+  EXPECT_EQ(Text(W::QueueFrame), "D64 files in process queue");
   for (const W button : kExportButtons) EXPECT_FALSE(Enabled(button)) << WidgetName(button);
 }
 
 TEST_F(WindowScenario, PathGivenAtStartSelectsAndShowsTheDisk) {
   ASSERT_TRUE(window.Controller().OpenPath(dir.File("beta.D64")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(W::contentsFrame) == "Directory Structure - \"beta.D64\""; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(W::ContentsFrame) == "Directory Structure - \"beta.D64\""; }, kWaitMs));
   EXPECT_EQ(Browser()->SelectedText(), "beta.D64");
   EXPECT_EQ(Browser()->Directory(), dir.path() + "/");
   ExpectViewShowsTheBitmap();
@@ -219,7 +219,7 @@ TEST_F(WindowScenario, EscapeInTheAboutBoxClosesOnlyTheBox) {
     buttons = static_cast<int>(box->buttons().size());
     QTest::keyClick(box, Qt::Key_Escape);
   });
-  Click(W::aboutButton);
+  Click(W::AboutButton);
   EXPECT_EQ(title, "About Velmarine (VLMRN) v1.4 - 19 Jul 2018");
   EXPECT_EQ(text.toStdString(), AboutText());
   EXPECT_EQ(buttons, 1);
@@ -268,7 +268,7 @@ TEST_F(WindowScenario, EscapeWithDisksQueuedAsksAndEnterOrEscapeQuitsAnythingEls
 TEST_F(WindowScenario, TheMouseWheelScrollsThreeTextRowsAndANewDiskShowsFromItsTop) {
   test::D64Builder().DiskName("TALL").Files(144).WriteTo(dir.File("tall.d64"));
   OpenFolder(dir.path());
-  auto* area = static_cast<QScrollArea*>(window.Widget(W::viewScrollArea));
+  auto* area = static_cast<QScrollArea*>(window.Widget(W::ViewScrollArea));
   auto wheelDown = [&] {
     const QPointF at(20, 20);
     QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -279,7 +279,7 @@ TEST_F(WindowScenario, TheMouseWheelScrollsThreeTextRowsAndANewDiskShowsFromItsT
   ASSERT_EQ(area->verticalScrollBar()->value(), 0);
   wheelDown();
   EXPECT_EQ(area->verticalScrollBar()->value(), 24);  // three rows of 8 px
-  Click(W::scale2xButton);
+  Click(W::Scale2xButton);
   area->verticalScrollBar()->setValue(0);
   wheelDown();
   EXPECT_EQ(area->verticalScrollBar()->value(), 48);  // three rows of 16 px
@@ -308,14 +308,14 @@ TEST_F(WindowScenario, EnterQueuesADiskAndDeleteRemovesTheQueueRow) {
   ClickRow("beta.D64");
   QTest::keyClick(Browser(), Qt::Key_Return);
   ASSERT_EQ(QueueRows(), 1);
-  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  auto* queue = static_cast<QListView*>(window.Widget(W::QueueList));
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(queue->model()->index(0, 0)).center());
   QTest::keyClick(queue, Qt::Key_Delete);
   EXPECT_EQ(QueueRows(), 0);
 }
 
 TEST_F(WindowScenario, QuitAndClosingTheWindowEndTheProgram) {
-  Click(W::quitButton);
+  Click(W::QuitButton);
   EXPECT_TRUE(window.EndRequested());
   MainWindow second;
   second.show();

@@ -75,8 +75,8 @@ Picture ExpectedBitmap(const std::string& disk, const Setting& setting) {
 // What the X server shows of the listing now, compared with the bitmap
 // pixel for pixel; the number of differing pixels.
 int CompareVisiblePart(MainWindow& window, const Picture& expected, int* compared) {
-  auto* area = static_cast<QScrollArea*>(window.Widget(W::viewScrollArea));
-  QWidget* view = window.Widget(W::viewImage);
+  auto* area = static_cast<QScrollArea*>(window.Widget(W::ViewScrollArea));
+  QWidget* view = window.Widget(W::ViewImage);
   const QRect visible = view->visibleRegion().boundingRect();  // in the view's coordinates
   const QPoint origin = view->mapToGlobal(visible.topLeft());
   const QImage shot = QGuiApplication::primaryScreen()
@@ -144,14 +144,14 @@ TEST(WindowScreen, TheListingOnScreenIsRenderListingsBitmapInEveryViewSetting) {
     const QString title =
         QString::fromStdString("Directory Structure - \"" + fs::path(disk).filename().string() + "\"");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000));
+        [&] { return static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title() == title; }, 5000));
 
     for (const Setting& setting : AllSettings()) {
       SCOPED_TRACE(fs::path(disk).filename().string() + " " + setting.Name());
-      Click(window, setting.lowerCase ? W::lowerSetButton : W::upperSetButton);
-      Click(window, setting.blackWhite ? W::blackWhiteButton : W::c64ColoursButton);
-      Click(window, setting.doubleSize ? W::scale2xButton : W::scale1xButton);
-      auto* area = static_cast<QScrollArea*>(window.Widget(W::viewScrollArea));
+      Click(window, setting.lowerCase ? W::LowerSetButton : W::UpperSetButton);
+      Click(window, setting.blackWhite ? W::BlackWhiteButton : W::C64ColoursButton);
+      Click(window, setting.doubleSize ? W::Scale2xButton : W::Scale1xButton);
+      auto* area = static_cast<QScrollArea*>(window.Widget(W::ViewScrollArea));
       area->verticalScrollBar()->setValue(0);
       QTest::qWait(150);  // let the X server show the new picture
 
@@ -181,10 +181,10 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const std::string corpus = fs::canonical(test::CorpusDir() + "/d64").string();
   window.Controller().HandleDrop({corpus});
-  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  auto* queue = static_cast<QListView*>(window.Widget(W::QueueList));
   const int disks = queue->model()->rowCount();
   ASSERT_EQ(static_cast<std::size_t>(disks), test::CorpusDisks().size());
-  EXPECT_EQ(static_cast<QGroupBox*>(window.Widget(W::queueFrame))->title().toStdString(),
+  EXPECT_EQ(static_cast<QGroupBox*>(window.Widget(W::QueueFrame))->title().toStdString(),
             "D64 files in process queue (" + std::to_string(disks) + ")");
   const QModelIndex row = queue->model()->index(5, 0);
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, {}, queue->visualRect(row).center());
@@ -226,7 +226,7 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
                               test::Later([box] { box->accept(); });
                               return true;
                             }});
-  Click(window, W::exportPdfButton);
+  Click(window, W::ExportPdfButton);
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(grabbed);
   EXPECT_TRUE(message.startsWith("The export was cancelled after ")) << message.toStdString();
@@ -318,13 +318,13 @@ TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten
   const QModelIndex disk5 = BrowserRow(window, "disk5.d64");
   QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualRect(disk5).center());
   QTest::mouseDClick(browser->viewport(), Qt::LeftButton, {}, browser->visualRect(disk5).center());
-  auto* queue = static_cast<QListView*>(window.Widget(W::queueList));
+  auto* queue = static_cast<QListView*>(window.Widget(W::QueueList));
   ASSERT_EQ(queue->model()->rowCount(), 1);
   // Add its folder: every disk, the one queued already passed over.
   ASSERT_TRUE(window.Controller().OpenPath(dir.path()));
   const QModelIndex collection = BrowserRow(window, "collection");
   QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->visualRect(collection).center());
-  Click(window, W::addDirButton);
+  Click(window, W::AddDirButton);
   std::vector<std::string> rows;
   for (int row = 0; row < queue->model()->rowCount(); ++row)
     rows.push_back(queue->model()->index(row, 0).data().toString().toStdString());
@@ -341,7 +341,7 @@ TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten
     test::ModalScript script({ChooseInDialog(list),
                               AnswerBox(window, "session-import-question", replace, "Replace Queue"),
                               AnswerBox(window, "session-import-lines-not-taken", notTaken, "OK")});
-    Click(window, W::importListButton);
+    Click(window, W::ImportListButton);
     EXPECT_TRUE(script.Done());
   }
   EXPECT_EQ(replace.text.toStdString(), "The queue holds 12 disks. Replace them with the disks of " + list + "?");
@@ -370,7 +370,7 @@ TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten
   SeenBox exported;
   {
     test::ModalScript script({ChooseInDialog(png), AnswerBox(window, "session-png-export-message", exported, "OK")});
-    Click(window, W::exportPngButton);
+    Click(window, W::ExportPngButton);
     EXPECT_TRUE(script.Done());
   }
   EXPECT_EQ(exported.icon, QMessageBox::Warning);
@@ -423,8 +423,8 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
   const QString title =
       QString::fromStdString("Directory Structure - \"" + fs::path(chosen).filename().string() + "\"");
   EXPECT_TRUE(
-      QTest::qWaitFor([&] { return static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title() == title; }, 5000))
-      << static_cast<QGroupBox*>(window.Widget(W::contentsFrame))->title().toStdString();
+      QTest::qWaitFor([&] { return static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title() == title; }, 5000))
+      << static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title().toStdString();
   EXPECT_EQ(window.Controller().App().CurrentDiskPath, chosen);
   QTest::qWait(200);
   SaveWindowShot(window, "find-chosen-disk");
@@ -432,7 +432,7 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
   QGuiApplication::primaryScreen()
       ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
       .save(QString::fromStdString((fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui" / "find-beside-window.png").string()));
-  QWidget* listing = window.Widget(W::viewScrollArea);
+  QWidget* listing = window.Widget(W::ViewScrollArea);
   const QRect shown(listing->mapToGlobal(QPoint(0, 0)), listing->size());
   EXPECT_FALSE(find->frameGeometry().intersects(shown)) << "the dialog covers the listing";
 

@@ -310,8 +310,8 @@ TEST(WindowFontsStandIn, EveryCaptionFitsItsWidget) {
   }
   // The captions that did not fit at their laid-out size (the import button's among them).
   EXPECT_GT(shrunk, 0);
-  const int importSize = window.Widget(WidgetId::importListButton)->font().pixelSize();
-  EXPECT_LT(importSize, window.Fonts().Of(LayoutOf(WidgetId::importListButton).Font).pixelSize());
+  const int importSize = window.Widget(WidgetId::ImportListButton)->font().pixelSize();
+  EXPECT_LT(importSize, window.Fonts().Of(LayoutOf(WidgetId::ImportListButton).Font).pixelSize());
   // A picture of the window as a machine without fonts-wine shows it.
   const std::filesystem::path dir = std::filesystem::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
   std::filesystem::create_directories(dir);

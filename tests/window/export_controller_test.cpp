@@ -35,14 +35,14 @@ struct ExportCase {
 void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 
 const ExportCase kExportCases[] = {
-    {"Txt", ExportKind::Txt, W::exportTxtButton, "D64CollectionContents.txt",
+    {"Txt", ExportKind::Txt, W::ExportTxtButton, "D64CollectionContents.txt",
      "3 entries were exported to {out} as a single TXT (regular) file",
      "2 entries were exported to {out} as a single TXT (regular) file"},
-    {"Csv", ExportKind::Csv, W::exportCsvButton, "D64CollectionContents.csv",
+    {"Csv", ExportKind::Csv, W::ExportCsvButton, "D64CollectionContents.csv",
      "3 entries were exported to {out} as a single CSV file", "2 entries were exported to {out} as a single CSV file"},
-    {"Pdf", ExportKind::Pdf, W::exportPdfButton, "D64CollectionContents.pdf",
+    {"Pdf", ExportKind::Pdf, W::ExportPdfButton, "D64CollectionContents.pdf",
      "3 entries were exported to {out} as a single PDF file", "2 entries were exported to {out} as a single PDF file"},
-    {"Png", ExportKind::Png, W::exportPngButton, "", "3 .PNG files were exported to {out}",
+    {"Png", ExportKind::Png, W::ExportPngButton, "", "3 .PNG files were exported to {out}",
      "2 .PNG files were exported to {out}"},
 };
 
@@ -75,7 +75,7 @@ class ExportButton : public ::testing::TestWithParam<ExportCase> {
     for (const std::string& disk : disks) {
       view.directory = dir.File("disks/");
       view.selected = fs::path(disk).filename().string();
-      controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+      controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
     }
     ASSERT_EQ(controller.Queue().Count(), 3u);
   }
@@ -117,7 +117,7 @@ TEST_P(ExportButton, AsksWhereWritesWhatTheCoreWritesAndSaysSo) {
   EXPECT_FALSE(view.progressOpen);
   // The last disk stays shown.
   EXPECT_EQ(controller.App().CurrentDiskPath, disks.back());
-  EXPECT_EQ(view.text[W::contentsFrame], "Directory Structure - \"three.d64\"");
+  EXPECT_EQ(view.text[W::ContentsFrame], "Directory Structure - \"three.d64\"");
 
   // The same bytes as the core's export of the same disks.
   Application app;
@@ -228,22 +228,22 @@ TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndLeavesTheViewAt1X) {
     test::D64Builder().Files(144).WriteTo(dir.File(name));
     view.directory = dir.path() + "/";
     view.selected = name;
-    controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+    controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   }
-  controller.HandleWidgetEvent(W::scale2xButton);
-  ASSERT_TRUE(view.pressed[W::scale2xButton]);
+  controller.HandleWidgetEvent(W::Scale2xButton);
+  ASSERT_TRUE(view.pressed[W::Scale2xButton]);
   view.saveFileAnswer = dir.File("sheets.pdf");
-  controller.HandleWidgetEvent(W::exportPdfButton);
+  controller.HandleWidgetEvent(W::ExportPdfButton);
 
   EXPECT_TRUE(view.waits.empty());  // no pause after a sheet
   EXPECT_GE(view.pumps, 5 + 2);     // a repaint before each disk and after each sheet
-  EXPECT_TRUE(view.pressed[W::scale1xButton]);
-  EXPECT_FALSE(view.pressed[W::scale2xButton]);
+  EXPECT_TRUE(view.pressed[W::Scale1xButton]);
+  EXPECT_FALSE(view.pressed[W::Scale2xButton]);
   EXPECT_EQ(controller.App().View.Scale, ViewScale::X1);
   EXPECT_FALSE(controller.App().View.PdfScaleLock);
   EXPECT_TRUE(fs::exists(dir.File("sheets.pdf")));
   // 2X works again afterwards.
-  controller.HandleWidgetEvent(W::scale2xButton);
+  controller.HandleWidgetEvent(W::Scale2xButton);
   EXPECT_EQ(controller.App().ListingBitmap.Width(), 456);
 }
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "window/find_texts.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_update.h"
 #include "fake_window_view.h"
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "window/find_controller.h"
+#include "window/find_texts.h"
 #include "window/window_controller.h"
 
 namespace velmarine {
@@ -174,7 +174,7 @@ struct Windows {
   void BrowserSelects(const std::string& directory, const std::string& item) {
     window.directory = directory;
     window.selected = item;
-    controller.HandleWidgetEvent(WidgetId::fileBrowser, WidgetEventType::Change);
+    controller.HandleWidgetEvent(WidgetId::FileBrowser, WidgetEventType::Change);
   }
   void BrowserFollowsBrowseTo() { BrowserSelects(window.browsedDirectory, window.browsedItem); }
 

@@ -29,7 +29,7 @@ TEST_F(ImageFormatsWindowTest, DroppedImagesOfEveryFormatAreQueuedAndShown) {
   EXPECT_EQ(controller.Queue().Paths(), (std::vector<std::string>{d81, t64, d71, g64}));
   // The last one dropped is shown, as a double click shows it.
   EXPECT_EQ(controller.App().CurrentDiskPath, g64);
-  EXPECT_EQ(view.text[WidgetId::contentsFrame], "Directory Structure - \"gcr.g64\"");
+  EXPECT_EQ(view.text[WidgetId::ContentsFrame], "Directory Structure - \"gcr.g64\"");
   EXPECT_EQ(controller.App().Listing.LastEntry, 2);
 
   controller.HandleDrop({d81});  // queued already: shown no more

@@ -64,23 +64,23 @@ struct User {
   void Select(const std::string& folder, const std::string& row) {
     view.directory = Root() + folder;
     view.selected = row;
-    controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
+    controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
   }
   void DoubleClick(const std::string& folder, const std::string& file) {
     Select(folder, file);
-    controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+    controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   }
   void AddDir(const std::string& folder) {
     Select("", folder);
-    controller.HandleWidgetEvent(W::addDirButton);
+    controller.HandleWidgetEvent(W::AddDirButton);
   }
   void Import(const std::string& list) {
     view.openFileAnswer = Root() + list;
-    controller.HandleWidgetEvent(W::importListButton);
+    controller.HandleWidgetEvent(W::ImportListButton);
   }
   void PickRow(int row) {
     view.queueRow = row;
-    controller.HandleWidgetEvent(W::queueList);
+    controller.HandleWidgetEvent(W::QueueList);
   }
   void Click(W widget) { controller.HandleWidgetEvent(widget); }
 };
@@ -164,7 +164,7 @@ const QueueCase kQueueCases[] = {
        u.AddDir("ten");
        u.Import("three.txt");
        u.PickRow(1);
-       u.Click(W::removeCurrentButton);
+       u.Click(W::RemoveCurrentButton);
      },
      [] {
        return std::vector<std::string>{"ten/t0.d64", "ten/t2.d64"};
@@ -178,14 +178,14 @@ const QueueCase kQueueCases[] = {
        u.DoubleClick("ten/", "t1.d64");
        u.Select("ten/", "t2.d64");
        u.PickRow(0);
-       u.Click(W::removeCurrentButton);
+       u.Click(W::RemoveCurrentButton);
      },
      [] { return std::vector<std::string>{"ten/t1.d64"}; }, Rows::FileParts, Counted},
     {"RemoveAllEmptiesTheQueue",
      [](User& u) {
        u.AddDir("ten");
        u.PickRow(3);
-       u.Click(W::removeAllButton);
+       u.Click(W::RemoveAllButton);
      },
      [] { return std::vector<std::string>{}; }, Rows::FileParts,
      [](std::size_t) { return std::string("D64 files in process queue"); }},
@@ -211,7 +211,7 @@ TEST_P(QueueScenario, QueuesRowsAndTitleAsTheRulesSay) {
     const std::string row = c.rows == Rows::WholePaths ? expected[i] : fs::path(expected[i]).filename().string();
     EXPECT_EQ(controller.Queue().Row(i), row) << "row " << i;
   }
-  EXPECT_EQ(view.text[W::queueFrame], c.title(expected.size()));
+  EXPECT_EQ(view.text[W::QueueFrame], c.title(expected.size()));
   // The export buttons follow the queue from the event that changed it on.
   for (const W button : kExportButtons) EXPECT_EQ(view.enabled[button], !expected.empty()) << WidgetName(button);
   // Only lines of an import that were not taken are said.
@@ -227,7 +227,7 @@ TEST_F(QueueControllerTest, ExportButtonsAreEnabledOnTheFirstEventWithRowsAndDis
   user.DoubleClick("ten/", "t0.d64");
   for (const W button : kExportButtons) EXPECT_TRUE(view.enabled[button]);
   user.PickRow(0);
-  user.Click(W::removeCurrentButton);
+  user.Click(W::RemoveCurrentButton);
   for (const W button : kExportButtons) EXPECT_FALSE(view.enabled[button]);
   user.Import("sizes.txt");
   for (const W button : kExportButtons) EXPECT_TRUE(view.enabled[button]);
@@ -261,7 +261,7 @@ TEST_F(QueueControllerTest, AFolderScanShowsItsProgressDialogOnlyOnceItHasRunHal
 
   // A scan that takes no time shows none.
   view.onProgress = nullptr;
-  user.Click(W::removeAllButton);
+  user.Click(W::RemoveAllButton);
   user.AddDir("ten");
   ASSERT_EQ(view.progress.size(), 2u);
   EXPECT_EQ(view.progress[1].showings, 0);
@@ -271,7 +271,7 @@ TEST_F(QueueControllerTest, AddingAFolderShowsProgressAndCancelKeepsTheDisksQueu
   view.cancelAfter = 3;
   user.AddDir("ten");
   EXPECT_EQ(controller.Queue().Count(), 3u);
-  EXPECT_EQ(view.text[W::queueFrame], "D64 files in process queue (3)");
+  EXPECT_EQ(view.text[W::QueueFrame], "D64 files in process queue (3)");
   ASSERT_EQ(view.progress.size(), 1u);
   EXPECT_EQ(view.progress[0].title, "Adding disks to the queue");
   EXPECT_EQ(view.progress[0].total, 0u);  // not known beforehand
@@ -290,12 +290,12 @@ TEST_F(QueueControllerTest, DroppedFoldersAreAddedAndDroppedDisksQueuedOnceOther
   std::vector<std::string> expected;
   for (const std::string& path : Join(ScanOrder("tree"), {"ten/t0.d64"})) expected.push_back(root + path);
   EXPECT_EQ(controller.Queue().Paths(), expected);
-  EXPECT_EQ(view.text[W::queueFrame], Counted(expected.size()));
+  EXPECT_EQ(view.text[W::QueueFrame], Counted(expected.size()));
   // The last disk queued is shown, as a double click shows it.
   EXPECT_EQ(controller.App().CurrentDiskPath, root + "ten/t0.d64");
-  EXPECT_EQ(view.text[W::contentsFrame], "Directory Structure - \"t0.d64\"");
+  EXPECT_EQ(view.text[W::ContentsFrame], "Directory Structure - \"t0.d64\"");
   for (const W toggle : kViewToggles) EXPECT_TRUE(view.enabled[toggle]);
-  EXPECT_FALSE(view.enabled[W::removeCurrentButton]);
+  EXPECT_FALSE(view.enabled[W::RemoveCurrentButton]);
   for (const W button : kExportButtons) EXPECT_TRUE(view.enabled[button]);
 
   // A folder path ending in a separator is the folder; its disks are queued already.

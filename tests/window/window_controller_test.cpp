@@ -55,14 +55,14 @@ struct Step {
   enum class Kind { Select, OpenFolder, DoubleClick, Click, PickQueueRow, Escape, Close };
   Kind kind;
   std::string name;  // a row of the disk folder, or a sub-folder to open ("" for the folder itself)
-  W widget = W::viewLabel;
+  W widget = W::ViewLabel;
   int row = -1;
 };
 Step Select(std::string name) { return {Step::Kind::Select, std::move(name)}; }
 Step OpenFolder(std::string name) { return {Step::Kind::OpenFolder, std::move(name)}; }
 Step DoubleClick(std::string name) { return {Step::Kind::DoubleClick, std::move(name)}; }
 Step Click(W widget) { return {Step::Kind::Click, "", widget}; }
-Step PickQueueRow(int row) { return {Step::Kind::PickQueueRow, "", W::queueList, row}; }
+Step PickQueueRow(int row) { return {Step::Kind::PickQueueRow, "", W::QueueList, row}; }
 Step Escape() { return {Step::Kind::Escape, ""}; }
 Step Close() { return {Step::Kind::Close, ""}; }
 
@@ -104,7 +104,7 @@ const Case kCases[] = {
      kEmptyQueue,
      {}},
     {"ToggleWithNoDiskChangesOnlyTheSettings",
-     {Click(W::lowerSetButton), Click(W::blackWhiteButton), Click(W::scale2xButton)},
+     {Click(W::LowerSetButton), Click(W::BlackWhiteButton), Click(W::Scale2xButton)},
      None,
      {CharacterSet::LowerCase, true, 2},
      "",
@@ -112,7 +112,7 @@ const Case kCases[] = {
      kEmptyQueue,
      {}},
     {"PressedToggleClickedAgainStaysPressed",
-     {Select("alpha.d64"), Click(W::upperSetButton), Click(W::c64ColoursButton), Click(W::scale1xButton)},
+     {Select("alpha.d64"), Click(W::UpperSetButton), Click(W::C64ColoursButton), Click(W::Scale1xButton)},
      Toggles,
      {},
      "alpha.d64",
@@ -120,7 +120,7 @@ const Case kCases[] = {
      kEmptyQueue,
      {}},
     {"TogglesRerenderTheShownDisk",
-     {Select("beta.D64"), Click(W::lowerSetButton), Click(W::blackWhiteButton), Click(W::scale2xButton)},
+     {Select("beta.D64"), Click(W::LowerSetButton), Click(W::BlackWhiteButton), Click(W::Scale2xButton)},
      Toggles,
      {CharacterSet::LowerCase, true, 2},
      "beta.D64",
@@ -128,8 +128,8 @@ const Case kCases[] = {
      kEmptyQueue,
      {}},
     {"PartnersFollowTheLastToggle",
-     {Select("beta.D64"), Click(W::scale2xButton), Click(W::scale1xButton), Click(W::lowerSetButton),
-      Click(W::upperSetButton)},
+     {Select("beta.D64"), Click(W::Scale2xButton), Click(W::Scale1xButton), Click(W::LowerSetButton),
+      Click(W::UpperSetButton)},
      Toggles,
      {CharacterSet::UpperCase, false, 1},
      "beta.D64",
@@ -146,7 +146,7 @@ const Case kCases[] = {
      {}},
     {"DotDotDisablesAddDirOnChange", {Select("..")}, None, {}, "", kNoDiskTitle, kEmptyQueue, {}},
     {"AnyWidgetEventWithDotDotSelectedDisablesAddDir",
-     {Select(".."), Click(W::scale2xButton)},
+     {Select(".."), Click(W::Scale2xButton)},
      None,
      {CharacterSet::UpperCase, false, 2},
      "",
@@ -162,7 +162,7 @@ const Case kCases[] = {
      kEmptyQueue,
      {}},
     {"AnyWidgetEventWithNoRowDisablesAddDir",
-     {OpenFolder("sub"), Click(W::lowerSetButton)},
+     {OpenFolder("sub"), Click(W::LowerSetButton)},
      None,
      {CharacterSet::LowerCase},
      "",
@@ -212,7 +212,7 @@ const Case kCases[] = {
      {"alpha.d64"}},
     {"RemoveCurrentDoesNotQueueTheLookedAtDisk",
      {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), PickQueueRow(0),
-      Click(W::removeCurrentButton)},
+      Click(W::RemoveCurrentButton)},
      None,
      {},
      "",
@@ -221,7 +221,7 @@ const Case kCases[] = {
      {}},
     {"RemoveCurrentKeepsTheOtherRows",
      {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), DoubleClick("beta.D64"), PickQueueRow(0),
-      Click(W::removeCurrentButton)},
+      Click(W::RemoveCurrentButton)},
      Exports,
      {},
      "",
@@ -229,7 +229,7 @@ const Case kCases[] = {
      "D64 files in process queue (1)",
      {"beta.D64"}},
     {"RemoveAllBlanksTheViewAndResetsTheTitle",
-     {Select("alpha.d64"), DoubleClick("alpha.d64"), PickQueueRow(0), Click(W::removeAllButton)},
+     {Select("alpha.d64"), DoubleClick("alpha.d64"), PickQueueRow(0), Click(W::RemoveAllButton)},
      None,
      {},
      "",
@@ -237,7 +237,7 @@ const Case kCases[] = {
      kEmptyQueue,
      {}},
     {"DoubleClickAfterRemoveAllQueuesTheFullPathAndShowsIt",
-     {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), PickQueueRow(0), Click(W::removeAllButton),
+     {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), PickQueueRow(0), Click(W::RemoveAllButton),
       DoubleClick("beta.D64")},
      Toggles | Exports,
      {},
@@ -246,7 +246,7 @@ const Case kCases[] = {
      "D64 files in process queue (1)",
      {"beta.D64"}},
     {"AddDirQueuesTheTreeAndShowsTheFirstDisk",
-     {Select("sub"), Click(W::addDirButton)},
+     {Select("sub"), Click(W::AddDirButton)},
      Remove | Exports,
      {},
      "sub/gamma.d64",
@@ -255,14 +255,14 @@ const Case kCases[] = {
      {"sub/gamma.d64"},
      0},
     {"AddDirWithNoRowScansNothing",
-     {OpenFolder(""), Click(W::addDirButton)},
+     {OpenFolder(""), Click(W::AddDirButton)},
      None,
      {},
      "",
      kNoDiskTitle,
      kEmptyQueue,
      {}},
-    {"QuitButtonEndsTheProgram", {Click(W::quitButton)}, None, {}, "", kNoDiskTitle, kEmptyQueue, {}, -1, true},
+    {"QuitButtonEndsTheProgram", {Click(W::QuitButton)}, None, {}, "", kNoDiskTitle, kEmptyQueue, {}, -1, true},
     {"EscapeEndsTheProgram",
      {Select("alpha.d64"), Escape()},
      Toggles,
@@ -287,21 +287,21 @@ class WindowControllerTable : public ::testing::TestWithParam<Case> {
       case Step::Kind::Select:
         view.directory = root;
         view.selected = step.name;
-        controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
+        controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
         break;
       case Step::Kind::OpenFolder:
         view.directory = step.name.empty() ? root : root + step.name + "/";
         view.selected.reset();
-        controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
+        controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
         break;
       case Step::Kind::DoubleClick:
         view.selected = step.name;
-        controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+        controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
         break;
       case Step::Kind::Click: controller.HandleWidgetEvent(step.widget); break;
       case Step::Kind::PickQueueRow:
         view.queueRow = step.row;
-        controller.HandleWidgetEvent(W::queueList);
+        controller.HandleWidgetEvent(W::QueueList);
         break;
       case Step::Kind::Escape: controller.HandleEscape(); break;
       case Step::Kind::Close: controller.HandleCloseRequest(); break;
@@ -319,9 +319,9 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
     EXPECT_EQ(view.enabled[widget], on) << WidgetName(widget) << (on ? " should be enabled" : " should be disabled");
   };
   for (const W w : kViewToggles) expectEnabled(w, (c.enabled & Toggles) != 0);
-  expectEnabled(W::addDirButton, (c.enabled & AddDir) != 0);
-  expectEnabled(W::removeCurrentButton, (c.enabled & Remove) != 0);
-  expectEnabled(W::removeAllButton, !c.queued.empty());  // whenever the queue holds disks
+  expectEnabled(W::AddDirButton, (c.enabled & AddDir) != 0);
+  expectEnabled(W::RemoveCurrentButton, (c.enabled & Remove) != 0);
+  expectEnabled(W::RemoveAllButton, !c.queued.empty());  // whenever the queue holds disks
   for (const W w : kExportButtons) expectEnabled(w, (c.enabled & Exports) != 0);
 
   const ViewSettings& settings = controller.App().View;
@@ -333,12 +333,12 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
             (c.view.charset == CharacterSet::LowerCase ? 256 : 0) + (c.view.blackWhite ? 513 : 0));
   EXPECT_FALSE(settings.PdfScaleLock);
   // The pressed toggles always match the settings.
-  EXPECT_TRUE(view.pressed[W::upperSetButton] == (c.view.charset == CharacterSet::UpperCase));
-  EXPECT_TRUE(view.pressed[W::lowerSetButton] == (c.view.charset == CharacterSet::LowerCase));
-  EXPECT_TRUE(view.pressed[W::c64ColoursButton] == !c.view.blackWhite);
-  EXPECT_TRUE(view.pressed[W::blackWhiteButton] == c.view.blackWhite);
-  EXPECT_TRUE(view.pressed[W::scale1xButton] == (c.view.scale == 1));
-  EXPECT_TRUE(view.pressed[W::scale2xButton] == (c.view.scale == 2));
+  EXPECT_TRUE(view.pressed[W::UpperSetButton] == (c.view.charset == CharacterSet::UpperCase));
+  EXPECT_TRUE(view.pressed[W::LowerSetButton] == (c.view.charset == CharacterSet::LowerCase));
+  EXPECT_TRUE(view.pressed[W::C64ColoursButton] == !c.view.blackWhite);
+  EXPECT_TRUE(view.pressed[W::BlackWhiteButton] == c.view.blackWhite);
+  EXPECT_TRUE(view.pressed[W::Scale1xButton] == (c.view.scale == 1));
+  EXPECT_TRUE(view.pressed[W::Scale2xButton] == (c.view.scale == 2));
 
   if (std::string(c.shownDisk).empty()) {
     EXPECT_EQ(view.shown, Shown::Blank);
@@ -349,8 +349,8 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
     EXPECT_EQ(view.listing, &controller.App().ListingBitmap);
     EXPECT_EQ(view.listing->Width(), c.view.scale == 2 ? 456 : 228);
   }
-  EXPECT_EQ(view.text[W::contentsFrame], c.contentsTitle);
-  EXPECT_EQ(view.text[W::queueFrame], c.queueTitle);
+  EXPECT_EQ(view.text[W::ContentsFrame], c.contentsTitle);
+  EXPECT_EQ(view.text[W::QueueFrame], c.queueTitle);
 
   std::vector<std::string> queued;
   for (const char* name : c.queued) queued.push_back(root + name);
@@ -372,14 +372,14 @@ class WindowControllerTest : public ::testing::Test {
   void SelectDisk(const std::string& name) {
     view.directory = Disks().Root();
     view.selected = name;
-    controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
+    controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
   }
 };
 
 TEST_F(WindowControllerTest, HiddenTextAndTitleComeFromTheLoadedDisk) {
   SelectDisk("beta.D64");
-  EXPECT_EQ(view.text[W::hiddenTextLabel], "BETA TEXT");
-  EXPECT_EQ(view.text[W::contentsFrame], "Directory Structure - \"beta.D64\"");
+  EXPECT_EQ(view.text[W::HiddenTextLabel], "BETA TEXT");
+  EXPECT_EQ(view.text[W::ContentsFrame], "Directory Structure - \"beta.D64\"");
   EXPECT_EQ(view.scrolledToTop, 1);  // a new disk is shown from its top
 }
 
@@ -393,11 +393,11 @@ class DiskNotShown : public WindowControllerTest, public ::testing::WithParamInt
 
 TEST_P(DiskNotShown, IsNamedWithTheReasonOverABlankViewAndTheQueueStays) {
   SelectDisk("beta.D64");
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   SelectDisk(GetParam().row);
-  EXPECT_EQ(view.text[W::contentsFrame], GetParam().title);
+  EXPECT_EQ(view.text[W::ContentsFrame], GetParam().title);
   EXPECT_EQ(view.shown, Shown::Blank);
-  EXPECT_EQ(view.text[W::hiddenTextLabel], "");
+  EXPECT_EQ(view.text[W::HiddenTextLabel], "");
   for (const W toggle : kViewToggles) EXPECT_FALSE(view.enabled[toggle]) << WidgetName(toggle);
   EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{Disks().Root() + "beta.D64"});
   EXPECT_TRUE(view.messages.empty());
@@ -418,14 +418,14 @@ TEST_F(WindowControllerTest, TogglesRenderTheListingInMemoryWithoutReloading) {
   fs::copy_file(Disks().Root() + "alpha.d64", copy);
   SelectDisk("alpha-copy.d64");
   fs::remove(copy);
-  controller.HandleWidgetEvent(W::scale2xButton);
-  controller.HandleWidgetEvent(W::upperSetButton);
+  controller.HandleWidgetEvent(W::Scale2xButton);
+  controller.HandleWidgetEvent(W::UpperSetButton);
   EXPECT_EQ(view.listingsShown, shownBefore + 3);
   EXPECT_EQ(view.listing->Width(), 456);
 }
 
 TEST_F(WindowControllerTest, AboutShowsTheTitleAndText) {
-  controller.HandleWidgetEvent(W::aboutButton);
+  controller.HandleWidgetEvent(W::AboutButton);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Title, "About Velmarine (VLMRN) v1.4 - 19 Jul 2018");
   EXPECT_EQ(view.messages[0].Text, AboutText());
@@ -435,47 +435,47 @@ TEST_F(WindowControllerTest, AboutShowsTheTitleAndText) {
 TEST(AboutText, StartsWithTheEntriesSentenceAndEndsWithTheArchiveHost) {
   const std::string text = AboutText();
   EXPECT_EQ(text.rfind("The tool will display ALL entries on the D64 file image, even deleted\n", 0), 0u);
-  EXPECT_TRUE(text.ends_with("archive:\n" + std::string(WebLinks::ArchiveHost) + "\n"));
+  EXPECT_TRUE(text.ends_with("archive:\n" + std::string(WebLinks::kArchiveHost) + "\n"));
   EXPECT_NE(text.find("\nExport Options:\n" + std::string(36, '-') + "\n1: Export"), std::string::npos);
   EXPECT_NE(text.find("'---'"), std::string::npos);
 }
 
 TEST_F(WindowControllerTest, LinkButtonsOpenTheirPagesEveryTime) {
-  controller.HandleWidgetEvent(W::visitMakerButton);
-  controller.HandleWidgetEvent(W::visitMakerButton);
-  controller.HandleWidgetEvent(W::visitArchiveButton);
-  controller.HandleWidgetEvent(W::donationButton);
-  const std::vector<std::string> expected = {std::string(WebLinks::MakerHomePage), std::string(WebLinks::MakerHomePage),
-                                             std::string(WebLinks::ArchiveHomePage),
-                                             std::string(WebLinks::DonationPage)};
+  controller.HandleWidgetEvent(W::VisitMakerButton);
+  controller.HandleWidgetEvent(W::VisitMakerButton);
+  controller.HandleWidgetEvent(W::VisitArchiveButton);
+  controller.HandleWidgetEvent(W::DonationButton);
+  const std::vector<std::string> expected = {
+      std::string(WebLinks::kMakerHomePage), std::string(WebLinks::kMakerHomePage),
+      std::string(WebLinks::kArchiveHomePage), std::string(WebLinks::kDonationPage)};
   EXPECT_EQ(view.links, expected);
   EXPECT_FALSE(view.ended);
 }
 
 TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported) {
   SelectDisk("alpha.d64");
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   const std::string list = Disks().Root() + "list.txt";
   std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n" << Disks().Root() << "small.d64\r\n";
   view.openFileAnswer = list;
-  controller.HandleWidgetEvent(W::importListButton);
+  controller.HandleWidgetEvent(W::ImportListButton);
   fs::remove(list);
   EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{Disks().Root() + "beta.D64"});
-  EXPECT_EQ(view.text[W::queueFrame], "Current D64 files in process queue: 1");
-  EXPECT_TRUE(view.enabled[W::exportPdfButton]);
+  EXPECT_EQ(view.text[W::QueueFrame], "Current D64 files in process queue: 1");
+  EXPECT_TRUE(view.enabled[W::ExportPdfButton]);
   // The queue held a disk: asked first. The line not taken is said afterwards.
   ASSERT_EQ(view.questions.size(), 1u);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
 
   view.openFileAnswer = Disks().Root() + "no-such-list.txt";
-  controller.HandleWidgetEvent(W::importListButton);
+  controller.HandleWidgetEvent(W::ImportListButton);
   ASSERT_EQ(view.messages.size(), 2u);
   EXPECT_EQ(view.messages[1].Title, "Error");
   EXPECT_EQ(controller.Queue().Count(), 1u);
 
   view.openFileAnswer.clear();  // cancelled
-  controller.HandleWidgetEvent(W::importListButton);
+  controller.HandleWidgetEvent(W::ImportListButton);
   EXPECT_EQ(view.messages.size(), 2u);
   EXPECT_EQ(controller.Queue().Count(), 1u);
 }
@@ -484,14 +484,14 @@ TEST_F(WindowControllerTest, ImportOverAQueueAsksFirstAndTheDefaultAnswerKeepsTh
   const std::string list = Disks().Root() + "ask.txt";
   std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n";
   view.openFileAnswer = list;
-  controller.HandleWidgetEvent(W::importListButton);  // an empty queue: nothing to ask
+  controller.HandleWidgetEvent(W::ImportListButton);  // an empty queue: nothing to ask
   EXPECT_TRUE(view.questions.empty());
   ASSERT_EQ(controller.Queue().Count(), 1u);
 
   SelectDisk("alpha.d64");
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   view.answer = false;
-  controller.HandleWidgetEvent(W::importListButton);
+  controller.HandleWidgetEvent(W::ImportListButton);
   fs::remove(list);
   ASSERT_EQ(view.questions.size(), 1u);
   EXPECT_EQ(view.questions[0].Text, "The queue holds 2 disks. Replace them with the disks of " + list + "?");
@@ -509,7 +509,7 @@ TEST_F(WindowControllerTest, ImportSaysHowManyLinesWereNotTakenAndWhyWithTheLine
   std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n"
                                         << Disks().Root() << "small.d64\r\nnotes\r\n";
   view.openFileAnswer = list;
-  controller.HandleWidgetEvent(W::importListButton);
+  controller.HandleWidgetEvent(W::ImportListButton);
   fs::remove(list);
   EXPECT_EQ(controller.Queue().Count(), 1u);
   ASSERT_EQ(view.messages.size(), 1u);
@@ -537,7 +537,7 @@ TEST_P(EscapeInTheWindow, EndsAtOnceWhenNothingIsQueuedAndAsksFirstWhenDisksAre)
   const EscapeCase& c = GetParam();
   if (c.queued) {
     SelectDisk("alpha.d64");
-    controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+    controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   }
   view.answer = c.answer;
   controller.HandleEscape();
@@ -574,7 +574,7 @@ TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
     for (const char* disk : {"alpha.d64", "beta.D64", "sub/gamma.d64"}) {
       view.directory = Disks().Root();
       view.selected = disk;
-      controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+      controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
     }
     view.saveFileAnswer = out;
   }
@@ -582,19 +582,19 @@ TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
   view.onPump = [&] {
     if (view.pumps != pumpsBefore + 2) return;  // while the second disk is in hand
     if (c.quitButton)
-      controller.HandleWidgetEvent(W::quitButton);
+      controller.HandleWidgetEvent(W::QuitButton);
     else
       controller.HandleCloseRequest();
     EXPECT_FALSE(view.ended) << "ended before the work stopped";
   };
   view.selected = "";
   if (c.exportText) {
-    controller.HandleWidgetEvent(W::exportTxtButton);
+    controller.HandleWidgetEvent(W::ExportTxtButton);
     EXPECT_FALSE(fs::exists(out));
   } else {
     view.directory = Disks().Root();
     view.selected = "";  // the whole disk folder: more than two disks
-    controller.HandleWidgetEvent(W::addDirButton);
+    controller.HandleWidgetEvent(W::AddDirButton);
     EXPECT_EQ(controller.Queue().Count(), 1u);  // the first disk; the scan stopped at the second
   }
   EXPECT_TRUE(view.ended) << view.pumps << " repaints";
@@ -613,42 +613,42 @@ INSTANTIATE_TEST_SUITE_P(Requests, EndDuringWork,
 TEST_F(WindowControllerTest, ADotDotRowCannotBeAddedAsAFolder) {
   view.directory = Disks().Root();
   view.selected = "sub";
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
-  EXPECT_TRUE(view.enabled[W::addDirButton]);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  EXPECT_TRUE(view.enabled[W::AddDirButton]);
   view.selected = "..";
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
-  EXPECT_FALSE(view.enabled[W::addDirButton]);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  EXPECT_FALSE(view.enabled[W::AddDirButton]);
 }
 
 TEST_F(WindowControllerTest, RemoveAllIsEnabledWheneverTheQueueHoldsDisks) {
-  EXPECT_FALSE(view.enabled[W::removeAllButton]);
+  EXPECT_FALSE(view.enabled[W::RemoveAllButton]);
   SelectDisk("alpha.d64");
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::DoubleClick);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
   SelectDisk("beta.D64");
   EXPECT_EQ(view.queueRow, -1);
-  EXPECT_TRUE(view.enabled[W::removeAllButton]);
-  EXPECT_FALSE(view.enabled[W::removeCurrentButton]);
-  controller.HandleWidgetEvent(W::removeAllButton);
-  EXPECT_FALSE(view.enabled[W::removeAllButton]);
+  EXPECT_TRUE(view.enabled[W::RemoveAllButton]);
+  EXPECT_FALSE(view.enabled[W::RemoveCurrentButton]);
+  controller.HandleWidgetEvent(W::RemoveAllButton);
+  EXPECT_FALSE(view.enabled[W::RemoveAllButton]);
 }
 
 TEST_F(WindowControllerTest, AWheelStepScrollsThreeTextRowsAtEachScale) {
   EXPECT_EQ(view.rowHeight, 8);
   SelectDisk("alpha.d64");
-  controller.HandleWidgetEvent(W::scale2xButton);
+  controller.HandleWidgetEvent(W::Scale2xButton);
   EXPECT_EQ(view.rowHeight, 16);
-  controller.HandleWidgetEvent(W::scale1xButton);
+  controller.HandleWidgetEvent(W::Scale1xButton);
   EXPECT_EQ(view.rowHeight, 8);
 }
 
 TEST_F(WindowControllerTest, ALinkWithoutAWebBrowserIsSaidInAMessage) {
   view.linksOpen = false;
-  controller.HandleWidgetEvent(W::visitMakerButton);
+  controller.HandleWidgetEvent(W::VisitMakerButton);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
   EXPECT_EQ(view.messages[0].Title, "Warning");
   EXPECT_EQ(view.messages[0].Text,
-            "No web browser could be started to open " + std::string(WebLinks::MakerHomePage) + ".");
+            "No web browser could be started to open " + std::string(WebLinks::kMakerHomePage) + ".");
 }
 
 TEST_F(WindowControllerTest, AFolderTheBrowserCouldNotOpenIsSaid) {
@@ -666,7 +666,7 @@ TEST_F(WindowControllerTest, AFolderTheScanCouldNotReadIsSaid) {
   if (::access(dir.File("locked").c_str(), R_OK) == 0) GTEST_SKIP() << "folders stay readable to this user";
   view.directory = dir.path() + "/";
   view.selected = "locked";
-  controller.HandleWidgetEvent(W::addDirButton);
+  controller.HandleWidgetEvent(W::AddDirButton);
   fs::permissions(dir.File("locked"), fs::perms::owner_all);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
@@ -722,7 +722,7 @@ struct ReenteringView : test::FakeWindowView {
   void SelectQueueRow(int row) override {
     FakeWindowView::SelectQueueRow(row);
     ++reentries;
-    controller->HandleWidgetEvent(WidgetId::queueList);
+    controller->HandleWidgetEvent(WidgetId::QueueList);
     controller->HandleEscape();
   }
 };
@@ -734,12 +734,12 @@ TEST(WindowControllerReentry, EventsDuringAHandlerAreDiscarded) {
   controller.Start();
   view.directory = Disks().Root();
   view.selected = "sub";
-  controller.HandleWidgetEvent(W::fileBrowser, WidgetEventType::Change);
-  controller.HandleWidgetEvent(W::addDirButton);  // selects queue row 0 itself
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  controller.HandleWidgetEvent(W::AddDirButton);  // selects queue row 0 itself
   EXPECT_GT(view.reentries, 0);
   EXPECT_FALSE(view.ended);
   EXPECT_EQ(controller.Queue().Count(), 1u);
-  EXPECT_TRUE(view.enabled[W::removeCurrentButton]);
+  EXPECT_TRUE(view.enabled[W::RemoveCurrentButton]);
 }
 
 }  // namespace
