@@ -86,7 +86,8 @@ class ExportSink {
 ExportReport RunExport(Application& app, const std::vector<std::string>& disks, ExportSink& sink,
                        const ExportProgress& progress = {});
 
-// The least time between two pictures a view is shown while a text export runs.
+// The least time between two pictures a view is shown while an export runs;
+// the window repaints no more often during long work (about 30 times a second).
 inline constexpr std::chrono::milliseconds kShownPictureInterval{33};
 
 }  // namespace velmarine

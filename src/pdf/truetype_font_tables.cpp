@@ -111,7 +111,7 @@ std::int32_t ToThousandths(std::int64_t value, std::int32_t unitsPerEm) {
 // Control characters have no place in a font name (it ends up in a PDF name).
 void AppendNameCharacter(std::string& out, std::uint32_t codePoint) {
   if (codePoint < 0x20 || codePoint == 0x7F) return;
-  text_encoding::AppendUtf8(codePoint, out);
+  text_encoding::AppendCodePoint(out, codePoint);
 }
 
 std::string DecodeUtf16Name(SfntReader text) {

@@ -50,7 +50,7 @@ void AppendRow(std::string& out, const Row& row, CharacterSet characterSet, Term
       reverse = cellReverse;
     }
     if (cell) {
-      text_encoding::AppendUtf8(ScreenCodeCodePoint(*cell, characterSet), out);
+      text_encoding::AppendCodePoint(out, ScreenCodeCodePoint(*cell, characterSet));
     } else {
       out += ' ';
     }

@@ -62,7 +62,7 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   return value;
 }
 
-void AppendUtf8(char32_t codePoint, std::string& out) {
+void AppendCodePoint(std::string& out, char32_t codePoint) {
   if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = kReplacementCharacter;
   if (codePoint < 0x80) {
     out.push_back(static_cast<char>(codePoint));
@@ -100,7 +100,7 @@ std::string Windows1252ToUtf8(std::string_view cp1252) {
     const auto b = static_cast<unsigned char>(ch);
     char32_t cp = b;
     if (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] != 0) cp = kHighControls[b - 0x80];
-    AppendUtf8(cp, out);
+    AppendCodePoint(out, cp);
   }
   return out;
 }

@@ -20,7 +20,7 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 
 // Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value past Unicode).
-void AppendUtf8(char32_t codePoint, std::string& out);
+void AppendCodePoint(std::string& out, char32_t codePoint);
 
 // Windows-1252 byte of a code point, or '?' when the code page lacks it.
 std::uint8_t ToWindows1252(char32_t codePoint);

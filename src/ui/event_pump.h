@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "export/export_loop.h"
+
 namespace velmarine {
 
 // Keeps the window painting while long work runs on the user-interface
@@ -16,7 +18,8 @@ namespace velmarine {
 // close requests) is discarded, never delivered to a handler after the work.
 class EventPump : public QObject {
  public:
-  static constexpr int kIntervalMilliseconds = 33;
+  // As often as an export shows the disk it is at.
+  static constexpr int kIntervalMilliseconds = static_cast<int>(kShownPictureInterval.count());
 
   void Begin();
   void Pump();
