@@ -56,6 +56,9 @@ std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern&
     if (entry.NameColumn.empty()) continue;
     if (type && FileTypeOf(entry.TypeColumn) != type) continue;
     ShownNameInto(entry, characterSet, name);
+    // A tape pads its names with blanks, not with the 0xA0 a disk ends them
+    // with: the blanks after a tape's name are no part of it.
+    if (listing.Header.TapeName) name.erase(name.find_last_not_of(' ') + 1);
     if (pattern.Matches(name)) slots.push_back(slot);
   }
   return slots;
