@@ -24,7 +24,9 @@ std::string Codes(const ListingLine& line) { return line.CodeDump(); }
 struct RecordingObserver : DiskObserver {
   std::vector<std::string> events;
   void HiddenTextChanged(const std::string& text) override { events.push_back("hidden:" + text); }
-  void DiskShown(const std::string& path) override { events.push_back("shown:" + path); }
+  void DiskShown(const std::string& path, const std::string& readError) override {
+    events.push_back("shown:" + path + (readError.empty() ? "" : " " + readError));
+  }
   void PumpEvents() override { events.push_back("pump"); }
 };
 
