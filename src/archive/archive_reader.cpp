@@ -215,6 +215,10 @@ LoadOutcome ArchiveReader::CheckSingleGzip() {
   return LoadOutcome::DamagedArchive;
 }
 
+std::string LinkWithoutTargetText(const ArchiveMember& member) {
+  return "a hard link to " + member.HardLinkTarget + ", which no member before it holds";
+}
+
 ArchiveMembers ReadArchiveMembers(const std::string& path) {
   ArchiveMembers result;
   ArchiveReader reader(path);

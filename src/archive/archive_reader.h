@@ -85,4 +85,7 @@ struct ArchiveMembers {
 };
 ArchiveMembers ReadArchiveMembers(const std::string& path);
 
+// Why a LinksToNothing member cannot be read: "a hard link to x.d64, which no member before it holds".
+std::string LinkWithoutTargetText(const ArchiveMember& member);
+
 }  // namespace velmarine

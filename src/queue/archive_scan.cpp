@@ -25,8 +25,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
     const std::string_view name = FileNamePart(member.Path);
     if (!IsDiskImageName(name)) continue;
     if (member.LinksToNothing) {
-      outcome.PassedOver.push_back({ArchiveDiskName(archive, member.Path),
-                                    "a hard link to " + member.HardLinkTarget + ", which no member before it holds"});
+      outcome.PassedOver.push_back({ArchiveDiskName(archive, member.Path), LinkWithoutTargetText(member)});
       continue;
     }
     if (member.Size == 0) continue;

@@ -495,6 +495,16 @@ TEST_F(TarMembersTest, AHardLinkBeforeItsTargetIsNamed) {
                             "/early.d64: a hard link to late.d64, which no member before it holds\n" + "skipped " +
                             archive + "/nowhere.d64: a hard link to missing.d64, which no member before it holds\n");
 
+  // Named in a list of paths.
+  const std::string list = dir.File("list.txt");
+  Write(list, archive + "/early.d64\n" + archive + "/late.d64\n");
+  const test::CliResult fromList = test::RunCli("list '@" + list + "'");
+  EXPECT_EQ(fromList.status, 1) << fromList.err;
+  EXPECT_NE(
+      fromList.err.find("line 1: " + archive + "/early.d64: a hard link to late.d64, which no member before it holds"),
+      std::string::npos)
+      << fromList.err;
+
   // Met in a folder's scan too.
   const std::string folder = dir.File("shelf");
   std::filesystem::create_directories(folder);
