@@ -33,9 +33,10 @@ std::vector<std::string> PngPathsFor(const std::string& directory, const std::ve
 // loader declines is skipped and reported, so no file shows another disk's
 // listing. A disk whose file name an earlier disk of this export has is
 // written under its numbered name (PngPathsFor) and reported in
-// RenamedOutputs, so it does not replace that disk's picture. A file that cannot be written
-// is reported in FailedOutputs and the export goes on, unless the storage
-// failed (full, read-only, no access): then it stops there with Error set.
+// RenamedOutputs, so it does not replace that disk's picture. A file that
+// cannot be written is reported in FailedOutputs and the export goes on,
+// unless the storage failed (full, read-only, no access): then it stops there
+// with Error set.
 ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress = {});
 
