@@ -137,6 +137,8 @@ LoadOutcome ArchiveDiskSource::WalkTo(OpenArchive& open, const std::string& inne
     HeldDisk held{std::make_unique<ImageRegion>()};
     held.Region->Reset(FormatToRead(member.Path));
     held.Outcome = Read(open, member, *held.Region);
+    // A disk held for later keeps only what its listing reads, not its whole image.
+    if (held.Outcome == LoadOutcome::Loaded) KeepListedBytes(*held.Region);
     held_[path].push_back(std::move(held));
   }
   if (open.Reader->Failed()) return FailureOf(*open.Reader);

@@ -238,6 +238,30 @@ ImageFormat FormatToRead(std::string_view path) {
   return FormatClaimedBy(FileNamePart(path)).value_or(ImageFormat::D64);
 }
 
+void KeepListedBytes(ImageRegion& region) {
+  if (region.Windows() != RegionWindows::WholeImage || region.Format() == ImageFormat::T64) return;
+  const std::int64_t size = std::min(region.ImageSize(), WholeImageSize(region.Format()));
+  const std::span<const std::uint8_t> whole = region.Range(0, size);
+  if (whole.empty()) return;
+  ImageRegion listed;
+  listed.Reset(region.Format(), RegionWindows::Listing);
+  const BlockGeometry geometry = BlockGeometryOf(region.Format(), region.ImageSize());
+  if (region.Format() != ImageFormat::G64 && geometry.ErrorBytes)
+    listed.AddWindow(geometry.ErrorBytesOffset(), geometry.TotalSectors());
+  listed.Take(0, whole);
+  listed.SetImageSize(region.ImageSize());
+  DirectoryListing scratch;
+  for (int fetch = 0; fetch < kMostFetches; ++fetch) {
+    scratch.Clear();
+    const ByteRange missing = DecodeImage(listed, scratch);
+    const std::int64_t end = std::min(missing.Offset + missing.Size, size);
+    if (missing.empty() || end <= missing.Offset || !listed.AddWindow(missing.Offset, end - missing.Offset)) break;
+    listed.Take(missing.Offset, whole.subspan(static_cast<std::size_t>(missing.Offset),
+                                              static_cast<std::size_t>(end - missing.Offset)));
+  }
+  region = std::move(listed);
+}
+
 DiskLoader::DiskLoader() = default;
 
 LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer) {
