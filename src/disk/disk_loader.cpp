@@ -154,8 +154,7 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image) {
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
-  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
-  image.Reset(claimed ? *claimed : SniffFormat(fd.get(), st.st_size));
+  image.Reset(FormatOfFile(path, fd.get(), st.st_size));
   image.SetImageSize(st.st_size);
   return ReadFormat(fd.get(), image);
 }
@@ -205,6 +204,23 @@ LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size) {
 
 ImageFormat FormatToRead(std::string_view path) {
   return FormatClaimedBy(FileNamePart(path)).value_or(ImageFormat::D64);
+}
+
+ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size) {
+  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
+  return claimed ? *claimed : SniffFormat(fd, size);
+}
+
+std::int64_t LongestImageSize(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::D64: return 206114;  // 42 tracks (802 sectors) and an error byte each
+    case ImageFormat::D71: return d71::kImageSizeWithErrors;
+    case ImageFormat::D81: return d81::kImageSizeWithErrors;
+    case ImageFormat::G64:
+      return g64::kTrackOffsets + 84 * 2 * g64::kTrackOffsetSize + 84 * (g64::kTrackLengthSize + g64::kLongestTrack);
+    case ImageFormat::T64: return std::int64_t{16} * 1024 * 1024;
+  }
+  return 0;
 }
 
 DiskLoader::DiskLoader() = default;

@@ -80,4 +80,15 @@ LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size);
 // read in this format.
 ImageFormat FormatToRead(std::string_view path);
 
+// The format a load takes the open file `fd` (of `size` bytes, named path)
+// in: the one its name claims, else by its size (D71, D81) or signature
+// (G64, T64), else a D64. Every reader of disk files asks this.
+ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size);
+
+// The most bytes an image of the format holds: a D64 of 42 tracks with its
+// error bytes, a D71 or D81 with theirs, a G64 of 84 half-tracks each as long
+// as a track can be, a T64 of 16 MB (as an archive member is read). A file
+// longer than this holds more than the disk: only a load's windows of it are read.
+std::int64_t LongestImageSize(ImageFormat format);
+
 }  // namespace velmarine
