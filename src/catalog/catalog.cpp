@@ -158,8 +158,11 @@ Status CheckCatalogue(Connection& db, const std::string& path, int& version) {
 Status CheckPages(Connection& db, const std::string& path) {
   const Result<std::string> verdict = db.QueryText("PRAGMA quick_check(1)");
   if (!verdict) return Described(db, path);
-  if (*verdict != "ok") return Status::Failure(path + " is damaged (" + *verdict + "); it is left as it is");
-  return {};
+  if (*verdict == "ok") return {};
+  // "*** in database main ***" and a line for the first fault: the fault.
+  std::string fault = *verdict;
+  if (const std::size_t line = fault.rfind('\n'); line != std::string::npos) fault.erase(0, line + 1);
+  return Status::Failure(path + " is damaged (" + fault + "); it is left as it is");
 }
 
 // Claims the catalogue for an update, waiting while another update holds it.
@@ -194,19 +197,22 @@ bool HasWriteAheadLog(const std::string& path) {
 
 Result<std::string> CatalogPathFrom(const char* xdgDataHome, const char* home, const char* passwdHome) {
   const auto absolute = [](const char* value) { return value != nullptr && value[0] == '/'; };
+  const auto folder = [](std::string path, const char* below) {
+    while (path.ends_with('/')) path.pop_back();
+    return path + below;
+  };
   std::string base;
   if (absolute(xdgDataHome)) {
-    base = xdgDataHome;
+    base = folder(xdgDataHome, "");
   } else if (absolute(home)) {
-    base = std::string(home) + "/.local/share";
+    base = folder(home, "/.local/share");
   } else if (absolute(passwdHome)) {
-    base = std::string(passwdHome) + "/.local/share";
+    base = folder(passwdHome, "/.local/share");
   } else {
     return Result<std::string>::Failure(
         "no home folder for the catalogue (neither XDG_DATA_HOME nor HOME is an absolute path, and the user has no "
         "home in the passwd file); name one with --db");
   }
-  while (base.size() > 1 && base.ends_with('/')) base.pop_back();
   return base + "/velmarine/catalog.sqlite";
 }
 
