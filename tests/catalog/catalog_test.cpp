@@ -634,15 +634,18 @@ void FlipVersionBit(const std::string& path) {
   OverwriteAt(path, 60, byte);
 }
 
-// Garbage over the disks table's page, which every command reads (and an
-// update of unchanged disks does not).
-void DamageDisksPage(const std::string& path) {
-  const std::int64_t page = CountIn(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'disks'");
+// Garbage over the page of a table or index (the whole of it in a small
+// catalogue), past its header.
+void DamagePageOf(const std::string& path, const std::string& name) {
+  const std::int64_t page = CountIn(path, "SELECT rootpage FROM sqlite_schema WHERE name = '" + name + "'");
   const std::int64_t size = CountIn(path, "PRAGMA page_size");
   ASSERT_GT(page, 1);
   OverwriteAt(path, (page - 1) * size + 8, std::string(static_cast<std::size_t>(size - 8), '\x55'));
   ASSERT_NE(IntegrityOf(path), "ok");
 }
+
+// The disks table's page, which every command reads.
+void DamageDisksPage(const std::string& path) { DamagePageOf(path, "disks"); }
 
 // A file that is no catalogue, a damaged one or one of a newer Velmarine is
 // named and left byte for byte as it was, by every command.
@@ -741,10 +744,11 @@ TEST_F(CatalogTest, DefaultCatalogueLivesUnderXdgDataHome) {
 
 // ---- a catalogue as trustworthy as the database under it
 
-// A damaged page an update of unchanged disks would never read is still
-// found: the update checks every page before it writes, and refuses.
+// A damaged page an update of unchanged disks would never read (an index
+// of the names) is still found: the update checks every page before it
+// writes, and refuses.
 TEST_F(CatalogTest, AnUpdateChecksEveryPageFirst) {
-  DamageGoodCatalogue(db, DamageDisksPage);
+  DamageGoodCatalogue(db, [](const std::string& path) { DamagePageOf(path, "names_by_lower"); });
   const std::string before = test::ReadFileBytes(db);
   const test::CliResult r = Catalog("update --db " + Quoted(db) + " " + Quoted(db + "-games"));
   EXPECT_EQ(r.status, 1) << r.err;
