@@ -124,11 +124,14 @@ bool Updater::Catalogue(const std::string& path) {
   if (!holder) {
     // Not a regular file, nor in an archive that is one: the loader's reason.
     const LoadOutcome why = reader_.ReadFile(path, record_);
-    return Declined(path, why == LoadOutcome::Loaded ? LoadOutcome::NotFound : why, writer_.Find(path));
+    const std::optional<StoredDisk> stored = writer_.Find(path);
+    if (writer_.FindFailed()) return Fail();
+    return Declined(path, why == LoadOutcome::Loaded ? LoadOutcome::NotFound : why, stored);
   }
   if (!pendingInner_.empty() && holder->Archive != pendingArchive_.Archive && !FlushArchive()) return false;
   if (!holder->Archive.empty()) archivesListed_.insert(holder->Archive);
   const std::optional<StoredDisk> stored = writer_.Find(path);
+  if (writer_.FindFailed()) return Fail();
   if (stored && stored->Holder == holder->Identity) {
     ++report_.Unchanged;
     return true;
@@ -155,7 +158,10 @@ bool Updater::FlushArchive() {
   std::string error;
   reader_.ReadArchive(archive.Archive, wanted, error, [&](const DiskReader::MemberRead& read) {
     const std::string path = ArchiveDiskName(archive.Archive, read.Inner);
-    if (read.Outcome != LoadOutcome::Loaded) return ok = Declined(path, read.Outcome, writer_.Find(path));
+    if (read.Outcome != LoadOutcome::Loaded) {
+      const std::optional<StoredDisk> stored = writer_.Find(path);
+      return ok = !writer_.FindFailed() ? Declined(path, read.Outcome, stored) : Fail();
+    }
     if (observer_.StopRequested()) {
       report_.Interrupted = true;
       return ok = false;
