@@ -180,8 +180,7 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescript
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
-  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
-  image.Reset(claimed ? *claimed : SniffFormat(fd.get(), st.st_size), RegionWindows::Listing);
+  image.Reset(FormatOfFile(path, fd.get(), st.st_size), RegionWindows::Listing);
   image.SetImageSize(st.st_size);
   return ReadFormat(fd.get(), image);
 }
@@ -261,6 +260,12 @@ void KeepListedBytes(ImageRegion& region) {
   }
   region = std::move(listed);
 }
+
+ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size) {
+  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
+  return claimed ? *claimed : SniffFormat(fd, size);
+}
+
 
 DiskLoader::DiskLoader() = default;
 

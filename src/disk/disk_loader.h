@@ -91,4 +91,10 @@ void KeepListedBytes(ImageRegion& region);
 // read in this format.
 ImageFormat FormatToRead(std::string_view path);
 
+// The format a load takes the open file `fd` (of `size` bytes, named path)
+// in: the one its name claims, else by its size (D71, D81) or signature
+// (G64, T64), else a D64. Every reader of disk files asks this.
+ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size);
+
+
 }  // namespace velmarine
