@@ -266,7 +266,6 @@ ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size) {
   return claimed ? *claimed : SniffFormat(fd, size);
 }
 
-
 DiskLoader::DiskLoader() = default;
 
 LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer) {

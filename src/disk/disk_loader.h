@@ -96,5 +96,4 @@ ImageFormat FormatToRead(std::string_view path);
 // (G64, T64), else a D64. Every reader of disk files asks this.
 ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size);
 
-
 }  // namespace velmarine

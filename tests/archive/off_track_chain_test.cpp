@@ -69,7 +69,7 @@ TEST(OffTrackChainInArchive, AHeldDiskKeepsOnlyWhatItsListingReads) {
   region.Take(0, bytes);
   KeepListedBytes(region);
   EXPECT_EQ(region.Windows(), RegionWindows::Listing);
-  EXPECT_TRUE(region.Range(0, 256).empty());                    // track 1 is not kept
+  EXPECT_TRUE(region.Range(0, 256).empty());                         // track 1 is not kept
   EXPECT_FALSE(region.Range(16 * 21 * 256 + 3 * 256, 256).empty());  // 17/3 is
   DiskLoader loader;
   DirectoryListing listing;
