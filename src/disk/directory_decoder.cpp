@@ -109,13 +109,17 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
 // sector, whatever the header block's link says, to the sector each link
 // names on any track, until a link names track 0 or a sector the disk lacks,
 // closes a loop, or a sector cannot be read. Returns the number of slots it filled.
+std::size_t SectorKey(int track, int sector) {
+  return static_cast<std::size_t>(track) * 256 + static_cast<std::size_t>(sector);
+}
+
 int FollowChain(DiskSectors& disk, const DirectoryTrackLayout& layout, DirectoryListing& listing) {
   std::bitset<256 * 256> visited;
   int index = 0;
   int track = layout.Track;
   int current = layout.FirstDirectorySector;
   for (;;) {
-    visited.set(static_cast<std::size_t>(track * 256 + current));
+    visited.set(SectorKey(track, current));
     SectorRead read = SectorRead::Good;
     const std::uint8_t* sector = disk.Read(track, current, read);
     if (read != SectorRead::Good) {
@@ -133,7 +137,7 @@ int FollowChain(DiskSectors& disk, const DirectoryTrackLayout& layout, Directory
     const int linkTrack = sector[0];
     const int linkSector = sector[1];
     if (linkTrack == 0 || !disk.Has(linkTrack, linkSector) ||
-        visited.test(static_cast<std::size_t>(linkTrack * 256 + linkSector)))
+        visited.test(SectorKey(linkTrack, linkSector)))
       return index;
     track = linkTrack;
     current = linkSector;

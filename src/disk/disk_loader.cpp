@@ -165,7 +165,7 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
 // left open, for what the directory leads to.
 LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
