@@ -12,9 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const velmarine::Track18Bytes image(std::span<const std::uint8_t>(data, size));
   listing.HiddenText = velmarine::DecodeHiddenText(image);
   velmarine::DecodeDirectory(image, listing);
-  if (listing.HeaderLine.size() != 26 || listing.FooterLine.size() < 16 || listing.FooterLine.size() > 18) std::abort();
-  // The chain reads each of the directory sectors 1 to 18 at most once: at most 144 entries.
-  if (listing.LastEntry < -1 || listing.LastEntry >= 18 * 8) std::abort();
+  // Blocks free has at most four digits (34 counts of at most 255).
+  if (listing.HeaderLine.size() != 26 || listing.FooterLine.size() < 16 || listing.FooterLine.size() > 19) std::abort();
+  // The chain reads each of track 18's 19 sectors at most once: at most 152 entries.
+  if (listing.LastEntry < -1 || listing.LastEntry >= 19 * 8) std::abort();
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const auto& e = listing.Entries[static_cast<std::size_t>(k)];
     if (e.NameColumn.size() != 18 || e.BlocksColumn.size() < 3 || e.BlocksColumn.size() > 5 ||

@@ -1,8 +1,9 @@
 // libFuzzer harness for the G64 reader: any bytes taken as a G64 image give a
-// well-formed listing of at most track 18's 144 entries, a read error only
-// with the sector it names, and never an out-of-bounds access or a hang.
+// well-formed listing (its chain may lead to any track), a read error only
+// with the track and sector it names, and never an out-of-bounds access or a hang.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -23,7 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome != velmarine::LoadOutcome::NotG64 || listing.LastEntry != -1) std::abort();
     return 0;
   }
-  velmarine::fuzz::CheckListing(listing, 26, 18 * 8);
-  if (!listing.ReadError.empty() && listing.ReadError.rfind("18/", 0) != 0) std::abort();
+  velmarine::fuzz::CheckListing(listing, 26, velmarine::DirectoryListing::kCapacity);
+  if (!listing.ReadError.empty()) {
+    // "T/S: reason", T a track 1-42, S a sector.
+    int track = -1;
+    int sector = -1;
+    if (std::sscanf(listing.ReadError.c_str(), "%d/%d:", &track, &sector) != 2 || track < 1 || track > 42 ||
+        sector < 0 || sector > 20)
+      std::abort();
+  }
   return 0;
 }
