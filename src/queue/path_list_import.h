@@ -43,8 +43,15 @@ struct ImportOutcome {
   std::size_t SkippedNamingDisks = 0;         // of those, lines naming a disk image
   std::vector<SkippedListLine> SkippedLines;  // the first few of each kind, in file order
   bool RefusedFull = false;
+  std::size_t AlreadyQueued = 0;  // lines passed over as naming a disk queued already (RepeatedDisks::PassedOver)
+  bool Cancelled = false;         // the observer asked to stop; the lines after were not read
 };
+// A disk the list names again: queued again (the list as it is, for the
+// command line), or passed over and counted (the window, where a row is one disk).
+enum class RepeatedDisks { Queued, PassedOver };
+
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
-                             QueueObserver& observer = NullQueueObserver());
+                             QueueObserver& observer = NullQueueObserver(),
+                             RepeatedDisks repeated = RepeatedDisks::Queued);
 
 }  // namespace velmarine

@@ -302,13 +302,27 @@ std::string WindowController::SelectedBrowserText() {
 void WindowController::ShowDisk(const std::string& path) {
   const LoadOutcome outcome = app_.LoadDiskAt(path);
   if (outcome == LoadOutcome::Loaded) {
+    declinedShown_ = false;
     app_.RenderListing();
     view_.ScrollListingToTop();
+    SetViewTogglesEnabled(true);  // a shown listing can be drawn another way
     return;
   }
   view_.ShowBlankPicture();
   view_.SetText(WidgetId::HiddenTextLabel, "");
   view_.SetText(WidgetId::ContentsFrame, window_texts::NotShownTitle(path, std::string(DescribeOutcome(outcome))));
+  SetViewTogglesEnabled(false);
+  declinedShown_ = true;
+}
+
+// The blank view under the frame's own title, without hidden text: what
+// shows when no disk is shown, so no title names a disk the view does not show.
+void WindowController::ShowNoDisk() {
+  app_.CurrentDiskPath.clear();
+  declinedShown_ = false;
+  view_.ShowBlankPicture();
+  view_.SetText(WidgetId::ContentsFrame, std::string(window_texts::kContentsFrame));
+  view_.SetText(WidgetId::HiddenTextLabel, "");
   SetViewTogglesEnabled(false);
 }
 
@@ -340,6 +354,8 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
       } else {
         // ".." names the folder above: adding it would add far more than the user sees.
         view_.SetEnabled(WidgetId::AddDirButton, !(selected && text == kParentFolderRow));
+        // The reason a disk cannot be shown goes with that disk's row.
+        if (declinedShown_) ShowNoDisk();
       }
       break;
     case WidgetEventType::Other: break;
@@ -442,14 +458,19 @@ void WindowController::ImportList() {
                                   false};
     if (!view_.Ask(question)) return;
   }
-  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this);
+  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this, RepeatedDisks::PassedOver);
   view_.QueueChanged();
+  if (endRequested_) return;  // the program ends; nothing more is said
   if (!outcome.ListRead) {
     view_.ShowMessage(Error(window_texts::ListUnreadableText(outcome.ListRead.Error)));
     return;
   }
   if (outcome.RefusedFull) view_.ShowMessage(Warning(QueueFullText()));
-  if (outcome.Skipped == 0) return;
+  const std::string repeats = outcome.AlreadyQueued > 0 ? window_texts::AlreadyQueuedText(outcome.AlreadyQueued) : "";
+  if (outcome.Skipped == 0) {
+    if (!repeats.empty()) view_.ShowMessage(Information(repeats));
+    return;
+  }
   // As the command-line tool names them: those naming a disk first, then the rest.
   std::string details;
   std::size_t named = 0;
@@ -461,10 +482,11 @@ void WindowController::ImportList() {
     }
   }
   if (named < outcome.Skipped) details += "... and " + std::to_string(outcome.Skipped - named) + " more\n";
-  view_.ShowMessage(
-      Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped, outcome.Taken + outcome.Skipped,
-                                                  outcome.SkippedNamingDisks),
-                  details));
+  view_.ShowMessage(Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped,
+                                                                outcome.Taken + outcome.AlreadyQueued + outcome.Skipped,
+                                                                outcome.SkippedNamingDisks) +
+                                    (repeats.empty() ? "" : " " + repeats),
+                                details));
 }
 
 // A dropped path is queued as the command line queues an input named alike
@@ -490,12 +512,10 @@ void WindowController::QueueDropped(const std::string& path) {
 }
 
 void WindowController::ResetQueueView() {
-  app_.CurrentDiskPath.clear();
   browserItemName_.clear();
   browserDirectory_.clear();
-  view_.ShowBlankPicture();
+  ShowNoDisk();
   SetRemoveButtonsEnabled(false);
-  SetViewTogglesEnabled(false);
 }
 
 void WindowController::RemoveCurrent() {
@@ -599,7 +619,8 @@ void WindowController::RepaintDuringWork() {
   view_.PumpEvents();
 }
 
-bool WindowController::CancelRequested() { return scanStart_ && WorkCancelled(); }
+// A folder scan stops at Cancel; any work (an import too) stops when the program is to end.
+bool WindowController::CancelRequested() { return endRequested_ || (scanStart_ && WorkCancelled()); }
 
 void WindowController::ViewResized(int width, int height) { view_.DropListing(width, height); }
 

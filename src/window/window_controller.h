@@ -71,6 +71,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   const ProcessQueue& Queue() const { return app_.Queue; }
   const std::string& BrowserDirectory() const { return browserDirectory_; }
   const std::string& BrowserItemName() const { return browserItemName_; }
+  // True from a close request or "Quit" during long work until the program ends.
+  bool EndPending() const { return endRequested_; }
 
   // Lets the window repaint during long work, and shows the work's progress
   // dialog once the work has run its delay (ProgressDelay: half a second).
@@ -99,6 +101,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // Shows a disk from its top; one that cannot be shown is named in the
   // frame title with the reason, over a blank view.
   void ShowDisk(const std::string& path);
+  void ShowNoDisk();
 
   void OnFileBrowser(WidgetEventType type);
   void OnQueueList();
@@ -122,7 +125,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   std::string browserDirectory_;
   std::string browserItemName_;
   bool handling_ = false;
-  bool endRequested_ = false;  // the close button or Quit during long work
+  bool endRequested_ = false;   // the close button or Quit during long work
+  bool declinedShown_ = false;  // the view is blank under the reason a disk cannot be shown
   // While a directory scan runs: the queue's length when it began.
   std::optional<std::size_t> scanStart_;
   ProgressDelay progressDelay_;

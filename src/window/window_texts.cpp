@@ -2,6 +2,7 @@
 
 #include "io/path_parts.h"
 #include "queue/process_queue.h"
+#include "window/find_texts.h"
 
 namespace velmarine::window_texts {
 
@@ -103,6 +104,12 @@ std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, 
     text += " " + std::to_string(others) + (others == 1 ? " names" : " name") + " no .d64 file";
   }
   return text + ". The details list the first of them with the reason.";
+}
+
+std::string AlreadyQueuedText(std::size_t count) {
+  const std::string disks =
+      find_texts::GroupedNumber(static_cast<std::int64_t>(count)) + (count == 1 ? " disk was" : " disks were");
+  return disks + " queued already and " + (count == 1 ? "was" : "were") + " not queued again.";
 }
 
 std::string NotShownTitle(const std::string& path, const std::string& reason) {

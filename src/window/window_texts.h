@@ -120,6 +120,10 @@ std::string ReplaceQueueText(std::size_t queued, const std::string& listFile);
 std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, std::size_t total,
                               std::size_t namingD64);
 
+// Disks an import passed over as queued already (a list naming a disk twice):
+// "2 disks were queued already and were not queued again." (digits grouped: "1,024 disks")
+std::string AlreadyQueuedText(std::size_t count);
+
 // A disk the view cannot show, as the title of its frame: "\"name\" cannot be shown: <reason>".
 std::string NotShownTitle(const std::string& path, const std::string& reason);
 // "The folder <path> cannot be opened: <reason>."

@@ -216,7 +216,7 @@ const Case kCases[] = {
      None,
      {},
      "",
-     "Directory Structure - \"alpha.d64\"",
+     kNoDiskTitle,
      "D64 files in process queue (0)",
      {}},
     {"RemoveCurrentKeepsTheOtherRows",
@@ -225,7 +225,7 @@ const Case kCases[] = {
      Exports,
      {},
      "",
-     "Directory Structure - \"alpha.d64\"",
+     kNoDiskTitle,
      "D64 files in process queue (1)",
      {"beta.D64"}},
     {"RemoveAllBlanksTheViewAndResetsTheTitle",
@@ -233,7 +233,7 @@ const Case kCases[] = {
      None,
      {},
      "",
-     "Directory Structure - \"alpha.d64\"",
+     kNoDiskTitle,
      kEmptyQueue,
      {}},
     {"DoubleClickAfterRemoveAllQueuesTheFullPathAndShowsIt",
@@ -245,15 +245,39 @@ const Case kCases[] = {
      "Directory Structure - \"beta.D64\"",
      "D64 files in process queue (1)",
      {"beta.D64"}},
-    {"AddDirQueuesTheTreeAndShowsTheFirstDisk",
+    {"AddDirQueuesTheTreeAndShowsTheFirstDiskWithItsToggles",
      {Select("sub"), Click(W::AddDirButton)},
-     Remove | Exports,
+     Toggles | Remove | Exports,
      {},
      "sub/gamma.d64",
      "Directory Structure - \"gamma.d64\"",
      "D64 files in process queue (1)",
      {"sub/gamma.d64"},
      0},
+    {"AReasonNotShownGoesWhenAFolderOpens",
+     {Select("small.d64"), OpenFolder("sub")},
+     AddDir,
+     {},
+     "",
+     kNoDiskTitle,
+     kEmptyQueue,
+     {}},
+    {"AReasonNotShownGoesWhenAnotherRowIsSelected",
+     {Select("old.d64s"), Select("sub")},
+     AddDir,
+     {},
+     "",
+     kNoDiskTitle,
+     kEmptyQueue,
+     {}},
+    {"AShownDiskStaysWhenAFolderIsSelected",
+     {Select("small.d64"), Select("alpha.d64"), Select("sub")},
+     AddDir,
+     {},
+     "alpha.d64",
+     "Directory Structure - \"alpha.d64\"",
+     kEmptyQueue,
+     {}},
     {"AddDirWithNoRowScansNothing",
      {OpenFolder(""), Click(W::AddDirButton)},
      None,
@@ -350,6 +374,11 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
     EXPECT_EQ(view.listing->Width(), c.view.scale == 2 ? 456 : 228);
   }
   EXPECT_EQ(view.text[W::ContentsFrame], c.contentsTitle);
+  // The hidden text is the shown disk's, or none.
+  if (std::string(c.contentsTitle).starts_with("Directory Structure"))
+    EXPECT_FALSE(view.text[W::HiddenTextLabel].empty());
+  else
+    EXPECT_EQ(view.text[W::HiddenTextLabel], "");
   EXPECT_EQ(view.text[W::QueueFrame], c.queueTitle);
 
   std::vector<std::string> queued;
@@ -480,6 +509,64 @@ TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported
   EXPECT_EQ(controller.Queue().Count(), 1u);
 }
 
+// A list that names a disk more than once queues it once and says how many it passed over.
+struct RepeatedLinesCase {
+  const char* name;
+  std::vector<const char*> lines;   // disks under the folder, one a line
+  std::vector<const char*> queued;  // in order
+  const char* message;              // "" for none
+};
+
+class ImportOfRepeatedLines : public WindowControllerTest, public ::testing::WithParamInterface<RepeatedLinesCase> {};
+
+TEST_P(ImportOfRepeatedLines, QueuesEachDiskOnceAndSaysHowManyWerePassedOver) {
+  const RepeatedLinesCase& c = GetParam();
+  test::TempDir lists("import-repeats");
+  {
+    std::ofstream list(lists.File("list.txt"), std::ios::binary);
+    for (const char* line : c.lines) list << Disks().Root() << line << "\n";
+  }
+  view.openFileAnswer = lists.File("list.txt");
+  controller.HandleWidgetEvent(W::ImportListButton);
+  std::vector<std::string> queued;
+  for (const char* name : c.queued) queued.push_back(Disks().Root() + name);
+  EXPECT_EQ(controller.Queue().Paths(), queued);
+  if (std::string(c.message).empty()) {
+    EXPECT_TRUE(view.messages.empty());
+  } else {
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
+    EXPECT_EQ(view.messages[0].Text, c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ImportOfRepeatedLines,
+    ::testing::Values(RepeatedLinesCase{"EachOnce", {"alpha.d64", "beta.D64"}, {"alpha.d64", "beta.D64"}, ""},
+                      RepeatedLinesCase{"OneTwice",
+                                        {"alpha.d64", "beta.D64", "alpha.d64"},
+                                        {"alpha.d64", "beta.D64"},
+                                        "1 disk was queued already and was not queued again."},
+                      RepeatedLinesCase{"ThreeTimes",
+                                        {"beta.D64", "beta.D64", "alpha.d64", "beta.D64"},
+                                        {"beta.D64", "alpha.d64"},
+                                        "2 disks were queued already and were not queued again."}),
+    [](const ::testing::TestParamInfo<RepeatedLinesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControllerTest, ARepeatedLineAndALineNotTakenAreSaidInOneMessage) {
+  test::TempDir lists("import-repeats-and-skips");
+  std::ofstream(lists.File("list.txt"), std::ios::binary) << Disks().Root() << "alpha.d64\n"
+                                                          << Disks().Root() << "small.d64\n"
+                                                          << Disks().Root() << "alpha.d64\n";
+  view.openFileAnswer = lists.File("list.txt");
+  controller.HandleWidgetEvent(W::ImportListButton);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Text, "1 of 3 lines of " + lists.File("list.txt") +
+                                       " was not taken: 1 names a .d64 file that could not be queued. The details "
+                                       "list the first of them with the reason. 1 disk was queued already and was "
+                                       "not queued again.");
+}
+
 TEST_F(WindowControllerTest, ImportOverAQueueAsksFirstAndTheDefaultAnswerKeepsTheQueue) {
   const std::string list = Disks().Root() + "ask.txt";
   std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n";
@@ -560,17 +647,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, EscapeInTheWindow,
 
 // A close request or "Quit" that comes while long work runs.
 struct EndDuringWorkCase {
+  enum class Work { ExportText, AddFolder, ImportList };
   const char* name;
   bool quitButton;  // else the window's close button
-  bool exportText;  // else adding a folder
+  Work work;
 };
 
 class EndDuringWork : public WindowControllerTest, public ::testing::WithParamInterface<EndDuringWorkCase> {};
 
 TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
   const EndDuringWorkCase& c = GetParam();
+  using Work = EndDuringWorkCase::Work;
   const std::string out = Disks().Root() + "never.txt";
-  if (c.exportText) {
+  test::TempDir lists("end-during-import");
+  if (c.work == Work::ImportList) {
+    std::ofstream(lists.File("list.txt")) << Disks().Root() << "alpha.d64\n"
+                                          << Disks().Root() << "beta.D64\n"
+                                          << Disks().Root() << "sub/gamma.d64\n";
+    view.openFileAnswer = lists.File("list.txt");
+  }
+  if (c.work == Work::ExportText) {
     for (const char* disk : {"alpha.d64", "beta.D64", "sub/gamma.d64"}) {
       view.directory = Disks().Root();
       view.selected = disk;
@@ -588,9 +684,12 @@ TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
     EXPECT_FALSE(view.ended) << "ended before the work stopped";
   };
   view.selected = "";
-  if (c.exportText) {
+  if (c.work == Work::ExportText) {
     controller.HandleWidgetEvent(W::ExportTxtButton);
     EXPECT_FALSE(fs::exists(out));
+  } else if (c.work == Work::ImportList) {
+    controller.HandleWidgetEvent(W::ImportListButton);
+    EXPECT_EQ(controller.Queue().Count(), 2u);  // the list's third disk was not read
   } else {
     view.directory = Disks().Root();
     view.selected = "";  // the whole disk folder: more than two disks
@@ -602,13 +701,14 @@ TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
   EXPECT_FALSE(view.progressOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, EndDuringWork,
-                         ::testing::Values(EndDuringWorkCase{"QuitDuringExport", true, true},
-                                           EndDuringWorkCase{"CloseDuringExport", false, true},
-                                           EndDuringWorkCase{"CloseDuringFolderScan", false, false}),
-                         [](const ::testing::TestParamInfo<EndDuringWorkCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, EndDuringWork,
+    ::testing::Values(EndDuringWorkCase{"QuitDuringExport", true, EndDuringWorkCase::Work::ExportText},
+                      EndDuringWorkCase{"CloseDuringExport", false, EndDuringWorkCase::Work::ExportText},
+                      EndDuringWorkCase{"CloseDuringFolderScan", false, EndDuringWorkCase::Work::AddFolder},
+                      EndDuringWorkCase{"QuitDuringImport", true, EndDuringWorkCase::Work::ImportList},
+                      EndDuringWorkCase{"CloseDuringImport", false, EndDuringWorkCase::Work::ImportList}),
+    [](const ::testing::TestParamInfo<EndDuringWorkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowControllerTest, ADotDotRowCannotBeAddedAsAFolder) {
   view.directory = Disks().Root();
