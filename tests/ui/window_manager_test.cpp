@@ -1,0 +1,199 @@
+// The window under a real window manager (openbox) on Xvfb, driven by real
+// input from the X server (xdotool): what a user's mouse does, not Qt's
+// synthetic events, which pass by Qt's own rules on modal windows.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "modal_script.h"
+#include "support/d64_builder.h"
+#include "ui/main_window.h"
+#include "ui/progress_dialog.h"
+
+namespace velmarine {
+namespace {
+
+namespace fs = std::filesystem;
+using W = WidgetId;
+
+constexpr int kWaitMs = 5000;
+
+// Runs xdotool with these arguments and waits (bounded) for it to end.
+void XdoTool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  ASSERT_TRUE(tool.waitForFinished(kWaitMs)) << "xdotool did not end";
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// A real click of the X server's pointer at a point of the screen.
+void ClickAt(QPoint global) {
+  XdoTool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+}
+
+void SaveShot(const QRect& frame, const std::string& name) {
+  const fs::path dir = fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
+  fs::create_directories(dir);
+  QGuiApplication::primaryScreen()
+      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+      .save(QString::fromStdString((dir / (name + ".png")).string()));
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A window the window manager has framed, with a queue of many disks: one
+// disk image and hard links to it under other names, so that a queue of
+// thousands costs no disk space.
+class WindowUnderWindowManager : public ::testing::Test {
+ protected:
+  static constexpr int kDisks = 3000;
+  static constexpr std::size_t kHeldAt = 3;  // the disk the export is held at when the user ends the program
+
+  test::TempDir dir{"window-manager"};
+  MainWindow window;
+  bool ended = false;
+  QElapsedTimer sinceRequest;  // from the user's click
+  qint64 endedAfterMs = -1;
+
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+    const std::string disks = dir.File("disks");
+    fs::create_directories(disks);
+    const std::string first = test::D64Builder().DiskName("HELD").Files(30).WriteTo(disks + "/disk00000.d64");
+    for (int i = 1; i < kDisks; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/disk%05d.d64", i);
+      fs::create_hard_link(first, disks + name);
+    }
+    fs::create_directories(dir.File("out"));
+    window.SetEndAction([this] {
+      ended = true;
+      if (sinceRequest.isValid()) endedAfterMs = sinceRequest.elapsed();
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The window manager has framed the window (a title bar with its close button).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().top() < window.geometry().top(); }, kWaitMs))
+        << "no window manager frames the window";
+    window.Controller().HandleDrop({disks});
+    ASSERT_EQ(window.Controller().Queue().Count(), static_cast<std::size_t>(kDisks));
+    window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds(0));
+  }
+
+  // Holds the export at its disk kHeldAt: the user's request is made there
+  // (request), and the work goes on once the window has taken it (bounded).
+  void HoldExportFor(std::function<void()> request) {
+    window.SetProgressHook([this, request = std::move(request)](std::size_t done) {
+      if (done != kHeldAt || sinceRequest.isValid()) return;
+      ProgressDialog* progress = window.Progress();
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            window.Controller().RepaintDuringWork();
+            return progress != nullptr && progress->isVisible();
+          },
+          kWaitMs))
+          << "the progress dialog did not show";
+      QElapsedTimer painted;  // let the dialog paint before its shot
+      painted.start();
+      while (painted.elapsed() < 300) {
+        window.Controller().RepaintDuringWork();
+        QThread::msleep(10);
+      }
+      SaveShot(window.frameGeometry().united(progress->frameGeometry()), "export-held-" + std::to_string(kHeldAt));
+      sinceRequest.start();
+      request();
+      while (!window.Controller().EndPending() && sinceRequest.elapsed() < kWaitMs) {
+        window.Controller().RepaintDuringWork();
+        QThread::msleep(5);
+      }
+      EXPECT_TRUE(window.Controller().EndPending()) << "the window did not take the request";
+      EXPECT_FALSE(ended) << "ended before the work stopped";
+    });
+  }
+
+  void ExpectEndedInTime() {
+    EXPECT_TRUE(ended) << "the program did not end";
+    EXPECT_TRUE(window.EndRequested());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_GE(endedAfterMs, 0);
+    EXPECT_LT(endedAfterMs, 1000) << "the program ended " << endedAfterMs << " ms after the request";
+  }
+};
+
+TEST_F(WindowUnderWindowManager, QuitDuringAPdfExportEndsTheProgramAndKeepsTheEarlierFile) {
+  const std::string out = dir.File("out/collection.pdf");
+  std::ofstream(out, std::ios::binary) << "an earlier file";
+  test::ModalScript script({[&] {
+    auto* dialog = test::ActiveModal<QFileDialog>();
+    if (dialog == nullptr) return false;
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(QString::fromStdString(out));
+    test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    return true;
+  }});
+  HoldExportFor([&] {
+    QWidget* quit = window.Widget(W::QuitButton);
+    ClickAt(quit->mapToGlobal(quit->rect().center()));
+  });
+  QTest::mouseClick(static_cast<QPushButton*>(window.Widget(W::ExportPdfButton)), Qt::LeftButton);
+  EXPECT_TRUE(script.Done());
+  ExpectEndedInTime();
+  EXPECT_EQ(Contents(out), "an earlier file");
+  EXPECT_EQ(FilesIn(dir.File("out")), std::vector<std::string>{"collection.pdf"}) << "a temporary file is left";
+}
+
+TEST_F(WindowUnderWindowManager, TheCloseButtonDuringAPngExportEndsTheProgram) {
+  const std::string out = dir.File("out");
+  std::ofstream(out + "/disk00001.png", std::ios::binary) << "an earlier file";
+  test::ModalScript script({[&] {
+    auto* dialog = test::ActiveModal<QFileDialog>();
+    if (dialog == nullptr) return false;
+    dialog->setDirectory(QString::fromStdString(out));
+    test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    return true;
+  }});
+  HoldExportFor([&] {
+    // The close button at the right end of the title bar the window manager drew.
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    const int titleHeight = inside.top() - frame.top();
+    const int border = frame.right() - inside.right();
+    SaveShot(QRect(frame.topLeft(), QSize(frame.width(), titleHeight)), "window-manager-title-bar");
+    ClickAt({frame.right() - border - titleHeight / 2, frame.top() + titleHeight / 2});
+  });
+  QTest::mouseClick(static_cast<QPushButton*>(window.Widget(W::ExportPngButton)), Qt::LeftButton);
+  EXPECT_TRUE(script.Done());
+  ExpectEndedInTime();
+  EXPECT_EQ(Contents(out + "/disk00001.png"), "an earlier file");
+  // The pictures written before the request, and no temporary file.
+  const std::vector<std::string> files = FilesIn(out);
+  EXPECT_LE(files.size(), kHeldAt + 2);
+  for (const std::string& name : files) EXPECT_TRUE(name.ends_with(".png")) << name;
+}
+
+}  // namespace
+}  // namespace velmarine
