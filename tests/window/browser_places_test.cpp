@@ -77,3 +77,40 @@ TEST_F(BrowserSteps, AFolderThatCannotBeListedStaysClosed) {
 
 }  // namespace
 }  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+// The rows of a folder with every kind of entry the browser meets.
+TEST(FolderRowsListed, DotDotFoldersThenDisksEachInNameOrderWithoutHiddenOrOtherFiles) {
+  test::TempDir dir("folder-rows");
+  for (const char* name : {"disk10.d64", "Disk2.D64", "disk1.d64", "tape.T64", "big.d81", "side.d71", "stream.g64",
+                           "notes.txt", "d64", ".hidden.d64", "archive.zip"})
+    std::ofstream(dir.File(name)) << "x";
+  for (const char* name : {"zeta", "Alpha", "old.d64s", "folder.d64", ".git"}) fs::create_directories(dir.File(name));
+  fs::create_symlink(dir.File("Alpha"), dir.File("link-to-folder"));
+  fs::create_symlink(dir.File("disk1.d64"), dir.File("link.d64"));
+  fs::create_symlink(dir.File("nothing.d64"), dir.File("broken.d64"));
+
+  std::vector<std::string> names;
+  std::vector<bool> folders;
+  for (const BrowserRow& row : ListFolderRows(dir.path())) {
+    names.push_back(row.Name);
+    folders.push_back(row.Folder);
+  }
+  const std::vector<std::string> expected = {"..",       "Alpha",    "folder.d64", "link-to-folder", "old.d64s",
+                                             "zeta",     "big.d81",  "disk1.d64",  "Disk2.D64",      "disk10.d64",
+                                             "link.d64", "side.d71", "stream.g64", "tape.T64"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(folders, (std::vector<bool>{true, true, true, true, true, true, false, false, false, false, false, false,
+                                        false, false}));
+}
+
+TEST(FolderRowsListed, AFolderThatCannotBeReadListsOnlyDotDot) {
+  const std::vector<BrowserRow> rows = ListFolderRows("/no/such/folder");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "..");
+}
+
+}  // namespace
+}  // namespace velmarine
