@@ -27,7 +27,7 @@ QString WithSeparator(QString directory) {
 
 QVariant BrowserRows::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && section == 0) {
-    if (role == Qt::DisplayRole) return Utf8(window_texts::kBrowserHeader);
+    if (role == Qt::DisplayRole) return Utf8(window_texts::kBrowserHeaderLines);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   }
   return QSortFilterProxyModel::headerData(section, orientation, role);

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <filesystem>
 #include <optional>
 
@@ -317,6 +319,32 @@ TEST(WindowFontsStandIn, EveryCaptionFitsItsWidget) {
   std::filesystem::create_directories(dir);
   window.show();
   EXPECT_TRUE(window.grab().save(QString::fromStdString((dir / "stand-in-font.png").string())));
+}
+
+// The browser's header shows whole, "...to queue)" included, in either font.
+TEST(BrowserHeaderFits, InTahomaAndTheStandIn) {
+  for (const WindowFonts::Source source : {WindowFonts::Source::Tahoma, WindowFonts::Source::StandIn}) {
+    MainWindow window(nullptr, source);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QHeaderView* header = window.Browser()->horizontalHeader();
+    const QString text = header->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+    ASSERT_TRUE(text.endsWith("to queue)")) << text.toStdString();
+    const QFontMetrics metrics(header->font());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+      SCOPED_TRACE(line.toStdString());
+      // The section's text margins (the style's) come off the column's width.
+      const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      EXPECT_LE(metrics.horizontalAdvance(line) + margin, header->sectionSize(0));
+    }
+    EXPECT_GE(header->height(), lines.size() * metrics.height()) << "a line of the header is cut off below";
+    const std::filesystem::path dir = std::filesystem::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
+    std::filesystem::create_directories(dir);
+    window.Browser()->grab().save(QString::fromStdString(
+        (dir / (source == WindowFonts::Source::Tahoma ? "browser-header-tahoma.png" : "browser-header-stand-in.png"))
+            .string()));
+  }
 }
 
 // With Tahoma every widget keeps the face of its layout.
