@@ -187,7 +187,8 @@ TEST_P(WindowWidgets, HasItsKindPlaceTextFontAndStartState) {
       EXPECT_EQ(browser->selectionBehavior(), QAbstractItemView::SelectRows);
       EXPECT_EQ(browser->model()->columnCount(browser->rootIndex()), 1);
       EXPECT_EQ(browser->columnWidth(0), 273);
-      EXPECT_EQ(browser->model()->headerData(0, Qt::Horizontal).toString(),
+      // Drawn in two lines (BrowserHeaderFits).
+      EXPECT_EQ(browser->model()->headerData(0, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')),
                 "Choose D64 files (Double click to add D64 to queue)");
       EXPECT_FALSE(browser->SelectedText().has_value());
       // The top level: the root, then the home folder, then mounted volumes.
