@@ -140,6 +140,7 @@ void MainWindow::BuildWidgets() {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setUniformItemSizes(true);
+        list->setTextElideMode(Qt::ElideMiddle);  // a long label keeps the name and the folder's end
         widget = list;
         break;
       }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
@@ -320,6 +321,26 @@ TEST(WindowFontsStandIn, EveryCaptionFitsItsWidget) {
   std::filesystem::create_directories(dir);
   window.show();
   EXPECT_TRUE(window.grab().save(QString::fromStdString((dir / "stand-in-font.png").string())));
+}
+
+// Two queued disks of one name from two folders: each row names its folder,
+// a long label is elided in the middle, and each row's tooltip is its path.
+TEST(QueueRows, NameTheFolderWhenNamesRepeatAndTheWholePathAsTooltip) {
+  test::TempDir dir("queue-rows");
+  std::filesystem::create_directories(dir.File("a"));
+  std::filesystem::create_directories(dir.File("b"));
+  test::D64Builder().WriteTo(dir.File("a/disk1.d64"));
+  test::D64Builder().WriteTo(dir.File("b/disk1.d64"));
+  test::D64Builder().WriteTo(dir.File("b/disk2.d64"));
+  MainWindow window;
+  window.Controller().HandleDrop({dir.File("a/disk1.d64"), dir.File("b/disk1.d64"), dir.File("b/disk2.d64")});
+  auto* queue = static_cast<QListView*>(window.Widget(WidgetId::QueueList));
+  ASSERT_EQ(queue->model()->rowCount(), 3);
+  EXPECT_EQ(queue->model()->index(0, 0).data().toString().toStdString(), "disk1.d64 (" + dir.File("a") + ")");
+  EXPECT_EQ(queue->model()->index(1, 0).data().toString().toStdString(), "disk1.d64 (" + dir.File("b") + ")");
+  EXPECT_EQ(queue->model()->index(2, 0).data().toString(), "disk2.d64");
+  EXPECT_EQ(queue->model()->index(1, 0).data(Qt::ToolTipRole).toString().toStdString(), dir.File("b/disk1.d64"));
+  EXPECT_EQ(queue->textElideMode(), Qt::ElideMiddle);
 }
 
 // The browser's header shows whole, "...to queue)" included, in either font.
