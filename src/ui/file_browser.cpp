@@ -169,14 +169,32 @@ bool FileBrowser::OpenRow(const QModelIndex& index) {
   if (!index.isValid() || !IsFolderRow(index)) return false;
   const BrowserStep step = OpenFolderRow(Directory(), FilePath(index.data(Qt::DisplayRole).toString()));
   switch (step.Type) {
-    case BrowserStep::Kind::TopLevel: OpenTopLevel(); break;
-    case BrowserStep::Kind::Folder: OpenFolder(FromFilePath(step.Folder)); break;
+    case BrowserStep::Kind::TopLevel:
+      OpenTopLevel();
+      pendingItem_ = FromFilePath(step.Select);
+      SelectPendingItem();
+      break;
+    case BrowserStep::Kind::Folder:
+      OpenFolder(FromFilePath(step.Folder));
+      pendingItem_ = FromFilePath(step.Select);
+      SelectPendingItem();
+      break;
     case BrowserStep::Kind::NotOpened: emit FolderNotOpened(FromFilePath(step.Folder)); break;
   }
   return true;
 }
 
 void FileBrowser::keyPressEvent(QKeyEvent* event) {
+  // Home and End select the first and the last row (one column: Qt would only move across columns).
+  if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && event->modifiers() == Qt::NoModifier) {
+    const int rows = rows_.rowCount(rootIndex());
+    if (rows > 0) {
+      const QModelIndex index = rows_.index(event->key() == Qt::Key_Home ? 0 : rows - 1, 0, rootIndex());
+      selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      scrollTo(index);
+    }
+    return;
+  }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     const QModelIndexList selected = selectionModel()->selectedRows(0);
     if (!selected.isEmpty() && OpenRow(selected.front())) return;

@@ -50,14 +50,22 @@ bool CanListFolder(const std::string& folder) {
 }
 
 BrowserStep OpenFolderRow(const std::string& directory, const std::string& rowText) {
-  if (!directory.empty() && rowText == kParentFolderRow && directory == "/") return {BrowserStep::Kind::TopLevel, {}};
+  if (!directory.empty() && rowText == kParentFolderRow && directory == "/")
+    return {BrowserStep::Kind::TopLevel, {}, "/"};
   std::string target = rowText;
+  std::string select;
   if (!directory.empty()) {
     // The current folder ends in '/': the folder above is what comes before its last part.
-    target = rowText == kParentFolderRow ? FolderOf(directory.substr(0, directory.size() - 1)) : directory + rowText;
+    const std::string current = directory.substr(0, directory.size() - 1);
+    if (rowText == kParentFolderRow) {
+      target = FolderOf(current);
+      select = std::string(FileNamePart(current));
+    } else {
+      target = directory + rowText;
+    }
   }
-  if (!CanListFolder(target)) return {BrowserStep::Kind::NotOpened, target};
-  return {BrowserStep::Kind::Folder, target};
+  if (!CanListFolder(target)) return {BrowserStep::Kind::NotOpened, target, {}};
+  return {BrowserStep::Kind::Folder, target, select};
 }
 
 std::vector<BrowserRow> ListFolderRows(const std::string& folder) {

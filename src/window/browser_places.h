@@ -29,6 +29,9 @@ struct BrowserStep {
   enum class Kind { TopLevel, Folder, NotOpened };
   Kind Type = Kind::TopLevel;
   std::string Folder;  // the folder opened, or the one that could not be
+  // The row to select once it is listed: going up with "..", the folder
+  // left (at the top level, its place "/"); else none.
+  std::string Select;
 };
 BrowserStep OpenFolderRow(const std::string& directory, const std::string& rowText);
 

@@ -518,6 +518,8 @@ void WindowController::ResetQueueView() {
   SetRemoveButtonsEnabled(false);
 }
 
+// Removes the selected row; the row after it (else the new last row) is then
+// selected and shown, so that Delete can remove one row after another.
 void WindowController::RemoveCurrent() {
   const int row = view_.SelectedQueueRow();
   if (row < 0 || static_cast<std::size_t>(row) >= app_.Queue.Count()) return;
@@ -525,6 +527,9 @@ void WindowController::RemoveCurrent() {
   app_.Queue.RemoveAt(row);
   view_.QueueChanged();
   view_.SetText(WidgetId::QueueFrame, window_texts::QueueTitle(app_.Queue.Count()));
+  if (app_.Queue.Count() == 0) return;
+  view_.SelectQueueRow(std::min(row, static_cast<int>(app_.Queue.Count()) - 1));
+  OnQueueList();
 }
 
 void WindowController::RemoveAll() {

@@ -107,5 +107,29 @@ TEST_F(FileBrowserRows, ADoubleClickBegunOnRowsThatChangedSinceIsDropped) {
   EXPECT_EQ(doubleClicked.count(), 1);
 }
 
+// Home and End select the first and the last row; ".." selects the folder left.
+TEST_F(FileBrowserRows, HomeEndAndGoingUpSelectWhereTheUserIsLed) {
+  for (const char* folder : {"games", "tools"}) fs::create_directories(dir.File(folder));
+  for (const char* disk : {"a.d64", "b.d64", "c.d64"}) std::ofstream(dir.File(disk)) << "x";
+  OpenAndWait(dir.path(), 6);
+  QSignalSpy changed(&browser, &FileBrowser::Changed);
+  QTest::keyClick(&browser, Qt::Key_End);
+  EXPECT_EQ(browser.SelectedText(), std::optional<std::string>("c.d64"));
+  QTest::keyClick(&browser, Qt::Key_Home);
+  EXPECT_EQ(browser.SelectedText(), std::optional<std::string>(".."));
+  EXPECT_EQ(changed.count(), 2);
+
+  OpenAndWait(dir.File("tools"), 1);
+  const QModelIndex up = browser.RowNamed("..");
+  const QPoint at = browser.visualRect(up).center();
+  QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, at);
+  QMouseEvent second(QEvent::MouseButtonDblClick, at, browser.viewport()->mapToGlobal(at), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(browser.viewport(), &second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser.SelectedText() == std::optional<std::string>("tools"); }, kWaitMs))
+      << browser.Directory();
+  EXPECT_EQ(browser.Directory(), dir.path() + "/");
+}
+
 }  // namespace
 }  // namespace velmarine

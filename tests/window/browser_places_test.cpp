@@ -38,19 +38,21 @@ TEST_F(BrowserSteps, DotDotOpensTheFolderAboveAndAtTheRootTheTopLevel) {
     std::string row;
     Kind kind;
     std::string folder;
+    std::string select;  // going up: the folder left
   } cases[] = {
-      {"/", "..", Kind::TopLevel, ""},
-      {Folder() + "games/sub/", "..", Kind::Folder, dir.File("games")},
-      {Folder() + "games/", "..", Kind::Folder, dir.path()},
-      {Folder(), "games", Kind::Folder, dir.File("games")},
-      {"/usr/", "..", Kind::Folder, "/"},
-      {"", "/", Kind::Folder, "/"},  // a place of the top level
-      {"", dir.path(), Kind::Folder, dir.path()},
+      {"/", "..", Kind::TopLevel, "", "/"},
+      {Folder() + "games/sub/", "..", Kind::Folder, dir.File("games"), "sub"},
+      {Folder() + "games/", "..", Kind::Folder, dir.path(), "games"},
+      {Folder(), "games", Kind::Folder, dir.File("games"), ""},
+      {"/usr/", "..", Kind::Folder, "/", "usr"},
+      {"", "/", Kind::Folder, "/", ""},  // a place of the top level
+      {"", dir.path(), Kind::Folder, dir.path(), ""},
   };
   for (const Case& c : cases) {
     const BrowserStep step = OpenFolderRow(c.directory, c.row);
     EXPECT_EQ(step.Type, c.kind) << c.directory << " + " << c.row;
     EXPECT_EQ(step.Folder, c.folder) << c.directory << " + " << c.row;
+    EXPECT_EQ(step.Select, c.select) << c.directory << " + " << c.row;
   }
 }
 
