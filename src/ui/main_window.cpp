@@ -424,9 +424,9 @@ std::string MainWindow::AskSaveFile(const FileRequest& request) {
                                                DialogFilter(request.Patterns)));
 }
 
-std::string MainWindow::AskDirectory(const std::string& title) {
+std::string MainWindow::AskDirectory(const std::string& title, const std::string& startFolder) {
   ShowPending();
-  return FilePath(QFileDialog::getExistingDirectory(this, Utf8(title)));
+  return FilePath(QFileDialog::getExistingDirectory(this, Utf8(title), FromFilePath(startFolder)));
 }
 
 int MainWindow::SelectedSeparator() {

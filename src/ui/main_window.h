@@ -64,7 +64,7 @@ class MainWindow : public QWidget, public WindowView {
   bool Ask(const WindowQuestion& question) override;
   std::string AskOpenFile(const FileRequest& request) override;
   std::string AskSaveFile(const FileRequest& request) override;
-  std::string AskDirectory(const std::string& title) override;
+  std::string AskDirectory(const std::string& title, const std::string& startFolder) override;
   int SelectedSeparator() override;
   bool OpenLink(const std::string& address) override;
   // What opens a web address; the desktop's by default (tests stand in for a missing browser).

@@ -447,8 +447,9 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
 // queue holds disks, and says which lines were not taken.
 void WindowController::ImportList() {
   const std::string listFile = view_.AskOpenFile(
-      {std::string(window_texts::kImportListTitle), "", std::string(window_texts::kImportListPatterns)});
+      {std::string(window_texts::kImportListTitle), importListFolder_, std::string(window_texts::kImportListPatterns)});
   if (listFile.empty()) return;
+  importListFolder_ = FolderOf(listFile);
   if (const std::size_t queued = app_.Queue.Count(); queued > 0) {
     const WindowQuestion question{std::string(window_texts::kReplaceQuestionTitle),
                                   window_texts::ReplaceQueueText(queued, listFile),
@@ -552,8 +553,11 @@ void WindowController::Export(ExportKind kind) {
   std::string output;
   switch (kind) {
     case ExportKind::Png:
-      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle));
-      if (!output.empty()) output = WithSeparator(output);
+      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle), exportFolders_[kind]);
+      if (!output.empty()) {
+        exportFolders_[kind] = output;
+        output = WithSeparator(output);
+      }
       break;
     case ExportKind::Txt:
     case ExportKind::Csv:
@@ -561,8 +565,12 @@ void WindowController::Export(ExportKind kind) {
       const std::string_view defaultFile = kind == ExportKind::Txt   ? window_texts::kTxtDefaultFile
                                            : kind == ExportKind::Csv ? window_texts::kCsvDefaultFile
                                                                      : window_texts::kPdfDefaultFile;
-      output = view_.AskSaveFile({std::string(window_texts::kSaveFileTitle), std::string(defaultFile),
-                                  std::string(window_texts::kAnyFilePatterns)});
+      const std::string& folder = exportFolders_[kind];
+      output = view_.AskSaveFile(
+          {std::string(window_texts::kSaveFileTitle),
+           folder.empty() ? std::string(defaultFile) : WithSeparator(folder) + std::string(defaultFile),
+           std::string(window_texts::kAnyFilePatterns)});
+      if (!output.empty()) exportFolders_[kind] = FolderOf(output);
       break;
     }
   }
@@ -571,9 +579,15 @@ void WindowController::Export(ExportKind kind) {
   std::error_code error;
   const bool outputExisted = kind != ExportKind::Png && std::filesystem::exists(output, error);
   std::size_t disksHandled = 0;
+  const ViewScale scale = app_.View.Scale;
   const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
-  // The PDF leaves the view at 1X.
-  if (kind == ExportKind::Pdf) PressTogglesOfView();
+  // The PDF draws at 1X; the user's view comes back, the listing shown drawn in it again.
+  if (app_.View.Scale != scale) {
+    if (scale == ViewScale::X2) app_.View.UseScale2x();
+    if (!app_.CurrentDiskPath.empty()) app_.RenderListing();
+    view_.SetListingRowHeight(app_.View.CellSize());
+  }
+  PressTogglesOfView();
   if (endRequested_) return;  // the program ends; nothing more is said
   view_.ShowMessage(ExportMessage(kind, report, output, disksHandled, outputExisted));
 }

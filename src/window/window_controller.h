@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,10 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   bool handling_ = false;
   bool endRequested_ = false;   // the close button or Quit during long work
   bool declinedShown_ = false;  // the view is blank under the reason a disk cannot be shown
+  // The folder each kind of file was last chosen in since the start; the
+  // requesters for that kind open there.
+  std::string importListFolder_;
+  std::map<ExportKind, std::string> exportFolders_;
   // While a directory scan runs: the queue's length when it began.
   std::optional<std::size_t> scanStart_;
   ProgressDelay progressDelay_;

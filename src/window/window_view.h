@@ -86,7 +86,8 @@ class WindowView {
   virtual bool Ask(const WindowQuestion& question) = 0;
   virtual std::string AskOpenFile(const FileRequest& request) = 0;
   virtual std::string AskSaveFile(const FileRequest& request) = 0;
-  virtual std::string AskDirectory(const std::string& title) = 0;
+  // startFolder: where the requester opens; empty for the toolkit's choice.
+  virtual std::string AskDirectory(const std::string& title, const std::string& startFolder) = 0;
 
   // Hands a web address to the desktop without waiting; false when no
   // program could be started to open it.

@@ -116,8 +116,10 @@ struct FakeWindowView : WindowView {
     fileRequests.push_back(request);
     return saveFileAnswer;
   }
-  std::string AskDirectory(const std::string& title) override {
+  std::vector<std::string> directoryStarts;  // the folders they opened in
+  std::string AskDirectory(const std::string& title, const std::string& startFolder) override {
     directoryRequests.push_back(title);
+    directoryStarts.push_back(startFolder);
     return directoryAnswer;
   }
   bool OpenLink(const std::string& address) override {
