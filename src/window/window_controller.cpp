@@ -349,7 +349,10 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
       browserDirectory_ = view_.BrowserDirectory();
       browserItemName_ = text;
       if (selected && MentionsDiskImage(text)) {
-        view_.SetEnabled(WidgetId::AddDirButton, false);
+        // A folder named like a disk is still a folder to add.
+        std::error_code error;
+        view_.SetEnabled(WidgetId::AddDirButton,
+                         std::filesystem::is_directory(browserDirectory_ + browserItemName_, error));
         ShowDisk(browserDirectory_ + browserItemName_);
       } else {
         // ".." names the folder above: adding it would add far more than the user sees.
@@ -415,6 +418,7 @@ void WindowController::AddSelectedDirectory() {
 // first row and shows its disk.
 void WindowController::AddTree(const std::string& root, InputKind kind) {
   InputOutcome outcome;
+  const std::size_t before = app_.Queue.Count();
   {
     const ProgressScope progress(view_, progressDelay_, window_texts::kScanProgressTitle, 0);
     scanStart_ = app_.Queue.Count();
@@ -440,6 +444,12 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
     if (unreadable.size() > kMostListed)
       details += "... and " + std::to_string(unreadable.size() - kMostListed) + " more\n";
     view_.ShowMessage(Warning(window_texts::NotScannedText(unreadable.size()), details));
+  }
+  // Nothing was added and nothing above says why: the folder (or archive) holds no disk to add.
+  if (app_.Queue.Count() == before && unreadable.empty() && !outcome.RefusedFull() && !outcome.Folder.Cancelled) {
+    const std::size_t queuedAlready = outcome.Folder.AlreadyQueued + outcome.Archive.Disks;
+    view_.ShowMessage(Information(queuedAlready > 0 ? window_texts::AlreadyQueuedText(queuedAlready)
+                                                    : window_texts::NoDiskToAddText(root)));
   }
 }
 

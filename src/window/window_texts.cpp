@@ -112,6 +112,8 @@ std::string AlreadyQueuedText(std::size_t count) {
   return disks + " queued already and " + (count == 1 ? "was" : "were") + " not queued again.";
 }
 
+std::string NoDiskToAddText(const std::string& folder) { return "There is no disk to add in " + folder + "."; }
+
 std::string NotShownTitle(const std::string& path, const std::string& reason) {
   return "\"" + std::string(FileNamePart(path)) + "\" cannot be shown: " + reason;
 }

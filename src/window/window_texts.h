@@ -127,6 +127,10 @@ std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, 
 // "2 disks were queued already and were not queued again." (digits grouped: "1,024 disks")
 std::string AlreadyQueuedText(std::size_t count);
 
+// "Add Selected Dir to Queue" on a folder with no disk in its tree: "There is no
+// disk to add in <folder>."
+std::string NoDiskToAddText(const std::string& folder);
+
 // A disk the view cannot show, as the title of its frame: "\"name\" cannot be shown: <reason>".
 std::string NotShownTitle(const std::string& path, const std::string& reason);
 // "The folder <path> cannot be opened: <reason>."

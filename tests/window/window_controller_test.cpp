@@ -740,6 +740,32 @@ TEST_F(WindowControllerTest, ADotDotRowCannotBeAddedAsAFolder) {
   EXPECT_FALSE(view.enabled[W::AddDirButton]);
 }
 
+TEST_F(WindowControllerTest, AFolderNamedLikeADiskCanBeAddedAndOneWithNoDiskSaysSo) {
+  SelectDisk("old.d64s");
+  EXPECT_TRUE(view.enabled[W::AddDirButton]);
+  EXPECT_FALSE(view.enabled[W::UpperSetButton]);  // nothing shown to draw another way
+  controller.HandleWidgetEvent(W::AddDirButton);
+  EXPECT_EQ(controller.Queue().Count(), 0u);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
+  EXPECT_EQ(view.messages[0].Text, "There is no disk to add in " + Disks().Root() + "old.d64s/.");
+  // A disk file's row cannot be added as a folder.
+  SelectDisk("alpha.d64");
+  EXPECT_FALSE(view.enabled[W::AddDirButton]);
+}
+
+TEST_F(WindowControllerTest, AFolderAddedAgainSaysItsDisksAreQueuedAlready) {
+  SelectDisk("sub");
+  controller.HandleWidgetEvent(W::AddDirButton);
+  ASSERT_EQ(controller.Queue().Count(), 1u);
+  EXPECT_TRUE(view.messages.empty());
+  SelectDisk("sub");
+  controller.HandleWidgetEvent(W::AddDirButton);
+  EXPECT_EQ(controller.Queue().Count(), 1u);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Text, "1 disk was queued already and was not queued again.");
+}
+
 TEST_F(WindowControllerTest, RemoveAllIsEnabledWheneverTheQueueHoldsDisks) {
   EXPECT_FALSE(view.enabled[W::RemoveAllButton]);
   SelectDisk("alpha.d64");

@@ -28,6 +28,12 @@ TEST(PdfCompletionText, CountsTheDisksWrittenWithTheVerbAgreeing) {
   EXPECT_EQ(PdfCompletionText(1, "/o.pdf"), "1 entry was exported to /o.pdf as a single PDF file");
 }
 
+TEST(WindowTexts, NewMessagesGroupTheDigitsOfThousands) {
+  EXPECT_EQ(window_texts::AlreadyQueuedText(22400), "22,400 disks were queued already and were not queued again.");
+  EXPECT_EQ(window_texts::AlreadyQueuedText(1), "1 disk was queued already and was not queued again.");
+  EXPECT_EQ(window_texts::AlreadyQueuedText(999), "999 disks were queued already and were not queued again.");
+}
+
 TEST(BrowserHeader, TheTwoLinesTheBrowserDrawsAreTheHeaderText) {
   std::string lines(window_texts::kBrowserHeaderLines);
   std::replace(lines.begin(), lines.end(), '\n', ' ');
