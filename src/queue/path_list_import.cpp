@@ -126,7 +126,7 @@ std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveConte
 }  // namespace
 
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, QueueObserver& observer,
-                             RepeatedDisks repeated) {
+                             RepeatedDisks repeated, ListInto into) {
   ImportOutcome outcome;
   struct stat st {};
   if (::stat(listFile.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -150,8 +150,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (!text_encoding::IsValidUtf8(text)) text = text_encoding::Windows1252ToUtf8(text);
 
-  // The import replaces the queue.
-  queue.RemoveAll();
+  if (into == ListInto::Replacing) queue.RemoveAll();
   ArchiveContentsCache archives;
   auto take = [&](const std::string& path, const std::string& row) {
     if (repeated == RepeatedDisks::PassedOver && queue.Contains(path)) {

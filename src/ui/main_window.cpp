@@ -401,6 +401,20 @@ bool MainWindow::Ask(const WindowQuestion& question) {
   return box.clickedButton() == yes;
 }
 
+std::size_t MainWindow::Choose(const WindowChoice& choice) {
+  ShowPending();
+  QMessageBox box(QMessageBox::Question, Utf8(choice.Title), Utf8(choice.Text), QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& answer : choice.Answers)
+    buttons.push_back(box.addButton(Utf8(answer), QMessageBox::ActionRole));
+  if (choice.DefaultAnswer < buttons.size()) box.setDefaultButton(buttons[choice.DefaultAnswer]);
+  if (choice.EscapeAnswer < buttons.size()) box.setEscapeButton(buttons[choice.EscapeAnswer]);
+  box.exec();
+  const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return chosen == buttons.end() ? choice.EscapeAnswer : static_cast<std::size_t>(chosen - buttons.begin());
+}
+
 void MainWindow::ShowMessage(const WindowMessage& message) {
   ShowPending();  // the window behind the box shows where the work ended
   QMessageBox::Icon icon = QMessageBox::Information;

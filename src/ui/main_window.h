@@ -62,6 +62,7 @@ class MainWindow : public QWidget, public WindowView {
   void SetListingRowHeight(int pixels) override;
   void ShowMessage(const WindowMessage& message) override;
   bool Ask(const WindowQuestion& question) override;
+  std::size_t Choose(const WindowChoice& choice) override;
   std::string AskOpenFile(const FileRequest& request) override;
   std::string AskSaveFile(const FileRequest& request) override;
   std::string AskDirectory(const std::string& title, const std::string& startFolder) override;

@@ -453,23 +453,28 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
   }
 }
 
-// Replaces the queue with the disks of a list file, after asking when the
-// queue holds disks, and says which lines were not taken.
+// Replaces the queue with the disks of a list file, or adds them to it: when
+// the queue holds disks it asks first (Add, Replace or Cancel). Says which
+// lines were not taken and how many disks were queued already.
 void WindowController::ImportList() {
   const std::string listFile = view_.AskOpenFile(
       {std::string(window_texts::kImportListTitle), importListFolder_, std::string(window_texts::kImportListPatterns)});
   if (listFile.empty()) return;
   importListFolder_ = FolderOf(listFile);
+  ListInto into = ListInto::Replacing;
   if (const std::size_t queued = app_.Queue.Count(); queued > 0) {
-    const WindowQuestion question{std::string(window_texts::kReplaceQuestionTitle),
-                                  window_texts::ReplaceQueueText(queued, listFile),
-                                  std::string(window_texts::kReplaceAnswer),
-                                  std::string(window_texts::kKeepAnswer),
-                                  false,
-                                  false};
-    if (!view_.Ask(question)) return;
+    enum Answer : std::size_t { Add, Replace, Cancel };
+    const WindowChoice choice{std::string(window_texts::kReplaceQuestionTitle),
+                              window_texts::ReplaceQueueText(queued, listFile),
+                              {std::string(window_texts::kAddAnswer), std::string(window_texts::kReplaceAnswer),
+                               std::string(window_texts::kCancelAnswer)},
+                              Add,
+                              Cancel};
+    const std::size_t answer = view_.Choose(choice);
+    if (answer != Add && answer != Replace) return;
+    if (answer == Add) into = ListInto::Appending;
   }
-  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this, RepeatedDisks::PassedOver);
+  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this, RepeatedDisks::PassedOver, into);
   view_.QueueChanged();
   if (endRequested_) return;  // the program ends; nothing more is said
   if (!outcome.ListRead) {

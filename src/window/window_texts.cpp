@@ -87,8 +87,8 @@ std::string QuitQuestionText(std::size_t queued) {
 }
 
 std::string ReplaceQueueText(std::size_t queued, const std::string& listFile) {
-  return "The queue holds " + Count(queued, "disk", "disks") + ". Replace " + (queued == 1 ? "it" : "them") +
-         " with the disks of " + listFile + "?";
+  return "The queue holds " + Count(queued, "disk", "disks") + ". Add the disks of " + listFile +
+         " to it, or replace " + (queued == 1 ? "it" : "them") + "?";
 }
 
 std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, std::size_t total,

@@ -112,11 +112,13 @@ inline constexpr std::string_view kStayAnswer = "Cancel";
 // "Quit Velmarine? The 3000 disks in the queue are not kept."
 std::string QuitQuestionText(std::size_t queued);
 
-// The import over a queue that holds disks: asked first; Enter or Escape keeps the queue.
+// The import over a queue that holds disks: asked first, with three answers;
+// Enter adds to the queue, Escape cancels.
 inline constexpr std::string_view kReplaceQuestionTitle = "Import paths/filenames";
+inline constexpr std::string_view kAddAnswer = "Add to Queue";
 inline constexpr std::string_view kReplaceAnswer = "Replace Queue";
-inline constexpr std::string_view kKeepAnswer = "Keep Queue";
-// "The queue holds 38 disks. Replace them with the disks of <list>?"
+inline constexpr std::string_view kCancelAnswer = "Cancel";
+// "The queue holds 38 disks. Add the disks of <list> to it, or replace them?"
 std::string ReplaceQueueText(std::size_t queued, const std::string& listFile);
 // "3 of 40 lines of <list> were not taken: 2 name a .d64 file that could not
 // be queued, 1 names no .d64 file. The details list the first of them."

@@ -344,7 +344,8 @@ TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten
     Click(window, W::ImportListButton);
     EXPECT_TRUE(script.Done());
   }
-  EXPECT_EQ(replace.text.toStdString(), "The queue holds 12 disks. Replace them with the disks of " + list + "?");
+  EXPECT_EQ(replace.text.toStdString(),
+            "The queue holds 12 disks. Add the disks of " + list + " to it, or replace them?");
   EXPECT_EQ(replace.icon, QMessageBox::Question);
   EXPECT_EQ(notTaken.icon, QMessageBox::Information);
   EXPECT_TRUE(notTaken.text.startsWith("2 of 5 lines of ")) << notTaken.text.toStdString();

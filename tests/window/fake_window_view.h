@@ -106,6 +106,12 @@ struct FakeWindowView : WindowView {
     questions.push_back(question);
     return answer;
   }
+  std::vector<WindowChoice> choices;
+  std::size_t choiceAnswer = 1;  // the answer to every choice (an import over a queue: 1 replaces it)
+  std::size_t Choose(const WindowChoice& choice) override {
+    choices.push_back(choice);
+    return choiceAnswer;
+  }
   void ScrollListingToTop() override { ++scrolledToTop; }
   void SetListingRowHeight(int pixels) override { rowHeight = pixels; }
   std::string AskOpenFile(const FileRequest& request) override {

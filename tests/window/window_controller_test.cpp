@@ -513,7 +513,7 @@ TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported
   EXPECT_EQ(view.text[W::QueueFrame], "Current D64 files in process queue: 1");
   EXPECT_TRUE(view.enabled[W::ExportPdfButton]);
   // The queue held a disk: asked first. The line not taken is said afterwards.
-  ASSERT_EQ(view.questions.size(), 1u);
+  ASSERT_EQ(view.choices.size(), 1u);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
 
@@ -587,29 +587,58 @@ TEST_F(WindowControllerTest, ARepeatedLineAndALineNotTakenAreSaidInOneMessage) {
                                        "not queued again.");
 }
 
-TEST_F(WindowControllerTest, ImportOverAQueueAsksFirstAndTheDefaultAnswerKeepsTheQueue) {
-  const std::string list = Disks().Root() + "ask.txt";
+// An import over a queue that holds disks asks: Add to the queue, Replace it, or Cancel.
+struct ImportAnswerCase {
+  const char* name;
+  std::size_t answer;               // 0 add, 1 replace, 2 cancel
+  std::vector<const char*> queued;  // afterwards
+  const char* message;              // "" for none
+};
+
+class ImportOverAQueue : public WindowControllerTest, public ::testing::WithParamInterface<ImportAnswerCase> {};
+
+TEST_P(ImportOverAQueue, AsksAddReplaceOrCancelAndDoesSo) {
+  const ImportAnswerCase& c = GetParam();
+  test::TempDir lists("import-over-a-queue");
+  const std::string list = lists.File("ask.txt");
   std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n";
   view.openFileAnswer = list;
   controller.HandleWidgetEvent(W::ImportListButton);  // an empty queue: nothing to ask
-  EXPECT_TRUE(view.questions.empty());
+  EXPECT_TRUE(view.choices.empty());
   ASSERT_EQ(controller.Queue().Count(), 1u);
 
   SelectDisk("alpha.d64");
   controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
-  view.answer = false;
+  std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n" << Disks().Root() << "sub/gamma.d64\r\n";
+  view.choiceAnswer = c.answer;
   controller.HandleWidgetEvent(W::ImportListButton);
-  fs::remove(list);
-  ASSERT_EQ(view.questions.size(), 1u);
-  EXPECT_EQ(view.questions[0].Text, "The queue holds 2 disks. Replace them with the disks of " + list + "?");
-  EXPECT_FALSE(view.questions[0].YesIsDefault);
-  EXPECT_FALSE(view.questions[0].EscapeSaysYes);
-  EXPECT_EQ(view.questions[0].YesText, "Replace Queue");
-  EXPECT_EQ(view.questions[0].NoText, "Keep Queue");
-  EXPECT_EQ(controller.Queue().Paths(),
-            (std::vector<std::string>{Disks().Root() + "beta.D64", Disks().Root() + "alpha.d64"}));
-  EXPECT_TRUE(view.messages.empty());
+  ASSERT_EQ(view.choices.size(), 1u);
+  const WindowChoice& choice = view.choices[0];
+  EXPECT_EQ(choice.Text, "The queue holds 2 disks. Add the disks of " + list + " to it, or replace them?");
+  EXPECT_EQ(choice.Answers, (std::vector<std::string>{"Add to Queue", "Replace Queue", "Cancel"}));
+  EXPECT_EQ(choice.DefaultAnswer, 0u);  // Enter adds: nothing queued is lost
+  EXPECT_EQ(choice.EscapeAnswer, 2u);
+  std::vector<std::string> queued;
+  for (const char* name : c.queued) queued.push_back(Disks().Root() + name);
+  EXPECT_EQ(controller.Queue().Paths(), queued);
+  if (std::string(c.message).empty()) {
+    EXPECT_TRUE(view.messages.empty());
+  } else {
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].Text, c.message);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ImportOverAQueue,
+                         ::testing::Values(ImportAnswerCase{"Add",
+                                                            0,
+                                                            {"beta.D64", "alpha.d64", "sub/gamma.d64"},
+                                                            "1 disk was queued already and was not queued again."},
+                                           ImportAnswerCase{"Replace", 1, {"beta.D64", "sub/gamma.d64"}, ""},
+                                           ImportAnswerCase{"Cancel", 2, {"beta.D64", "alpha.d64"}, ""}),
+                         [](const ::testing::TestParamInfo<ImportAnswerCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WindowControllerTest, ImportSaysHowManyLinesWereNotTakenAndWhyWithTheLinesInTheDetails) {
   const std::string list = Disks().Root() + "mixed.txt";
