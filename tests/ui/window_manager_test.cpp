@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -15,11 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modal_script.h"
 #include "support/d64_builder.h"
+#include "ui/file_browser.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
 
@@ -41,7 +44,8 @@ void XdoTool(const QStringList& arguments) {
 
 // A real click of the X server's pointer at a point of the screen.
 void ClickAt(QPoint global) {
-  XdoTool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+  // Without --sync, which waits forever when the pointer is there already; the server keeps their order.
+  XdoTool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
 void SaveShot(const QRect& frame, const std::string& name) {
@@ -193,6 +197,51 @@ TEST_F(WindowUnderWindowManager, TheCloseButtonDuringAPngExportEndsTheProgram) {
   const std::vector<std::string> files = FilesIn(out);
   EXPECT_LE(files.size(), kHeldAt + 2);
   for (const std::string& name : files) EXPECT_TRUE(name.ends_with(".png")) << name;
+}
+
+// A folder of 20,000 disks opened by a real double click, and clicked in while
+// its rows arrive: the window takes each click on the rows it shows, queues
+// nothing no one asked for, and lists the whole folder in order.
+TEST(WindowWithABigFolder, TakesClicksWhileTheRowsArrive) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  constexpr int kDisks = 20000;
+  test::TempDir dir("window-big-folder");
+  fs::create_directories(dir.File("big"));
+  for (int i = 0; i < kDisks; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/game%05d.d64", i);
+    std::ofstream(dir.File("big") + name) << "x";
+  }
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(window.Controller().OpenPath(dir.path()));
+  FileBrowser* browser = window.Browser();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->RowNamed("big").isValid(); }, kWaitMs));
+  const auto rowPoint = [&](const QModelIndex& index) {
+    return browser->viewport()->mapToGlobal(browser->visualRect(index).center());
+  };
+  // The double click opens the folder; a click follows at once, on the rows as they come.
+  const QPoint big = rowPoint(browser->RowNamed("big"));
+  XdoTool({"mousemove", QString::number(big.x()), QString::number(big.y()), "click", "--repeat", "2", "--delay", "80",
+           "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->Directory() == dir.File("big") + "/"; }, kWaitMs));
+  ClickAt(big);  // the row at this place now, whichever has arrived
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return browser->model()->rowCount(browser->rootIndex()) == kDisks + 1; }, kWaitMs * 4));
+  const QModelIndex third = browser->model()->index(3, 0, browser->rootIndex());
+  ClickAt(rowPoint(third));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return browser->SelectedText() == std::optional<std::string>("game00002.d64"); }, kWaitMs));
+  EXPECT_EQ(window.Controller().Queue().Count(), 0u);
+  // The disk clicked cannot be shown (one byte), and the title says so.
+  EXPECT_TRUE(static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title().startsWith("\"game00002.d64\""));
+  XdoTool({"key", "End"});
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return browser->SelectedText() == std::optional<std::string>("game19999.d64"); }, kWaitMs));
+  QTest::qWait(200);  // painted
+  SaveShot(window.frameGeometry(), "big-folder-end");
 }
 
 }  // namespace
