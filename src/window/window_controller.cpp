@@ -216,6 +216,29 @@ void WindowController::HandleEscape() {
   view_.EndProgram();
 }
 
+WindowController::QueuedDisks WindowController::QueueFoundDisks(const std::vector<std::string>& paths) {
+  QueuedDisks queued;
+  if (handling_) {
+    queued.Refused = true;
+    return queued;
+  }
+  const HandlingScope scope(handling_);
+  for (const std::string& path : paths) {
+    const AddOutcome outcome = AddDiskFile(app_.Queue, path, *this);
+    if (outcome.RefusedFull) {
+      queued.Refused = true;
+      view_.ShowMessage(Warning(QueueFullText()));
+      break;
+    }
+    ++(outcome.Added ? queued.Added : queued.AlreadyQueued);
+  }
+  view_.QueueChanged();
+  view_.SetText(WidgetId::QueueFrame, window_texts::QueueTitle(app_.Queue.Count()));
+  SetRemoveButtonsEnabled(false);
+  SyncExportButtons();
+  return queued;
+}
+
 void WindowController::HandleFolderNotOpened(const std::string& folder) {
   if (handling_) return;
   const HandlingScope scope(handling_);

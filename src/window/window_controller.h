@@ -64,6 +64,14 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // archive by its queue row when it is queued, else at once. False when
   // there is no disk at path any more.
   bool ShowFoundDisk(const std::string& path);
+  // Disks chosen in the Find dialog ("Queue these disks"), each queued as a
+  // double click queues it; Refused when the window is busy or the queue full.
+  struct QueuedDisks {
+    std::size_t Added = 0;
+    std::size_t AlreadyQueued = 0;
+    bool Refused = false;
+  };
+  QueuedDisks QueueFoundDisks(const std::vector<std::string>& paths);
   // The browser could not open a folder the user asked for.
   void HandleFolderNotOpened(const std::string& folder);
 

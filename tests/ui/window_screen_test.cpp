@@ -413,6 +413,11 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
   EXPECT_EQ(rows, static_cast<int>(find->Controller().Found().size()));
   EXPECT_GE(rows, 5);
   EXPECT_EQ(find->Status()->text().toStdString(), std::to_string(rows) + " entries.");
+  // Disk, entry, blocks, type and state; a long path elided in the middle, so the disk's name shows.
+  EXPECT_EQ(find->Rows()->model()->headerData(2, Qt::Horizontal).toString(), "Blocks");
+  EXPECT_FALSE(find->Rows()->model()->index(0, 2).data().toString().isEmpty());
+  EXPECT_EQ(find->Rows()->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(find->QueueShownButton()->text(), "Queue these disks");
   QTest::qWait(200);
   SaveWidgetShot(*find, "find-dialog");
 
