@@ -384,6 +384,13 @@ void MainWindow::ScrollListingToTop() {
   area->horizontalScrollBar()->setValue(0);
 }
 
+void MainWindow::MarkListingRow(int top, int height) {
+  ImageView()->Mark(top, height);
+  if (height <= 0) return;
+  auto* area = static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea));
+  area->ensureVisible(0, top + height / 2, 0, area->viewport()->height() / 3);
+}
+
 void MainWindow::SetListingRowHeight(int pixels) {
   // A wheel step scrolls the desktop's number of lines (three by default) of this height.
   static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea))->verticalScrollBar()->setSingleStep(pixels);

@@ -59,6 +59,7 @@ class MainWindow : public QWidget, public WindowView {
   void DropListing(int newWidth, int newHeight) override;
   void ShowListing(const Picture& bitmap) override;
   void ScrollListingToTop() override;
+  void MarkListingRow(int top, int height) override;
   void SetListingRowHeight(int pixels) override;
   void ShowMessage(const WindowMessage& message) override;
   bool Ask(const WindowQuestion& question) override;

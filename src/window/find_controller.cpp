@@ -129,7 +129,7 @@ void FindController::Choose(int row) {
   if (row < 0) row = 0;
   if (static_cast<std::size_t>(row) >= found_.Shown.size()) return;
   const FoundEntry& entry = found_.Shown[static_cast<std::size_t>(row)];
-  if (entry.State == FoundState::Gone || !window_.ShowFoundDisk(entry.Path))
+  if (entry.State == FoundState::Gone || !window_.ShowFoundDisk(entry.Path, entry.Slot))
     view_.ShowFindMessage(FindWarning(find_texts::VanishedText(entry.Path, source_->IsCatalogue())));
 }
 

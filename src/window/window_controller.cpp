@@ -14,6 +14,7 @@
 #include "pdf/document.h"
 #include "queue/path_list_import.h"
 #include "queue/queue_inputs.h"
+#include "render/listing_renderer.h"
 #include "window/about_text.h"
 #include "window/browser_places.h"
 #include "window/web_links.h"
@@ -134,8 +135,10 @@ bool WindowController::OpenPath(const std::string& path) {
   return true;
 }
 
-bool WindowController::ShowFoundDisk(const std::string& path) {
+bool WindowController::ShowFoundDisk(const std::string& path, int slot) {
   if (handling_) return true;
+  pendingMark_.reset();
+  if (slot >= 0) pendingMark_ = EntryToMark{path, slot};
   namespace fs = std::filesystem;
   std::error_code error;
   if (fs::is_regular_file(path, error)) {
@@ -324,13 +327,18 @@ std::string WindowController::SelectedBrowserText() {
 // are disabled, having nothing to draw.
 void WindowController::ShowDisk(const std::string& path) {
   const LoadOutcome outcome = app_.LoadDiskAt(path);
+  markedSlot_ = pendingMark_ && pendingMark_->Path == path ? pendingMark_->Slot : -1;
+  pendingMark_.reset();
   if (outcome == LoadOutcome::Loaded) {
     declinedShown_ = false;
     app_.RenderListing();
     view_.ScrollListingToTop();
+    MarkEntryRow();
     SetViewTogglesEnabled(true);  // a shown listing can be drawn another way
     return;
   }
+  markedSlot_ = -1;
+  MarkEntryRow();
   view_.ShowBlankPicture();
   view_.SetText(WidgetId::HiddenTextLabel, "");
   view_.SetText(WidgetId::ContentsFrame, window_texts::NotShownTitle(path, std::string(DescribeOutcome(outcome))));
@@ -340,7 +348,19 @@ void WindowController::ShowDisk(const std::string& path) {
 
 // The blank view under the frame's own title, without hidden text: what
 // shows when no disk is shown, so no title names a disk the view does not show.
+void WindowController::MarkEntryRow() {
+  if (markedSlot_ < 0) {
+    view_.MarkListingRow(0, 0);
+    return;
+  }
+  // The header is the listing's row 0; entry slot s is drawn in row s + 1.
+  const ListingGeometry geometry = ListingGeometryOf(app_.Listing, app_.View);
+  view_.MarkListingRow(geometry.CellY(markedSlot_ + 1), geometry.CellSize);
+}
+
 void WindowController::ShowNoDisk() {
+  markedSlot_ = -1;
+  MarkEntryRow();
   app_.CurrentDiskPath.clear();
   declinedShown_ = false;
   view_.ShowBlankPicture();
@@ -410,6 +430,7 @@ void WindowController::OnViewToggle(WidgetId toggle) {
   }
   app_.RenderListing();
   view_.SetListingRowHeight(app_.View.CellSize());
+  MarkEntryRow();  // at the new scale
   // A click releases a pressed toggle by itself; both partners are set again.
   PressTogglesOfView();
 }
@@ -618,6 +639,8 @@ void WindowController::Export(ExportKind kind) {
   const bool outputExisted = kind != ExportKind::Png && std::filesystem::exists(output, error);
   std::size_t disksHandled = 0;
   const ViewScale scale = app_.View.Scale;
+  markedSlot_ = -1;  // the export shows its own disks
+  MarkEntryRow();
   const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
   // The PDF draws at 1X; the user's view comes back, the listing shown drawn in it again.
   if (app_.View.Scale != scale) {

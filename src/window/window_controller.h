@@ -63,7 +63,9 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // in the browser (its folder opened, the file selected), a disk inside an
   // archive by its queue row when it is queued, else at once. False when
   // there is no disk at path any more.
-  bool ShowFoundDisk(const std::string& path);
+  // With slot (the entry's place in the directory, 0 for the first), that
+  // entry's row is marked and scrolled into view once the disk shows.
+  bool ShowFoundDisk(const std::string& path, int slot = -1);
   // Disks chosen in the Find dialog ("Queue these disks"), each queued as a
   // double click queues it; Refused when the window is busy or the queue full.
   struct QueuedDisks {
@@ -111,6 +113,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // frame title with the reason, over a blank view.
   void ShowDisk(const std::string& path);
   void ShowNoDisk();
+  // Marks the row of the entry in markedSlot_ (none when negative) at the view's scale.
+  void MarkEntryRow();
 
   void OnFileBrowser(WidgetEventType type);
   void OnQueueList();
@@ -134,8 +138,15 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   std::string browserDirectory_;
   std::string browserItemName_;
   bool handling_ = false;
-  bool endRequested_ = false;   // the close button or Quit during long work
-  bool declinedShown_ = false;  // the view is blank under the reason a disk cannot be shown
+  bool endRequested_ = false;  // the close button or Quit during long work
+  bool declinedShown_ = false;
+  // The entry Find chose: marked once its disk shows, and while it shows.
+  struct EntryToMark {
+    std::string Path;
+    int Slot = -1;
+  };
+  std::optional<EntryToMark> pendingMark_;
+  int markedSlot_ = -1;  // the view is blank under the reason a disk cannot be shown
   // The folder each kind of file was last chosen in since the start; the
   // requesters for that kind open there.
   std::string importListFolder_;

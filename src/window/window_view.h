@@ -88,6 +88,9 @@ class WindowView {
   virtual void ShowListing(const Picture& bitmap) = 0;
   // Scrolls the listing to its top (a new disk is shown from its first line).
   virtual void ScrollListingToTop() = 0;
+  // Marks a band of the listing (an entry found by Find), top and height in
+  // pixels, and scrolls it into view; height 0 takes the mark away.
+  virtual void MarkListingRow(int top, int height) = 0;
   // The height of one text row of the listing in pixels: a wheel step scrolls three.
   virtual void SetListingRowHeight(int pixels) = 0;
 

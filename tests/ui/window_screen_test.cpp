@@ -432,6 +432,10 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
       QTest::qWaitFor([&] { return static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title() == title; }, 5000))
       << static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title().toStdString();
   EXPECT_EQ(window.Controller().App().CurrentDiskPath, chosen);
+  // The entry found is marked, and in view.
+  const QRect band = window.ImageView()->MarkedBand();
+  EXPECT_FALSE(band.isEmpty());
+  EXPECT_TRUE(window.ImageView()->visibleRegion().boundingRect().contains(band.center()));
   QTest::qWait(200);
   SaveWindowShot(window, "find-chosen-disk");
   const QRect both = window.frameGeometry().united(find->frameGeometry());

@@ -113,6 +113,12 @@ struct FakeWindowView : WindowView {
     return choiceAnswer;
   }
   void ScrollListingToTop() override { ++scrolledToTop; }
+  int markTop = 0;
+  int markHeight = 0;
+  void MarkListingRow(int top, int height) override {
+    markTop = top;
+    markHeight = height;
+  }
   void SetListingRowHeight(int pixels) override { rowHeight = pixels; }
   std::string AskOpenFile(const FileRequest& request) override {
     fileRequests.push_back(request);

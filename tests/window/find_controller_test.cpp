@@ -529,3 +529,32 @@ TEST(FindTexts, QueuedFoundGroupsThousands) {
 
 }  // namespace
 }  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+// The entry chosen is marked in the listing, at the view's scale, until
+// another disk shows. ELITE is alpha's third entry (slot 2): listing row 3.
+TEST(FindRows, TheEntryChosenIsMarkedInTheListingAtEachScale) {
+  Windows windows;
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("ELITE");
+  ASSERT_EQ(windows.Rows(), std::vector<std::string>{"alpha.d64 ELITE PRG"});
+  windows.find.Choose(0);
+  EXPECT_EQ(windows.window.markHeight, 0);  // not before the disk shows
+  windows.BrowserFollowsBrowseTo();
+  EXPECT_EQ(windows.window.markTop, 4 + 3 * 8);
+  EXPECT_EQ(windows.window.markHeight, 8);
+  windows.controller.HandleWidgetEvent(WidgetId::Scale2xButton);
+  EXPECT_EQ(windows.window.markTop, 4 + 3 * 16);
+  EXPECT_EQ(windows.window.markHeight, 16);
+  // Another disk shows unmarked.
+  windows.BrowserSelects(Collection().Folder(), "beta.d64");
+  EXPECT_EQ(windows.window.markHeight, 0);
+  // A click on the found disk itself shows it unmarked too.
+  windows.BrowserSelects(Collection().Folder(), "alpha.d64");
+  EXPECT_EQ(windows.window.markHeight, 0);
+}
+
+}  // namespace
+}  // namespace velmarine
