@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/main_window.h"
+#include "window/find_placement.h"
 #include "window/find_texts.h"
 
 namespace velmarine {
@@ -133,22 +135,24 @@ void FindDialog::OpenFind() {
 
 void FindDialog::CloseFind() { hide(); }
 
-// Beside the main window where the screen has room, so that the listing of a
-// chosen disk shows; else at the screen's right edge, over the browser and
-// the queue rather than the listing.
+// Beside the main window where the screen has room, else where it covers
+// neither the listing nor the queue (PlaceFindDialog).
 void FindDialog::PlaceBesideTheWindow() {
   placed_ = true;
-  const QWidget* window = parentWidget();
+  auto* window = dynamic_cast<MainWindow*>(parentWidget());
   const QScreen* screen = window != nullptr ? window->screen() : nullptr;
   if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const QRect main = window->frameGeometry();
-  const int gap = 8;
-  QPoint at(main.right() + gap, main.top());
-  if (at.x() + width() > area.right()) at.setX(main.left() - gap - width());
-  if (at.x() < area.left()) at.setX(area.right() - width());
-  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-  move(at);
+  const auto rect = [](const QRect& r) { return ScreenRect{r.x(), r.y(), r.width(), r.height()}; };
+  const auto onScreen = [&](WidgetId id) {
+    const QWidget* widget = window->Widget(id);
+    return rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+  };
+  const QRect frame = frameGeometry();
+  const QSize size = frame.isValid() && frame.width() >= width() ? frame.size() : this->size();
+  const ScreenRect place =
+      PlaceFindDialog(rect(screen->availableGeometry()), rect(window->frameGeometry()),
+                      onScreen(WidgetId::ViewScrollArea), onScreen(WidgetId::QueueList), size.width(), size.height());
+  move(place.X, place.Y);
 }
 
 void FindDialog::reject() { controller_.Escape(); }
