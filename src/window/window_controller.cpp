@@ -507,16 +507,16 @@ void WindowController::ImportList() {
   importListFolder_ = FolderOf(listFile);
   ListInto into = ListInto::Replacing;
   if (const std::size_t queued = app_.Queue.Count(); queued > 0) {
-    enum Answer : std::size_t { Add, Replace, Cancel };
+    enum Answer : std::size_t { kAdd, kReplace, kCancel };
     const WindowChoice choice{std::string(window_texts::kReplaceQuestionTitle),
                               window_texts::ReplaceQueueText(queued, listFile),
                               {std::string(window_texts::kAddAnswer), std::string(window_texts::kReplaceAnswer),
                                std::string(window_texts::kCancelAnswer)},
-                              Add,
-                              Cancel};
+                              kAdd,
+                              kCancel};
     const std::size_t answer = view_.Choose(choice);
-    if (answer != Add && answer != Replace) return;
-    if (answer == Add) into = ListInto::Appending;
+    if (answer != kAdd && answer != kReplace) return;
+    if (answer == kAdd) into = ListInto::Appending;
   }
   const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this, RepeatedDisks::PassedOver, into);
   view_.QueueChanged();

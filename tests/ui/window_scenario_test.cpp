@@ -155,8 +155,8 @@ TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
   QTest::keyClick(Browser(), Qt::Key_Return);
   EXPECT_EQ(Browser()->Directory(), dir.path() + "/");
   // The folder left is selected; its reason is said again, as a click on it says it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Browser()->SelectedText() == std::optional<std::string>("old.d64s"); },
-                              kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Browser()->SelectedText() == std::optional<std::string>("old.d64s"); }, kWaitMs));
   EXPECT_EQ(Text(W::ContentsFrame), "\"old.d64s\" cannot be shown: a directory");
 }
 
