@@ -129,7 +129,9 @@ void FileBrowser::OpenFolder(const QString& directory) {
 }
 
 void FileBrowser::BrowseTo(const QString& directory, const QString& item) {
-  if (directory.isEmpty() || !CanListFolder(FilePath(directory))) {
+  QString bare = directory;
+  while (bare.size() > 1 && bare.endsWith(QLatin1Char('/'))) bare.chop(1);
+  if (directory.isEmpty() || (!CanListFolder(FilePath(directory)) && !IsBrowsableArchive(FilePath(bare)))) {
     OpenTopLevel();
   } else {
     OpenFolder(directory);

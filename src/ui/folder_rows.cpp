@@ -27,7 +27,7 @@ void FolderRows::Open(const QString& folder) {
   loading_ = true;
   endResetModel();
   readers_.emplace(read, std::thread([this, read, path = FilePath(folder)] {
-                     std::vector<BrowserRow> rows = ListFolderRows(path);
+                     std::vector<BrowserRow> rows = ListBrowserRows(path);
                      // The model outlives this thread (its destructor waits for it).
                      QMetaObject::invokeMethod(
                          this, [this, read, rows = std::move(rows)]() mutable { Take(read, std::move(rows)); },

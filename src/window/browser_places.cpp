@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "archive/archive_name.h"
+#include "archive/archive_reader.h"
 #include "io/path_parts.h"
 #include "text/name_order.h"
 #include "window/window_texts.h"
@@ -64,7 +66,7 @@ BrowserStep OpenFolderRow(const std::string& directory, const std::string& rowTe
       target = directory + rowText;
     }
   }
-  if (!CanListFolder(target)) return {BrowserStep::Kind::NotOpened, target, {}};
+  if (!CanListFolder(target) && !IsBrowsableArchive(target)) return {BrowserStep::Kind::NotOpened, target, {}};
   return {BrowserStep::Kind::Folder, target, select};
 }
 
@@ -85,6 +87,8 @@ std::vector<BrowserRow> ListFolderRows(const std::string& folder) {
       folders.push_back({std::move(name), true});
     } else if (type == fs::file_type::regular && MatchesBrowserPattern(name)) {
       files.push_back({std::move(name), false});
+    } else if (type == fs::file_type::regular && IsArchiveName(name)) {
+      folders.push_back({std::move(name), true});
     }
   }
   const auto byName = [](const BrowserRow& a, const BrowserRow& b) { return ListedBefore(a.Name, b.Name); };
@@ -96,6 +100,29 @@ std::vector<BrowserRow> ListFolderRows(const std::string& folder) {
   std::move(folders.begin(), folders.end(), std::back_inserter(rows));
   std::move(files.begin(), files.end(), std::back_inserter(rows));
   return rows;
+}
+
+bool IsBrowsableArchive(const std::string& path) {
+  std::error_code error;
+  return IsArchiveName(FileNamePart(path)) && std::filesystem::is_regular_file(path, error);
+}
+
+std::vector<BrowserRow> ListArchiveRows(const std::string& archive) {
+  std::vector<BrowserRow> rows = {{std::string(kParentFolderRow), true}};
+  const ArchiveMembers contents = ReadArchiveMembers(archive);
+  std::vector<BrowserRow> disks;
+  for (const ArchiveMember& member : contents.Members)
+    if (member.RegularFile && MatchesBrowserPattern(FileNamePart(member.Path))) disks.push_back({member.Path, false});
+  std::sort(disks.begin(), disks.end(),
+            [](const BrowserRow& a, const BrowserRow& b) { return ListedBefore(a.Name, b.Name); });
+  std::move(disks.begin(), disks.end(), std::back_inserter(rows));
+  return rows;
+}
+
+std::vector<BrowserRow> ListBrowserRows(const std::string& path) {
+  std::string bare = path;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  return IsBrowsableArchive(bare) ? ListArchiveRows(bare) : ListFolderRows(path);
 }
 
 }  // namespace velmarine

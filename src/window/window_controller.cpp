@@ -455,7 +455,12 @@ void WindowController::AddSelectedDirectory() {
   const std::optional<std::string> selected = view_.BrowserSelectedText();
   view_.SetEnabled(WidgetId::AddDirButton, false);
   if (!selected) return;  // no folder is selected: there is nothing to scan
-  AddTree(view_.BrowserDirectory() + *selected + "/", InputKind::Folder);
+  const std::string path = view_.BrowserDirectory() + *selected;
+  if (IsBrowsableArchive(path)) {
+    AddTree(path, InputKind::Archive);  // its disks, in the archive's order
+    return;
+  }
+  AddTree(path + "/", InputKind::Folder);
 }
 
 // Queues the disks of a folder tree (or of an archive), then selects the

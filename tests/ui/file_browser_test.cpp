@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "window/browser_places.h"
@@ -128,6 +129,29 @@ TEST_F(FileBrowserRows, HomeEndAndGoingUpSelectWhereTheUserIsLed) {
   QApplication::sendEvent(browser.viewport(), &second);
   ASSERT_TRUE(QTest::qWaitFor([&] { return browser.SelectedText() == std::optional<std::string>("tools"); }, kWaitMs))
       << browser.Directory();
+  EXPECT_EQ(browser.Directory(), dir.path() + "/");
+}
+
+// A zip shows among the folders and opens like one on a double click; ".."
+// leads back to its folder with the zip selected.
+TEST_F(FileBrowserRows, AZipOpensLikeAFolderOfItsDisks) {
+  const std::vector<std::uint8_t> disk = test::D64Builder().Files(1).Bytes();
+  test::WriteArchive(dir.File("games.zip"), test::ArchiveKind::Zip, {{"b.d64", disk}, {"Sub/a.d64", disk}});
+  OpenAndWait(dir.path(), 2);
+  ASSERT_EQ(RowText(1), "games.zip");
+  const QPoint at = browser.visualRect(browser.RowNamed("games.zip")).center();
+  QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, at);
+  QMouseEvent second(QEvent::MouseButtonDblClick, at, browser.viewport()->mapToGlobal(at), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(browser.viewport(), &second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 3; }, kWaitMs));
+  EXPECT_EQ(browser.Directory(), dir.File("games.zip") + "/");
+  EXPECT_EQ(RowText(1), "b.d64");
+  EXPECT_EQ(RowText(2), "Sub/a.d64");
+  browser.setCurrentIndex(browser.RowNamed(".."));
+  QTest::keyClick(&browser, Qt::Key_Return);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return browser.SelectedText() == std::optional<std::string>("games.zip"); }, kWaitMs));
   EXPECT_EQ(browser.Directory(), dir.path() + "/");
 }
 

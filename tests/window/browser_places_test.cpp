@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "window/browser_places.h"
 
@@ -100,12 +101,34 @@ TEST(FolderRowsListed, DotDotFoldersThenDisksEachInNameOrderWithoutHiddenOrOther
     names.push_back(row.Name);
     folders.push_back(row.Folder);
   }
-  const std::vector<std::string> expected = {"..",       "Alpha",    "folder.d64", "link-to-folder", "old.d64s",
-                                             "zeta",     "big.d81",  "disk1.d64",  "Disk2.D64",      "disk10.d64",
-                                             "link.d64", "side.d71", "stream.g64", "tape.T64"};
+  // The archive opens like a folder: it is listed with them.
+  const std::vector<std::string> expected = {"..",         "Alpha",    "archive.zip", "folder.d64", "link-to-folder",
+                                             "old.d64s",   "zeta",     "big.d81",     "disk1.d64",  "Disk2.D64",
+                                             "disk10.d64", "link.d64", "side.d71",    "stream.g64", "tape.T64"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(folders, (std::vector<bool>{true, true, true, true, true, true, false, false, false, false, false, false,
-                                        false, false}));
+  EXPECT_EQ(folders, (std::vector<bool>{true, true, true, true, true, true, true, false, false, false, false, false,
+                                        false, false, false}));
+}
+
+// A zip in the browser: its disks by their paths inside, in name order; it
+// opens like a folder, and ".." leads back to its folder with it selected.
+TEST(FolderRowsListed, AnArchiveOpensLikeAFolderOfItsDisks) {
+  test::TempDir dir("archive-rows");
+  const std::vector<std::uint8_t> disk = test::D64Builder().Files(1).Bytes();
+  test::WriteArchive(dir.File("games.zip"), test::ArchiveKind::Zip,
+                     {{"Elite/elite.d64", disk}, {"readme.txt", {'x'}}, {"b.d64", disk}, {"A.D64", disk}});
+  const BrowserStep into = OpenFolderRow(dir.path() + "/", "games.zip");
+  EXPECT_EQ(into.Type, Kind::Folder);
+  EXPECT_EQ(into.Folder, dir.File("games.zip"));
+  std::vector<std::string> names;
+  for (const BrowserRow& row : ListBrowserRows(into.Folder + "/")) names.push_back(row.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "A.D64", "b.d64", "Elite/elite.d64"}));
+  const BrowserStep up = OpenFolderRow(into.Folder + "/", "..");
+  EXPECT_EQ(up.Folder, dir.path());
+  EXPECT_EQ(up.Select, "games.zip");
+  // Not an archive after all: only "..".
+  std::ofstream(dir.File("broken.zip")) << "not a zip";
+  EXPECT_EQ(ListBrowserRows(dir.File("broken.zip") + "/").size(), 1u);
 }
 
 TEST(FolderRowsListed, AFolderThatCannotBeReadListsOnlyDotDot) {

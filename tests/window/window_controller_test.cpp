@@ -12,6 +12,7 @@
 
 #include "fake_window_view.h"
 #include "render/glyph_images.h"
+#include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "window/about_text.h"
 #include "window/web_links.h"
@@ -793,6 +794,37 @@ TEST_F(WindowControllerTest, AFolderAddedAgainSaysItsDisksAreQueuedAlready) {
   EXPECT_EQ(controller.Queue().Count(), 1u);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Text, "1 disk was queued already and was not queued again.");
+}
+
+// A zip in the browser: a click on one of its disks shows it, a double click
+// queues it, and "Add Selected Dir" on the zip's row queues its disks.
+TEST_F(WindowControllerTest, AZipsDisksShowAndQueueAsAFoldersDo) {
+  test::TempDir dir("window-zip");
+  test::WriteArchive(dir.File("games.zip"), test::ArchiveKind::Zip,
+                     {{"b.d64", test::D64Builder().DiskName("BEE").Files(2).Bytes()},
+                      {"a.d64", test::D64Builder().DiskName("AY").Files(1).Bytes()}});
+  const std::string zip = dir.File("games.zip");
+  view.directory = dir.path() + "/";
+  view.selected = "games.zip";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  EXPECT_TRUE(view.enabled[W::AddDirButton]);
+
+  view.directory = zip + "/";  // opened like a folder
+  view.selected = "b.d64";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  EXPECT_EQ(controller.App().CurrentDiskPath, zip + "/b.d64");
+  EXPECT_EQ(view.text[W::ContentsFrame], "Directory Structure - \"b.d64\"");
+  EXPECT_TRUE(view.enabled[W::UpperSetButton]);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
+  EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{zip + "/b.d64"});
+
+  controller.HandleWidgetEvent(W::RemoveAllButton);
+  view.directory = dir.path() + "/";
+  view.selected = "games.zip";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  controller.HandleWidgetEvent(W::AddDirButton);
+  EXPECT_EQ(controller.Queue().Paths(), (std::vector<std::string>{zip + "/b.d64", zip + "/a.d64"}));  // the zip's order
+  EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(WindowControllerTest, RemoveAllIsEnabledWheneverTheQueueHoldsDisks) {
