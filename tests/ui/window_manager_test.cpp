@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "modal_script.h"
+#include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "ui/main_window.h"
@@ -242,6 +243,52 @@ TEST(WindowWithABigFolder, TakesClicksWhileTheRowsArrive) {
       QTest::qWaitFor([&] { return browser->SelectedText() == std::optional<std::string>("game19999.d64"); }, kWaitMs));
   QTest::qWait(200);  // painted
   SaveShot(window.frameGeometry(), "big-folder-end");
+}
+
+// A zip opened in the browser by a real double click; one disk of it queued by
+// a double click, then the rest with "Add Selected Dir to Queue" on its row.
+TEST(WindowWithAZip, OpensItInTheBrowserAndQueuesItsDisks) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  test::TempDir dir("window-zip");
+  test::WriteArchive(dir.File("games.zip"), test::ArchiveKind::Zip,
+                     {{"b.d64", test::D64Builder().DiskName("BEE").Files(12).Bytes()},
+                      {"a.d64", test::D64Builder().DiskName("AY").Files(3).Bytes()}});
+  const std::string zip = dir.File("games.zip");
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(window.Controller().OpenPath(dir.path()));
+  FileBrowser* browser = window.Browser();
+  const auto doubleClickRow = [&](const QString& name) {
+    QModelIndex index;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          index = browser->RowNamed(name);
+          return index.isValid();
+        },
+        kWaitMs))
+        << name.toStdString();
+    const QPoint at = browser->viewport()->mapToGlobal(browser->visualRect(index).center());
+    XdoTool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2", "--delay", "80",
+             "1"});
+  };
+  doubleClickRow("games.zip");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->Directory() == zip + "/"; }, kWaitMs));
+  doubleClickRow("b.d64");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().Queue().Count() == 1; }, kWaitMs));
+  EXPECT_EQ(window.Controller().Queue().Path(0), zip + "/b.d64");
+  EXPECT_EQ(window.Controller().App().CurrentDiskPath, zip + "/b.d64");
+  doubleClickRow("..");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return browser->SelectedText() == std::optional<std::string>("games.zip"); }, kWaitMs));
+  QWidget* add = window.Widget(W::AddDirButton);
+  ASSERT_TRUE(add->isEnabled());
+  ClickAt(add->mapToGlobal(add->rect().center()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().Queue().Count() == 2; }, kWaitMs));
+  EXPECT_EQ(window.Controller().Queue().Path(1), zip + "/a.d64");
+  QTest::qWait(200);
+  SaveShot(window.frameGeometry(), "zip-queued");
 }
 
 }  // namespace
