@@ -126,7 +126,8 @@ std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveConte
 
 }  // namespace
 
-ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, QueueObserver& observer) {
+ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, QueueObserver& observer,
+                             RepeatedDisks repeated, ListInto into) {
   ImportOutcome outcome;
   struct stat st {};
   if (::stat(listFile.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -150,10 +151,13 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (!text_encoding::IsValidUtf8(text)) text = text_encoding::Windows1252ToUtf8(text);
 
-  // The import replaces the queue.
-  queue.RemoveAll();
+  if (into == ListInto::Replacing) queue.RemoveAll();
   ArchiveContentsCache archives;
   auto take = [&](const std::string& path, const std::string& row) {
+    if (repeated == RepeatedDisks::PassedOver && queue.Contains(path)) {
+      ++outcome.AlreadyQueued;
+      return true;
+    }
     if (!queue.Add(path, row)) {
       outcome.RefusedFull = true;
       return false;
@@ -161,6 +165,10 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     ++outcome.Taken;
     observer.CountChanged(queue.Count(), QueueFill::Importing);
     observer.PumpEvents();
+    if (observer.CancelRequested()) {
+      outcome.Cancelled = true;
+      return false;
+    }
     return true;
   };
   std::size_t start = 0;
@@ -184,7 +192,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
         const std::string path = ArchiveDiskName(line, member.Path);
         if (!take(path, path)) break;
       }
-      if (outcome.RefusedFull) break;
+      if (outcome.RefusedFull || outcome.Cancelled) break;
       continue;
     }
     std::optional<Skip> rejection = RejectionOf(line);

@@ -18,7 +18,7 @@ struct SkippedListLine {
   bool NamesDiskImage = false;  // the line names a disk image (MentionsDiskImage): the user meant it to be taken
 };
 
-// Replaces the queue with the paths of a list file: one path per line (CR LF,
+// Replaces the queue with the paths of a list file (or appends them, ListInto::Appending): one path per line (CR LF,
 // LF or CR), read as UTF-8 when valid, else as Windows-1252; a leading UTF-8
 // byte-order mark is skipped. A line is taken when it has a disk image
 // extension (IsDiskImageName) and names a file of a size its format can have
@@ -43,8 +43,17 @@ struct ImportOutcome {
   std::size_t SkippedNamingDisks = 0;         // of those, lines naming a disk image
   std::vector<SkippedListLine> SkippedLines;  // the first few of each kind, in file order
   bool RefusedFull = false;
+  std::size_t AlreadyQueued = 0;  // lines passed over as naming a disk queued already (RepeatedDisks::PassedOver)
+  bool Cancelled = false;         // the observer asked to stop; the lines after were not read
 };
+// A disk the list names again: queued again (the list as it is, for the
+// command line), or passed over and counted (the window, where a row is one disk).
+enum class RepeatedDisks { Queued, PassedOver };
+// The list's disks replace the queue's, or follow them.
+enum class ListInto { Replacing, Appending };
+
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
-                             QueueObserver& observer = NullQueueObserver());
+                             QueueObserver& observer = NullQueueObserver(),
+                             RepeatedDisks repeated = RepeatedDisks::Queued, ListInto into = ListInto::Replacing);
 
 }  // namespace velmarine

@@ -20,8 +20,8 @@ class QueueObserver {
   virtual ~QueueObserver() = default;
   virtual void CountChanged(std::size_t /*count*/, QueueFill /*fill*/) {}
   virtual void PumpEvents() {}
-  // Asked after each PumpEvents of a directory scan: true ends the scan there,
-  // the files queued so far staying queued.
+  // Asked after each PumpEvents of a directory scan or an import: true ends
+  // the work there, the files queued so far staying queued.
   virtual bool CancelRequested() { return false; }
 };
 QueueObserver& NullQueueObserver();

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTimer>
 
-#include "text/name_order.h"
 #include "ui/qt_text.h"
 #include "window/browser_places.h"
 #include "window/window_layout.h"
@@ -18,8 +18,6 @@ namespace velmarine {
 
 namespace {
 
-const QString kUp = Utf8(kParentFolderRow);
-
 QString WithSeparator(QString directory) {
   if (!directory.endsWith(QLatin1Char('/'))) directory += QLatin1Char('/');
   return directory;
@@ -27,27 +25,9 @@ QString WithSeparator(QString directory) {
 
 }  // namespace
 
-BrowserRows::BrowserRows() { setDynamicSortFilter(true); }
-
-bool BrowserRows::filterAcceptsColumn(int sourceColumn, const QModelIndex& /*sourceParent*/) const {
-  return sourceColumn == 0;  // the name; size, type and date are not shown
-}
-
-bool BrowserRows::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-  const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-  if (files == nullptr) return left.row() < right.row();  // the places keep their order
-  const QString a = files->fileName(left);
-  const QString b = files->fileName(right);
-  if ((a == kUp) != (b == kUp)) return a == kUp;
-  const bool aFolder = files->isDir(left);
-  if (aFolder != files->isDir(right)) return aFolder;
-  // The folder scan queues a folder's disks in this same order.
-  return ListedBefore(FilePath(a), FilePath(b));
-}
-
 QVariant BrowserRows::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && section == 0) {
-    if (role == Qt::DisplayRole) return Utf8(window_texts::kBrowserHeader);
+    if (role == Qt::DisplayRole) return Utf8(window_texts::kBrowserHeaderLines);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   }
   return QSortFilterProxyModel::headerData(section, orientation, role);
@@ -59,13 +39,6 @@ QVariant BrowserRows::data(const QModelIndex& index, int role) const {
 }
 
 FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
-  files_.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDot);
-  QStringList patterns;  // QFileSystemModel ignores letter case here
-  for (const std::string_view pattern : window_texts::kBrowserPatterns) patterns << Utf8(pattern);
-  files_.setNameFilters(patterns);
-  files_.setNameFilterDisables(false);
-  files_.setReadOnly(true);
-  rows_.sort(0, Qt::AscendingOrder);
   setModel(&rows_);
 
   setShowGrid(true);
@@ -92,8 +65,15 @@ FileBrowser::FileBrowser(QWidget* parent) : QTableView(parent) {
       emit FileDoubleClicked();
     }
   });
-  connect(&files_, &QFileSystemModel::directoryLoaded, this, [this] { SelectPendingItem(); });
+  connect(&files_, &FolderRows::Loaded, this, [this] { SelectPendingItem(); });
   connect(&rows_, &QAbstractItemModel::rowsInserted, this, [this] { SelectPendingItem(); });
+  // What a press lands on changes with these; rows that arrive after the last leave the shown rows where they are.
+  connect(&rows_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int, int last) {
+    if (last + 1 < rows_.rowCount(parent)) ++listingVersion_;
+  });
+  connect(&rows_, &QAbstractItemModel::rowsRemoved, this, [this] { ++listingVersion_; });
+  connect(&rows_, &QAbstractItemModel::layoutChanged, this, [this] { ++listingVersion_; });
+  connect(&rows_, &QAbstractItemModel::modelReset, this, [this] { ++listingVersion_; });
 
   FillPlaces();
   OpenTopLevel();
@@ -123,11 +103,9 @@ void FileBrowser::FillPlaces() {
 }
 
 void FileBrowser::ShowRows(QAbstractItemModel* source, const QModelIndex& sourceRoot) {
+  ++listingVersion_;
   events_->SetQuiet(true);
-  if (rows_.sourceModel() != source) {
-    rows_.setSourceModel(source);
-    rows_.sort(0, Qt::AscendingOrder);
-  }
+  if (rows_.sourceModel() != source) rows_.setSourceModel(source);
   setRootIndex(rows_.mapFromSource(sourceRoot));
   selectionModel()->clear();
   setColumnWidth(0, kBrowserColumnWidth);
@@ -145,14 +123,15 @@ void FileBrowser::OpenTopLevel() {
 void FileBrowser::OpenFolder(const QString& directory) {
   pendingItem_.clear();
   directory_ = WithSeparator(QDir::cleanPath(directory));
-  QString rootPath = directory_;
-  if (rootPath.size() > 1) rootPath.chop(1);
-  ShowRows(&files_, files_.setRootPath(rootPath));
+  files_.Open(directory_);
+  ShowRows(&files_, QModelIndex());
   emit Changed();
 }
 
 void FileBrowser::BrowseTo(const QString& directory, const QString& item) {
-  if (directory.isEmpty() || !CanListFolder(FilePath(directory))) {
+  QString bare = directory;
+  while (bare.size() > 1 && bare.endsWith(QLatin1Char('/'))) bare.chop(1);
+  if (directory.isEmpty() || (!CanListFolder(FilePath(directory)) && !IsBrowsableArchive(FilePath(bare)))) {
     OpenTopLevel();
   } else {
     OpenFolder(directory);
@@ -185,21 +164,39 @@ void FileBrowser::SelectPendingItem() {
 
 bool FileBrowser::IsFolderRow(const QModelIndex& index) const {
   if (rows_.sourceModel() != &files_) return true;  // every place is a folder
-  return files_.isDir(rows_.mapToSource(index));
+  return files_.IsFolder(rows_.mapToSource(index).row());
 }
 
 bool FileBrowser::OpenRow(const QModelIndex& index) {
   if (!index.isValid() || !IsFolderRow(index)) return false;
   const BrowserStep step = OpenFolderRow(Directory(), FilePath(index.data(Qt::DisplayRole).toString()));
   switch (step.Type) {
-    case BrowserStep::Kind::TopLevel: OpenTopLevel(); break;
-    case BrowserStep::Kind::Folder: OpenFolder(FromFilePath(step.Folder)); break;
+    case BrowserStep::Kind::TopLevel:
+      OpenTopLevel();
+      pendingItem_ = FromFilePath(step.Select);
+      SelectPendingItem();
+      break;
+    case BrowserStep::Kind::Folder:
+      OpenFolder(FromFilePath(step.Folder));
+      pendingItem_ = FromFilePath(step.Select);
+      SelectPendingItem();
+      break;
     case BrowserStep::Kind::NotOpened: emit FolderNotOpened(FromFilePath(step.Folder)); break;
   }
   return true;
 }
 
 void FileBrowser::keyPressEvent(QKeyEvent* event) {
+  // Home and End select the first and the last row (one column: Qt would only move across columns).
+  if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && event->modifiers() == Qt::NoModifier) {
+    const int rows = rows_.rowCount(rootIndex());
+    if (rows > 0) {
+      const QModelIndex index = rows_.index(event->key() == Qt::Key_Home ? 0 : rows - 1, 0, rootIndex());
+      selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      scrollTo(index);
+    }
+    return;
+  }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     const QModelIndexList selected = selectionModel()->selectedRows(0);
     if (!selected.isEmpty() && OpenRow(selected.front())) return;
@@ -209,6 +206,20 @@ void FileBrowser::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+void FileBrowser::mousePressEvent(QMouseEvent* event) {
+  pressVersion_ = listingVersion_;
+  QTableView::mousePressEvent(event);
+}
+
+// A double click comes as its second press: the rows must be those of the first.
+void FileBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (pressVersion_ != listingVersion_) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 }  // namespace velmarine

@@ -1,37 +1,38 @@
 #pragma once
 
-#include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <optional>
 #include <string>
 
+#include "ui/folder_rows.h"
 #include "ui/row_events.h"
 
 namespace velmarine {
 
 // fileBrowser's rows: the folders and disk images (*.d64, *.d71, *.d81,
 // *.g64, *.t64) of one folder, ".." first, then folders, then files, each in
-// name order (CompareNamesAsListed: case ignored, numbers as numbers, as the
-// folder scan queues them); or, at the top level, the places to start from.
-// One column, headed by the browser's header text.
+// name order (FolderRows, as ListFolderRows orders them: as the folder scan
+// queues them); or, at the top level, the places to start from. One column,
+// headed by the browser's header text.
 class BrowserRows : public QSortFilterProxyModel {
  public:
-  BrowserRows();
-  bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
-  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 };
 
-// fileBrowser: a file-system list over QFileSystemModel. Its top level lists
+// fileBrowser: a file-system list over FolderRows. Its top level lists
 // the file-system root, the user's home folder and the mounted volumes.
 //
 // Reports a selection change, an opened folder and a click on the selected
 // row as Changed(), a double click or Enter on a file as FileDoubleClicked().
 // A double click or Enter on a folder, ".." or a place opens it; one that
 // cannot be listed is reported as FolderNotOpened().
+//
+// A folder is read in the background, its rows arriving as they are read. A
+// double click whose first press came before the rows changed (a folder
+// opened, rows arriving) is not applied to the rows shown after.
 class FileBrowser : public QTableView {
   Q_OBJECT
 
@@ -59,6 +60,8 @@ class FileBrowser : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void FillPlaces();
@@ -67,12 +70,15 @@ class FileBrowser : public QTableView {
   void ShowRows(QAbstractItemModel* source, const QModelIndex& sourceRoot);
   void SelectPendingItem();
 
-  QFileSystemModel files_;
+  FolderRows files_;
   QStandardItemModel places_;
   BrowserRows rows_;
   QString directory_;  // ends in '/'; empty at the top level
   QString pendingItem_;
   RowEvents* events_ = nullptr;
+  // Counts the changes of the rows shown; a press notes the count it saw.
+  unsigned listingVersion_ = 0;
+  unsigned pressVersion_ = 0;
 };
 
 }  // namespace velmarine

@@ -2,17 +2,21 @@
 
 #include <QBrush>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 
+#include "ui/main_window.h"
+#include "window/find_placement.h"
 #include "window/find_texts.h"
 
 namespace velmarine {
@@ -21,8 +25,9 @@ namespace {
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-constexpr std::array<std::string_view, 4> kColumns = {find_texts::kPathColumn, find_texts::kEntryColumn,
-                                                      find_texts::kTypeColumn, find_texts::kStateColumn};
+constexpr std::array<std::string_view, 5> kColumns = {find_texts::kPathColumn, find_texts::kEntryColumn,
+                                                      find_texts::kBlocksColumn, find_texts::kTypeColumn,
+                                                      find_texts::kStateColumn};
 
 }  // namespace
 
@@ -44,11 +49,14 @@ QVariant FoundRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
   const FindRow& row = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::ForegroundRole && row.Vanished) return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+  if (role == Qt::TextAlignmentRole && index.column() == 2)
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));  // a number
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
     case 0: return QFile::decodeName(QByteArray::fromStdString(row.Path));
     case 1: return Utf8(row.Entry);
-    case 2: return Utf8(row.Type);
+    case 2: return Utf8(row.Blocks);
+    case 3: return Utf8(row.Type);
     default: return Utf8(row.Mark);
   }
 }
@@ -67,7 +75,8 @@ FindDialog::FindDialog(WindowController& window, QWidget* parent)
       pattern_(new QLineEdit(this)),
       model_(new FoundRowsModel(this)),
       rows_(new QTreeView(this)),
-      status_(new QLabel(this)) {
+      status_(new QLabel(this)),
+      queueShown_(new QPushButton(Utf8(find_texts::kQueueShownButton), this)) {
   setWindowTitle(Utf8(find_texts::kTitle));
   setModal(false);
   resize(560, 440);
@@ -88,13 +97,21 @@ FindDialog::FindDialog(WindowController& window, QWidget* parent)
   rows_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   rows_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   rows_->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+  rows_->header()->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+  // A long path keeps its end, the disk's name, in view.
+  rows_->setTextElideMode(Qt::ElideMiddle);
+  queueShown_->setAutoDefault(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(source_);
   layout->addWidget(patternLabel);
   layout->addWidget(pattern_);
   layout->addWidget(rows_, 1);
-  layout->addWidget(status_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(status_, 1);
+  bottom->addWidget(queueShown_);
+  layout->addLayout(bottom);
+  connect(queueShown_, &QPushButton::clicked, this, [this] { controller_.QueueShown(); });
 
   connect(pattern_, &QLineEdit::textChanged, this,
           [this](const QString& text) { controller_.PatternChanged(text.toUtf8().toStdString()); });
@@ -118,22 +135,24 @@ void FindDialog::OpenFind() {
 
 void FindDialog::CloseFind() { hide(); }
 
-// Beside the main window where the screen has room, so that the listing of a
-// chosen disk shows; else at the screen's right edge, over the browser and
-// the queue rather than the listing.
+// Beside the main window where the screen has room, else where it covers
+// neither the listing nor the queue (PlaceFindDialog).
 void FindDialog::PlaceBesideTheWindow() {
   placed_ = true;
-  const QWidget* window = parentWidget();
+  auto* window = dynamic_cast<MainWindow*>(parentWidget());
   const QScreen* screen = window != nullptr ? window->screen() : nullptr;
   if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const QRect main = window->frameGeometry();
-  const int gap = 8;
-  QPoint at(main.right() + gap, main.top());
-  if (at.x() + width() > area.right()) at.setX(main.left() - gap - width());
-  if (at.x() < area.left()) at.setX(area.right() - width());
-  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-  move(at);
+  const auto rect = [](const QRect& r) { return ScreenRect{r.x(), r.y(), r.width(), r.height()}; };
+  const auto onScreen = [&](WidgetId id) {
+    const QWidget* widget = window->Widget(id);
+    return rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+  };
+  const QRect frame = frameGeometry();
+  const QSize size = frame.isValid() && frame.width() >= width() ? frame.size() : this->size();
+  const ScreenRect place =
+      PlaceFindDialog(rect(screen->availableGeometry()), rect(window->frameGeometry()),
+                      onScreen(WidgetId::ViewScrollArea), onScreen(WidgetId::QueueList), size.width(), size.height());
+  move(place.X, place.Y);
 }
 
 void FindDialog::reject() { controller_.Escape(); }

@@ -8,6 +8,7 @@
 #include "window/find_view.h"
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QTreeView;
 
@@ -39,6 +40,7 @@ class FindDialog : public QDialog, public FindView {
   QTreeView* Rows() const { return rows_; }
   QLabel* Source() const { return source_; }
   QLabel* Status() const { return status_; }
+  QPushButton* QueueShownButton() const { return queueShown_; }
 
   // FindView
   void OpenFind() override;
@@ -62,6 +64,7 @@ class FindDialog : public QDialog, public FindView {
   FoundRowsModel* model_;
   QTreeView* rows_;
   QLabel* status_;
+  QPushButton* queueShown_;
 };
 
 }  // namespace velmarine

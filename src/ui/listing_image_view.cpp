@@ -1,6 +1,7 @@
 #include "ui/listing_image_view.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "render/picture.h"
 
@@ -17,6 +18,7 @@ ListingImageView::ListingImageView(QWidget* parent) : QWidget(parent), blank_(1,
 }
 
 void ListingImageView::ShowBlank() {
+  mark_ = QRect();
   image_ = blank_;
   resize(kBlankWidgetSize, kBlankWidgetSize);
   update();
@@ -40,6 +42,16 @@ void ListingImageView::paintEvent(QPaintEvent* /*event*/) {
   if (image_.isNull()) return;
   QPainter painter(this);
   painter.drawImage(0, 0, image_);
+  if (mark_.isEmpty()) return;
+  mark_.setWidth(width());  // the whole row, at the width the picture has now
+  // An orange frame around the row (seen on the C64's blue and on white), the row's own pixels left as they are.
+  painter.setPen(QPen(QColor(255, 112, 0), 2));
+  painter.drawRect(mark_.adjusted(1, 1, -1, -1));
+}
+
+void ListingImageView::Mark(int top, int height) {
+  mark_ = height > 0 ? QRect(0, top, std::max(width(), 1), height) : QRect();
+  update();
 }
 
 }  // namespace velmarine

@@ -21,6 +21,9 @@ class ListingImageView : public QWidget {
   void Show(const Picture& bitmap);
   // The old pixels are gone; the view shows nothing until Show, at its old size.
   void Forget();
+  // A band drawn over the picture (a found entry's row); height 0: none.
+  void Mark(int top, int height);
+  QRect MarkedBand() const { return mark_.isEmpty() ? mark_ : QRect(0, mark_.y(), width(), mark_.height()); }
 
   // What the view shows (for tests): a view of the bitmap's pixels or the blank picture.
   const QImage& Image() const { return image_; }
@@ -31,6 +34,7 @@ class ListingImageView : public QWidget {
  private:
   QImage blank_;
   QImage image_;
+  QRect mark_;
 };
 
 }  // namespace velmarine

@@ -140,6 +140,7 @@ void MainWindow::BuildWidgets() {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setUniformItemSizes(true);
+        list->setTextElideMode(Qt::ElideMiddle);  // a long label keeps the name and the folder's end
         widget = list;
         break;
       }
@@ -383,6 +384,13 @@ void MainWindow::ScrollListingToTop() {
   area->horizontalScrollBar()->setValue(0);
 }
 
+void MainWindow::MarkListingRow(int top, int height) {
+  ImageView()->Mark(top, height);
+  if (height <= 0) return;
+  auto* area = static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea));
+  area->ensureVisible(0, top + height / 2, 0, area->viewport()->height() / 3);
+}
+
 void MainWindow::SetListingRowHeight(int pixels) {
   // A wheel step scrolls the desktop's number of lines (three by default) of this height.
   static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea))->verticalScrollBar()->setSingleStep(pixels);
@@ -398,6 +406,20 @@ bool MainWindow::Ask(const WindowQuestion& question) {
   box.setEscapeButton(question.EscapeSaysYes ? yes : no);
   box.exec();
   return box.clickedButton() == yes;
+}
+
+std::size_t MainWindow::Choose(const WindowChoice& choice) {
+  ShowPending();
+  QMessageBox box(QMessageBox::Question, Utf8(choice.Title), Utf8(choice.Text), QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QPushButton*> buttons;
+  for (const std::string& answer : choice.Answers)
+    buttons.push_back(box.addButton(Utf8(answer), QMessageBox::ActionRole));
+  if (choice.DefaultAnswer < buttons.size()) box.setDefaultButton(buttons[choice.DefaultAnswer]);
+  if (choice.EscapeAnswer < buttons.size()) box.setEscapeButton(buttons[choice.EscapeAnswer]);
+  box.exec();
+  const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return chosen == buttons.end() ? choice.EscapeAnswer : static_cast<std::size_t>(chosen - buttons.begin());
 }
 
 void MainWindow::ShowMessage(const WindowMessage& message) {
@@ -423,9 +445,9 @@ std::string MainWindow::AskSaveFile(const FileRequest& request) {
                                                DialogFilter(request.Patterns)));
 }
 
-std::string MainWindow::AskDirectory(const std::string& title) {
+std::string MainWindow::AskDirectory(const std::string& title, const std::string& startFolder) {
   ShowPending();
-  return FilePath(QFileDialog::getExistingDirectory(this, Utf8(title)));
+  return FilePath(QFileDialog::getExistingDirectory(this, Utf8(title), FromFilePath(startFolder)));
 }
 
 int MainWindow::SelectedSeparator() {

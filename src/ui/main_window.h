@@ -59,12 +59,14 @@ class MainWindow : public QWidget, public WindowView {
   void DropListing(int newWidth, int newHeight) override;
   void ShowListing(const Picture& bitmap) override;
   void ScrollListingToTop() override;
+  void MarkListingRow(int top, int height) override;
   void SetListingRowHeight(int pixels) override;
   void ShowMessage(const WindowMessage& message) override;
   bool Ask(const WindowQuestion& question) override;
+  std::size_t Choose(const WindowChoice& choice) override;
   std::string AskOpenFile(const FileRequest& request) override;
   std::string AskSaveFile(const FileRequest& request) override;
-  std::string AskDirectory(const std::string& title) override;
+  std::string AskDirectory(const std::string& title, const std::string& startFolder) override;
   int SelectedSeparator() override;
   bool OpenLink(const std::string& address) override;
   // What opens a web address; the desktop's by default (tests stand in for a missing browser).

@@ -29,7 +29,10 @@ ProgressDialog::ProgressDialog(const QString& title, std::size_t total, QWidget*
       cancel_(new QPushButton(Utf8(window_texts::kCancelButton), this)) {
   setObjectName(QStringLiteral("progressDialog"));
   setWindowTitle(title);
-  setWindowModality(Qt::WindowModal);
+  // Not modal: the window manager's close button and "Quit" of the main window
+  // must reach the event pump, which lets only those through while the work
+  // runs (Qt drops a modal dialog's parent's input before any filter sees it).
+  setWindowModality(Qt::NonModal);
   setFixedWidth(kWidth);
   count_->setTextFormat(Qt::PlainText);
   item_->setTextFormat(Qt::PlainText);

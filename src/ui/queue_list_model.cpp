@@ -1,6 +1,7 @@
 #include "ui/queue_list_model.h"
 
 #include "queue/process_queue.h"
+#include "ui/qt_text.h"
 
 namespace velmarine {
 
@@ -9,6 +10,7 @@ QueueListModel::QueueListModel(const ProcessQueue& queue, QObject* parent)
 
 void QueueListModel::Reload() {
   beginResetModel();
+  labels_.Refresh(queue_);
   rows_ = static_cast<int>(queue_.Count());
   endResetModel();
 }
@@ -16,11 +18,11 @@ void QueueListModel::Reload() {
 int QueueListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 QVariant QueueListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid()) return {};
   const auto row = static_cast<std::size_t>(index.row());
   if (row >= queue_.Count()) return {};
-  const std::string_view text = queue_.Row(row);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (role == Qt::ToolTipRole) return FromFilePath(QueueRowLabels::ToolTip(queue_, row));
+  return Utf8(labels_.Label(queue_, row));
 }
 
 }  // namespace velmarine

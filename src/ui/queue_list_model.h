@@ -2,12 +2,13 @@
 
 #include <QAbstractListModel>
 
+#include "window/queue_row_labels.h"
+
 namespace velmarine {
 
-class ProcessQueue;
-
 // queueList's rows: one per queued disk, read from the queue itself, so a
-// long queue costs no widgets. The row count changes only on Reload, so a
+// long queue costs no widgets. Each shows its QueueRowLabels label, with the
+// disk's whole path as its tooltip. The row count changes only on Reload, so a
 // repaint while the queue is being filled never reads past its end.
 class QueueListModel : public QAbstractListModel {
  public:
@@ -20,6 +21,7 @@ class QueueListModel : public QAbstractListModel {
 
  private:
   const ProcessQueue& queue_;
+  QueueRowLabels labels_;
   int rows_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "window/export_messages.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace texts = window_texts;
 // The details list at most this many disks or files of each kind; a message
 // box is no place for a million lines.
 constexpr std::size_t kMostListed = 1000;
+
+// How the export loop's reason for an export without a disk ends ("no disk could be loaded, so nothing was written").
+constexpr std::string_view kNothingWrittenClause = ", so nothing was written";
 
 // The sentence for an export that went through ("3 entries were exported to
 // all.txt as a single TXT (regular) file"); output is the chosen file, or for
@@ -91,6 +95,8 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
     std::string reason = report.Error;
     if (reason.empty())
       reason = report.FailedOutputs.empty() ? "no disk could be loaded" : "no .PNG file could be written";
+    // The export's own reason may end saying nothing was written; the next line says so for the window.
+    if (reason.ends_with(kNothingWrittenClause)) reason.resize(reason.size() - kNothingWrittenClause.size());
     lines.push_back(texts::ExportFailedText(reason));
     lines.push_back(kept);
   } else {

@@ -121,7 +121,8 @@ void FindController::Show(std::uint64_t generation, Result<FoundEntries> found) 
   for (const FoundEntry& entry : found_.Shown) {
     changed += entry.State == FoundState::Changed ? 1 : 0;
     gone += entry.State == FoundState::Gone ? 1 : 0;
-    rows.push_back({entry.Path, entry.Name, entry.Type, MarkOf(entry.State), entry.State == FoundState::Gone});
+    rows.push_back(
+        {entry.Path, entry.Name, entry.Type, MarkOf(entry.State), entry.State == FoundState::Gone, entry.Blocks});
   }
   view_.ShowFoundRows(rows);
   view_.SetFindStatus(find_texts::ResultCountText(pattern_, found_.Shown.size(), found_.Total, found_.TotalIsLowerBound,
@@ -132,10 +133,25 @@ void FindController::Choose(int row) {
   if (row < 0) row = 0;
   if (static_cast<std::size_t>(row) >= found_.Shown.size()) return;
   const FoundEntry& entry = found_.Shown[static_cast<std::size_t>(row)];
-  if (entry.State == FoundState::Gone || !window_.ShowFoundDisk(entry.Path))
+  if (entry.State == FoundState::Gone || !window_.ShowFoundDisk(entry.Path, entry.Slot))
     view_.ShowFindMessage(FindWarning(find_texts::VanishedText(entry.Path, source_->IsCatalogue())));
 }
 
 void FindController::Escape() { view_.CloseFind(); }
+
+void FindController::QueueShown() {
+  std::vector<std::string> disks;
+  for (const FoundEntry& entry : found_.Shown) {
+    if (entry.State == FoundState::Gone) continue;
+    if (disks.empty() || disks.back() != entry.Path) disks.push_back(entry.Path);  // rows of a disk come together
+  }
+  if (disks.empty()) return;
+  const WindowController::QueuedDisks queued = window_.QueueFoundDisks(disks);
+  if (queued.Refused) return;  // the window is busy, or said the queue is full
+  view_.ShowFindMessage({WindowMessage::Kind::Information,
+                         std::string(window_texts::kMessageTitle),
+                         find_texts::QueuedFoundText(queued.Added, queued.AlreadyQueued),
+                         {}});
+}
 
 }  // namespace velmarine

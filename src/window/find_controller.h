@@ -52,6 +52,10 @@ class FindController {
   void Choose(int row);
   // Escape closes the dialog only.
   void Escape();
+  // "Queue these disks": the disks of the rows shown (gone ones aside), each
+  // once, in the rows' order, queued as a double click queues a disk; the
+  // dialog says how many were added and how many were queued already.
+  void QueueShown();
 
   // Waits until no search runs or waits to run (their results are posted to
   // the view by then); false when the time ran out first.

@@ -69,8 +69,12 @@ FoundState StateOf(catalog::DiskState state) {
 
 FoundEntry EntryFound(std::string path, int slot, const EntryRecord& record, CharacterSet charset, FoundState state) {
   const DirectoryEntry entry = DecodeEntryRecord(record);
-  return {std::move(path), slot, Latin1ToUtf8(ShownName(entry, charset)),
-          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charset))), state};
+  return {std::move(path),
+          slot,
+          Latin1ToUtf8(ShownName(entry, charset)),
+          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.TypeColumn, LineRule::Body, charset))),
+          state,
+          Latin1ToUtf8(WithoutTrailingBlanks(ConvertListingLine(entry.BlocksColumn, LineRule::Body, charset)))};
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct FoundEntry {
   std::string Name;  // between the quotes, UTF-8
   std::string Type;  // the type column ("PRG", "SEQ<", "*PRG")
   FoundState State = FoundState::Current;
+  std::string Blocks;  // the blocks column as the listing shows it ("12")
 };
 
 // The first entries found and how many match in all (up to a count limit).

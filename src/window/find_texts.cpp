@@ -12,6 +12,15 @@ std::string DisksText(std::size_t queued) {
 
 }  // namespace
 
+std::string QueuedFoundText(std::size_t added, std::size_t queuedAlready) {
+  std::string text = GroupedNumber(static_cast<std::int64_t>(added)) + (added == 1 ? " disk was" : " disks were") +
+                     " added to the queue";
+  if (queuedAlready > 0)
+    text += "; " + GroupedNumber(static_cast<std::int64_t>(queuedAlready)) + (queuedAlready == 1 ? " was" : " were") +
+            " queued already";
+  return text + ".";
+}
+
 std::string GroupedNumber(std::int64_t number) {
   std::string digits = std::to_string(number < 0 ? -number : number);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");

@@ -13,6 +13,7 @@ inline constexpr std::string_view kTitle = "Find";
 inline constexpr std::string_view kPatternLabel = "Name:";
 inline constexpr std::string_view kPathColumn = "Disk";
 inline constexpr std::string_view kEntryColumn = "Entry";
+inline constexpr std::string_view kBlocksColumn = "Blocks";
 inline constexpr std::string_view kTypeColumn = "Type";
 inline constexpr std::string_view kStateColumn = "State";
 inline constexpr std::string_view kChangedMark = "changed";
@@ -42,5 +43,10 @@ std::string VanishedText(const std::string& path, bool catalogued);
 
 // 1234567 as "1,234,567".
 std::string GroupedNumber(std::int64_t number);
+
+// The button that queues the disks of the rows shown, and what it says it did:
+// "3 disks were added to the queue." ("...; 2 were queued already.")
+inline constexpr std::string_view kQueueShownButton = "Queue these disks";
+std::string QueuedFoundText(std::size_t added, std::size_t queuedAlready);
 
 }  // namespace velmarine::find_texts

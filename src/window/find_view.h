@@ -15,6 +15,7 @@ struct FindRow {
   std::string Type;   // the type column
   std::string Mark;   // empty, "changed" or "gone"
   bool Vanished = false;
+  std::string Blocks;  // the blocks column
 };
 
 // What the Find controller needs from its dialog. The desktop window

@@ -14,6 +14,7 @@
 #include "pdf/document.h"
 #include "queue/path_list_import.h"
 #include "queue/queue_inputs.h"
+#include "render/listing_renderer.h"
 #include "window/about_text.h"
 #include "window/browser_places.h"
 #include "window/web_links.h"
@@ -134,8 +135,10 @@ bool WindowController::OpenPath(const std::string& path) {
   return true;
 }
 
-bool WindowController::ShowFoundDisk(const std::string& path) {
+bool WindowController::ShowFoundDisk(const std::string& path, int slot) {
   if (handling_) return true;
+  pendingMark_.reset();
+  if (slot >= 0) pendingMark_ = EntryToMark{path, slot};
   namespace fs = std::filesystem;
   std::error_code error;
   if (fs::is_regular_file(path, error)) {
@@ -214,6 +217,29 @@ void WindowController::HandleEscape() {
     if (!view_.Ask(question)) return;
   }
   view_.EndProgram();
+}
+
+WindowController::QueuedDisks WindowController::QueueFoundDisks(const std::vector<std::string>& paths) {
+  QueuedDisks queued;
+  if (handling_) {
+    queued.Refused = true;
+    return queued;
+  }
+  const HandlingScope scope(handling_);
+  for (const std::string& path : paths) {
+    const AddOutcome outcome = AddDiskFile(app_.Queue, path, *this);
+    if (outcome.RefusedFull) {
+      queued.Refused = true;
+      view_.ShowMessage(Warning(QueueFullText()));
+      break;
+    }
+    ++(outcome.Added ? queued.Added : queued.AlreadyQueued);
+  }
+  view_.QueueChanged();
+  view_.SetText(WidgetId::QueueFrame, window_texts::QueueTitle(app_.Queue.Count()));
+  SetRemoveButtonsEnabled(false);
+  SyncExportButtons();
+  return queued;
 }
 
 void WindowController::HandleFolderNotOpened(const std::string& folder) {
@@ -301,14 +327,45 @@ std::string WindowController::SelectedBrowserText() {
 // are disabled, having nothing to draw.
 void WindowController::ShowDisk(const std::string& path) {
   const LoadOutcome outcome = app_.LoadDiskAt(path);
+  markedSlot_ = pendingMark_ && pendingMark_->Path == path ? pendingMark_->Slot : -1;
+  pendingMark_.reset();
   if (outcome == LoadOutcome::Loaded) {
+    declinedShown_ = false;
     app_.RenderListing();
     view_.ScrollListingToTop();
+    MarkEntryRow();
+    SetViewTogglesEnabled(true);  // a shown listing can be drawn another way
     return;
   }
+  markedSlot_ = -1;
+  MarkEntryRow();
   view_.ShowBlankPicture();
   view_.SetText(WidgetId::HiddenTextLabel, "");
   view_.SetText(WidgetId::ContentsFrame, window_texts::NotShownTitle(path, std::string(DescribeOutcome(outcome))));
+  SetViewTogglesEnabled(false);
+  declinedShown_ = true;
+}
+
+// The blank view under the frame's own title, without hidden text: what
+// shows when no disk is shown, so no title names a disk the view does not show.
+void WindowController::MarkEntryRow() {
+  if (markedSlot_ < 0) {
+    view_.MarkListingRow(0, 0);
+    return;
+  }
+  // The header is the listing's row 0; entry slot s is drawn in row s + 1.
+  const ListingGeometry geometry = ListingGeometryOf(app_.Listing, app_.View);
+  view_.MarkListingRow(geometry.CellY(markedSlot_ + 1), geometry.CellSize);
+}
+
+void WindowController::ShowNoDisk() {
+  markedSlot_ = -1;
+  MarkEntryRow();
+  app_.CurrentDiskPath.clear();
+  declinedShown_ = false;
+  view_.ShowBlankPicture();
+  view_.SetText(WidgetId::ContentsFrame, std::string(window_texts::kContentsFrame));
+  view_.SetText(WidgetId::HiddenTextLabel, "");
   SetViewTogglesEnabled(false);
 }
 
@@ -335,11 +392,16 @@ void WindowController::OnFileBrowser(WidgetEventType type) {
       browserDirectory_ = view_.BrowserDirectory();
       browserItemName_ = text;
       if (selected && MentionsDiskImage(text)) {
-        view_.SetEnabled(WidgetId::AddDirButton, false);
+        // A folder named like a disk is still a folder to add.
+        std::error_code error;
+        view_.SetEnabled(WidgetId::AddDirButton,
+                         std::filesystem::is_directory(browserDirectory_ + browserItemName_, error));
         ShowDisk(browserDirectory_ + browserItemName_);
       } else {
         // ".." names the folder above: adding it would add far more than the user sees.
         view_.SetEnabled(WidgetId::AddDirButton, !(selected && text == kParentFolderRow));
+        // The reason a disk cannot be shown goes with that disk's row.
+        if (declinedShown_) ShowNoDisk();
       }
       break;
     case WidgetEventType::Other: break;
@@ -368,6 +430,7 @@ void WindowController::OnViewToggle(WidgetId toggle) {
   }
   app_.RenderListing();
   view_.SetListingRowHeight(app_.View.CellSize());
+  MarkEntryRow();  // at the new scale
   // A click releases a pressed toggle by itself; both partners are set again.
   PressTogglesOfView();
 }
@@ -392,13 +455,19 @@ void WindowController::AddSelectedDirectory() {
   const std::optional<std::string> selected = view_.BrowserSelectedText();
   view_.SetEnabled(WidgetId::AddDirButton, false);
   if (!selected) return;  // no folder is selected: there is nothing to scan
-  AddTree(view_.BrowserDirectory() + *selected + "/", InputKind::Folder);
+  const std::string path = view_.BrowserDirectory() + *selected;
+  if (IsBrowsableArchive(path)) {
+    AddTree(path, InputKind::Archive);  // its disks, in the archive's order
+    return;
+  }
+  AddTree(path + "/", InputKind::Folder);
 }
 
 // Queues the disks of a folder tree (or of an archive), then selects the
 // first row and shows its disk.
 void WindowController::AddTree(const std::string& root, InputKind kind) {
   InputOutcome outcome;
+  const std::size_t before = app_.Queue.Count();
   {
     const ProgressScope progress(view_, progressDelay_, window_texts::kScanProgressTitle, 0);
     scanStart_ = app_.Queue.Count();
@@ -427,31 +496,48 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
       details += "... and " + std::to_string(unreadable.size() - kMostListed) + " more\n";
     view_.ShowMessage(Warning(window_texts::NotScannedText(unreadable.size()), details));
   }
+  // Nothing was added and nothing above says why: the folder (or archive) holds no disk to add.
+  if (app_.Queue.Count() == before && unreadable.empty() && !outcome.RefusedFull() && !outcome.Folder.Cancelled) {
+    const std::size_t queuedAlready = outcome.Folder.AlreadyQueued + outcome.Archive.Disks;
+    view_.ShowMessage(Information(queuedAlready > 0 ? window_texts::AlreadyQueuedText(queuedAlready)
+                                                    : window_texts::NoDiskToAddText(root)));
+  }
 }
 
-// Replaces the queue with the disks of a list file, after asking when the
-// queue holds disks, and says which lines were not taken.
+// Replaces the queue with the disks of a list file, or adds them to it: when
+// the queue holds disks it asks first (Add, Replace or Cancel). Says which
+// lines were not taken and how many disks were queued already.
 void WindowController::ImportList() {
   const std::string listFile = view_.AskOpenFile(
-      {std::string(window_texts::kImportListTitle), "", std::string(window_texts::kImportListPatterns)});
+      {std::string(window_texts::kImportListTitle), importListFolder_, std::string(window_texts::kImportListPatterns)});
   if (listFile.empty()) return;
+  importListFolder_ = FolderOf(listFile);
+  ListInto into = ListInto::Replacing;
   if (const std::size_t queued = app_.Queue.Count(); queued > 0) {
-    const WindowQuestion question{std::string(window_texts::kReplaceQuestionTitle),
-                                  window_texts::ReplaceQueueText(queued, listFile),
-                                  std::string(window_texts::kReplaceAnswer),
-                                  std::string(window_texts::kKeepAnswer),
-                                  false,
-                                  false};
-    if (!view_.Ask(question)) return;
+    enum Answer : std::size_t { kAdd, kReplace, kCancel };
+    const WindowChoice choice{std::string(window_texts::kReplaceQuestionTitle),
+                              window_texts::ReplaceQueueText(queued, listFile),
+                              {std::string(window_texts::kAddAnswer), std::string(window_texts::kReplaceAnswer),
+                               std::string(window_texts::kCancelAnswer)},
+                              kAdd,
+                              kCancel};
+    const std::size_t answer = view_.Choose(choice);
+    if (answer != kAdd && answer != kReplace) return;
+    if (answer == kAdd) into = ListInto::Appending;
   }
-  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this);
+  const ImportOutcome outcome = ImportPathList(app_.Queue, listFile, *this, RepeatedDisks::PassedOver, into);
   view_.QueueChanged();
+  if (endRequested_) return;  // the program ends; nothing more is said
   if (!outcome.ListRead) {
     view_.ShowMessage(Error(window_texts::ListUnreadableText(outcome.ListRead.Error)));
     return;
   }
   if (outcome.RefusedFull) view_.ShowMessage(Warning(QueueFullText()));
-  if (outcome.Skipped == 0) return;
+  const std::string repeats = outcome.AlreadyQueued > 0 ? window_texts::AlreadyQueuedText(outcome.AlreadyQueued) : "";
+  if (outcome.Skipped == 0) {
+    if (!repeats.empty()) view_.ShowMessage(Information(repeats));
+    return;
+  }
   // As the command-line tool names them: those naming a disk first, then the rest.
   std::string details;
   std::size_t named = 0;
@@ -463,10 +549,11 @@ void WindowController::ImportList() {
     }
   }
   if (named < outcome.Skipped) details += "... and " + std::to_string(outcome.Skipped - named) + " more\n";
-  view_.ShowMessage(
-      Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped, outcome.Taken + outcome.Skipped,
-                                                  outcome.SkippedNamingDisks),
-                  details));
+  view_.ShowMessage(Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped,
+                                                                outcome.Taken + outcome.AlreadyQueued + outcome.Skipped,
+                                                                outcome.SkippedNamingDisks) +
+                                    (repeats.empty() ? "" : " " + repeats),
+                                details));
 }
 
 // A dropped path is queued as the command line queues an input named alike
@@ -492,14 +579,14 @@ void WindowController::QueueDropped(const std::string& path) {
 }
 
 void WindowController::ResetQueueView() {
-  app_.CurrentDiskPath.clear();
   browserItemName_.clear();
   browserDirectory_.clear();
-  view_.ShowBlankPicture();
+  ShowNoDisk();
   SetRemoveButtonsEnabled(false);
-  SetViewTogglesEnabled(false);
 }
 
+// Removes the selected row; the row after it (else the new last row) is then
+// selected and shown, so that Delete can remove one row after another.
 void WindowController::RemoveCurrent() {
   const int row = view_.SelectedQueueRow();
   if (row < 0 || static_cast<std::size_t>(row) >= app_.Queue.Count()) return;
@@ -507,6 +594,9 @@ void WindowController::RemoveCurrent() {
   app_.Queue.RemoveAt(row);
   view_.QueueChanged();
   view_.SetText(WidgetId::QueueFrame, window_texts::QueueTitle(app_.Queue.Count()));
+  if (app_.Queue.Count() == 0) return;
+  view_.SelectQueueRow(std::min(row, static_cast<int>(app_.Queue.Count()) - 1));
+  OnQueueList();
 }
 
 void WindowController::RemoveAll() {
@@ -529,8 +619,11 @@ void WindowController::Export(ExportKind kind) {
   std::string output;
   switch (kind) {
     case ExportKind::Png:
-      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle));
-      if (!output.empty()) output = WithSeparator(output);
+      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle), exportFolders_[kind]);
+      if (!output.empty()) {
+        exportFolders_[kind] = output;
+        output = WithSeparator(output);
+      }
       break;
     case ExportKind::Txt:
     case ExportKind::Csv:
@@ -538,8 +631,12 @@ void WindowController::Export(ExportKind kind) {
       const std::string_view defaultFile = kind == ExportKind::Txt   ? window_texts::kTxtDefaultFile
                                            : kind == ExportKind::Csv ? window_texts::kCsvDefaultFile
                                                                      : window_texts::kPdfDefaultFile;
-      output = view_.AskSaveFile({std::string(window_texts::kSaveFileTitle), std::string(defaultFile),
-                                  std::string(window_texts::kAnyFilePatterns)});
+      const std::string& folder = exportFolders_[kind];
+      output = view_.AskSaveFile(
+          {std::string(window_texts::kSaveFileTitle),
+           folder.empty() ? std::string(defaultFile) : WithSeparator(folder) + std::string(defaultFile),
+           std::string(window_texts::kAnyFilePatterns)});
+      if (!output.empty()) exportFolders_[kind] = FolderOf(output);
       break;
     }
   }
@@ -548,9 +645,17 @@ void WindowController::Export(ExportKind kind) {
   std::error_code error;
   const bool outputExisted = kind != ExportKind::Png && std::filesystem::exists(output, error);
   std::size_t disksHandled = 0;
+  const ViewScale scale = app_.View.Scale;
+  markedSlot_ = -1;  // the export shows its own disks
+  MarkEntryRow();
   const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
-  // The PDF leaves the view at 1X.
-  if (kind == ExportKind::Pdf) PressTogglesOfView();
+  // The PDF draws at 1X; the user's view comes back, the listing shown drawn in it again.
+  if (app_.View.Scale != scale) {
+    if (scale == ViewScale::X2) app_.View.UseScale2x();
+    if (!app_.CurrentDiskPath.empty()) app_.RenderListing();
+    view_.SetListingRowHeight(app_.View.CellSize());
+  }
+  PressTogglesOfView();
   if (endRequested_) return;  // the program ends; nothing more is said
   view_.ShowMessage(ExportMessage(kind, report, output, disksHandled, outputExisted));
 }
@@ -601,7 +706,8 @@ void WindowController::RepaintDuringWork() {
   view_.PumpEvents();
 }
 
-bool WindowController::CancelRequested() { return scanStart_ && WorkCancelled(); }
+// A folder scan stops at Cancel; any work (an import too) stops when the program is to end.
+bool WindowController::CancelRequested() { return endRequested_ || (scanStart_ && WorkCancelled()); }
 
 void WindowController::ViewResized(int width, int height) { view_.DropListing(width, height); }
 

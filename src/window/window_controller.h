@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,17 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // in the browser (its folder opened, the file selected), a disk inside an
   // archive by its queue row when it is queued, else at once. False when
   // there is no disk at path any more.
-  bool ShowFoundDisk(const std::string& path);
+  // With slot (the entry's place in the directory, 0 for the first), that
+  // entry's row is marked and scrolled into view once the disk shows.
+  bool ShowFoundDisk(const std::string& path, int slot = -1);
+  // Disks chosen in the Find dialog ("Queue these disks"), each queued as a
+  // double click queues it; Refused when the window is busy or the queue full.
+  struct QueuedDisks {
+    std::size_t Added = 0;
+    std::size_t AlreadyQueued = 0;
+    bool Refused = false;
+  };
+  QueuedDisks QueueFoundDisks(const std::vector<std::string>& paths);
   // The browser could not open a folder the user asked for.
   void HandleFolderNotOpened(const std::string& folder);
 
@@ -71,6 +82,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   const ProcessQueue& Queue() const { return app_.Queue; }
   const std::string& BrowserDirectory() const { return browserDirectory_; }
   const std::string& BrowserItemName() const { return browserItemName_; }
+  // True from a close request or "Quit" during long work until the program ends.
+  bool EndPending() const { return endRequested_; }
 
   // Lets the window repaint during long work, and shows the work's progress
   // dialog once the work has run its delay (ProgressDelay: half a second).
@@ -99,6 +112,9 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // Shows a disk from its top; one that cannot be shown is named in the
   // frame title with the reason, over a blank view.
   void ShowDisk(const std::string& path);
+  void ShowNoDisk();
+  // Marks the row of the entry in markedSlot_ (none when negative) at the view's scale.
+  void MarkEntryRow();
 
   void OnFileBrowser(WidgetEventType type);
   void OnQueueList();
@@ -123,6 +139,18 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   std::string browserItemName_;
   bool handling_ = false;
   bool endRequested_ = false;  // the close button or Quit during long work
+  bool declinedShown_ = false;
+  // The entry Find chose: marked once its disk shows, and while it shows.
+  struct EntryToMark {
+    std::string Path;
+    int Slot = -1;
+  };
+  std::optional<EntryToMark> pendingMark_;
+  int markedSlot_ = -1;  // the view is blank under the reason a disk cannot be shown
+  // The folder each kind of file was last chosen in since the start; the
+  // requesters for that kind open there.
+  std::string importListFolder_;
+  std::map<ExportKind, std::string> exportFolders_;
   // While a directory scan runs: the queue's length when it began.
   std::optional<std::size_t> scanStart_;
   ProgressDelay progressDelay_;

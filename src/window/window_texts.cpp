@@ -2,6 +2,7 @@
 
 #include "io/path_parts.h"
 #include "queue/process_queue.h"
+#include "window/find_texts.h"
 
 namespace velmarine::window_texts {
 
@@ -90,8 +91,8 @@ std::string QuitQuestionText(std::size_t queued) {
 }
 
 std::string ReplaceQueueText(std::size_t queued, const std::string& listFile) {
-  return "The queue holds " + Count(queued, "disk", "disks") + ". Replace " + (queued == 1 ? "it" : "them") +
-         " with the disks of " + listFile + "?";
+  return "The queue holds " + Count(queued, "disk", "disks") + ". Add the disks of " + listFile +
+         " to it, or replace " + (queued == 1 ? "it" : "them") + "?";
 }
 
 std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, std::size_t total,
@@ -108,6 +109,14 @@ std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, 
   }
   return text + ". The details list the first of them with the reason.";
 }
+
+std::string AlreadyQueuedText(std::size_t count) {
+  const std::string disks =
+      find_texts::GroupedNumber(static_cast<std::int64_t>(count)) + (count == 1 ? " disk was" : " disks were");
+  return disks + " queued already and " + (count == 1 ? "was" : "were") + " not queued again.";
+}
+
+std::string NoDiskToAddText(const std::string& folder) { return "There is no disk to add in " + folder + "."; }
 
 std::string NotShownTitle(const std::string& path, const std::string& reason) {
   return "\"" + std::string(FileNamePart(path)) + "\" cannot be shown: " + reason;

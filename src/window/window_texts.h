@@ -57,6 +57,9 @@ inline constexpr std::array<std::string_view, 3> kSeparatorItems = {"As Semicolo
 // The file browser: its one column's header (also the "text" of no row), its
 // tool tip and the patterns of the files it lists (letter case ignored).
 inline constexpr std::string_view kBrowserHeader = "Choose D64 files (Double click to add D64 to queue)";
+// The header as the browser draws it: in two lines, so that it fits its
+// column (kBrowserColumnWidth) whole in either font.
+inline constexpr std::string_view kBrowserHeaderLines = "Choose D64 files\n(Double click to add D64 to queue)";
 inline constexpr std::string_view kBrowserToolTip = "Double click to add files to processing queue";
 inline constexpr std::array<std::string_view, 5> kBrowserPatterns = {"*.D64", "*.D71", "*.D81", "*.G64", "*.T64"};
 
@@ -111,16 +114,26 @@ inline constexpr std::string_view kStayAnswer = "Cancel";
 // "Quit Velmarine? The 3000 disks in the queue are not kept."
 std::string QuitQuestionText(std::size_t queued);
 
-// The import over a queue that holds disks: asked first; Enter or Escape keeps the queue.
+// The import over a queue that holds disks: asked first, with three answers;
+// Enter adds to the queue, Escape cancels.
 inline constexpr std::string_view kReplaceQuestionTitle = "Import paths/filenames";
+inline constexpr std::string_view kAddAnswer = "Add to Queue";
 inline constexpr std::string_view kReplaceAnswer = "Replace Queue";
-inline constexpr std::string_view kKeepAnswer = "Keep Queue";
-// "The queue holds 38 disks. Replace them with the disks of <list>?"
+inline constexpr std::string_view kCancelAnswer = "Cancel";
+// "The queue holds 38 disks. Add the disks of <list> to it, or replace them?"
 std::string ReplaceQueueText(std::size_t queued, const std::string& listFile);
 // "3 of 40 lines of <list> were not taken: 2 name a .d64 file that could not
 // be queued, 1 names no .d64 file. The details list the first of them."
 std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, std::size_t total,
                               std::size_t namingD64);
+
+// Disks an import passed over as queued already (a list naming a disk twice):
+// "2 disks were queued already and were not queued again." (digits grouped: "1,024 disks")
+std::string AlreadyQueuedText(std::size_t count);
+
+// "Add Selected Dir to Queue" on a folder with no disk in its tree: "There is no
+// disk to add in <folder>."
+std::string NoDiskToAddText(const std::string& folder);
 
 // A disk the view cannot show, as the title of its frame: "\"name\" cannot be shown: <reason>".
 std::string NotShownTitle(const std::string& path, const std::string& reason);

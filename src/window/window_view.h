@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "window/widget_id.h"
 
@@ -29,6 +30,16 @@ struct WindowQuestion {
   std::string NoText;   // the answer that keeps things as they are
   bool YesIsDefault = false;
   bool EscapeSaysYes = false;
+};
+
+// A question with more than two answers, in the order they show. Enter takes
+// the default answer, Escape (or closing the box) the escape answer.
+struct WindowChoice {
+  std::string Title;
+  std::string Text;
+  std::vector<std::string> Answers;
+  std::size_t DefaultAnswer = 0;
+  std::size_t EscapeAnswer = 0;
 };
 
 // A file requester. Patterns are written "Text (*.txt)|*.txt", pairs of a
@@ -77,6 +88,9 @@ class WindowView {
   virtual void ShowListing(const Picture& bitmap) = 0;
   // Scrolls the listing to its top (a new disk is shown from its first line).
   virtual void ScrollListingToTop() = 0;
+  // Marks a band of the listing (an entry found by Find), top and height in
+  // pixels, and scrolls it into view; height 0 takes the mark away.
+  virtual void MarkListingRow(int top, int height) = 0;
   // The height of one text row of the listing in pixels: a wheel step scrolls three.
   virtual void SetListingRowHeight(int pixels) = 0;
 
@@ -84,9 +98,12 @@ class WindowView {
   virtual void ShowMessage(const WindowMessage& message) = 0;
   // True for the yes answer.
   virtual bool Ask(const WindowQuestion& question) = 0;
+  // The index of the answer chosen.
+  virtual std::size_t Choose(const WindowChoice& choice) = 0;
   virtual std::string AskOpenFile(const FileRequest& request) = 0;
   virtual std::string AskSaveFile(const FileRequest& request) = 0;
-  virtual std::string AskDirectory(const std::string& title) = 0;
+  // startFolder: where the requester opens; empty for the toolkit's choice.
+  virtual std::string AskDirectory(const std::string& title, const std::string& startFolder) = 0;
 
   // Hands a web address to the desktop without waiting; false when no
   // program could be started to open it.

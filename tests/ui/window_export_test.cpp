@@ -212,9 +212,9 @@ TEST_P(WindowExportSameAsTool, FourExportsWriteTheToolsBytesAndSaySo) {
   EXPECT_EQ(txt.text.toStdString(), n + " entries were exported to " + out + "/all.txt as a single TXT (regular) file");
   EXPECT_EQ(csv.text.toStdString(), n + " entries were exported to " + out + "/all.csv as a single CSV file");
   EXPECT_EQ(pdf.text.toStdString(), n + " entries were exported to " + out + "/all.pdf as a single PDF file");
-  // The PDF leaves 1X pressed.
-  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::Scale1xButton))->isChecked());
-  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::Scale2xButton))->isChecked());
+  // The PDF draws at 1X and gives the view back at 2X.
+  EXPECT_FALSE(static_cast<QPushButton*>(window.Widget(W::Scale1xButton))->isChecked());
+  EXPECT_TRUE(static_cast<QPushButton*>(window.Widget(W::Scale2xButton))->isChecked());
 
   const std::string cli = dir.File("cli");
   const test::CliResult result = test::RunCli("export --png '" + cli + "/png' --txt '" + cli + "/all.txt' --csv '" +

@@ -141,7 +141,7 @@ TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
   ClickRow("old.d64s");
   // Said in the frame title over a blank view; nothing to switch.
   for (const W toggle : kViewToggles) EXPECT_FALSE(Enabled(toggle)) << WidgetName(toggle);
-  EXPECT_FALSE(Enabled(W::AddDirButton));
+  EXPECT_TRUE(Enabled(W::AddDirButton));  // a real folder, named like a disk or not
   EXPECT_EQ(Text(W::ContentsFrame), "\"old.d64s\" cannot be shown: a directory");
   EXPECT_EQ(window.ImageView()->Image().size(), QSize(1, 1));
 
@@ -154,6 +154,10 @@ TEST_F(WindowScenario, FolderNamedLikeADiskIsNotShownAndOpensOnDoubleClick) {
   ClickRow("..");
   QTest::keyClick(Browser(), Qt::Key_Return);
   EXPECT_EQ(Browser()->Directory(), dir.path() + "/");
+  // The folder left is selected; its reason is said again, as a click on it says it.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Browser()->SelectedText() == std::optional<std::string>("old.d64s"); }, kWaitMs));
+  EXPECT_EQ(Text(W::ContentsFrame), "\"old.d64s\" cannot be shown: a directory");
 }
 
 TEST_F(WindowScenario, DoubleClickQueuesADiskAndAQueueRowShowsIt) {

@@ -344,7 +344,8 @@ TEST(WindowScreen, ACollectorsSessionAsksBeforeLosingWorkAndCountsWhatWasWritten
     Click(window, W::ImportListButton);
     EXPECT_TRUE(script.Done());
   }
-  EXPECT_EQ(replace.text.toStdString(), "The queue holds 12 disks. Replace them with the disks of " + list + "?");
+  EXPECT_EQ(replace.text.toStdString(),
+            "The queue holds 12 disks. Add the disks of " + list + " to it, or replace them?");
   EXPECT_EQ(replace.icon, QMessageBox::Question);
   EXPECT_EQ(notTaken.icon, QMessageBox::Information);
   EXPECT_TRUE(notTaken.text.startsWith("2 of 5 lines of ")) << notTaken.text.toStdString();
@@ -412,6 +413,11 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
   EXPECT_EQ(rows, static_cast<int>(find->Controller().Found().size()));
   EXPECT_GE(rows, 5);
   EXPECT_EQ(find->Status()->text().toStdString(), std::to_string(rows) + " entries.");
+  // Disk, entry, blocks, type and state; a long path elided in the middle, so the disk's name shows.
+  EXPECT_EQ(find->Rows()->model()->headerData(2, Qt::Horizontal).toString(), "Blocks");
+  EXPECT_FALSE(find->Rows()->model()->index(0, 2).data().toString().isEmpty());
+  EXPECT_EQ(find->Rows()->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(find->QueueShownButton()->text(), "Queue these disks");
   QTest::qWait(200);
   SaveWidgetShot(*find, "find-dialog");
 
@@ -426,6 +432,10 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
       QTest::qWaitFor([&] { return static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title() == title; }, 5000))
       << static_cast<QGroupBox*>(window.Widget(W::ContentsFrame))->title().toStdString();
   EXPECT_EQ(window.Controller().App().CurrentDiskPath, chosen);
+  // The entry found is marked, and in view.
+  const QRect band = window.ImageView()->MarkedBand();
+  EXPECT_FALSE(band.isEmpty());
+  EXPECT_TRUE(window.ImageView()->visibleRegion().boundingRect().contains(band.center()));
   QTest::qWait(200);
   SaveWindowShot(window, "find-chosen-disk");
   const QRect both = window.frameGeometry().united(find->frameGeometry());

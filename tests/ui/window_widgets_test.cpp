@@ -12,10 +12,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <filesystem>
 #include <optional>
 
+#include "support/d64_builder.h"
 #include "ui/file_browser.h"
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
@@ -185,7 +188,8 @@ TEST_P(WindowWidgets, HasItsKindPlaceTextFontAndStartState) {
       EXPECT_EQ(browser->selectionBehavior(), QAbstractItemView::SelectRows);
       EXPECT_EQ(browser->model()->columnCount(browser->rootIndex()), 1);
       EXPECT_EQ(browser->columnWidth(0), 273);
-      EXPECT_EQ(browser->model()->headerData(0, Qt::Horizontal).toString(),
+      // Drawn in two lines (BrowserHeaderFits).
+      EXPECT_EQ(browser->model()->headerData(0, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')),
                 "Choose D64 files (Double click to add D64 to queue)");
       EXPECT_FALSE(browser->SelectedText().has_value());
       // The top level: the root, then the home folder, then mounted volumes.
@@ -317,6 +321,52 @@ TEST(WindowFontsStandIn, EveryCaptionFitsItsWidget) {
   std::filesystem::create_directories(dir);
   window.show();
   EXPECT_TRUE(window.grab().save(QString::fromStdString((dir / "stand-in-font.png").string())));
+}
+
+// Two queued disks of one name from two folders: each row names its folder,
+// a long label is elided in the middle, and each row's tooltip is its path.
+TEST(QueueRows, NameTheFolderWhenNamesRepeatAndTheWholePathAsTooltip) {
+  test::TempDir dir("queue-rows");
+  std::filesystem::create_directories(dir.File("a"));
+  std::filesystem::create_directories(dir.File("b"));
+  test::D64Builder().WriteTo(dir.File("a/disk1.d64"));
+  test::D64Builder().WriteTo(dir.File("b/disk1.d64"));
+  test::D64Builder().WriteTo(dir.File("b/disk2.d64"));
+  MainWindow window;
+  window.Controller().HandleDrop({dir.File("a/disk1.d64"), dir.File("b/disk1.d64"), dir.File("b/disk2.d64")});
+  auto* queue = static_cast<QListView*>(window.Widget(WidgetId::QueueList));
+  ASSERT_EQ(queue->model()->rowCount(), 3);
+  EXPECT_EQ(queue->model()->index(0, 0).data().toString().toStdString(), "disk1.d64 (" + dir.File("a") + ")");
+  EXPECT_EQ(queue->model()->index(1, 0).data().toString().toStdString(), "disk1.d64 (" + dir.File("b") + ")");
+  EXPECT_EQ(queue->model()->index(2, 0).data().toString(), "disk2.d64");
+  EXPECT_EQ(queue->model()->index(1, 0).data(Qt::ToolTipRole).toString().toStdString(), dir.File("b/disk1.d64"));
+  EXPECT_EQ(queue->textElideMode(), Qt::ElideMiddle);
+}
+
+// The browser's header shows whole, "...to queue)" included, in either font.
+TEST(BrowserHeaderFits, InTahomaAndTheStandIn) {
+  for (const WindowFonts::Source source : {WindowFonts::Source::Tahoma, WindowFonts::Source::StandIn}) {
+    MainWindow window(nullptr, source);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QHeaderView* header = window.Browser()->horizontalHeader();
+    const QString text = header->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+    ASSERT_TRUE(text.endsWith("to queue)")) << text.toStdString();
+    const QFontMetrics metrics(header->font());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+      SCOPED_TRACE(line.toStdString());
+      // The section's text margins (the style's) come off the column's width.
+      const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      EXPECT_LE(metrics.horizontalAdvance(line) + margin, header->sectionSize(0));
+    }
+    EXPECT_GE(header->height(), lines.size() * metrics.height()) << "a line of the header is cut off below";
+    const std::filesystem::path dir = std::filesystem::path(VELMARINE_TEST_OUTPUT_DIR) / "ui";
+    std::filesystem::create_directories(dir);
+    window.Browser()->grab().save(QString::fromStdString(
+        (dir / (source == WindowFonts::Source::Tahoma ? "browser-header-tahoma.png" : "browser-header-stand-in.png"))
+            .string()));
+  }
 }
 
 // With Tahoma every widget keeps the face of its layout.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "window/browser_places.h"
 
@@ -38,19 +39,21 @@ TEST_F(BrowserSteps, DotDotOpensTheFolderAboveAndAtTheRootTheTopLevel) {
     std::string row;
     Kind kind;
     std::string folder;
+    std::string select;  // going up: the folder left
   } cases[] = {
-      {"/", "..", Kind::TopLevel, ""},
-      {Folder() + "games/sub/", "..", Kind::Folder, dir.File("games")},
-      {Folder() + "games/", "..", Kind::Folder, dir.path()},
-      {Folder(), "games", Kind::Folder, dir.File("games")},
-      {"/usr/", "..", Kind::Folder, "/"},
-      {"", "/", Kind::Folder, "/"},  // a place of the top level
-      {"", dir.path(), Kind::Folder, dir.path()},
+      {"/", "..", Kind::TopLevel, "", "/"},
+      {Folder() + "games/sub/", "..", Kind::Folder, dir.File("games"), "sub"},
+      {Folder() + "games/", "..", Kind::Folder, dir.path(), "games"},
+      {Folder(), "games", Kind::Folder, dir.File("games"), ""},
+      {"/usr/", "..", Kind::Folder, "/", "usr"},
+      {"", "/", Kind::Folder, "/", ""},  // a place of the top level
+      {"", dir.path(), Kind::Folder, dir.path(), ""},
   };
   for (const Case& c : cases) {
     const BrowserStep step = OpenFolderRow(c.directory, c.row);
     EXPECT_EQ(step.Type, c.kind) << c.directory << " + " << c.row;
     EXPECT_EQ(step.Folder, c.folder) << c.directory << " + " << c.row;
+    EXPECT_EQ(step.Select, c.select) << c.directory << " + " << c.row;
   }
 }
 
@@ -73,6 +76,65 @@ TEST_F(BrowserSteps, AFolderThatCannotBeListedStaysClosed) {
     EXPECT_FALSE(CanListFolder(dir.File("locked")));
   }
   ::chmod(dir.File("locked").c_str(), 0700);
+}
+
+}  // namespace
+}  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+// The rows of a folder with every kind of entry the browser meets.
+TEST(FolderRowsListed, DotDotFoldersThenDisksEachInNameOrderWithoutHiddenOrOtherFiles) {
+  test::TempDir dir("folder-rows");
+  for (const char* name : {"disk10.d64", "Disk2.D64", "disk1.d64", "tape.T64", "big.d81", "side.d71", "stream.g64",
+                           "notes.txt", "d64", ".hidden.d64", "archive.zip"})
+    std::ofstream(dir.File(name)) << "x";
+  for (const char* name : {"zeta", "Alpha", "old.d64s", "folder.d64", ".git"}) fs::create_directories(dir.File(name));
+  fs::create_symlink(dir.File("Alpha"), dir.File("link-to-folder"));
+  fs::create_symlink(dir.File("disk1.d64"), dir.File("link.d64"));
+  fs::create_symlink(dir.File("nothing.d64"), dir.File("broken.d64"));
+
+  std::vector<std::string> names;
+  std::vector<bool> folders;
+  for (const BrowserRow& row : ListFolderRows(dir.path())) {
+    names.push_back(row.Name);
+    folders.push_back(row.Folder);
+  }
+  // The archive opens like a folder: it is listed with them.
+  const std::vector<std::string> expected = {"..",         "Alpha",    "archive.zip", "folder.d64", "link-to-folder",
+                                             "old.d64s",   "zeta",     "big.d81",     "disk1.d64",  "Disk2.D64",
+                                             "disk10.d64", "link.d64", "side.d71",    "stream.g64", "tape.T64"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(folders, (std::vector<bool>{true, true, true, true, true, true, true, false, false, false, false, false,
+                                        false, false, false}));
+}
+
+// A zip in the browser: its disks by their paths inside, in name order; it
+// opens like a folder, and ".." leads back to its folder with it selected.
+TEST(FolderRowsListed, AnArchiveOpensLikeAFolderOfItsDisks) {
+  test::TempDir dir("archive-rows");
+  const std::vector<std::uint8_t> disk = test::D64Builder().Files(1).Bytes();
+  test::WriteArchive(dir.File("games.zip"), test::ArchiveKind::Zip,
+                     {{"Elite/elite.d64", disk}, {"readme.txt", {'x'}}, {"b.d64", disk}, {"A.D64", disk}});
+  const BrowserStep into = OpenFolderRow(dir.path() + "/", "games.zip");
+  EXPECT_EQ(into.Type, Kind::Folder);
+  EXPECT_EQ(into.Folder, dir.File("games.zip"));
+  std::vector<std::string> names;
+  for (const BrowserRow& row : ListBrowserRows(into.Folder + "/")) names.push_back(row.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "A.D64", "b.d64", "Elite/elite.d64"}));
+  const BrowserStep up = OpenFolderRow(into.Folder + "/", "..");
+  EXPECT_EQ(up.Folder, dir.path());
+  EXPECT_EQ(up.Select, "games.zip");
+  // Not an archive after all: only "..".
+  std::ofstream(dir.File("broken.zip")) << "not a zip";
+  EXPECT_EQ(ListBrowserRows(dir.File("broken.zip") + "/").size(), 1u);
+}
+
+TEST(FolderRowsListed, AFolderThatCannotBeReadListsOnlyDotDot) {
+  const std::vector<BrowserRow> rows = ListFolderRows("/no/such/folder");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "..");
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_P(ExportButton, AnOutputThatCannotBeWrittenIsAnError) {
 INSTANTIATE_TEST_SUITE_P(Exports, ExportButton, ::testing::ValuesIn(kExportCases),
                          [](const ::testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
-TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndLeavesTheViewAt1X) {
+TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndThenTheUsersViewAgain) {
   test::TempDir dir{"window-export-pdf"};
   test::FakeWindowView view;
   WindowController controller{view};
@@ -237,14 +237,58 @@ TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndLeavesTheViewAt1X) {
 
   EXPECT_TRUE(view.waits.empty());  // no pause after a sheet
   EXPECT_GE(view.pumps, 5 + 2);     // a repaint before each disk and after each sheet
-  EXPECT_TRUE(view.pressed[W::Scale1xButton]);
-  EXPECT_FALSE(view.pressed[W::Scale2xButton]);
-  EXPECT_EQ(controller.App().View.Scale, ViewScale::X1);
+  // The sheets were drawn at 1X; the view is 2X again, its listing drawn so.
+  EXPECT_FALSE(view.pressed[W::Scale1xButton]);
+  EXPECT_TRUE(view.pressed[W::Scale2xButton]);
+  EXPECT_EQ(controller.App().View.Scale, ViewScale::X2);
+  EXPECT_EQ(view.rowHeight, 16);
+  ASSERT_NE(view.listing, nullptr);
+  EXPECT_EQ(view.listing->Width(), 456);
   EXPECT_FALSE(controller.App().View.PdfScaleLock);
   EXPECT_TRUE(fs::exists(dir.File("sheets.pdf")));
-  // 2X works again afterwards.
+  // 1X and 2X work afterwards.
+  controller.HandleWidgetEvent(W::Scale1xButton);
+  EXPECT_EQ(controller.App().ListingBitmap.Width(), 228);
   controller.HandleWidgetEvent(W::Scale2xButton);
   EXPECT_EQ(controller.App().ListingBitmap.Width(), 456);
+}
+
+// Each requester opens in the folder last chosen for its kind of file since the start.
+TEST(FileRequesters, OpenInTheFolderLastUsedForTheirKind) {
+  test::TempDir dir{"window-requester-folders"};
+  for (const char* folder : {"txt", "png", "lists"}) fs::create_directories(dir.File(folder));
+  test::FakeWindowView view;
+  WindowController controller{view};
+  controller.Start();
+  test::D64Builder().Files(2).WriteTo(dir.File("one.d64"));
+  view.directory = dir.path() + "/";
+  view.selected = "one.d64";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
+
+  view.saveFileAnswer = dir.File("txt/mine.txt");
+  controller.HandleWidgetEvent(W::ExportTxtButton);
+  controller.HandleWidgetEvent(W::ExportTxtButton);
+  view.saveFileAnswer.clear();  // cancelled: the folder stays
+  controller.HandleWidgetEvent(W::ExportCsvButton);
+  controller.HandleWidgetEvent(W::ExportTxtButton);
+  ASSERT_EQ(view.fileRequests.size(), 4u);
+  EXPECT_EQ(view.fileRequests[0].DefaultFile, "D64CollectionContents.txt");
+  EXPECT_EQ(view.fileRequests[1].DefaultFile, dir.File("txt/D64CollectionContents.txt"));
+  EXPECT_EQ(view.fileRequests[2].DefaultFile, "D64CollectionContents.csv");  // another kind
+  EXPECT_EQ(view.fileRequests[3].DefaultFile, dir.File("txt/D64CollectionContents.txt"));
+
+  view.directoryAnswer = dir.File("png");
+  controller.HandleWidgetEvent(W::ExportPngButton);
+  controller.HandleWidgetEvent(W::ExportPngButton);
+  EXPECT_EQ(view.directoryStarts, (std::vector<std::string>{"", dir.File("png")}));
+
+  std::ofstream(dir.File("lists/list.txt")) << dir.File("one.d64") << "\n";
+  view.openFileAnswer = dir.File("lists/list.txt");
+  controller.HandleWidgetEvent(W::ImportListButton);
+  controller.HandleWidgetEvent(W::ImportListButton);
+  ASSERT_EQ(view.fileRequests.size(), 6u);
+  EXPECT_EQ(view.fileRequests[4].DefaultFile, "");
+  EXPECT_EQ(view.fileRequests[5].DefaultFile, dir.File("lists"));
 }
 
 // The message of an export, for reports the exports give.
@@ -312,6 +356,10 @@ const MessageCase kMessageCases[] = {
     {"OutputNotWrittenIsAnError", ExportKind::Pdf, Report(5, {}, {}, {}, "cannot write /o: Permission denied"), 5,
      "Error", WindowMessage::Kind::Error,
      "The export failed: cannot write /o: Permission denied.\nNothing was written to /o."},
+    {"NoDiskLoadedSaysNothingWasWrittenOnce", ExportKind::Txt,
+     Report(1, {}, {{"/a.d64", "not found"}}, {}, "no disk could be loaded, so nothing was written"), 1, "Error",
+     WindowMessage::Kind::Error,
+     "The export failed: no disk could be loaded.\nNothing was written to /o.\n1 disk was skipped: not found."},
     {"NoPngWrittenIsAnError", ExportKind::Png, Report(1, {}, {{"/a.d64", "not found"}}), 1, "Error",
      WindowMessage::Kind::Error,
      "The export failed: no disk could be loaded.\n0 .PNG files were written to /d/.\n1 disk was skipped: not found."},

@@ -106,7 +106,19 @@ struct FakeWindowView : WindowView {
     questions.push_back(question);
     return answer;
   }
+  std::vector<WindowChoice> choices;
+  std::size_t choiceAnswer = 1;  // the answer to every choice (an import over a queue: 1 replaces it)
+  std::size_t Choose(const WindowChoice& choice) override {
+    choices.push_back(choice);
+    return choiceAnswer;
+  }
   void ScrollListingToTop() override { ++scrolledToTop; }
+  int markTop = 0;
+  int markHeight = 0;
+  void MarkListingRow(int top, int height) override {
+    markTop = top;
+    markHeight = height;
+  }
   void SetListingRowHeight(int pixels) override { rowHeight = pixels; }
   std::string AskOpenFile(const FileRequest& request) override {
     fileRequests.push_back(request);
@@ -116,8 +128,10 @@ struct FakeWindowView : WindowView {
     fileRequests.push_back(request);
     return saveFileAnswer;
   }
-  std::string AskDirectory(const std::string& title) override {
+  std::vector<std::string> directoryStarts;  // the folders they opened in
+  std::string AskDirectory(const std::string& title, const std::string& startFolder) override {
     directoryRequests.push_back(title);
+    directoryStarts.push_back(startFolder);
     return directoryAnswer;
   }
   bool OpenLink(const std::string& address) override {

@@ -483,3 +483,78 @@ INSTANTIATE_TEST_SUITE_P(Files, ForeignFileTest,
 
 }  // namespace
 }  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+TEST(FindRows, ShowTheBlocksOfEachEntry) {
+  Windows windows;
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("SIM*");
+  std::vector<std::string> blocks;
+  for (const FindRow& row : windows.dialog.rows) blocks.push_back(row.Blocks);
+  // SIMON 10, SIMS 2 (alpha), SIMON 11 (beta), SIMPLE 4, SIMCITY 9, SIMBA as catalogued.
+  ASSERT_EQ(blocks.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(blocks.begin(), blocks.begin() + 5),
+            (std::vector<std::string>{"10", "2", "11", "4", "9"}));
+}
+
+// "Queue these disks" queues the disks of the rows shown, each once, in the
+// rows' order, passing over gone disks and those queued already.
+TEST(FindRows, QueueTheseDisksQueuesTheDisksShownOnceEach) {
+  Windows windows;
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("SIM*");
+  windows.find.QueueShown();
+  EXPECT_EQ(
+      windows.controller.Queue().Paths(),
+      (std::vector<std::string>{Collection().File("alpha.d64"), Collection().File("beta.d64"),
+                                Collection().File("changed.d64"), Collection().File("games.zip") + "/inner.d64"}));
+  EXPECT_EQ(windows.window.text[WidgetId::QueueFrame], "D64 files in process queue (4)");
+  EXPECT_TRUE(windows.window.enabled[WidgetId::ExportPdfButton]);
+  ASSERT_EQ(windows.dialog.messages.size(), 1u);
+  EXPECT_EQ(windows.dialog.messages[0].Text, "4 disks were added to the queue.");
+
+  windows.Type("SIMON");
+  windows.find.QueueShown();
+  EXPECT_EQ(windows.controller.Queue().Count(), 4u);
+  ASSERT_EQ(windows.dialog.messages.size(), 2u);
+  EXPECT_EQ(windows.dialog.messages[1].Text, "0 disks were added to the queue; 2 were queued already.");
+}
+
+TEST(FindTexts, QueuedFoundGroupsThousands) {
+  EXPECT_EQ(find_texts::QueuedFoundText(22400, 1), "22,400 disks were added to the queue; 1 was queued already.");
+  EXPECT_EQ(find_texts::QueuedFoundText(1, 0), "1 disk was added to the queue.");
+}
+
+}  // namespace
+}  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+// The entry chosen is marked in the listing, at the view's scale, until
+// another disk shows. ELITE is alpha's third entry (slot 2): listing row 3.
+TEST(FindRows, TheEntryChosenIsMarkedInTheListingAtEachScale) {
+  Windows windows;
+  windows.OpenFind(Collection().Catalogue());
+  windows.Type("ELITE");
+  ASSERT_EQ(windows.Rows(), std::vector<std::string>{"alpha.d64 ELITE PRG"});
+  windows.find.Choose(0);
+  EXPECT_EQ(windows.window.markHeight, 0);  // not before the disk shows
+  windows.BrowserFollowsBrowseTo();
+  EXPECT_EQ(windows.window.markTop, 4 + 3 * 8);
+  EXPECT_EQ(windows.window.markHeight, 8);
+  windows.controller.HandleWidgetEvent(WidgetId::Scale2xButton);
+  EXPECT_EQ(windows.window.markTop, 4 + 3 * 16);
+  EXPECT_EQ(windows.window.markHeight, 16);
+  // Another disk shows unmarked.
+  windows.BrowserSelects(Collection().Folder(), "beta.d64");
+  EXPECT_EQ(windows.window.markHeight, 0);
+  // A click on the found disk itself shows it unmarked too.
+  windows.BrowserSelects(Collection().Folder(), "alpha.d64");
+  EXPECT_EQ(windows.window.markHeight, 0);
+}
+
+}  // namespace
+}  // namespace velmarine

@@ -214,9 +214,11 @@ TEST_P(QueueScenario, QueuesRowsAndTitleAsTheRulesSay) {
   EXPECT_EQ(view.text[W::QueueFrame], c.title(expected.size()));
   // The export buttons follow the queue from the event that changed it on.
   for (const W button : kExportButtons) EXPECT_EQ(view.enabled[button], !expected.empty()) << WidgetName(button);
-  // Only lines of an import that were not taken are said.
+  // Only lines of an import that were not taken, and disks queued already, are said.
   for (const WindowMessage& message : view.messages)
-    EXPECT_NE(message.Text.find(" not taken: "), std::string::npos) << message.Text;
+    EXPECT_TRUE(message.Text.find(" not taken: ") != std::string::npos ||
+                message.Text.find(" queued already ") != std::string::npos)
+        << message.Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Queue, QueueScenario, ::testing::ValuesIn(kQueueCases),
@@ -298,10 +300,14 @@ TEST_F(QueueControllerTest, DroppedFoldersAreAddedAndDroppedDisksQueuedOnceOther
   EXPECT_FALSE(view.enabled[W::RemoveCurrentButton]);
   for (const W button : kExportButtons) EXPECT_TRUE(view.enabled[button]);
 
-  // A folder path ending in a separator is the folder; its disks are queued already.
+  EXPECT_TRUE(view.messages.empty());
+  // A folder path ending in a separator is the folder; its disks are queued already, and that is said.
   controller.HandleDrop({root + "tree/"});
   EXPECT_EQ(controller.Queue().Paths(), expected);
-  EXPECT_TRUE(view.messages.empty());
+  ASSERT_EQ(view.messages.size(), 1u);
+  const std::size_t tree = ScanOrder("tree").size();
+  EXPECT_EQ(view.messages[0].Text, std::to_string(tree) + (tree == 1 ? " disk was" : " disks were") +
+                                       " queued already and " + (tree == 1 ? "was" : "were") + " not queued again.");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "fake_window_view.h"
 #include "render/glyph_images.h"
+#include "support/archive_builder.h"
 #include "support/d64_builder.h"
 #include "window/about_text.h"
 #include "window/web_links.h"
@@ -216,24 +217,44 @@ const Case kCases[] = {
      None,
      {},
      "",
-     "Directory Structure - \"alpha.d64\"",
+     kNoDiskTitle,
      "D64 files in process queue (0)",
      {}},
-    {"RemoveCurrentKeepsTheOtherRows",
+    {"RemoveCurrentKeepsTheOtherRowsAndSelectsTheNext",
      {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), DoubleClick("beta.D64"), PickQueueRow(0),
       Click(W::RemoveCurrentButton)},
-     Exports,
+     Toggles | Remove | Exports,
      {},
-     "",
+     "beta.D64",
+     "Directory Structure - \"beta.D64\"",
+     "D64 files in process queue (1)",
+     {"beta.D64"},
+     0},
+    {"RemovingTheLastRowSelectsTheNewLast",
+     {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), DoubleClick("beta.D64"), PickQueueRow(1),
+      Click(W::RemoveCurrentButton)},
+     Toggles | Remove | Exports,
+     {},
+     "alpha.d64",
      "Directory Structure - \"alpha.d64\"",
      "D64 files in process queue (1)",
-     {"beta.D64"}},
+     {"alpha.d64"},
+     0},
+    {"DeleteRemovesRowAfterRow",
+     {Select("alpha.d64"), DoubleClick("alpha.d64"), Select("beta.D64"), DoubleClick("beta.D64"), PickQueueRow(0),
+      Click(W::RemoveCurrentButton), Click(W::RemoveCurrentButton)},
+     None,
+     {},
+     "",
+     kNoDiskTitle,
+     "D64 files in process queue (0)",
+     {}},
     {"RemoveAllBlanksTheViewAndResetsTheTitle",
      {Select("alpha.d64"), DoubleClick("alpha.d64"), PickQueueRow(0), Click(W::RemoveAllButton)},
      None,
      {},
      "",
-     "Directory Structure - \"alpha.d64\"",
+     kNoDiskTitle,
      kEmptyQueue,
      {}},
     {"DoubleClickAfterRemoveAllQueuesTheFullPathAndShowsIt",
@@ -245,15 +266,39 @@ const Case kCases[] = {
      "Directory Structure - \"beta.D64\"",
      "D64 files in process queue (1)",
      {"beta.D64"}},
-    {"AddDirQueuesTheTreeAndShowsTheFirstDisk",
+    {"AddDirQueuesTheTreeAndShowsTheFirstDiskWithItsToggles",
      {Select("sub"), Click(W::AddDirButton)},
-     Remove | Exports,
+     Toggles | Remove | Exports,
      {},
      "sub/gamma.d64",
      "Directory Structure - \"gamma.d64\"",
      "D64 files in process queue (1)",
      {"sub/gamma.d64"},
      0},
+    {"AReasonNotShownGoesWhenAFolderOpens",
+     {Select("small.d64"), OpenFolder("sub")},
+     AddDir,
+     {},
+     "",
+     kNoDiskTitle,
+     kEmptyQueue,
+     {}},
+    {"AReasonNotShownGoesWhenAnotherRowIsSelected",
+     {Select("old.d64s"), Select("sub")},
+     AddDir,
+     {},
+     "",
+     kNoDiskTitle,
+     kEmptyQueue,
+     {}},
+    {"AShownDiskStaysWhenAFolderIsSelected",
+     {Select("small.d64"), Select("alpha.d64"), Select("sub")},
+     AddDir,
+     {},
+     "alpha.d64",
+     "Directory Structure - \"alpha.d64\"",
+     kEmptyQueue,
+     {}},
     {"AddDirWithNoRowScansNothing",
      {OpenFolder(""), Click(W::AddDirButton)},
      None,
@@ -350,6 +395,11 @@ TEST_P(WindowControllerTable, LeavesTheWidgetsAndViewSettingsAsTheRulesSay) {
     EXPECT_EQ(view.listing->Width(), c.view.scale == 2 ? 456 : 228);
   }
   EXPECT_EQ(view.text[W::ContentsFrame], c.contentsTitle);
+  // The hidden text is the shown disk's, or none.
+  if (std::string(c.contentsTitle).starts_with("Directory Structure"))
+    EXPECT_FALSE(view.text[W::HiddenTextLabel].empty());
+  else
+    EXPECT_EQ(view.text[W::HiddenTextLabel], "");
   EXPECT_EQ(view.text[W::QueueFrame], c.queueTitle);
 
   std::vector<std::string> queued;
@@ -464,7 +514,7 @@ TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported
   EXPECT_EQ(view.text[W::QueueFrame], "Current D64 files in process queue: 1");
   EXPECT_TRUE(view.enabled[W::ExportPdfButton]);
   // The queue held a disk: asked first. The line not taken is said afterwards.
-  ASSERT_EQ(view.questions.size(), 1u);
+  ASSERT_EQ(view.choices.size(), 1u);
   ASSERT_EQ(view.messages.size(), 1u);
   EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
 
@@ -480,29 +530,116 @@ TEST_F(WindowControllerTest, ImportReplacesTheQueueAndAnUnreadableListIsReported
   EXPECT_EQ(controller.Queue().Count(), 1u);
 }
 
-TEST_F(WindowControllerTest, ImportOverAQueueAsksFirstAndTheDefaultAnswerKeepsTheQueue) {
-  const std::string list = Disks().Root() + "ask.txt";
+// A list that names a disk more than once queues it once and says how many it passed over.
+struct RepeatedLinesCase {
+  const char* name;
+  std::vector<const char*> lines;   // disks under the folder, one a line
+  std::vector<const char*> queued;  // in order
+  const char* message;              // "" for none
+};
+
+class ImportOfRepeatedLines : public WindowControllerTest, public ::testing::WithParamInterface<RepeatedLinesCase> {};
+
+TEST_P(ImportOfRepeatedLines, QueuesEachDiskOnceAndSaysHowManyWerePassedOver) {
+  const RepeatedLinesCase& c = GetParam();
+  test::TempDir lists("import-repeats");
+  {
+    std::ofstream list(lists.File("list.txt"), std::ios::binary);
+    for (const char* line : c.lines) list << Disks().Root() << line << "\n";
+  }
+  view.openFileAnswer = lists.File("list.txt");
+  controller.HandleWidgetEvent(W::ImportListButton);
+  std::vector<std::string> queued;
+  for (const char* name : c.queued) queued.push_back(Disks().Root() + name);
+  EXPECT_EQ(controller.Queue().Paths(), queued);
+  if (std::string(c.message).empty()) {
+    EXPECT_TRUE(view.messages.empty());
+  } else {
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
+    EXPECT_EQ(view.messages[0].Text, c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ImportOfRepeatedLines,
+    ::testing::Values(RepeatedLinesCase{"EachOnce", {"alpha.d64", "beta.D64"}, {"alpha.d64", "beta.D64"}, ""},
+                      RepeatedLinesCase{"OneTwice",
+                                        {"alpha.d64", "beta.D64", "alpha.d64"},
+                                        {"alpha.d64", "beta.D64"},
+                                        "1 disk was queued already and was not queued again."},
+                      RepeatedLinesCase{"ThreeTimes",
+                                        {"beta.D64", "beta.D64", "alpha.d64", "beta.D64"},
+                                        {"beta.D64", "alpha.d64"},
+                                        "2 disks were queued already and were not queued again."}),
+    [](const ::testing::TestParamInfo<RepeatedLinesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowControllerTest, ARepeatedLineAndALineNotTakenAreSaidInOneMessage) {
+  test::TempDir lists("import-repeats-and-skips");
+  std::ofstream(lists.File("list.txt"), std::ios::binary) << Disks().Root() << "alpha.d64\n"
+                                                          << Disks().Root() << "small.d64\n"
+                                                          << Disks().Root() << "alpha.d64\n";
+  view.openFileAnswer = lists.File("list.txt");
+  controller.HandleWidgetEvent(W::ImportListButton);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Text, "1 of 3 lines of " + lists.File("list.txt") +
+                                       " was not taken: 1 names a .d64 file that could not be queued. The details "
+                                       "list the first of them with the reason. 1 disk was queued already and was "
+                                       "not queued again.");
+}
+
+// An import over a queue that holds disks asks: Add to the queue, Replace it, or Cancel.
+struct ImportAnswerCase {
+  const char* name;
+  std::size_t answer;               // 0 add, 1 replace, 2 cancel
+  std::vector<const char*> queued;  // afterwards
+  const char* message;              // "" for none
+};
+
+class ImportOverAQueue : public WindowControllerTest, public ::testing::WithParamInterface<ImportAnswerCase> {};
+
+TEST_P(ImportOverAQueue, AsksAddReplaceOrCancelAndDoesSo) {
+  const ImportAnswerCase& c = GetParam();
+  test::TempDir lists("import-over-a-queue");
+  const std::string list = lists.File("ask.txt");
   std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n";
   view.openFileAnswer = list;
   controller.HandleWidgetEvent(W::ImportListButton);  // an empty queue: nothing to ask
-  EXPECT_TRUE(view.questions.empty());
+  EXPECT_TRUE(view.choices.empty());
   ASSERT_EQ(controller.Queue().Count(), 1u);
 
   SelectDisk("alpha.d64");
   controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
-  view.answer = false;
+  std::ofstream(list, std::ios::binary) << Disks().Root() << "beta.D64\r\n" << Disks().Root() << "sub/gamma.d64\r\n";
+  view.choiceAnswer = c.answer;
   controller.HandleWidgetEvent(W::ImportListButton);
-  fs::remove(list);
-  ASSERT_EQ(view.questions.size(), 1u);
-  EXPECT_EQ(view.questions[0].Text, "The queue holds 2 disks. Replace them with the disks of " + list + "?");
-  EXPECT_FALSE(view.questions[0].YesIsDefault);
-  EXPECT_FALSE(view.questions[0].EscapeSaysYes);
-  EXPECT_EQ(view.questions[0].YesText, "Replace Queue");
-  EXPECT_EQ(view.questions[0].NoText, "Keep Queue");
-  EXPECT_EQ(controller.Queue().Paths(),
-            (std::vector<std::string>{Disks().Root() + "beta.D64", Disks().Root() + "alpha.d64"}));
-  EXPECT_TRUE(view.messages.empty());
+  ASSERT_EQ(view.choices.size(), 1u);
+  const WindowChoice& choice = view.choices[0];
+  EXPECT_EQ(choice.Text, "The queue holds 2 disks. Add the disks of " + list + " to it, or replace them?");
+  EXPECT_EQ(choice.Answers, (std::vector<std::string>{"Add to Queue", "Replace Queue", "Cancel"}));
+  EXPECT_EQ(choice.DefaultAnswer, 0u);  // Enter adds: nothing queued is lost
+  EXPECT_EQ(choice.EscapeAnswer, 2u);
+  std::vector<std::string> queued;
+  for (const char* name : c.queued) queued.push_back(Disks().Root() + name);
+  EXPECT_EQ(controller.Queue().Paths(), queued);
+  if (std::string(c.message).empty()) {
+    EXPECT_TRUE(view.messages.empty());
+  } else {
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].Text, c.message);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ImportOverAQueue,
+                         ::testing::Values(ImportAnswerCase{"Add",
+                                                            0,
+                                                            {"beta.D64", "alpha.d64", "sub/gamma.d64"},
+                                                            "1 disk was queued already and was not queued again."},
+                                           ImportAnswerCase{"Replace", 1, {"beta.D64", "sub/gamma.d64"}, ""},
+                                           ImportAnswerCase{"Cancel", 2, {"beta.D64", "alpha.d64"}, ""}),
+                         [](const ::testing::TestParamInfo<ImportAnswerCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WindowControllerTest, ImportSaysHowManyLinesWereNotTakenAndWhyWithTheLinesInTheDetails) {
   const std::string list = Disks().Root() + "mixed.txt";
@@ -560,17 +697,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, EscapeInTheWindow,
 
 // A close request or "Quit" that comes while long work runs.
 struct EndDuringWorkCase {
+  enum class Work { ExportText, AddFolder, ImportList };
   const char* name;
   bool quitButton;  // else the window's close button
-  bool exportText;  // else adding a folder
+  Work work;
 };
 
 class EndDuringWork : public WindowControllerTest, public ::testing::WithParamInterface<EndDuringWorkCase> {};
 
 TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
   const EndDuringWorkCase& c = GetParam();
+  using Work = EndDuringWorkCase::Work;
   const std::string out = Disks().Root() + "never.txt";
-  if (c.exportText) {
+  test::TempDir lists("end-during-import");
+  if (c.work == Work::ImportList) {
+    std::ofstream(lists.File("list.txt")) << Disks().Root() << "alpha.d64\n"
+                                          << Disks().Root() << "beta.D64\n"
+                                          << Disks().Root() << "sub/gamma.d64\n";
+    view.openFileAnswer = lists.File("list.txt");
+  }
+  if (c.work == Work::ExportText) {
     for (const char* disk : {"alpha.d64", "beta.D64", "sub/gamma.d64"}) {
       view.directory = Disks().Root();
       view.selected = disk;
@@ -588,9 +734,12 @@ TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
     EXPECT_FALSE(view.ended) << "ended before the work stopped";
   };
   view.selected = "";
-  if (c.exportText) {
+  if (c.work == Work::ExportText) {
     controller.HandleWidgetEvent(W::ExportTxtButton);
     EXPECT_FALSE(fs::exists(out));
+  } else if (c.work == Work::ImportList) {
+    controller.HandleWidgetEvent(W::ImportListButton);
+    EXPECT_EQ(controller.Queue().Count(), 2u);  // the list's third disk was not read
   } else {
     view.directory = Disks().Root();
     view.selected = "";  // the whole disk folder: more than two disks
@@ -602,13 +751,14 @@ TEST_P(EndDuringWork, CancelsTheWorkThenEndsTheProgramWithoutAMessage) {
   EXPECT_FALSE(view.progressOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, EndDuringWork,
-                         ::testing::Values(EndDuringWorkCase{"QuitDuringExport", true, true},
-                                           EndDuringWorkCase{"CloseDuringExport", false, true},
-                                           EndDuringWorkCase{"CloseDuringFolderScan", false, false}),
-                         [](const ::testing::TestParamInfo<EndDuringWorkCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, EndDuringWork,
+    ::testing::Values(EndDuringWorkCase{"QuitDuringExport", true, EndDuringWorkCase::Work::ExportText},
+                      EndDuringWorkCase{"CloseDuringExport", false, EndDuringWorkCase::Work::ExportText},
+                      EndDuringWorkCase{"CloseDuringFolderScan", false, EndDuringWorkCase::Work::AddFolder},
+                      EndDuringWorkCase{"QuitDuringImport", true, EndDuringWorkCase::Work::ImportList},
+                      EndDuringWorkCase{"CloseDuringImport", false, EndDuringWorkCase::Work::ImportList}),
+    [](const ::testing::TestParamInfo<EndDuringWorkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowControllerTest, ADotDotRowCannotBeAddedAsAFolder) {
   view.directory = Disks().Root();
@@ -618,6 +768,63 @@ TEST_F(WindowControllerTest, ADotDotRowCannotBeAddedAsAFolder) {
   view.selected = "..";
   controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
   EXPECT_FALSE(view.enabled[W::AddDirButton]);
+}
+
+TEST_F(WindowControllerTest, AFolderNamedLikeADiskCanBeAddedAndOneWithNoDiskSaysSo) {
+  SelectDisk("old.d64s");
+  EXPECT_TRUE(view.enabled[W::AddDirButton]);
+  EXPECT_FALSE(view.enabled[W::UpperSetButton]);  // nothing shown to draw another way
+  controller.HandleWidgetEvent(W::AddDirButton);
+  EXPECT_EQ(controller.Queue().Count(), 0u);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Information);
+  EXPECT_EQ(view.messages[0].Text, "There is no disk to add in " + Disks().Root() + "old.d64s/.");
+  // A disk file's row cannot be added as a folder.
+  SelectDisk("alpha.d64");
+  EXPECT_FALSE(view.enabled[W::AddDirButton]);
+}
+
+TEST_F(WindowControllerTest, AFolderAddedAgainSaysItsDisksAreQueuedAlready) {
+  SelectDisk("sub");
+  controller.HandleWidgetEvent(W::AddDirButton);
+  ASSERT_EQ(controller.Queue().Count(), 1u);
+  EXPECT_TRUE(view.messages.empty());
+  SelectDisk("sub");
+  controller.HandleWidgetEvent(W::AddDirButton);
+  EXPECT_EQ(controller.Queue().Count(), 1u);
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Text, "1 disk was queued already and was not queued again.");
+}
+
+// A zip in the browser: a click on one of its disks shows it, a double click
+// queues it, and "Add Selected Dir" on the zip's row queues its disks.
+TEST_F(WindowControllerTest, AZipsDisksShowAndQueueAsAFoldersDo) {
+  test::TempDir dir("window-zip");
+  test::WriteArchive(dir.File("games.zip"), test::ArchiveKind::Zip,
+                     {{"b.d64", test::D64Builder().DiskName("BEE").Files(2).Bytes()},
+                      {"a.d64", test::D64Builder().DiskName("AY").Files(1).Bytes()}});
+  const std::string zip = dir.File("games.zip");
+  view.directory = dir.path() + "/";
+  view.selected = "games.zip";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  EXPECT_TRUE(view.enabled[W::AddDirButton]);
+
+  view.directory = zip + "/";  // opened like a folder
+  view.selected = "b.d64";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  EXPECT_EQ(controller.App().CurrentDiskPath, zip + "/b.d64");
+  EXPECT_EQ(view.text[W::ContentsFrame], "Directory Structure - \"b.d64\"");
+  EXPECT_TRUE(view.enabled[W::UpperSetButton]);
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::DoubleClick);
+  EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{zip + "/b.d64"});
+
+  controller.HandleWidgetEvent(W::RemoveAllButton);
+  view.directory = dir.path() + "/";
+  view.selected = "games.zip";
+  controller.HandleWidgetEvent(W::FileBrowser, WidgetEventType::Change);
+  controller.HandleWidgetEvent(W::AddDirButton);
+  EXPECT_EQ(controller.Queue().Paths(), (std::vector<std::string>{zip + "/b.d64", zip + "/a.d64"}));  // the zip's order
+  EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(WindowControllerTest, RemoveAllIsEnabledWheneverTheQueueHoldsDisks) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "window/window_texts.h"
 
 namespace velmarine {
@@ -28,6 +31,18 @@ TEST(PdfCompletionText, CountsTheDisksWrittenWithTheVerbAgreeing) {
   EXPECT_EQ(PdfCompletionText(12, "/home/c64/D64CollectionContents.pdf"),
             "12 entries were exported to /home/c64/D64CollectionContents.pdf as a single PDF file");
   EXPECT_EQ(PdfCompletionText(1, "/o.pdf"), "1 entry was exported to /o.pdf as a single PDF file");
+}
+
+TEST(WindowTexts, NewMessagesGroupTheDigitsOfThousands) {
+  EXPECT_EQ(window_texts::AlreadyQueuedText(22400), "22,400 disks were queued already and were not queued again.");
+  EXPECT_EQ(window_texts::AlreadyQueuedText(1), "1 disk was queued already and was not queued again.");
+  EXPECT_EQ(window_texts::AlreadyQueuedText(999), "999 disks were queued already and were not queued again.");
+}
+
+TEST(BrowserHeader, TheTwoLinesTheBrowserDrawsAreTheHeaderText) {
+  std::string lines(window_texts::kBrowserHeaderLines);
+  std::replace(lines.begin(), lines.end(), '\n', ' ');
+  EXPECT_EQ(lines, window_texts::kBrowserHeader);
 }
 
 }  // namespace
