@@ -129,12 +129,14 @@ struct QuietWindow : WindowView {
   void DropListing(int, int) override {}
   void ShowListing(const Picture&) override {}
   void ScrollListingToTop() override {}
+  void MarkListingRow(int, int) override {}
   void SetListingRowHeight(int) override {}
   void ShowMessage(const WindowMessage&) override {}
   bool Ask(const WindowQuestion&) override { return false; }
   std::string AskOpenFile(const FileRequest&) override { return {}; }
   std::string AskSaveFile(const FileRequest&) override { return {}; }
-  std::string AskDirectory(const std::string&) override { return {}; }
+  std::size_t Choose(const WindowChoice&) override { return 0; }
+  std::string AskDirectory(const std::string&, const std::string&) override { return {}; }
   bool OpenLink(const std::string&) override { return false; }
   void PumpEvents() override {}
   void BeginProgress(const std::string&, std::size_t) override {}
