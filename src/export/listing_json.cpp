@@ -1,0 +1,74 @@
+#include "export/listing_json.h"
+
+#include <array>
+#include <charconv>
+
+#include "text/base64.h"
+#include "text/json_text.h"
+#include "text/latin1_text.h"
+#include "text/screen_code_text.h"
+#include "text/text_encoding.h"
+
+namespace velmarine {
+
+namespace {
+
+template <typename Number>
+void AppendNumber(std::string& out, Number number) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  out.append(digits.data(), end);
+}
+
+void AppendLine(std::string& out, const ListingLine& line, LineRule rule, CharacterSet characterSet) {
+  out += R"({"codes":[)";
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendNumber(out, line[i]);
+  }
+  out += R"(],"text":)";
+  AppendJsonString(out, Latin1ToUtf8(ConvertListingLine(line, rule, characterSet)));
+  out += '}';
+}
+
+}  // namespace
+
+void AppendListingJsonLine(std::string& out, std::string_view path, const DirectoryListing& listing,
+                           CharacterSet characterSet) {
+  out += R"({"entries":[)";
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
+    if (k > 0) out += ',';
+    out += R"({"blocks":)";
+    AppendLine(out, entry.BlocksColumn, LineRule::Body, characterSet);
+    out += R"(,"name":)";
+    AppendLine(out, entry.NameColumn, LineRule::Body, characterSet);
+    out += R"(,"type":)";
+    AppendLine(out, entry.TypeColumn, LineRule::Body, characterSet);
+    out += '}';
+  }
+  out += R"(],"footer":)";
+  AppendLine(out, listing.FooterLine, LineRule::Body, characterSet);
+  out += R"(,"header":)";
+  AppendLine(out, listing.HeaderLine, LineRule::Header, characterSet);
+  out += R"(,"hiddenText":)";
+  AppendJsonString(out, listing.HiddenText);
+  out += R"(,"lastEntry":)";
+  AppendNumber(out, listing.LastEntry);
+  out += listing.NoEntryRows ? R"(,"noEntryRows":true)" : R"(,"noEntryRows":false)";
+  out += R"(,"path":)";
+  AppendJsonString(out, path);
+  // Linux paths need not be UTF-8: the exact bytes, so that a script can still open the file.
+  if (!text_encoding::IsValidUtf8(path)) {
+    out += R"(,"pathBytes":)";
+    AppendJsonString(out, Base64(path));
+  }
+  // Only a disk whose directory could not be read in full carries it.
+  if (!listing.ReadError.empty()) {
+    out += R"(,"readError":)";
+    AppendJsonString(out, listing.ReadError);
+  }
+  out += "}\n";
+}
+
+}  // namespace velmarine
