@@ -104,8 +104,8 @@ TEST(ListingJsonLine, PathsOfOtherBytesMatchTheDocumentsSerialisation) {
 }
 
 // Names, disk name and spare header bytes of every byte, so that the texts
-// hold quotes, backslashes and controls; a second disk whose chain runs off
-// the disk carries a read error.
+// hold quotes, backslashes and controls; a second disk with a sector that
+// cannot be read carries a read error.
 TEST(ListingJsonLine, EveryByteInTheDirectoryMatchesTheDocumentsSerialisation) {
   test::TempDir dir("listing-json-bytes");
   test::D64Builder builder;
@@ -122,7 +122,11 @@ TEST(ListingJsonLine, EveryByteInTheDirectoryMatchesTheDocumentsSerialisation) {
     builder.EntryNameBytes(1 + 3 * (k / 8), k % 8, name);
   }
   const std::string everyByte = builder.WriteTo(dir.File("every byte.d64"));
-  const std::string broken = test::D64Builder().Files(8).SectorLink(1, 40, 0).WriteTo(dir.File("broken.d64"));
+  // Error bytes after the image; 18/4, the second directory sector, reads "23 READ ERROR".
+  test::D64Builder errors;
+  errors.Files(16).Size(175531);
+  errors.At(174848 + 17 * 21 + 4) = 0x05;
+  const std::string broken = errors.WriteTo(dir.File("broken.d64"));
   Application app;
   ASSERT_EQ(app.LoadDiskAt(broken), LoadOutcome::Loaded);
   EXPECT_FALSE(app.Listing.ReadError.empty()) << "the second disk must carry a read error";
