@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "io/safe_file_writer.h"
 
@@ -73,16 +74,24 @@ bool IndexedRows(const Picture& picture, IndexedPicture& indexed, std::vector<st
   const auto height = static_cast<std::size_t>(picture.Height());
   indices.resize(width * height);
   ColourIndex index;
+  // The last two colours met, with their indices: a listing's glyphs switch
+  // between two colours all along a line, and these answer without the map.
   std::uint32_t previous = 0xFFFFFFFF;  // no colour
+  std::uint32_t other = 0xFFFFFFFF;
   int previousIndex = 0;
+  int otherIndex = 0;
   const std::uint8_t* pixel = picture.Data();
   std::uint8_t* out = indices.data();
   for (std::size_t i = 0; i < indices.size(); ++i, pixel += 3) {
     const std::uint32_t rgb = (std::uint32_t{pixel[0]} << 16) | (std::uint32_t{pixel[1]} << 8) | pixel[2];
     if (rgb != previous) {
-      previousIndex = index.IndexOf(rgb, indexed.Palette);
-      if (previousIndex < 0) return false;
-      previous = rgb;
+      std::swap(previous, other);
+      std::swap(previousIndex, otherIndex);
+      if (rgb != previous) {
+        previousIndex = index.IndexOf(rgb, indexed.Palette);
+        if (previousIndex < 0) return false;
+        previous = rgb;
+      }
     }
     out[i] = static_cast<std::uint8_t>(previousIndex);
   }
