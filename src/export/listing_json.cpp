@@ -1,5 +1,6 @@
 #include "export/listing_json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -20,13 +21,29 @@ void AppendNumber(std::string& out, Number number) {
   out.append(digits.data(), end);
 }
 
+// A screen code's digits at the end of to; returns the new end.
+char* PutCode(char* to, std::uint16_t code) {
+  if (code >= 10000) *to++ = static_cast<char>('0' + code / 10000);
+  if (code >= 1000) *to++ = static_cast<char>('0' + code / 1000 % 10);
+  if (code >= 100) *to++ = static_cast<char>('0' + code / 100 % 10);
+  if (code >= 10) *to++ = static_cast<char>('0' + code / 10 % 10);
+  *to++ = static_cast<char>('0' + code % 10);
+  return to;
+}
+
 void AppendLine(std::string& out, const ListingLine& line, LineRule rule, CharacterSet characterSet) {
-  out += R"({"codes":[)";
+  // The codes go into the output in one piece: a line has at most a few dozen.
+  constexpr std::string_view kCodes = R"({"codes":[)";
+  constexpr std::string_view kText = R"(],"text":)";
+  const std::size_t at = out.size();
+  out.resize(at + kCodes.size() + 6 * line.size() + kText.size());
+  char* to = std::copy(kCodes.begin(), kCodes.end(), out.data() + at);
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (i > 0) out += ',';
-    AppendNumber(out, line[i]);
+    if (i > 0) *to++ = ',';
+    to = PutCode(to, line[i]);
   }
-  out += R"(],"text":)";
+  to = std::copy(kText.begin(), kText.end(), to);
+  out.resize(static_cast<std::size_t>(to - out.data()));
   AppendJsonString(out, Latin1ToUtf8(ConvertListingLine(line, rule, characterSet)));
   out += '}';
 }
