@@ -6,7 +6,6 @@
 
 #include "text/base64.h"
 #include "text/json_text.h"
-#include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
@@ -44,7 +43,21 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, Charac
   }
   to = std::copy(kText.begin(), kText.end(), to);
   out.resize(static_cast<std::size_t>(to - out.data()));
-  AppendJsonString(out, Latin1ToUtf8(ConvertListingLine(line, rule, characterSet)));
+  // The text as the text exports convert it (ISO 8859-1), in UTF-8, without a string of its own.
+  std::array<char, kMaxListingLineText> latin1{};
+  const std::size_t length = WriteListingLineText(latin1.data(), line, rule, characterSet);
+  std::array<char, 2 * kMaxListingLineText> utf8{};
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(latin1[i]);
+    if (byte < 0x80) {
+      utf8[size++] = static_cast<char>(byte);
+    } else {
+      utf8[size++] = static_cast<char>(0xC0 | byte >> 6);
+      utf8[size++] = static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  AppendJsonString(out, std::string_view(utf8.data(), size));
   out += '}';
 }
 
