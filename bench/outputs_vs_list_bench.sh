@@ -14,6 +14,7 @@ cli=${1:-"$root/build/release/src/cli/velmarine-cli"}
 runs=${2:-3}
 corpus="$root/../shared/corpus/d64"
 [ -x "$cli" ] || { echo "no velmarine-cli at $cli (build the release first)" >&2; exit 2; }
+cli=$(realpath "$cli")  # the runs start in the disks' folder
 [ -d "$corpus" ] || { echo "no sample disks in $corpus" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -26,10 +27,10 @@ cd "$work/disks"
 # The best wall time of the command over the runs (after one run to warm up), in seconds.
 best() {
   local best_time="" start end took
-  "$@" > /dev/null
+  "$@" > /dev/null || { echo "failed: $*" >&2; exit 1; }
   for _ in $(seq "$runs"); do
     start=$(date +%s.%N)
-    "$@" > /dev/null
+    "$@" > /dev/null || { echo "failed: $*" >&2; exit 1; }
     end=$(date +%s.%N)
     took=$(echo "$end - $start" | bc -l)
     if [ -z "$best_time" ] || (( $(echo "$took < $best_time" | bc -l) )); then best_time=$took; fi
@@ -37,7 +38,8 @@ best() {
   echo "$best_time"
 }
 
-png() { rm -rf "$work/png"; mkdir "$work/png"; "$cli" export --png "$work/png" --scale "$1" ./*.d64; }
+# The export's closing summary goes to standard error: left out.
+png() { rm -rf "$work/png"; mkdir "$work/png"; "$cli" export --png "$work/png" --scale "$1" ./*.d64 2> /dev/null; }
 
 list=$(best "$cli" list ./*.d64)
 json=$(best "$cli" list --json ./*.d64)
