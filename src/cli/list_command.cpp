@@ -1,54 +1,26 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/json_lines.h"
 #include "cli/messages.h"
 #include "cli/ordered_listing.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "export/disk_runs.h"
+#include "export/listing_json.h"
 #include "export/listing_text.h"
 #include "queue/process_queue.h"
 #include "render/terminal_listing.h"
 #include "render/view_settings.h"
-#include "text/latin1_text.h"
-#include "text/screen_code_text.h"
 #include "text/terminal_text.h"
 
 namespace velmarine::cli {
 
 namespace {
-
-nlohmann::json LineJson(const ListingLine& line, LineRule rule, CharacterSet characterSet) {
-  return {{"text", Latin1ToUtf8(ConvertListingLine(line, rule, characterSet))},
-          {"codes", std::vector<std::uint16_t>(line.begin(), line.end())}};
-}
-
-nlohmann::json ListingJson(const std::string& path, const DirectoryListing& listing, CharacterSet characterSet) {
-  nlohmann::json entries = nlohmann::json::array();
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(k)];
-    entries.push_back({{"blocks", LineJson(e.BlocksColumn, LineRule::Body, characterSet)},
-                       {"name", LineJson(e.NameColumn, LineRule::Body, characterSet)},
-                       {"type", LineJson(e.TypeColumn, LineRule::Body, characterSet)}});
-  }
-  nlohmann::json object = {{"header", LineJson(listing.HeaderLine, LineRule::Header, characterSet)},
-                           {"entries", std::move(entries)},
-                           {"footer", LineJson(listing.FooterLine, LineRule::Body, characterSet)},
-                           {"lastEntry", listing.LastEntry},
-                           {"noEntryRows", listing.NoEntryRows},
-                           {"hiddenText", listing.HiddenText}};
-  AddPathFields(object, path);
-  // Only a disk whose directory could not be read in full carries it.
-  if (!listing.ReadError.empty()) object["readError"] = listing.ReadError;
-  return object;
-}
 
 struct ListOptions {
   std::string Charset = "upper";
@@ -70,7 +42,7 @@ void AppendTerminalListing(std::string& out, const std::string& disk, const Dire
 ListingFormatter FormatterFor(const ListOptions& options, CharacterSet characterSet) {
   if (options.Json)
     return [characterSet](const std::string& disk, const DirectoryListing& listing, std::string& out) {
-      AppendJsonLine(out, ListingJson(disk, listing, characterSet));
+      AppendListingJsonLine(out, disk, listing, characterSet);
     };
   if (options.Style == "c64") {
     const char* noColour = std::getenv("NO_COLOR");

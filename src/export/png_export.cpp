@@ -26,13 +26,16 @@ class PngPreparer : public DiskPreparer {
       disk.Skipped = "could not be drawn";
       return;
     }
-    disk.Made = EncodePng(picture_, PngLayout::Rgb, disk.File);
+    // A listing has a handful of colours: a palette picture holds the same
+    // pixels in a fraction of the bytes to compress.
+    disk.Made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.File);
   }
 
  private:
   ViewSettings view_;
   GlyphImages glyphs_;  // rescaled to the view's cells as drawing needs
   Picture picture_;     // its room is reused
+  PngEncoder encoder_;  // this worker's, with its buffers and compressors
 };
 
 // Saves each disk's picture into one directory.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "io/safe_file_writer.h"
 
@@ -73,16 +74,24 @@ bool IndexedRows(const Picture& picture, IndexedPicture& indexed, std::vector<st
   const auto height = static_cast<std::size_t>(picture.Height());
   indices.resize(width * height);
   ColourIndex index;
+  // The last two colours met, with their indices: a listing's glyphs switch
+  // between two colours all along a line, and these answer without the map.
   std::uint32_t previous = 0xFFFFFFFF;  // no colour
+  std::uint32_t other = 0xFFFFFFFF;
   int previousIndex = 0;
+  int otherIndex = 0;
   const std::uint8_t* pixel = picture.Data();
   std::uint8_t* out = indices.data();
   for (std::size_t i = 0; i < indices.size(); ++i, pixel += 3) {
     const std::uint32_t rgb = (std::uint32_t{pixel[0]} << 16) | (std::uint32_t{pixel[1]} << 8) | pixel[2];
     if (rgb != previous) {
-      previousIndex = index.IndexOf(rgb, indexed.Palette);
-      if (previousIndex < 0) return false;
-      previous = rgb;
+      std::swap(previous, other);
+      std::swap(previousIndex, otherIndex);
+      if (rgb != previous) {
+        previousIndex = index.IndexOf(rgb, indexed.Palette);
+        if (previousIndex < 0) return false;
+        previous = rgb;
+      }
     }
     out[i] = static_cast<std::uint8_t>(previousIndex);
   }
@@ -91,7 +100,7 @@ bool IndexedRows(const Picture& picture, IndexedPicture& indexed, std::vector<st
   indexed.BitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
   const auto depth = static_cast<std::size_t>(indexed.BitDepth);
   indexed.RowBytes = (width * depth + 7) / 8;
-  rows.assign((1 + indexed.RowBytes) * height, 0);
+  rows.resize((1 + indexed.RowBytes) * height);  // every byte is written below
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* from = indices.data() + y * width;
     std::uint8_t* to = rows.data() + y * (1 + indexed.RowBytes);
@@ -192,25 +201,21 @@ Status PngEncoder::Encode(const Picture& picture, PngLayout layout, std::vector<
     header[9] = useIndices ? kColourTypePalette : kColourTypeRgb;
     // Compression, filter and interlace methods 0: deflate, adaptive filtering (here none), no interlace.
 
+    // The compressor writes into the encoder's own buffer, grown to the
+    // bound once and kept: a picture's bound of fresh (zeroed) memory would
+    // cost more page faults than the compressing. The file gets only what the
+    // compressor made.
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    bytes.reserve(kSignature.size() + 25 + 12 + indexed.Palette.size() + 12 + bound + 12);
+    if (compressed_.size() < bound) compressed_.resize(bound);
+    const std::size_t compressed =
+        libdeflate_zlib_compress(compressor, rows.data(), rows.size(), compressed_.data(), compressed_.size());
+    if (compressed == 0) return Status::Failure("cannot encode the picture: the compressor found no room");
+
+    bytes.reserve(kSignature.size() + 25 + 12 + indexed.Palette.size() + 12 + compressed + 12);
     bytes.insert(bytes.end(), kSignature.begin(), kSignature.end());
     AppendChunk(bytes, "IHDR", header.data(), header.size());
     if (useIndices) AppendChunk(bytes, "PLTE", indexed.Palette.data(), indexed.Palette.size());
-
-    // The pixel data are compressed straight into their chunk.
-    const std::size_t lengthAt = bytes.size();
-    PutBigEndian32(bytes, 0);
-    bytes.insert(bytes.end(), {'I', 'D', 'A', 'T'});
-    const std::size_t dataAt = bytes.size();
-    bytes.resize(dataAt + bound);
-    const std::size_t compressed =
-        libdeflate_zlib_compress(compressor, rows.data(), rows.size(), bytes.data() + dataAt, bound);
-    if (compressed == 0) return Status::Failure("cannot encode the picture: the compressor found no room");
-    bytes.resize(dataAt + compressed);
-    for (int i = 0; i < 4; ++i)
-      bytes[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(compressed >> (24 - 8 * i));
-    PutBigEndian32(bytes, libdeflate_crc32(0, bytes.data() + dataAt - 4, 4 + compressed));
+    AppendChunk(bytes, "IDAT", compressed_.data(), compressed);
     AppendChunk(bytes, "IEND", nullptr, 0);
   } catch (const std::bad_alloc&) {
     bytes.clear();

@@ -41,6 +41,7 @@ class PngEncoder {
   struct Compressors;
   std::vector<std::uint8_t> indices_;
   std::vector<std::uint8_t> rows_;
+  std::vector<std::uint8_t> compressed_;  // the compressor's output, as large as the largest bound so far
   std::unique_ptr<Compressors> compressors_;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "render/png_writer.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
@@ -210,6 +211,58 @@ TEST(ExportPngImages, EveryCorpusDiskInEveryViewSetting) {
     EXPECT_EQ(png.Image.Width(), (setting & 4) ? 456 : 228);
   }
 }
+
+// The view settings by name: character set, colours and scale.
+struct ViewCase {
+  const char* name;
+  bool lowerCase;
+  bool blackWhite;
+  bool scale2x;
+};
+
+class PngPixelsTest : public ::testing::TestWithParam<ViewCase> {};
+
+// Every sample disk's picture, as the export writes it (a palette picture)
+// and as a 24-bit RGB file, read back with libpng: every pixel as the
+// listing rendered in memory.
+TEST_P(PngPixelsTest, EveryCorpusPictureHoldsTheRenderedPixels) {
+  const std::vector<std::string> disks = test::CorpusDisks();
+  if (disks.empty()) GTEST_SKIP() << "corpus not found in " VELMARINE_CORPUS_DIR;
+  const ViewCase& view = GetParam();
+  Application app;
+  if (view.lowerCase) app.View.UseLowerCaseSet();
+  if (view.blackWhite) app.View.UseBlackWhite();
+  if (view.scale2x) app.View.UseScale2x();
+  test::TempDir dir(std::string("png-pixels-") + view.name);
+  const std::string out = dir.File("out");
+  fs::create_directory(out);
+  const ExportReport result = ExportPngImages(app, disks, out);
+  ASSERT_TRUE(result.Complete());
+  ASSERT_EQ(result.WrittenFiles.size(), disks.size());
+  for (const std::string& disk : disks) {
+    const Picture rendered = RenderedAlone(disk, app.View);
+    ASSERT_FALSE(rendered.Empty()) << disk;
+    const test::PngFile written = test::ReadPngFile(PngPathFor(out, disk));
+    ASSERT_TRUE(written.Error.empty()) << disk << ": " << written.Error;
+    EXPECT_EQ(written.ColourType, 3) << disk << ": a palette picture";  // PNG_COLOR_TYPE_PALETTE
+    EXPECT_TRUE(written.Image == rendered) << disk << ": the exported pixels differ from the rendering";
+
+    const std::string rgbPath = dir.File("rgb.png");
+    ASSERT_TRUE(SavePng(rendered, rgbPath, PngLayout::Rgb));
+    const test::PngFile rgb = test::ReadPngFile(rgbPath);
+    ASSERT_TRUE(rgb.Error.empty()) << disk << ": " << rgb.Error;
+    EXPECT_EQ(rgb.ColourType, 2) << disk;  // PNG_COLOR_TYPE_RGB
+    EXPECT_TRUE(rgb.Image == rendered) << disk << ": the RGB file's pixels differ from the rendering";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewSettings, PngPixelsTest,
+    ::testing::Values(ViewCase{"Upper_C64_1X", false, false, false}, ViewCase{"Upper_C64_2X", false, false, true},
+                      ViewCase{"Upper_BW_1X", false, true, false}, ViewCase{"Upper_BW_2X", false, true, true},
+                      ViewCase{"Lower_C64_1X", true, false, false}, ViewCase{"Lower_C64_2X", true, false, true},
+                      ViewCase{"Lower_BW_1X", true, true, false}, ViewCase{"Lower_BW_2X", true, true, true}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmarine

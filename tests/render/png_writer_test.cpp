@@ -98,6 +98,23 @@ INSTANTIATE_TEST_SUITE_P(Colours, FewestBitsLayout,
                                            LayoutCase{"TwoHundredFiftySevenColours", 257, 2, 8}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.Name); });
 
+// Two colours everywhere but a third in the last pixel: the file is not
+// written as a two-colour picture, and every pixel comes back.
+TEST(SavePng, AThirdColourInTheLastPixelIsKept) {
+  test::TempDir dir("png-writer-late-colour");
+  Picture picture(21, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 21; ++x) picture.SetPixel(x, y, (x + y) % 3 == 0 ? Rgb{20, 40, 200} : Rgb{120, 160, 255});
+  picture.SetPixel(20, 8, {0, 0, 0});
+  const std::string path = dir.File("late.png");
+  ASSERT_TRUE(SavePng(picture, path, PngLayout::FewestBits).Ok());
+  const test::PngFile read = test::ReadPngFile(path);
+  ASSERT_TRUE(read.Error.empty()) << read.Error;
+  EXPECT_EQ(read.ColourType, 3);  // PNG_COLOR_TYPE_PALETTE
+  EXPECT_EQ(read.BitDepth, 2);
+  EXPECT_EQ(read.Image, picture);
+}
+
 TEST(SavePng, ReplacesAnExistingFile) {
   test::TempDir dir("png-writer-replace");
   const std::string path = dir.File("p.png");

@@ -1,0 +1,104 @@
+#include "export/listing_json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "text/base64.h"
+#include "text/json_text.h"
+#include "text/screen_code_text.h"
+#include "text/text_encoding.h"
+
+namespace velmarine {
+
+namespace {
+
+template <typename Number>
+void AppendNumber(std::string& out, Number number) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  out.append(digits.data(), end);
+}
+
+// A screen code's digits at the end of to; returns the new end.
+char* PutCode(char* to, std::uint16_t code) {
+  if (code >= 10000) *to++ = static_cast<char>('0' + code / 10000);
+  if (code >= 1000) *to++ = static_cast<char>('0' + code / 1000 % 10);
+  if (code >= 100) *to++ = static_cast<char>('0' + code / 100 % 10);
+  if (code >= 10) *to++ = static_cast<char>('0' + code / 10 % 10);
+  *to++ = static_cast<char>('0' + code % 10);
+  return to;
+}
+
+void AppendLine(std::string& out, const ListingLine& line, LineRule rule, CharacterSet characterSet) {
+  // The codes go into the output in one piece: a line has at most a few dozen.
+  constexpr std::string_view kCodes = R"({"codes":[)";
+  constexpr std::string_view kText = R"(],"text":)";
+  const std::size_t at = out.size();
+  out.resize(at + kCodes.size() + 6 * line.size() + kText.size());
+  char* to = std::copy(kCodes.begin(), kCodes.end(), out.data() + at);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i > 0) *to++ = ',';
+    to = PutCode(to, line[i]);
+  }
+  to = std::copy(kText.begin(), kText.end(), to);
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  // The text as the text exports convert it (ISO 8859-1), in UTF-8, without a string of its own.
+  std::array<char, kMaxListingLineText> latin1{};
+  const std::size_t length = WriteListingLineText(latin1.data(), line, rule, characterSet);
+  std::array<char, 2 * kMaxListingLineText> utf8{};
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(latin1[i]);
+    if (byte < 0x80) {
+      utf8[size++] = static_cast<char>(byte);
+    } else {
+      utf8[size++] = static_cast<char>(0xC0 | byte >> 6);
+      utf8[size++] = static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  AppendJsonString(out, std::string_view(utf8.data(), size));
+  out += '}';
+}
+
+}  // namespace
+
+void AppendListingJsonLine(std::string& out, std::string_view path, const DirectoryListing& listing,
+                           CharacterSet characterSet) {
+  out += R"({"entries":[)";
+  for (int k = 0; k <= listing.LastEntry; ++k) {
+    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
+    if (k > 0) out += ',';
+    out += R"({"blocks":)";
+    AppendLine(out, entry.BlocksColumn, LineRule::Body, characterSet);
+    out += R"(,"name":)";
+    AppendLine(out, entry.NameColumn, LineRule::Body, characterSet);
+    out += R"(,"type":)";
+    AppendLine(out, entry.TypeColumn, LineRule::Body, characterSet);
+    out += '}';
+  }
+  out += R"(],"footer":)";
+  AppendLine(out, listing.FooterLine, LineRule::Body, characterSet);
+  out += R"(,"header":)";
+  AppendLine(out, listing.HeaderLine, LineRule::Header, characterSet);
+  out += R"(,"hiddenText":)";
+  AppendJsonString(out, listing.HiddenText);
+  out += R"(,"lastEntry":)";
+  AppendNumber(out, listing.LastEntry);
+  out += listing.NoEntryRows ? R"(,"noEntryRows":true)" : R"(,"noEntryRows":false)";
+  out += R"(,"path":)";
+  AppendJsonString(out, path);
+  // Linux paths need not be UTF-8: the exact bytes, so that a script can still open the file.
+  if (!text_encoding::IsValidUtf8(path)) {
+    out += R"(,"pathBytes":)";
+    AppendJsonString(out, Base64(path));
+  }
+  // Only a disk whose directory could not be read in full carries it.
+  if (!listing.ReadError.empty()) {
+    out += R"(,"readError":)";
+    AppendJsonString(out, listing.ReadError);
+  }
+  out += "}\n";
+}
+
+}  // namespace velmarine
