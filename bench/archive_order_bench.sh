@@ -14,22 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-"$root/build/release/src/cli/velmarine-cli"}
 count=${2:-5000}
-corpus="$root/../shared/corpus/d64"
-[ -x "$cli" ] || { echo "no velmarine-cli at $cli (build the release first)" >&2; exit 2; }
-[ -d "$corpus" ] || { echo "no sample disks in $corpus" >&2; exit 2; }
-command -v zip >/dev/null && command -v zipinfo >/dev/null || { echo "needs zip and zipinfo" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mapfile -t disks < <(ls "$corpus"/*.d64 | sort)
-
-seconds() {  # runs the command line, prints the wall time in seconds
-  local start end
-  start=$(date +%s.%N)
-  bash -c "$1" > /dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
+needs_zip=1
+# shellcheck source=bench/bench_common.sh
+. "$root/bench/bench_common.sh"
 
 compare() {  # name, in-order list, out-of-order list
   local ordered shuffled

@@ -21,19 +21,8 @@ std::vector<std::uint8_t> OffTrackDisk(std::size_t size) {
   test::D64Builder d64;
   d64.Size(size).FilesInChain({1}, 8).SectorLink(1, 17, 3);
   std::vector<std::uint8_t> bytes = d64.Bytes();
-  const auto sector = [&](std::size_t at, std::uint8_t track, std::uint8_t next, int first) {
-    bytes[at] = track;
-    bytes[at + 1] = next;
-    for (int k = 0; k < 8; ++k) {
-      const std::size_t e = at + 32u * static_cast<std::size_t>(k);
-      bytes[e + 2] = 0x82;
-      const std::string name = "FILE" + std::to_string(first + k);
-      for (std::size_t i = 0; i < 16; ++i)
-        bytes[e + 5 + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0xA0;
-    }
-  };
-  sector(16 * 21 * 256 + 3 * 256, 19, 0, 9);  // 17/3
-  sector(96256, 0, 0xFF, 17);                 // 19/0
+  test::WriteDirectorySector(bytes, 16 * 21 * 256 + 3 * 256, 19, 0, 9);  // 17/3
+  test::WriteDirectorySector(bytes, 96256, 0, 0xFF, 17);                 // 19/0
   return bytes;
 }
 

@@ -24,6 +24,7 @@ using test::D64Builder;
 using test::D71Builder;
 using test::D81Builder;
 using test::TempDir;
+using test::WriteDirectorySector;
 
 // Sector offsets counted here from the zone table, not by the loader's geometry.
 std::size_t D64Offset(int track, int sector) {
@@ -33,21 +34,6 @@ std::size_t D64Offset(int track, int sector) {
 }
 
 std::size_t D81Offset(int track, int sector) { return (static_cast<std::size_t>(track - 1) * 40 + sector) * 256u; }
-
-// A directory sector at `at`: its link and eight entries named `first`, `first + 1`, ...
-void WriteDirectorySector(std::vector<std::uint8_t>& image, std::size_t at, std::uint8_t linkTrack,
-                          std::uint8_t linkSector, int first) {
-  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(at), 256, 0);
-  image[at] = linkTrack;
-  image[at + 1] = linkSector;
-  for (int k = 0; k < 8; ++k) {
-    const std::size_t e = at + 32u * static_cast<std::size_t>(k);
-    image[e + 2] = 0x82;
-    const std::string name = "FILE" + std::to_string(first + k);
-    for (std::size_t i = 0; i < 16; ++i) image[e + 5 + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0xA0;
-    image[e + 30] = 1;
-  }
-}
 
 std::vector<std::string> Files(int first, int last) {
   std::vector<std::string> names;

@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "support/d64_builder.h"
+#include "support/json_reference.h"
 #include "text/base64.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
@@ -45,23 +46,7 @@ std::string ReferenceLine(const std::string& path, const DirectoryListing& listi
   if (!text_encoding::IsValidUtf8(path)) object["pathBytes"] = Base64(path);
   if (!listing.ReadError.empty()) object["readError"] = listing.ReadError;
 
-  const std::string json = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::string out;
-  for (std::size_t at = 0; at < json.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(json[at]);
-    const auto next = at + 1 < json.size() ? static_cast<unsigned char>(json[at + 1]) : 0U;
-    char escape[7];
-    if (byte == 0x7F) {
-      out += "\\u007f";
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      std::snprintf(escape, sizeof escape, "\\u%04x", next);
-      out += escape;
-      ++at;
-    } else {
-      out += json[at];
-    }
-  }
-  return out + '\n';
+  return test::ReferenceJson(object) + '\n';
 }
 
 // Loads each disk under each of the given paths and compares both writers'

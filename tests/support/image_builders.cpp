@@ -379,4 +379,18 @@ std::vector<std::uint8_t> G64Builder::Bytes() const {
 
 std::string G64Builder::WriteTo(const std::string& path) const { return WriteBytes(Bytes(), path); }
 
+void WriteDirectorySector(std::vector<std::uint8_t>& image, std::size_t at, std::uint8_t linkTrack,
+                          std::uint8_t linkSector, int first) {
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(at), 256, 0);
+  image[at] = linkTrack;
+  image[at + 1] = linkSector;
+  for (int k = 0; k < 8; ++k) {
+    const std::size_t e = at + 32u * static_cast<std::size_t>(k);
+    image[e + 2] = 0x82;
+    const std::string name = "FILE" + std::to_string(first + k);
+    for (std::size_t i = 0; i < 16; ++i) image[e + 5 + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0xA0;
+    image[e + 30] = 1;
+  }
+}
+
 }  // namespace velmarine::test

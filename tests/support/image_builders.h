@@ -134,4 +134,9 @@ class G64Builder {
 
 std::string WriteBytes(const std::vector<std::uint8_t>& bytes, const std::string& path);
 
+// Writes a directory sector at image offset `at`: its link and eight closed
+// PRG entries named "FILE<first>" to "FILE<first + 7>", one block each.
+void WriteDirectorySector(std::vector<std::uint8_t>& image, std::size_t at, std::uint8_t linkTrack,
+                          std::uint8_t linkSector, int first);
+
 }  // namespace velmarine::test

@@ -7,30 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/json_reference.h"
+
 namespace velmarine {
 namespace {
 
 // The reference: nlohmann's serialisation of the text (invalid UTF-8
 // replaced), with DEL and U+0080 to U+009F then written as \u escapes.
-std::string ReferenceJson(const std::string& text) {
-  const std::string json = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::string out;
-  for (std::size_t at = 0; at < json.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(json[at]);
-    const auto next = at + 1 < json.size() ? static_cast<unsigned char>(json[at + 1]) : 0U;
-    char escape[7];
-    if (byte == 0x7F) {
-      out += "\\u007f";
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      std::snprintf(escape, sizeof escape, "\\u%04x", next);
-      out += escape;
-      ++at;
-    } else {
-      out += json[at];
-    }
-  }
-  return out;
-}
+std::string ReferenceJson(const std::string& text) { return test::ReferenceJson(nlohmann::json(text)); }
 
 std::string Written(std::string_view text) {
   std::string out = "x";  // appended to, not replaced
