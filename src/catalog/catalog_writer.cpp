@@ -55,8 +55,8 @@ std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t,
     record.TypeByte = 0x82;
     record.NameBytes = raw;
     const DirectoryEntry entry = DecodeEntryRecord(record);
-    const std::string upper = Latin1ToUtf8(ShownName(entry, CharacterSet::UpperCase));
-    const std::string lower = Latin1ToUtf8(ShownName(entry, CharacterSet::LowerCase));
+    const std::string upper = Latin1ToUtf8(MatchedName(entry, CharacterSet::UpperCase));
+    const std::string lower = Latin1ToUtf8(MatchedName(entry, CharacterSet::LowerCase));
     insertName_.BindBlob(1, raw)
         .Bind(2, upper)
         .Bind(3, lower)

@@ -306,8 +306,7 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
   AddDatabaseOption(cmd, *update);
   cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", update->Inputs,
-                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
-                  "@FILE (a list of paths, one per line)")
+                  std::string(kInputHelp))
       ->required();
   cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
 

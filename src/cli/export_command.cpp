@@ -289,8 +289,7 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({1, 2}));
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", options->Inputs,
-                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
-                  "@FILE (a list of paths, one per line)")
+                  std::string(kInputHelp))
       ->required();
   // Each output option joins this group; at least one is needed.
   auto* outputs = cmd->add_option_group("outputs", "What to write");

@@ -88,8 +88,7 @@ void AddFindCommand(CLI::App& app, int& exitStatus) {
   cmd->add_flag("--json", options->Json, "One JSON object per entry (JSON Lines)");
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", options->Inputs,
-                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
-                  "@FILE (a list of paths, one per line)")
+                  std::string(kInputHelp))
       ->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunFind(*options); });
 }

@@ -196,8 +196,7 @@ void AddListCommand(CLI::App& app, int& exitStatus) {
       ->excludes(json);
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", options->Inputs,
-                  "A disk file, an archive (its *.d64 files), a directory (its *.d64 files, sub-folders included) or "
-                  "@FILE (a list of paths, one per line)")
+                  std::string(kInputHelp))
       ->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunList(*options); });
 }

@@ -6,6 +6,7 @@
 #include "disk/d71_layout.h"
 #include "disk/d81_layout.h"
 #include "disk/directory_decoder.h"
+#include "disk/disk_sectors.h"
 #include "disk/image_decoders.h"
 
 namespace velmarine {
@@ -54,19 +55,24 @@ bool D71NeedsSecondSideBam(const ImageRegion& region) {
   return true;
 }
 
-void DecodeD64Image(const ImageRegion& region, DirectoryListing& listing) {
+ByteRange DecodeD64Image(const ImageRegion& region, DirectoryListing& listing) {
   const Track18Bytes track18(region.Bytes());
-  listing.HiddenText = DecodeHiddenText(track18);
-  DecodeDirectory(track18, listing);
+  BlockImageSectors sectors(region);
+  const int tracks = sectors.Geometry().Tracks;
+  listing.HiddenText = DecodeHiddenText(track18, tracks > d64::kTracks ? ExtraTrackBam(track18) : -1);
+  const ByteRange missing = DecodeDirectory(track18, sectors, listing);
+  SetWholeCountFooter(D64BlocksFree(track18, tracks), listing);
+  return missing;
 }
 
-void DecodeD71Image(const ImageRegion& region, DirectoryListing& listing) {
+ByteRange DecodeD71Image(const ImageRegion& region, DirectoryListing& listing) {
   const Track18Bytes track18(region.Bytes());
   const std::span<const std::uint8_t> bytes = track18.Bytes();
   if (bytes.size() >= static_cast<std::size_t>(d71::kHiddenTextEnd - d64::kTrack18))
     listing.HiddenText = DecodeHiddenTextBytes(bytes.subspan(
         static_cast<std::size_t>(d64::kHiddenTextBegin - d64::kTrack18), d71::kHiddenTextEnd - d64::kHiddenTextBegin));
-  DecodeDirectory(track18, listing);
+  BlockImageSectors sectors(region);
+  const ByteRange missing = DecodeDirectory(track18, sectors, listing);
   // Side one as on a D64 (the header block's counts, track 18 left out), with
   // the whole count; side two only when the disk says it is double-sided.
   int blocksFree = 0;
@@ -74,30 +80,36 @@ void DecodeD71Image(const ImageRegion& region, DirectoryListing& listing) {
     if (track != d64::kDirectoryTrack) blocksFree += track18.At(d64::kFreeCounts + 4 * (track - 1));
   if ((track18.At(d71::kSidesFlag) & d71::kDoubleSided) != 0)
     blocksFree += SecondSideBlocksFree(track18, region.Range(d71::kSecondSideBam, d64::kSectorSize));
-  listing.FooterLine.clear();
   SetWholeCountFooter(blocksFree, listing);
+  return missing;
 }
 
-void DecodeD81Image(const ImageRegion& region, DirectoryListing& listing) {
+ByteRange DecodeD81Image(const ImageRegion& region, DirectoryListing& listing) {
   const std::span<const std::uint8_t> track40 = region.Range(d81::kTrack40, d81::kTrack41 - d81::kTrack40);
-  std::array<std::uint8_t, d64::kSectorSize> spare;
-  const DirectoryTrackBytes track{track40, k1581Directory};
-  const std::uint8_t* header = track.Sector(0, spare);
+  // Track 40 is always held (a file's first window); sectors read as 0 past its end.
+  TrackSectors track(d81::kDirectoryTrack, track40, {}, d81::kSectorsPerTrack);
+  SectorRead unused = SectorRead::Good;
+  std::array<std::uint8_t, d64::kSectorSize> header{};
+  if (const std::uint8_t* h = track.Read(d81::kDirectoryTrack, 0, unused)) std::copy_n(h, header.size(), header.begin());
   listing.HiddenText = DecodeHiddenTextBytes(
-      std::span<const std::uint8_t>(header + d81::kHiddenTextBegin, d81::kHiddenTextEnd - d81::kHiddenTextBegin));
-  DecodeHeaderLine(std::span<const std::uint8_t>(header + d81::kDiskName, 16),
-                   std::span<const std::uint8_t>(header + d81::kDiskId, 5), listing);
-  WalkDirectoryTrack(track, listing);
+      std::span<const std::uint8_t>(header.data() + d81::kHiddenTextBegin, d81::kHiddenTextEnd - d81::kHiddenTextBegin));
+  DecodeHeaderLine(std::span<const std::uint8_t>(header.data() + d81::kDiskName, 16),
+                   std::span<const std::uint8_t>(header.data() + d81::kDiskId, 5), listing);
+  BlockImageSectors sectors(region);
+  const ByteRange missing = WalkDirectory(sectors, k1581Directory, listing);
   // Counted as the 1581 counts them: tracks 1 to 80, the directory track left out.
   int blocksFree = 0;
   for (int side = 0; side < 2; ++side) {
-    const std::uint8_t* bam = track.Sector(d81::kFirstBamSector + side, spare);
+    std::array<std::uint8_t, d64::kSectorSize> bam{};
+    if (const std::uint8_t* b = track.Read(d81::kDirectoryTrack, d81::kFirstBamSector + side, unused))
+      std::copy_n(b, bam.size(), bam.begin());
     for (int i = 0; i < d81::kTracksPerBamSector; ++i) {
       const int trackNumber = side * d81::kTracksPerBamSector + i + 1;
       if (trackNumber != d81::kDirectoryTrack) blocksFree += bam[d81::kBamEntries + i * d81::kBamEntrySize];
     }
   }
   SetWholeCountFooter(blocksFree, listing);
+  return missing;
 }
 
 }  // namespace velmarine

@@ -39,4 +39,29 @@ inline constexpr std::int64_t kReadEnd = kTrack19;
 // Smallest file taken as a disk image.
 inline constexpr std::int64_t kMinimumImageSize = 100000;
 
+// The sizes a D64 comes in: 35 tracks (683 sectors) or 40 (768), each with
+// or without one error byte a sector appended.
+inline constexpr std::int64_t kImageSize = 174848;
+inline constexpr std::int64_t kImageSizeWithErrors = 175531;
+inline constexpr std::int64_t kFortyTrackSize = 196608;
+inline constexpr std::int64_t kFortyTrackSizeWithErrors = 197376;
+inline constexpr int kTracks = 35;
+inline constexpr int kFortyTracks = 40;
+
+// A 40-track disk keeps the BAM of tracks 36-40 in its header block, four
+// bytes a track (free count, then a three-byte bitmap), where its DOS puts it:
+// SpeedDOS at 0xC0-0xD3, DolphinDOS at 0xAC-0xBF.
+inline constexpr std::int64_t kSpeedDosBam = kTrack18 + 0xC0;
+inline constexpr std::int64_t kDolphinDosBam = kTrack18 + 0xAC;
+inline constexpr int kExtraTracks = 5;
+inline constexpr std::int64_t kExtraBamSize = 4 * kExtraTracks;
+
+// Sectors on track t (1-40) of a 1541 disk, by its speed zone.
+constexpr int SectorsOnTrack(int track) {
+  if (track <= 17) return 21;
+  if (track <= 24) return 19;
+  if (track <= 30) return 18;
+  return 17;
+}
+
 }  // namespace velmarine::d64

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <bitset>
 #include <span>
 #include <string>
 
@@ -37,33 +39,11 @@ const std::uint8_t* Track18Bytes::Sector(int s, std::array<std::uint8_t, d64::kS
   return SectorOf(bytes_, s, spare);
 }
 
-std::string_view DescribeSectorRead(SectorRead read) {
-  switch (read) {
-    case SectorRead::Good: return "";
-    case SectorRead::NoTrack: return "the image holds no data for the track (21, READ ERROR)";
-    case SectorRead::NoSync: return "no sync mark on the track (21, READ ERROR)";
-    case SectorRead::HeaderNotFound: return "header block not found (20, READ ERROR)";
-    case SectorRead::NoDataBlock: return "data block not found (22, READ ERROR)";
-    case SectorRead::DataChecksum: return "data block checksum error (23, READ ERROR)";
-    case SectorRead::GcrError: return "GCR decoding error (24, READ ERROR)";
-    case SectorRead::HeaderChecksum: return "header block checksum error (27, READ ERROR)";
-  }
-  return "read error";
-}
-
-SectorRead DirectoryTrackBytes::ReadOf(int sector) const {
-  const auto s = static_cast<std::size_t>(sector);
-  return s < Reads.size() ? Reads[s] : SectorRead::Good;
-}
-
-const std::uint8_t* DirectoryTrackBytes::Sector(int s, std::array<std::uint8_t, d64::kSectorSize>& spare) const {
-  return SectorOf(Bytes, s, spare);
-}
-
 namespace {
 
 constexpr std::uint16_t kQuote = 34;
-constexpr std::uint16_t kPadding = 96;  // the C64 blank of 0xA0 padding
+constexpr std::uint16_t kPadding = 96;      // the C64 blank of 0xA0 padding
+constexpr std::uint8_t kPaddingByte = 0xA0;  // pads a name; the first ends it
 
 // ScreenCodeOf as a table: names are decoded a byte at a time, 16 to an entry.
 constexpr std::array<std::uint16_t, 256> kScreenCodes = [] {
@@ -72,46 +52,8 @@ constexpr std::array<std::uint16_t, 256> kScreenCodes = [] {
   return codes;
 }();
 
-using TypeLabel = std::array<std::uint16_t, 4>;
-
-// The type column for a file-type byte, as a 1541 lists it; nullptr for a
-// byte without a label, which ends the listing.
-const TypeLabel* TypeLabelOf(std::uint8_t type, bool listsPartitions) {
-  static constexpr TypeLabel kDeleted{45, 45, 45, 96};  // ---  deleted or scratched
-  static constexpr TypeLabel kClosed[] = {
-      {4, 5, 12, 96},    // DEL
-      {19, 5, 17, 96},   // SEQ
-      {16, 18, 7, 96},   // PRG
-      {21, 19, 18, 96},  // USR
-      {18, 5, 12, 96},   // REL
-  };
-  static constexpr TypeLabel kLocked[] = {
-      {4, 5, 12, 60},    // DEL<
-      {19, 5, 17, 60},   // SEQ<
-      {16, 18, 7, 60},   // PRG<
-      {21, 19, 18, 60},  // USR<
-      {18, 5, 12, 60},   // REL<
-  };
-  static constexpr TypeLabel kUnclosed[] = {
-      {42, 19, 5, 17},   // *SEQ
-      {42, 16, 18, 7},   // *PRG
-      {42, 21, 19, 18},  // *USR
-      {42, 18, 5, 12},   // *REL
-  };
-  static constexpr TypeLabel kPartition{3, 2, 13, 96};          // CBM
-  static constexpr TypeLabel kLockedPartition{3, 2, 13, 60};    // CBM<
-  static constexpr TypeLabel kUnclosedPartition{42, 3, 2, 13};  // *CBM
-  if (listsPartitions) {
-    if (type == 0x85) return &kPartition;
-    if (type == 0xC5) return &kLockedPartition;
-    if (type == 0x05) return &kUnclosedPartition;
-  }
-  if (type == 0x00) return &kDeleted;
-  if (type >= 0x01 && type <= 0x04) return &kUnclosed[type - 0x01];
-  if (type >= 0x80 && type <= 0x84) return &kClosed[type - 0x80];
-  if (type >= 0xC0 && type <= 0xC4) return &kLocked[type - 0xC0];
-  return nullptr;
-}
+constexpr std::uint16_t kSplat = 42;   // "*": an unclosed file
+constexpr std::uint16_t kLocked = 60;  // "<"
 
 void DecodeHeader(const Track18Bytes& image, DirectoryListing& listing) {
   std::array<std::uint8_t, d64::kNameLength> name;
@@ -121,27 +63,27 @@ void DecodeHeader(const Track18Bytes& image, DirectoryListing& listing) {
   DecodeHeaderLine(name, id, listing);
 }
 
-enum class EntryResult { Decoded, Skipped, EndOfListing };
+enum class EntryResult { Decoded, Skipped };
 
 // Fills an entry's columns and record. The name gets its closing quote in
-// place of the first padding blank or after a name that fills all sixteen
-// bytes, as the C64 lists it.
-void FillEntry(std::span<const std::uint8_t, d64::kNameLength> nameBytes, std::uint8_t typeByte, const TypeLabel& type,
-               std::uint16_t blocks, DirectoryEntry& entry) {
+// place of the first padding byte 0xA0 or after a name that fills all sixteen
+// bytes, as the drive lists it: a 0xE0, which shows as the same blank, is a
+// character of the name.
+void FillEntry(std::span<const std::uint8_t, d64::kNameLength> nameBytes, std::uint8_t typeByte,
+               bool listsPartitions, std::uint16_t blocks, DirectoryEntry& entry) {
   // The name between two quotes; the closing one moves up over the padding.
   constexpr std::size_t kClosingQuote = d64::kNameLength + 1;
   const std::span<std::uint16_t> name = entry.NameColumn.Resize(d64::kNameLength + 2);
   name[0] = kQuote;
   std::size_t padding = kClosingQuote;
   for (std::size_t i = 0; i < d64::kNameLength; ++i) {
-    const std::uint16_t code = kScreenCodes[nameBytes[i]];
-    name[i + 1] = code;
-    if (code == kPadding && padding == kClosingQuote) padding = i + 1;
+    name[i + 1] = kScreenCodes[nameBytes[i]];
+    if (nameBytes[i] == kPaddingByte && padding == kClosingQuote) padding = i + 1;
   }
   name[padding] = kQuote;
   if (padding < kClosingQuote) name[kClosingQuote] = kPadding;
 
-  entry.TypeColumn.assign(type);
+  TypeColumnOf(typeByte, listsPartitions, entry.TypeColumn);
   BlocksLabel(blocks, entry.BlocksColumn);
   entry.Record.TypeByte = typeByte;
   std::copy(nameBytes.begin(), nameBytes.end(), entry.Record.NameBytes.begin());
@@ -151,9 +93,6 @@ void FillEntry(std::span<const std::uint8_t, d64::kNameLength> nameBytes, std::u
 // Decodes a 32-byte directory entry into slot index.
 EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool listsPartitions,
                         DirectoryListing& listing) {
-  const TypeLabel* type = TypeLabelOf(bytes[d64::kEntryType], listsPartitions);
-  if (type == nullptr) return EntryResult::EndOfListing;
-
   const std::span<const std::uint8_t, d64::kNameLength> nameBytes = bytes.subspan<d64::kEntryName, d64::kNameLength>();
   // An emptied slot; the first one is listed all the same, so that a freshly
   // formatted disk shows its one row.
@@ -161,43 +100,41 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
     return EntryResult::Skipped;
 
   const auto blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
-  FillEntry(nameBytes, bytes[d64::kEntryType], *type, blocks, listing.Entries[static_cast<std::size_t>(index)]);
+  FillEntry(nameBytes, bytes[d64::kEntryType], listsPartitions, blocks, listing.Entries[static_cast<std::size_t>(index)]);
   return EntryResult::Decoded;
 }
 
-// Follows the directory chain of a track as the drive does: from the first
-// directory sector, whatever the header block's link says, to the sector each
-// link names, until a link leaves the track, names no directory sector or
+// Follows the directory chain as the drive does: from the first directory
+// sector, whatever the header block's link says, to the sector each link
+// names on any track, until a link names track 0 or a sector the disk lacks,
 // closes a loop, or a sector cannot be read. Returns the number of slots it filled.
-int WalkDirectory(const DirectoryTrackBytes& track, DirectoryListing& listing) {
-  const DirectoryTrackLayout& layout = track.Layout;
-  bool visited[256] = {};
+int FollowChain(DiskSectors& disk, const DirectoryTrackLayout& layout, DirectoryListing& listing) {
+  std::bitset<256 * 256> visited;
   int index = 0;
+  int track = layout.Track;
   int current = layout.FirstDirectorySector;
   for (;;) {
-    visited[current] = true;
-    if (const SectorRead read = track.ReadOf(current); read != SectorRead::Good) {
-      listing.ReadError = std::to_string(layout.Track) + "/" + std::to_string(current) + ": ";
+    visited.set(static_cast<std::size_t>(track * 256 + current));
+    SectorRead read = SectorRead::Good;
+    const std::uint8_t* sector = disk.Read(track, current, read);
+    if (read != SectorRead::Good) {
+      listing.ReadError = std::to_string(track) + "/" + std::to_string(current) + ": ";
       listing.ReadError += DescribeSectorRead(read);
       return index;
     }
-    std::array<std::uint8_t, d64::kSectorSize> spare;
-    const std::uint8_t* sector = track.Sector(current, spare);
+    if (sector == nullptr) return index;  // not held: the caller fetches it
     for (std::size_t k = 0; k < d64::kEntriesPerSector; ++k) {
-      switch (DecodeEntry(std::span<const std::uint8_t, 32>(sector + k * d64::kEntrySize, 32), index,
-                          layout.ListsPartitions, listing)) {
-        case EntryResult::EndOfListing: return index;
-        case EntryResult::Skipped: break;
-        case EntryResult::Decoded:
-          if (++index == DirectoryListing::kCapacity) return index;
-          break;
-      }
+      if (DecodeEntry(std::span<const std::uint8_t, 32>(sector + k * d64::kEntrySize, 32), index,
+                      layout.ListsPartitions, listing) == EntryResult::Decoded &&
+          ++index == DirectoryListing::kCapacity)
+        return index;
     }
-    const std::uint8_t linkTrack = sector[0];
-    const std::uint8_t linkSector = sector[1];
-    if (linkTrack != layout.Track || linkSector < layout.FirstDirectorySector || linkSector >= layout.Sectors ||
-        visited[linkSector])
+    const int linkTrack = sector[0];
+    const int linkSector = sector[1];
+    if (linkTrack == 0 || !disk.Has(linkTrack, linkSector) ||
+        visited.test(static_cast<std::size_t>(linkTrack * 256 + linkSector)))
       return index;
+    track = linkTrack;
     current = linkSector;
   }
 }
@@ -207,20 +144,6 @@ void AppendFooterCodes(std::string_view digits, ListingLine& footer) {
   for (char c : digits) footer.push_back(static_cast<std::uint16_t>(c));
   static constexpr std::uint16_t kSuffix[] = {96, 2, 12, 15, 3, 11, 19, 96, 6, 18, 5, 5, 46, 96, 96};
   for (std::uint16_t code : kSuffix) footer.push_back(code);
-}
-
-// Returns the count of free blocks.
-int DecodeFooter(const Track18Bytes& image, ListingLine& footer) {
-  // Counted as the 1541 counts them: tracks 1 to 35, the directory track left out.
-  int total = 0;
-  for (int track = 1; track <= d64::kFreeCountTracks; ++track)
-    if (track != d64::kDirectoryTrack) total += image.At(d64::kFreeCounts + 4 * (track - 1));
-  std::string digits = std::to_string(total);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  digits.resize(3);
-  for (int i = 0; i < 2 && digits.size() > 1 && digits[0] == '0'; ++i) digits.erase(0, 1);
-  AppendFooterCodes(digits, footer);
-  return total;
 }
 
 }  // namespace
@@ -244,20 +167,41 @@ ListingLine HeaderIdCells(const HeaderRecord& header) {
 
 std::uint16_t ListingScreenCode(std::uint8_t petscii) { return kScreenCodes[petscii]; }
 
+void TypeColumnOf(std::uint8_t typeByte, bool listsPartitions, ListingLine& column) {
+  column.clear();
+  if (typeByte == 0) {
+    for (const std::uint16_t code : {45, 45, 45, 96}) column.push_back(code);  // ---  deleted or scratched
+    return;
+  }
+  using Letters = std::array<std::uint16_t, 3>;
+  static constexpr Letters kLetters[] = {
+      {4, 5, 12},    // DEL
+      {19, 5, 17},   // SEQ
+      {16, 18, 7},   // PRG
+      {21, 19, 18},  // USR
+      {18, 5, 12},   // REL
+  };
+  static constexpr Letters kPartition{3, 2, 13};  // CBM
+  static constexpr Letters kUnknown{63, 63, 63};  // ???
+  const std::size_t kind = typeByte & 0x0F;
+  const Letters& letters = kind < std::size(kLetters)            ? kLetters[kind]
+                           : kind == 5 && listsPartitions        ? kPartition
+                                                                 : kUnknown;
+  if ((typeByte & 0x80) == 0) column.push_back(kSplat);
+  for (const std::uint16_t code : letters) column.push_back(code);
+  column.push_back((typeByte & 0x40) != 0 ? kLocked : kPadding);
+}
+
 DirectoryEntry DecodeEntryRecord(const EntryRecord& record) {
   DirectoryEntry entry;
   // Partitions are listed as a 1581 lists them; no other drive writes that type.
-  if (const TypeLabel* type = TypeLabelOf(record.TypeByte, true))
-    FillEntry(record.NameBytes, record.TypeByte, *type, record.Blocks, entry);
+  FillEntry(record.NameBytes, record.TypeByte, true, record.Blocks, entry);
   return entry;
 }
 
-bool FillTapeEntry(std::span<const std::uint8_t, 16> nameBytes, std::uint8_t typeByte, std::uint16_t blocks,
+void FillTapeEntry(std::span<const std::uint8_t, 16> nameBytes, std::uint8_t typeByte, std::uint16_t blocks,
                    DirectoryEntry& entry) {
-  const TypeLabel* type = TypeLabelOf(typeByte, false);
-  if (type == nullptr) return false;
-  FillEntry(nameBytes, typeByte, *type, blocks, entry);
-  return true;
+  FillEntry(nameBytes, typeByte, false, blocks, entry);
 }
 
 void DecodeHeaderLine(std::span<const std::uint8_t> name16, std::span<const std::uint8_t> id5,
@@ -274,9 +218,17 @@ void DecodeHeaderLine(std::span<const std::uint8_t> name16, std::span<const std:
   for (const std::uint16_t code : HeaderIdCells(record)) header.push_back(code);
 }
 
-void WalkDirectoryTrack(const DirectoryTrackBytes& track, DirectoryListing& listing) {
+ByteRange WalkDirectory(DiskSectors& sectors, const DirectoryTrackLayout& layout, DirectoryListing& listing) {
+  // A header block that does not read ends the listing before its first entry.
+  SectorRead header = SectorRead::Good;
+  if (sectors.Read(layout.Track, 0, header) == nullptr && header != SectorRead::Good) {
+    listing.ReadError = std::to_string(layout.Track) + "/0: ";
+    listing.ReadError += DescribeSectorRead(header);
+    return sectors.Missing();
+  }
   // The walk fills slots without a gap, so the last one filled is the last shown.
-  listing.LastEntry = WalkDirectory(track, listing) - 1;
+  listing.LastEntry = FollowChain(sectors, layout, listing) - 1;
+  return sectors.Missing();
 }
 
 void SetWholeCountFooter(int blocksFree, DirectoryListing& listing) {
@@ -286,30 +238,56 @@ void SetWholeCountFooter(int blocksFree, DirectoryListing& listing) {
   listing.BlocksFree = blocksFree;
 }
 
-void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing) { DecodeDirectory(image, {}, listing); }
-
-void DecodeDirectory(const Track18Bytes& image, std::span<const SectorRead> reads, DirectoryListing& listing) {
-  DecodeHeader(image, listing);
-  const DirectoryTrackBytes track{image.Bytes(), k1541Directory, reads};
-  // A header block that does not read ends the listing before its first entry.
-  if (const SectorRead header = track.ReadOf(0); header != SectorRead::Good) {
-    listing.ReadError = std::to_string(d64::kDirectoryTrack) + "/0: ";
-    listing.ReadError += DescribeSectorRead(header);
-  } else {
-    WalkDirectoryTrack(track, listing);
+std::int64_t ExtraTrackBam(const Track18Bytes& image) {
+  for (const std::int64_t area : {d64::kSpeedDosBam, d64::kDolphinDosBam}) {
+    bool consistent = true;
+    bool anyFree = false;
+    for (int i = 0; i < d64::kExtraTracks && consistent; ++i) {
+      const std::int64_t at = area + 4 * i;
+      const std::uint32_t map = image.At(at + 1) | image.At(at + 2) << 8 | image.At(at + 3) << 16;
+      const int free = image.At(at);
+      consistent = free <= d64::SectorsOnTrack(d64::kFortyTracks) && (map >> d64::SectorsOnTrack(d64::kFortyTracks)) == 0 &&
+                   std::popcount(map) == free;
+      anyFree = anyFree || free != 0;
+    }
+    if (consistent && anyFree) return area;
   }
-  listing.BlocksFree = DecodeFooter(image, listing.FooterLine);
+  return -1;
 }
 
-std::string DecodeHiddenText(const Track18Bytes& image) {
+int D64BlocksFree(const Track18Bytes& image, int tracks) {
+  // Counted as the 1541 counts them: tracks 1 to 35, the directory track left out.
+  int total = 0;
+  for (int track = 1; track <= d64::kFreeCountTracks; ++track)
+    if (track != d64::kDirectoryTrack) total += image.At(d64::kFreeCounts + 4 * (track - 1));
+  if (tracks > d64::kTracks)
+    if (const std::int64_t area = ExtraTrackBam(image); area >= 0)
+      for (int i = 0; i < d64::kExtraTracks; ++i) total += image.At(area + 4 * i);
+  return total;
+}
+
+ByteRange DecodeDirectory(const Track18Bytes& image, DiskSectors& sectors, DirectoryListing& listing) {
+  DecodeHeader(image, listing);
+  return WalkDirectory(sectors, k1541Directory, listing);
+}
+
+void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing) {
+  TrackSectors track18(d64::kDirectoryTrack, image.Bytes());
+  DecodeDirectory(image, track18, listing);
+  SetWholeCountFooter(D64BlocksFree(image, d64::kTracks), listing);
+}
+
+std::string DecodeHiddenText(const Track18Bytes& image, std::int64_t extraBam) {
   const std::int64_t begin = d64::kHiddenTextBegin - d64::kTrack18;
   const std::span<const std::uint8_t> bytes = image.Bytes();
-  if (static_cast<std::int64_t>(bytes.size()) >= d64::kHiddenTextEnd - d64::kTrack18)
+  if (extraBam < 0 && static_cast<std::int64_t>(bytes.size()) >= d64::kHiddenTextEnd - d64::kTrack18)
     return DecodeHiddenTextBytes(
         bytes.subspan(static_cast<std::size_t>(begin), d64::kHiddenTextEnd - d64::kHiddenTextBegin));
   std::array<std::uint8_t, d64::kHiddenTextEnd - d64::kHiddenTextBegin> copy;
-  for (std::size_t i = 0; i < copy.size(); ++i)
-    copy[i] = image.At(d64::kHiddenTextBegin + static_cast<std::int64_t>(i));
+  for (std::size_t i = 0; i < copy.size(); ++i) {
+    const std::int64_t at = d64::kHiddenTextBegin + static_cast<std::int64_t>(i);
+    copy[i] = extraBam >= 0 && at >= extraBam && at < extraBam + d64::kExtraBamSize ? 0 : image.At(at);
+  }
   return DecodeHiddenTextBytes(copy);
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "disk/directory_listing.h"
+#include "disk/disk_sectors.h"
+#include "disk/image_region.h"
 
 namespace velmarine {
 
@@ -26,62 +28,49 @@ class Track18Bytes {
   std::span<const std::uint8_t> bytes_;
 };
 
-// How a drive walks its directory track.
+// Where a drive starts its directory.
 struct DirectoryTrackLayout {
-  int Track;                 // the track number links name
-  int Sectors;               // sectors on the track
+  int Track;                 // the directory track
   int FirstDirectorySector;  // where the chain starts, whatever the header's link says
   bool ListsPartitions;      // type 5 listed as CBM (a 1581)
 };
-inline constexpr DirectoryTrackLayout k1541Directory{18, 19, 1, false};
-inline constexpr DirectoryTrackLayout k1581Directory{40, 40, 3, true};
+inline constexpr DirectoryTrackLayout k1541Directory{18, 1, false};
+inline constexpr DirectoryTrackLayout k1581Directory{40, 3, true};
 
-// Whether a sector of a directory track could be read, and if not why (as
-// the 1541 reports it). Sectors of plain images always read.
-enum class SectorRead : std::uint8_t {
-  Good,
-  NoTrack,         // the image holds no data for the track
-  NoSync,          // 21: no sync on the track
-  HeaderNotFound,  // 20: no header block names the sector
-  NoDataBlock,     // 22: no data block follows its header
-  DataChecksum,    // 23
-  GcrError,        // 24: a 5-bit group that is no GCR code
-  HeaderChecksum,  // 27
-};
-std::string_view DescribeSectorRead(SectorRead read);
-
-// A directory track's sectors from sector 0 on, and, for an image whose
-// sectors can fail to read, each sector's state (empty: all read).
-struct DirectoryTrackBytes {
-  std::span<const std::uint8_t> Bytes;
-  DirectoryTrackLayout Layout;
-  std::span<const SectorRead> Reads = {};
-
-  SectorRead ReadOf(int sector) const;
-  const std::uint8_t* Sector(int s, std::array<std::uint8_t, 256>& spare) const;
-};
-
-// Decodes the header line, the directory chain, the closing quotes, LastEntry
-// and the blocks-free footer into a listing that the caller has cleared.
-// The hidden text is decoded separately (it is shown before the walk).
+// Decodes the header line, the directory chain, LastEntry and the
+// blocks-free footer of a 1541 disk into a listing that the caller has
+// cleared, its chain read from `sectors` (any track they hold). Returns the
+// bytes the walk needed and `sectors` did not hold (empty when none). The
+// hidden text is decoded separately (it is shown before the walk).
+ByteRange DecodeDirectory(const Track18Bytes& image, DiskSectors& sectors, DirectoryListing& listing);
+// The same with track 18 all there is.
 void DecodeDirectory(const Track18Bytes& image, DirectoryListing& listing);
-// The same for a track whose sectors can fail to read (one state a sector).
-void DecodeDirectory(const Track18Bytes& image, std::span<const SectorRead> reads, DirectoryListing& listing);
 
 // The header line from a header's name and ID bytes.
 void DecodeHeaderLine(std::span<const std::uint8_t> name16, std::span<const std::uint8_t> id5,
                       DirectoryListing& listing);
-// Walks the chain of a directory track into slots 0 on and sets LastEntry;
-// a sector that cannot be read ends the walk and is named in ReadError.
-void WalkDirectoryTrack(const DirectoryTrackBytes& track, DirectoryListing& listing);
-// The footer "<n> BLOCKS FREE." with the whole count, as a 1571 or 1581
-// shows it (a D64 keeps its three-digit rule), and sets BlocksFree.
+// Walks the directory chain from its first sector into slots 0 on and sets
+// LastEntry, following each link to any sector the disk has, each sector
+// once; a link to track 0 or to a sector the disk lacks ends it, and a sector
+// that cannot be read ends it too, named in ReadError. A header block that
+// cannot be read ends it before its first entry. Returns the bytes it needed
+// and `sectors` did not hold (empty when none).
+ByteRange WalkDirectory(DiskSectors& sectors, const DirectoryTrackLayout& layout, DirectoryListing& listing);
+// The footer "<n> BLOCKS FREE." with every digit of the count, and sets BlocksFree.
 void SetWholeCountFooter(int blocksFree, DirectoryListing& listing);
+// A 1541 disk's free blocks: tracks 1 to 35 from the header block's counts,
+// the directory track left out, and tracks 36 to 40 of a 40-track disk from
+// the BAM its DOS keeps there (ExtraTrackBam).
+int D64BlocksFree(const Track18Bytes& image, int tracks);
+// Where a 40-track disk keeps the BAM of tracks 36-40: the area (SpeedDOS's
+// at 0xC0, else DolphinDOS's at 0xAC) whose five entries each count exactly
+// the free sectors their bitmap marks (at most 17) and that marks any;
+// none (-1) when neither does.
+std::int64_t ExtraTrackBam(const Track18Bytes& image);
 
 // The columns of one entry rebuilt from its record (type byte, name bytes,
 // block count), as a walk shows them in the first slot: what a catalogue keeps
-// is enough to print the entry again. An entry whose type byte has no label
-// comes back with empty columns.
+// is enough to print the entry again.
 DirectoryEntry DecodeEntryRecord(const EntryRecord& record);
 
 // The header line's name cells: reverse quote, the 16 name codes in reverse
@@ -92,15 +81,21 @@ ListingLine HeaderNameCells(const HeaderRecord& header);
 ListingLine HeaderIdCells(const HeaderRecord& header);
 
 // The header block's spare bytes as text (ISO 8859-1, returned as UTF-8),
-// with 0x00, LF and CR shown as blanks and surrounding blanks trimmed.
-std::string DecodeHiddenText(const Track18Bytes& image);
+// with 0x00, LF and CR shown as blanks and surrounding blanks trimmed. The
+// bytes of a 40-track disk's extra BAM (at `extraBam`, -1 for none) are
+// not text: they show as blanks.
+std::string DecodeHiddenText(const Track18Bytes& image, std::int64_t extraBam = -1);
 std::string DecodeHiddenTextBytes(std::span<const std::uint8_t> bytes);
 
 // The screen code a C64 shows for a PETSCII byte in a listing.
 std::uint16_t ListingScreenCode(std::uint8_t petscii);
-// Fills an entry from a name and a file type a 1541 lists (closed, locked
-// or unclosed); false, leaving it as it was, for a type it does not list.
-bool FillTapeEntry(std::span<const std::uint8_t, 16> nameBytes, std::uint8_t typeByte, std::uint16_t blocks,
+// The type column of a file-type byte, as a drive lists it: three dashes for
+// 0; else three letters from the low nibble (DEL, SEQ, PRG, USR, REL, CBM for
+// a 1581's partition, "???" for the rest), after a "*" when bit 7 (closed)
+// is clear and before a "<" when bit 6 (locked) is set, else a blank.
+void TypeColumnOf(std::uint8_t typeByte, bool listsPartitions, ListingLine& column);
+// Fills an entry from a name and a file type as a 1541 lists them.
+void FillTapeEntry(std::span<const std::uint8_t, 16> nameBytes, std::uint8_t typeByte, std::uint16_t blocks,
                    DirectoryEntry& entry);
 // The blocks column for a count: its digits, padded with blanks to three.
 void BlocksLabel(std::uint16_t n, ListingLine& column);

@@ -29,9 +29,17 @@ struct HeaderRecord {
 struct DirectoryEntry {
   ListingLine BlocksColumn;  // 3 to 5 codes: block count, left-aligned, padded with 96 to 3
   ListingLine NameColumn;    // 18 codes: quote, name, closing quote, blanks; empty = no entry
-  ListingLine TypeColumn;    // 4 codes: the type label
+  ListingLine TypeColumn;    // 4 codes: the type letters and a "<" or blank; 5 with a leading "*"
   EntryRecord Record;
 };
+
+// The cells a type column starts before the type's letters: the "*" of an
+// unclosed file stands in the blank cell before them, as a C64 lists it, so
+// the letters keep their column.
+inline std::size_t TypeColumnLead(const ListingLine& typeColumn) {
+  constexpr std::uint16_t kSplat = 42;
+  return !typeColumn.empty() && typeColumn[0] == kSplat ? 1 : 0;
+}
 
 // The decoded directory of the current disk, as the C64 lists it.
 struct DirectoryListing {

@@ -14,6 +14,7 @@
 #include "disk/d71_layout.h"
 #include "disk/d81_layout.h"
 #include "disk/disk_image_source.h"
+#include "disk/disk_sectors.h"
 #include "disk/file_descriptor.h"
 #include "disk/g64_layout.h"
 #include "disk/image_decoders.h"
@@ -76,6 +77,21 @@ LoadOutcome ReadRange(int fd, ImageRegion& image, std::int64_t offset, std::int6
   return ReadAt(fd, image.MutableRange(offset, size), offset, image.ImageSize());
 }
 
+// Adds a window and reads it; the window is cut to the image's end.
+LoadOutcome ReadWindow(int fd, ImageRegion& image, std::int64_t offset, std::int64_t size) {
+  size = std::min(size, image.ImageSize() - offset);
+  if (size <= 0 || !image.AddWindow(offset, size)) return LoadOutcome::Unreadable;
+  return ReadRange(fd, image, offset, size);
+}
+
+// The error bytes of a block image that has them: a sector they mark as
+// unreadable ends a directory there.
+LoadOutcome ReadErrorBytes(int fd, ImageRegion& image) {
+  const BlockGeometry geometry = BlockGeometryOf(image.Format(), image.ImageSize());
+  if (!geometry.ErrorBytes) return LoadOutcome::Loaded;
+  return ReadWindow(fd, image, geometry.ErrorBytesOffset(), geometry.TotalSectors());
+}
+
 // The format of a file whose name claims none: D71 and D81 by their sizes,
 // G64 and T64 by their signatures, else a D64 as ever.
 ImageFormat SniffFormat(int fd, std::int64_t size) {
@@ -96,16 +112,25 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
       held != LoadOutcome::Loaded && image.Format() != ImageFormat::G64 && image.Format() != ImageFormat::T64)
     return held;
   switch (image.Format()) {
-    case ImageFormat::D64: return ReadRange(fd, image, d64::kTrack18, d64::kReadEnd - d64::kTrack18);
+    case ImageFormat::D64:
+      if (const LoadOutcome r = ReadRange(fd, image, d64::kTrack18, d64::kReadEnd - d64::kTrack18);
+          r != LoadOutcome::Loaded)
+        return r;
+      return ReadErrorBytes(fd, image);
     case ImageFormat::D71:
       if (const LoadOutcome r = ReadRange(fd, image, d64::kTrack18, d64::kReadEnd - d64::kTrack18);
           r != LoadOutcome::Loaded)
         return r;
+      if (const LoadOutcome r = ReadErrorBytes(fd, image); r != LoadOutcome::Loaded) return r;
       if (!D71NeedsSecondSideBam(image)) return LoadOutcome::Loaded;
       return ReadRange(fd, image, d71::kSecondSideBam, d64::kSectorSize);
-    case ImageFormat::D81: return ReadRange(fd, image, d81::kTrack40, d81::kTrack41 - d81::kTrack40);
+    case ImageFormat::D81:
+      if (const LoadOutcome r = ReadRange(fd, image, d81::kTrack40, d81::kTrack41 - d81::kTrack40);
+          r != LoadOutcome::Loaded)
+        return r;
+      return ReadErrorBytes(fd, image);
     case ImageFormat::G64: {
-      if (const LoadOutcome r = ReadRange(fd, image, 0, g64::kHeaderReadEnd); r != LoadOutcome::Loaded) return r;
+      if (const LoadOutcome r = ReadRange(fd, image, 0, g64::kTrackTableEnd); r != LoadOutcome::Loaded) return r;
       const std::span<const std::uint8_t> header = image.Range(0, g64::kHeaderReadEnd);
       if (CheckFormat(image) != LoadOutcome::Loaded || header[g64::kHalfTrackCount] <= g64::kDirectoryHalfTrack)
         return LoadOutcome::Loaded;
@@ -136,10 +161,11 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
   return LoadOutcome::Unreadable;
 }
 
-// Opens the file and reads what its format needs into the region.
-LoadOutcome ReadRegion(const std::string& path, ImageRegion& image) {
+// Opens the file and reads what its format needs into the region; `fd` is
+// left open, for what the directory leads to.
+LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -155,20 +181,25 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image) {
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
   const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
-  image.Reset(claimed ? *claimed : SniffFormat(fd.get(), st.st_size));
+  image.Reset(claimed ? *claimed : SniffFormat(fd.get(), st.st_size), RegionWindows::Listing);
   image.SetImageSize(st.st_size);
   return ReadFormat(fd.get(), image);
 }
 
-void DecodeImage(const ImageRegion& region, DirectoryListing& listing) {
+ByteRange DecodeImage(const ImageRegion& region, DirectoryListing& listing) {
   switch (region.Format()) {
-    case ImageFormat::D64: DecodeD64Image(region, listing); return;
-    case ImageFormat::D71: DecodeD71Image(region, listing); return;
-    case ImageFormat::D81: DecodeD81Image(region, listing); return;
-    case ImageFormat::G64: DecodeG64Image(region, listing); return;
-    case ImageFormat::T64: DecodeT64Image(region, listing); return;
+    case ImageFormat::D64: return DecodeD64Image(region, listing);
+    case ImageFormat::D71: return DecodeD71Image(region, listing);
+    case ImageFormat::D81: return DecodeD81Image(region, listing);
+    case ImageFormat::G64: return DecodeG64Image(region, listing);
+    case ImageFormat::T64: return DecodeT64Image(region, listing);
   }
+  return {};
 }
+
+// The most windows a load adds for a directory that leads off its track: one
+// a track it reaches, so a chain over every track of a D81 still lists whole.
+constexpr int kMostFetches = 90;
 
 }  // namespace
 
@@ -213,13 +244,14 @@ LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& list
   if (IsBlank(path)) return LoadOutcome::BlankPath;
 
   // A file's read fills the whole region; a source's stream may leave gaps.
-  LoadOutcome read = ReadRegion(path, region_);
+  FileDescriptor fd(-1);
+  LoadOutcome read = ReadRegion(path, region_, fd);
   if (read == LoadOutcome::NotFound && source_ != nullptr) {
     region_.Reset(FormatToRead(path));
     read = source_->ReadRegion(path, region_);
   }
   if (read != LoadOutcome::Loaded) return read;
-  return LoadDiskFromRegion(path, region_, listing, observer);
+  return Finish(path, region_, fd.get(), listing, observer);
 }
 
 void DiskLoader::Expect(std::span<const std::string> paths) {
@@ -229,15 +261,27 @@ void DiskLoader::Expect(std::span<const std::string> paths) {
 LoadOutcome DiskLoader::LoadDiskFromRegion(const std::string& path, const ImageRegion& region,
                                            DirectoryListing& listing, DiskObserver& observer) {
   if (IsBlank(path)) return LoadOutcome::BlankPath;
+  // A region given whole cannot be read further: a chain that leads past it ends there.
+  return Finish(path, region, -1, listing, observer);
+}
+
+LoadOutcome DiskLoader::Finish(const std::string& path, const ImageRegion& region, int fd, DirectoryListing& listing,
+                               DiskObserver& observer) {
   if (const LoadOutcome held = CheckFormat(region); held != LoadOutcome::Loaded) return held;
 
   // Decode into the scratch listing; the caller's listing is replaced only
-  // once this disk is complete.
-  scratch_.Clear();
-  DecodeImage(region, scratch_);
+  // once this disk is complete. A directory that leads past the bytes read
+  // is decoded again once the file gave them.
+  for (int fetch = 0;; ++fetch) {
+    scratch_.Clear();
+    const ByteRange missing = DecodeImage(region, scratch_);
+    if (missing.empty() || fd < 0 || fetch == kMostFetches ||
+        ReadWindow(fd, region_, missing.Offset, missing.Size) != LoadOutcome::Loaded)
+      break;
+  }
   if (&observer != &NullDiskObserver()) {
     observer.HiddenTextChanged(scratch_.HiddenText);
-    observer.DiskShown(path);
+    observer.DiskShown(path, scratch_.ReadError);
     observer.PumpEvents();
   }
   std::swap(scratch_, listing);

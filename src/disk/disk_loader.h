@@ -65,6 +65,11 @@ class DiskLoader {
   void Expect(std::span<const std::string> paths);
 
  private:
+  // Decodes the region and replaces the listing; with fd open (the region is
+  // then region_), what the directory leads to is read from it first.
+  LoadOutcome Finish(const std::string& path, const ImageRegion& region, int fd, DirectoryListing& listing,
+                     DiskObserver& observer);
+
   DirectoryListing scratch_;
   ImageRegion region_;
   DiskImageSource* source_ = nullptr;

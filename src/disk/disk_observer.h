@@ -11,8 +11,10 @@ class DiskObserver {
   virtual ~DiskObserver() = default;
   // The hidden text of the disk's header block, for the hidden-text field.
   virtual void HiddenTextChanged(const std::string& /*text*/) {}
-  // The path of the disk the listing now shows (the window names it in the view's caption).
-  virtual void DiskShown(const std::string& /*path*/) {}
+  // The path of the disk the listing now shows (the window names it in the
+  // view's caption), and the sector its directory could not be read past and
+  // why ("18/4: ..."; empty when it read whole).
+  virtual void DiskShown(const std::string& /*path*/, const std::string& /*readError*/) {}
   // Let the window repaint: fetch and discard the pending events.
   virtual void PumpEvents() {}
 };

@@ -45,6 +45,22 @@ std::string ShownName(const DirectoryEntry& entry, CharacterSet characterSet) {
   return text;
 }
 
+namespace {
+
+// Leaves out the blanks after a name that no 0xA0 ended (a tape's padding).
+void TrimPadding(const DirectoryEntry& entry, std::string& name) {
+  const auto& bytes = entry.Record.NameBytes;
+  if (std::find(bytes.begin(), bytes.end(), 0xA0) == bytes.end()) name.erase(name.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+std::string MatchedName(const DirectoryEntry& entry, CharacterSet characterSet) {
+  std::string text = ShownName(entry, characterSet);
+  TrimPadding(entry, text);
+  return text;
+}
+
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
                              CharacterSet characterSet) {
   std::vector<int> slots;
@@ -56,6 +72,7 @@ std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern&
     if (entry.NameColumn.empty()) continue;
     if (type && FileTypeOf(entry.TypeColumn) != type) continue;
     ShownNameInto(entry, characterSet, name);
+    TrimPadding(entry, name);
     if (pattern.Matches(name)) slots.push_back(slot);
   }
   return slots;

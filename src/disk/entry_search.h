@@ -23,7 +23,12 @@ std::optional<FileType> FileTypeOf(const ListingLine& typeColumn);
 // part of it. Empty for an empty slot.
 std::string ShownName(const DirectoryEntry& entry, CharacterSet characterSet);
 
-// The slots (0..LastEntry) whose shown name matches the pattern and, when a
+// The name a pattern is matched against: the shown name, less the blanks a
+// tape pads its names with (a tape's names hold no 0xA0 to end them; a disk
+// name that fills its sixteen bytes with blanks ends the same way).
+std::string MatchedName(const DirectoryEntry& entry, CharacterSet characterSet);
+
+// The slots (0..LastEntry) whose matched name matches the pattern and, when a
 // type is given, whose type is that type.
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
                              CharacterSet characterSet);

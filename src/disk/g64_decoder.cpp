@@ -1,5 +1,11 @@
-// A G64 image: track 18 read from its GCR stream, then listed as a D64's.
+// A G64 image: the directory's tracks read from their GCR streams, then
+// listed as a D64's.
+#include <algorithm>
+#include <array>
+#include <memory>
+
 #include "disk/directory_decoder.h"
+#include "disk/disk_sectors.h"
 #include "disk/g64_layout.h"
 #include "disk/gcr_track.h"
 #include "disk/image_decoders.h"
@@ -14,12 +20,78 @@ std::uint32_t Le(std::span<const std::uint8_t> b, std::size_t at, std::size_t si
   return v;
 }
 
+// Tracks the header's table names (half-tracks are not read).
+int TracksOf(const ImageRegion& region) {
+  const std::span<const std::uint8_t> header = region.Range(0, g64::kHeaderReadEnd);
+  if (header.empty()) return 0;
+  return std::min<int>(g64::kMostTracks, (header[g64::kHalfTrackCount] + 1) / 2);
+}
+
+std::int64_t TableOffset(const ImageRegion& region, int track) {
+  const std::span<const std::uint8_t> entry =
+      region.Range(g64::kTrackOffsets + 2 * (track - 1) * g64::kTrackOffsetSize, g64::kTrackOffsetSize);
+  return entry.empty() ? 0 : Le(entry, 0, g64::kTrackOffsetSize);
+}
+
+// The sectors of a G64, each track decoded from its GCR stream when first read.
+class GcrImageSectors final : public DiskSectors {
+ public:
+  explicit GcrImageSectors(const ImageRegion& region) : region_(region) {}
+
+  // Any sector of a 1541's tracks: one the image holds no data for is a read error, as on the drive.
+  bool Has(int track, int sector) const override {
+    return track >= 1 && track <= g64::kMostTracks && sector >= 0 && sector < d64::SectorsOnTrack(std::min(track, 40));
+  }
+
+  const std::uint8_t* Read(int track, int sector, SectorRead& read) override {
+    read = SectorRead::Good;
+    if (!Has(track, sector)) return nullptr;
+    const DecodedTrack* decoded = Decoded(track);
+    if (decoded == nullptr) return nullptr;
+    read = decoded->Reads[static_cast<std::size_t>(sector)];
+    if (read != SectorRead::Good) return nullptr;
+    return decoded->Bytes.data() + static_cast<std::size_t>(sector) * d64::kSectorSize;
+  }
+
+  // The track decoded; nullptr when the region does not hold its bytes (Missing() names them).
+  const DecodedTrack* Decoded(int track) {
+    std::unique_ptr<DecodedTrack>& decoded = decoded_[static_cast<std::size_t>(track)];
+    if (decoded) return decoded.get();
+    const ByteRange range = G64TrackRange(region_, track);
+    std::span<const std::uint8_t> gcr;
+    if (!range.empty()) {
+      gcr = G64TrackBytes(region_, track);
+      if (gcr.empty() && region_.Range(range.Offset, range.Size).empty()) {
+        missing_ = range;
+        return nullptr;
+      }
+    }
+    decoded = std::make_unique<DecodedTrack>();
+    decoded->Track = track;
+    decoded->Sectors = d64::SectorsOnTrack(std::min(track, 40));
+    DecodeGcrTrack(gcr, *decoded);
+    return decoded.get();
+  }
+
+ private:
+  const ImageRegion& region_;
+  std::array<std::unique_ptr<DecodedTrack>, g64::kMostTracks + 1> decoded_;
+};
+
 }  // namespace
 
-std::span<const std::uint8_t> G64DirectoryTrack(const ImageRegion& region) {
+ByteRange G64TrackRange(const ImageRegion& region, int track) {
+  if (track < 1 || track > TracksOf(region)) return {};
+  const std::int64_t offset = TableOffset(region, track);
+  if (offset == 0 || offset >= region.ImageSize()) return {};
   const std::span<const std::uint8_t> header = region.Range(0, g64::kHeaderReadEnd);
-  if (header.empty() || header[g64::kHalfTrackCount] <= g64::kDirectoryHalfTrack) return {};
-  const std::int64_t offset = Le(header, g64::kDirectoryTrackOffset, g64::kTrackOffsetSize);
+  const std::int64_t largest = std::max<std::int64_t>(Le(header, g64::kLargestTrackSize, 2), 1);
+  return {offset, std::min(g64::kTrackLengthSize + largest, region.ImageSize() - offset)};
+}
+
+std::span<const std::uint8_t> G64TrackBytes(const ImageRegion& region, int track) {
+  if (track < 1 || track > TracksOf(region)) return {};
+  const std::int64_t offset = TableOffset(region, track);
   if (offset == 0) return {};
   const std::span<const std::uint8_t> length = region.Range(offset, g64::kTrackLengthSize);
   if (length.empty()) return {};
@@ -29,12 +101,17 @@ std::span<const std::uint8_t> G64DirectoryTrack(const ImageRegion& region) {
   return region.Range(offset + g64::kTrackLengthSize, size);
 }
 
-void DecodeG64Image(const ImageRegion& region, DirectoryListing& listing) {
-  DecodedTrack18 track;
-  DecodeGcrTrack18(G64DirectoryTrack(region), track);
-  const Track18Bytes track18(track.Bytes);
-  if (track.Reads[0] == SectorRead::Good) listing.HiddenText = DecodeHiddenText(track18);
-  DecodeDirectory(track18, track.Reads, listing);
+ByteRange DecodeG64Image(const ImageRegion& region, DirectoryListing& listing) {
+  GcrImageSectors sectors(region);
+  const DecodedTrack* track18 = sectors.Decoded(g64::kDirectoryTrack);
+  if (track18 == nullptr) return sectors.Missing();
+  const Track18Bytes bytes(track18->SectorBytes());
+  const int tracks = std::min(TracksOf(region), d64::kFortyTracks);
+  if (track18->Reads[0] == SectorRead::Good)
+    listing.HiddenText = DecodeHiddenText(bytes, tracks > d64::kTracks ? ExtraTrackBam(bytes) : -1);
+  const ByteRange missing = DecodeDirectory(bytes, sectors, listing);
+  SetWholeCountFooter(D64BlocksFree(bytes, tracks), listing);
+  return missing;
 }
 
 }  // namespace velmarine

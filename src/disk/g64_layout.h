@@ -18,8 +18,11 @@ inline constexpr std::int64_t kTrackOffsetSize = 4;
 inline constexpr int kDirectoryTrack = 18;
 inline constexpr int kDirectoryHalfTrack = 2 * (kDirectoryTrack - 1);
 inline constexpr std::int64_t kDirectoryTrackOffset = kTrackOffsets + kDirectoryHalfTrack * kTrackOffsetSize;  // 148
-// Everything a load reads of the header.
+// The least of the header an image must have: the table up to track 18.
 inline constexpr std::int64_t kHeaderReadEnd = kDirectoryTrackOffset + kTrackOffsetSize;  // 152
+// The whole table of 84 half-tracks (tracks 1 to 42), which a load reads.
+inline constexpr int kMostTracks = 42;
+inline constexpr std::int64_t kTrackTableEnd = kTrackOffsets + 2 * kMostTracks * kTrackOffsetSize;  // 348
 
 // At a track's offset: a 2-byte length (low byte first), then that many GCR bytes.
 inline constexpr std::int64_t kTrackLengthSize = 2;

@@ -103,7 +103,7 @@ std::size_t ForEachSync(std::span<const std::uint8_t> bytes, Found found) {
 // block follows after the next sync.
 class SectorReader {
  public:
-  SectorReader(const BitCircle& circle, DecodedTrack18& track) : circle_(circle), track_(track) {}
+  SectorReader(const BitCircle& circle, DecodedTrack& track) : circle_(circle), track_(track) {}
 
   void Block(std::size_t at) {
     const int id = circle_.DecodeByteAt(at);
@@ -125,7 +125,7 @@ class SectorReader {
     if (!circle_.Decode(at, h, sizeof h)) return;
     const std::uint8_t sector = h[2];
     const std::uint8_t trackNumber = h[3];
-    if (trackNumber != g64::kDirectoryTrack || sector >= d64::kTrack18Sectors) return;
+    if (trackNumber != track_.Track || sector >= track_.Sectors) return;
     if ((h[2] ^ h[3] ^ h[4] ^ h[5]) != h[1]) {
       Fail(sector, SectorRead::HeaderChecksum);
       return;
@@ -158,13 +158,13 @@ class SectorReader {
   }
 
   const BitCircle& circle_;
-  DecodedTrack18& track_;
+  DecodedTrack& track_;
   int pending_ = -1;
 };
 
 }  // namespace
 
-void DecodeGcrTrack18(std::span<const std::uint8_t> gcr, DecodedTrack18& track) {
+void DecodeGcrTrack(std::span<const std::uint8_t> gcr, DecodedTrack& track) {
   track.Bytes.fill(0);
   if (gcr.empty()) {
     track.Reads.fill(SectorRead::NoTrack);

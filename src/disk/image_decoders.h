@@ -7,20 +7,25 @@ namespace velmarine {
 
 // Each decodes the region of one format into a listing the caller has cleared:
 // header line, entries, footer and hidden text. Bytes the region lacks read
-// as 0; none trusts the image.
-void DecodeD64Image(const ImageRegion& region, DirectoryListing& listing);
-void DecodeD71Image(const ImageRegion& region, DirectoryListing& listing);
-void DecodeD81Image(const ImageRegion& region, DirectoryListing& listing);
-void DecodeT64Image(const ImageRegion& region, DirectoryListing& listing);
-void DecodeG64Image(const ImageRegion& region, DirectoryListing& listing);
+// as 0; none trusts the image. Each returns the bytes its directory leads to
+// that the region does not hold (empty when none): a reader that can fetch
+// them adds them and decodes again.
+ByteRange DecodeD64Image(const ImageRegion& region, DirectoryListing& listing);
+ByteRange DecodeD71Image(const ImageRegion& region, DirectoryListing& listing);
+ByteRange DecodeD81Image(const ImageRegion& region, DirectoryListing& listing);
+ByteRange DecodeT64Image(const ImageRegion& region, DirectoryListing& listing);
+ByteRange DecodeG64Image(const ImageRegion& region, DirectoryListing& listing);
 
 // Whether a D71's free blocks need the second side's bitmaps (53/0): a
 // double-sided disk whose header block holds no second-side count. Other
 // disks are counted from track 18 alone, so a file load reads 53/0 only then.
 bool D71NeedsSecondSideBam(const ImageRegion& region);
 
-// A G64's track 18 GCR bytes in the region; empty when the image holds none
-// (no table entry, or a track that runs past the image's end).
-std::span<const std::uint8_t> G64DirectoryTrack(const ImageRegion& region);
+// A G64 track's GCR bytes in the region (track 1 to 42); empty when the
+// image holds none (no table entry, or a track that runs past the image's end).
+std::span<const std::uint8_t> G64TrackBytes(const ImageRegion& region, int track);
+// Where a G64 track's length and GCR bytes lie, from the header's table;
+// empty when the table names none or the region does not hold that entry.
+ByteRange G64TrackRange(const ImageRegion& region, int track);
 
 }  // namespace velmarine

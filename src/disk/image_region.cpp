@@ -19,15 +19,31 @@ std::uint32_t Le32(std::span<const std::uint8_t> b) {
 
 }  // namespace
 
-ImageRegion::ImageRegion() : bytes_(new std::uint8_t[kCapacity]()) { Reset(ImageFormat::D64); }
+std::int64_t WholeImageSize(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::D64: return d64::kFortyTrackSizeWithErrors;
+    case ImageFormat::D71: return d71::kImageSizeWithErrors;
+    case ImageFormat::D81: return d81::kImageSizeWithErrors;
+    case ImageFormat::G64: return static_cast<std::int64_t>(ImageRegion::kMostBytes / 2);
+    case ImageFormat::T64: return t64::kDirectoryReadEnd;
+  }
+  return 0;
+}
 
-void ImageRegion::Reset(ImageFormat format) {
+ImageRegion::ImageRegion() { Reset(ImageFormat::D64, RegionWindows::Listing); }
+
+void ImageRegion::Reset(ImageFormat format, RegionWindows windows) {
   // Only the bytes a window took need clearing; a D64 load clears its track alone.
-  std::memset(bytes_.get(), 0, used_);
+  if (used_ > 0) std::memset(bytes_.data(), 0, used_);
   format_ = format;
-  windowCount_ = 0;
+  windows_ = windows;
+  windowList_.clear();
   used_ = 0;
   imageSize_ = 0;
+  if (windows == RegionWindows::WholeImage && format != ImageFormat::T64) {
+    AddWindow(0, WholeImageSize(format));
+    return;
+  }
   switch (format) {
     case ImageFormat::D64: AddWindow(d64::kTrack18, d64::kReadEnd - d64::kTrack18); break;
     case ImageFormat::D71:
@@ -35,30 +51,34 @@ void ImageRegion::Reset(ImageFormat format) {
       AddWindow(d71::kSecondSideBam, d71::kSecondSideBamEnd - d71::kSecondSideBam);
       break;
     case ImageFormat::D81: AddWindow(d81::kTrack40, d81::kTrack41 - d81::kTrack40); break;
-    case ImageFormat::G64: AddWindow(0, g64::kHeaderReadEnd); break;
+    case ImageFormat::G64: AddWindow(0, g64::kTrackTableEnd); break;
     case ImageFormat::T64: AddWindow(0, t64::kDirectoryReadEnd); break;
   }
 }
 
 bool ImageRegion::AddWindow(std::int64_t offset, std::int64_t size) {
-  if (windowCount_ == kMostWindows || offset < 0 || size <= 0 || used_ == kCapacity) return false;
-  size = std::min(size, static_cast<std::int64_t>(kCapacity - used_));
-  windows_[windowCount_++] = {offset, size, used_};
+  if (windowList_.size() == kMostWindows || offset < 0 || size <= 0 || used_ == kMostBytes) return false;
+  size = std::min(size, static_cast<std::int64_t>(kMostBytes - used_));
+  windowList_.push_back({offset, size, used_});
   used_ += static_cast<std::size_t>(size);
+  if (bytes_.size() < used_) bytes_.resize(used_);
   return true;
 }
 
 void ImageRegion::Take(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (offset < 0) return;
   imageSize_ = std::max(imageSize_, offset + static_cast<std::int64_t>(bytes.size()));
-  for (std::size_t w = 0; w < windowCount_; ++w) CopyInto(windows_[w], offset, bytes);
+  for (const Window& window : windowList_) CopyInto(window, offset, bytes);
   // A stream passes a G64's header before its tracks: once the header is in,
-  // the track table names the window of track 18 (which may begin in these bytes).
-  if (format_ == ImageFormat::G64 && windowCount_ == 1 && imageSize_ >= g64::kHeaderReadEnd) {
+  // the track table names the window of track 18 (which may begin in these
+  // bytes) when the whole image kept does not reach it.
+  if (format_ == ImageFormat::G64 && windowList_.size() == 1 && imageSize_ >= g64::kHeaderReadEnd) {
     const std::uint32_t track = Le32(Range(g64::kDirectoryTrackOffset, g64::kTrackOffsetSize));
+    const Window& first = windowList_.front();
     if (bytes_[g64::kHalfTrackCount] > g64::kDirectoryHalfTrack && track != 0 &&
+        track + g64::kTrackLengthSize + g64::kLongestTrack > first.Offset + first.Size &&
         AddWindow(track, g64::kTrackLengthSize + g64::kLongestTrack))
-      CopyInto(windows_[1], offset, bytes);
+      CopyInto(windowList_.back(), offset, bytes);
   }
 }
 
@@ -66,15 +86,14 @@ void ImageRegion::CopyInto(const Window& window, std::int64_t offset, std::span<
   const std::int64_t from = std::max(offset, window.Offset);
   const std::int64_t to = std::min(offset + static_cast<std::int64_t>(bytes.size()), window.Offset + window.Size);
   if (from >= to) return;
-  std::memcpy(bytes_.get() + window.At + (from - window.Offset), bytes.data() + (from - offset),
+  std::memcpy(bytes_.data() + window.At + (from - window.Offset), bytes.data() + (from - offset),
               static_cast<std::size_t>(to - from));
 }
 
 std::span<const std::uint8_t> ImageRegion::Range(std::int64_t offset, std::int64_t size) const {
-  for (std::size_t w = 0; w < windowCount_; ++w) {
-    const Window& window = windows_[w];
+  for (const Window& window : windowList_) {
     if (offset >= window.Offset && size >= 0 && offset + size <= window.Offset + window.Size)
-      return {bytes_.get() + window.At + (offset - window.Offset), static_cast<std::size_t>(size)};
+      return {bytes_.data() + window.At + (offset - window.Offset), static_cast<std::size_t>(size)};
   }
   return {};
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <vector>
 
 #include "disk/d64_layout.h"
 #include "disk/g64_layout.h"
@@ -11,28 +10,46 @@
 
 namespace velmarine {
 
+// A run of an image's bytes: what a decoder asks for when the region lacks it.
+struct ByteRange {
+  std::int64_t Offset = 0;
+  std::int64_t Size = 0;
+  bool empty() const { return Size <= 0; }
+};
+
+// Which bytes of an image a region keeps.
+enum class RegionWindows : std::uint8_t {
+  // Only the windows a listing starts from (a D64's track 18 and error
+  // bytes, ...): a file is read there, and more windows are added when the
+  // directory leads elsewhere.
+  Listing,
+  // The whole image, up to the largest its format has: a stream (a disk
+  // inside an archive) cannot be read again, so it keeps everything a
+  // directory can lead to.
+  WholeImage,
+};
+
 // The bytes of an image a load reads, and the size of the image they came
-// from. Each format reads only a few windows of its image: a D64 track 18, a
-// D71 track 18 and the second side's BAM (53/0), a D81 track 40, a G64 its
-// header and then track 18's GCR data, a T64 its header and directory. An
-// image that arrives as a stream (a disk inside an archive) passes through
-// Take, which keeps only the bytes of these windows, so a load's memory is
-// bounded whatever the image's size.
+// from. A file is read in windows: a D64 its track 18 (and error bytes), a
+// D71 also the second side's BAM (53/0), a D81 its track 40, a G64 its header
+// and then the GCR data of the tracks the directory is on, a T64 its header
+// and directory; a directory that leads to another track adds that track's
+// window. An image that arrives as a stream passes through Take, which keeps
+// only the bytes of the windows, so a load's memory is bounded whatever the
+// image's size.
 class ImageRegion {
  public:
-  // The most bytes a load keeps: a G64's header and the longest track it can name.
-  static constexpr std::size_t kCapacity =
-      static_cast<std::size_t>(g64::kHeaderReadEnd + g64::kTrackLengthSize + g64::kLongestTrack);
-  // The bytes of a D64's track 18, the window of a default region.
-  static constexpr std::size_t kSize = static_cast<std::size_t>(d64::kReadEnd - d64::kTrack18);
-  static constexpr std::size_t kMostWindows = 2;
+  // The most bytes a region keeps (a G64 whole, with room to spare).
+  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMostWindows = 256;
 
-  ImageRegion();  // ready for a D64
+  ImageRegion();  // ready for a D64 file's track 18
 
   // Forgets every byte and the image size, and sets the windows an image of
   // this format reads.
-  void Reset(ImageFormat format);
+  void Reset(ImageFormat format, RegionWindows windows = RegionWindows::WholeImage);
   ImageFormat Format() const { return format_; }
+  RegionWindows Windows() const { return windows_; }
 
   // Keeps what falls in the windows of the image bytes at [offset, offset + size),
   // and grows the image size to cover them. Bytes never given read as 0. A
@@ -49,15 +66,14 @@ class ImageRegion {
   // The same, writable: a file is read straight into its windows.
   std::span<std::uint8_t> MutableRange(std::int64_t offset, std::int64_t size);
 
-  // The first window: a D64's track 18 (image offsets d64::kTrack18 up to d64::kReadEnd).
-  std::span<std::uint8_t> Buffer() { return MutableRange(d64::kTrack18, static_cast<std::int64_t>(kSize)); }
-  std::span<const std::uint8_t> Bytes() const { return Range(d64::kTrack18, static_cast<std::int64_t>(kSize)); }
+  // A D64's track 18 (image offsets d64::kTrack18 up to d64::kReadEnd).
+  std::span<const std::uint8_t> Bytes() const { return Range(d64::kTrack18, d64::kReadEnd - d64::kTrack18); }
 
   void SetImageSize(std::int64_t size) { imageSize_ = size; }
   std::int64_t ImageSize() const { return imageSize_; }
 
   // Back to no bytes at all, ready for the next image of the same format.
-  void Clear() { Reset(format_); }
+  void Clear() { Reset(format_, windows_); }
 
  private:
   struct Window {
@@ -68,12 +84,15 @@ class ImageRegion {
 
   void CopyInto(const Window& window, std::int64_t offset, std::span<const std::uint8_t> bytes);
 
-  std::unique_ptr<std::uint8_t[]> bytes_;
-  std::array<Window, kMostWindows> windows_{};
-  std::size_t windowCount_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<Window> windowList_;
   std::size_t used_ = 0;  // buffer bytes the windows take
   ImageFormat format_ = ImageFormat::D64;
+  RegionWindows windows_ = RegionWindows::WholeImage;
   std::int64_t imageSize_ = 0;
 };
+
+// The largest image of a format a region keeps whole.
+std::int64_t WholeImageSize(ImageFormat format);
 
 }  // namespace velmarine

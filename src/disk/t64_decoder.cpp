@@ -49,9 +49,9 @@ void TapeFooter(int files, ListingLine& footer) {
 
 }  // namespace
 
-void DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
+ByteRange DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
   const std::span<const std::uint8_t> head = region.Range(0, t64::kHeaderSize);
-  if (head.empty()) return;
+  if (head.empty()) return {};
   listing.Header.TapeName = true;
   std::copy_n(head.begin() + t64::kTapeName + 16, listing.Header.TapeNameTail.size(),
               listing.Header.TapeNameTail.begin());
@@ -86,12 +86,13 @@ void DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
     const std::uint8_t type = (stored & 0x80) != 0 ? stored : kPrg;
     DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
     const auto name = directory.subspan(slot.At + t64::kSlotName).first<16>();
-    if (!FillTapeEntry(name, type, DiskBlocks(bytes), entry)) FillTapeEntry(name, kPrg, DiskBlocks(bytes), entry);
+    FillTapeEntry(name, type, DiskBlocks(bytes), entry);
     ++index;
   }
   listing.LastEntry = index - 1;
   TapeFooter(index, listing.FooterLine);
   listing.FooterCodesShown = std::max<std::size_t>(16, listing.FooterLine.size());
+  return {};
 }
 
 }  // namespace velmarine

@@ -39,7 +39,7 @@ class HeldDisk {
     }
     if (hearsDisks_) {
       app_.DiskEvents->HiddenTextChanged(disk.HiddenText);
-      app_.DiskEvents->DiskShown(path);
+      app_.DiskEvents->DiskShown(path, disk.ReadError);
       app_.DiskEvents->PumpEvents();
     }
     if (!showsPictures_) return;

@@ -99,7 +99,7 @@ char* FitField(char* field, std::size_t length, std::size_t width) {
 
 // An entry line written by WriteEntryLatin1.
 struct EntryLineText {
-  std::size_t Width;  // 26 characters, 27 with a five-digit block count
+  std::size_t Width;  // 26 characters, more with a five-digit block count or a five-character type
   bool Blank;         // the name is one the text exports leave out (IsBlankName)
 };
 
@@ -114,8 +114,13 @@ EntryLineText WriteEntryLatin1(char* line, const DirectoryEntry& entry, const ch
   const std::size_t nameLength = WriteBodyLineText(name, entry.NameColumn, table);
   const bool blank = IsBlankName({name, nameLength});
   char* const type = FitField(name, nameLength, kNameWidth);
-  FitField(type, WriteBodyLineText(type, entry.TypeColumn, table), kTypeWidth);
-  return {blocksWidth + kNameWidth + kTypeWidth, blank};
+  std::size_t typeLength = WriteBodyLineText(type, entry.TypeColumn, table);
+  // An unclosed, locked file's type ("*PRG<") widens the field; the blank
+  // after any other type's letters is the field's own.
+  while (typeLength > kTypeWidth && type[typeLength - 1] == ' ') --typeLength;
+  const std::size_t typeWidth = std::max(kTypeWidth, typeLength);
+  FitField(type, typeLength, typeWidth);
+  return {blocksWidth + kNameWidth + typeWidth, blank};
 }
 
 // Appends an entry line built by WriteEntryLatin1 in the form, with its line

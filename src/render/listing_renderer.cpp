@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends before the name
 constexpr std::size_t kNameCodes = 18;
-constexpr std::size_t kTypeCodes = 4;
+constexpr std::size_t kTypeCodes = 5;  // "*", three letters, "<"
 
 // The last entry slot to draw, kept within the listing's slots.
 int LastShownEntry(const DirectoryListing& listing) {
@@ -67,8 +67,9 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
       DrawCodes(entry.BlocksColumn, kBlocksCodes, geometry.CellX(0), y, offset, geometry, glyphs, bitmap);
       DrawCodes(entry.NameColumn, kNameCodes, geometry.CellX(0) + geometry.NameOffset(), y, offset, geometry, glyphs,
                 bitmap);
-      DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset(), y, offset, geometry, glyphs,
-                bitmap);
+      const int lead = static_cast<int>(TypeColumnLead(entry.TypeColumn)) * geometry.CellSize;
+      DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset() - lead, y, offset, geometry,
+                glyphs, bitmap);
     }
   }
 

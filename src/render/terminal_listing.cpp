@@ -19,7 +19,7 @@ constexpr int kNameColumn = 5;  // as the picture places them
 constexpr int kTypeColumn = 24;
 constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends before the name
 constexpr std::size_t kNameCodes = 18;
-constexpr std::size_t kTypeCodes = 4;
+constexpr std::size_t kTypeCodes = 5;  // "*", three letters, "<"
 
 constexpr Rgb kC64Foreground{156, 156, 255};  // the light blue of the glyph sheets
 
@@ -72,7 +72,7 @@ std::string TerminalListing(const DirectoryListing& listing, CharacterSet charac
       Row row{};
       Place(row, 0, entry.BlocksColumn, kBlocksCodes);
       Place(row, kNameColumn, entry.NameColumn, kNameCodes);
-      Place(row, kTypeColumn, entry.TypeColumn, kTypeCodes);
+      Place(row, kTypeColumn - static_cast<int>(TypeColumnLead(entry.TypeColumn)), entry.TypeColumn, kTypeCodes);
       rows.push_back(row);
     }
   }

@@ -105,8 +105,8 @@ void QueueFindSource::ReadQueue(std::shared_ptr<const std::vector<std::string>> 
     for (int slot = 0; slot <= last; ++slot) {
       const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
       if (entry.NameColumn.empty()) continue;
-      entries_.push_back({disk, slot, entry.Record, ShownName(entry, CharacterSet::UpperCase),
-                          ShownName(entry, CharacterSet::LowerCase)});
+      entries_.push_back({disk, slot, entry.Record, MatchedName(entry, CharacterSet::UpperCase),
+                          MatchedName(entry, CharacterSet::LowerCase)});
     }
   }
 }

@@ -582,8 +582,8 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
 
 void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::HiddenTextLabel, text); }
 
-void WindowController::DiskShown(const std::string& path) {
-  view_.SetText(WidgetId::ContentsFrame, window_texts::DiskTitle(path));
+void WindowController::DiskShown(const std::string& path, const std::string& readError) {
+  view_.SetText(WidgetId::ContentsFrame, window_texts::DiskTitle(path, readError));
 }
 
 void WindowController::PumpEvents() {

@@ -80,7 +80,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
  private:
   // The loader's, the renderer's and the queue's notifications, passed to the window.
   void HiddenTextChanged(const std::string& text) override;
-  void DiskShown(const std::string& path) override;
+  void DiskShown(const std::string& path, const std::string& readError) override;
   void PumpEvents() override;
   bool CancelRequested() override;
   // Cancel pressed, or the program asked to end, during long work.

@@ -18,10 +18,14 @@ std::string EntriesExported(std::size_t writtenDisks, const std::string& outputF
 
 }  // namespace
 
-std::string DiskTitle(std::string_view path) {
+std::string DiskTitle(std::string_view path, std::string_view readError) {
   std::string title = "Directory Structure - \"";
   title += FileNamePart(path);
   title += '"';
+  if (!readError.empty()) {
+    title += " - read error at ";
+    title += readError;
+  }
   return title;
 }
 

@@ -45,7 +45,9 @@ inline constexpr std::string_view kDonationButton = "Donation";
 // shows, "Directory Structure - \"<file name>\"", and the queue's frame counts
 // the disks, "D64 files in process queue (N)" ("Current D64 files in process
 // queue: N" while a list is imported; kQueueFrame again once emptied).
-std::string DiskTitle(std::string_view path);
+// A directory that could not be read whole says where and why after the name
+// ("... - read error at 18/4: data block checksum error (23, READ ERROR)").
+std::string DiskTitle(std::string_view path, std::string_view readError = {});
 std::string QueueTitle(std::size_t count);
 std::string ImportQueueTitle(std::size_t count);
 

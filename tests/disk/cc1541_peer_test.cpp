@@ -72,8 +72,9 @@ PeerListing ParseListing(const std::string& text) {
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // Writes the files with cc1541 into a new image and returns cc1541's own listing of it.
-PeerListing WriteWithCc1541(const TempDir& dir, const std::string& image, const std::vector<PeerFile>& files) {
-  std::string command = "cc1541 -q -n 'PEER DISK' -i 'pd 2a'";
+PeerListing WriteWithCc1541(const TempDir& dir, const std::string& image, const std::vector<PeerFile>& files,
+                            const std::string& options = "") {
+  std::string command = "cc1541 -q -n 'PEER DISK' -i 'pd 2a' " + options;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string local = dir.File("file" + std::to_string(i));
     std::ofstream(local, std::ios::binary) << std::string(files[i].Size, static_cast<char>('a' + i));
@@ -107,17 +108,26 @@ const std::vector<PeerFile> kFiles = {
     {"BIGGER ONE", "PRG", 40000}, {"EXACT", "PRG", 254},      {"SIXTEEN CHARS!!!", "PRG", 255},
 };
 
-class Cc1541PeerTest : public ::testing::TestWithParam<const char*> {};
+struct PeerImage {
+  const char* Label;
+  const char* Extension;
+  const char* Options;  // cc1541's: -4 and -5 write 40 tracks with SpeedDOS's and DolphinDOS's BAM
+  int EmptyBlocksFree;  // as the drive counts an empty disk
+};
+
+void PrintTo(const PeerImage& p, std::ostream* os) { *os << p.Label; }
+
+class Cc1541PeerTest : public ::testing::TestWithParam<PeerImage> {};
 
 TEST_P(Cc1541PeerTest, ListsWhatCc1541Lists) {
   if (!HaveCc1541()) GTEST_SKIP() << "cc1541 is not installed (apt-get install cc1541)";
   TempDir dir("cc1541-peer");
-  const std::string image = dir.File(std::string("peer.") + GetParam());
+  const std::string image = dir.File(std::string("peer.") + GetParam().Extension);
   std::vector<PeerFile> files = kFiles;
   // Enough files to fill more than one directory sector.
   for (int i = 0; i < 12; ++i)
     files.push_back({"MORE" + std::to_string(i), "PRG", 500u * static_cast<unsigned>(i + 1)});
-  const PeerListing peer = WriteWithCc1541(dir, image, files);
+  const PeerListing peer = WriteWithCc1541(dir, image, files, GetParam().Options);
   ASSERT_EQ(peer.Entries.size(), files.size()) << "cc1541 listed something unexpected";
 
   DiskLoader loader;
@@ -126,19 +136,25 @@ TEST_P(Cc1541PeerTest, ListsWhatCc1541Lists) {
   EXPECT_EQ(OurEntries(listing), peer.Entries);
   int used = 0;
   for (const PeerEntry& e : peer.Entries) used += e.Blocks;
-  if (std::string(GetParam()) == "d81") {
-    // cc1541 fills the 1581's counts: its count and ours agree.
-    EXPECT_EQ(listing.BlocksFree, peer.BlocksFree);
-    EXPECT_EQ(listing.BlocksFree, 3160 - used);
-  } else {
-    // cc1541 leaves the second side's counts at 0 (its bitmaps are counted)
-    // and counts the second side's directory track, which a 1571 does not.
-    EXPECT_EQ(listing.BlocksFree, 1328 - used);
+  // cc1541 fills the 1541's and the 1581's counts, but leaves a D71's second
+  // side at 0 (its bitmaps are counted) and counts only tracks 1-35 of a
+  // 40-track disk, whose extra tracks' BAM the drive counts too.
+  EXPECT_EQ(listing.BlocksFree, GetParam().EmptyBlocksFree - used);
+  if (std::string(GetParam().Extension) != "d71") {
+    EXPECT_EQ(listing.BlocksFree, peer.BlocksFree + (std::string(GetParam().Options).empty() ? 0 : 5 * 17));
+  }
+  // cc1541 fills 0xA7-0xAA with 0xA0, as a 1541 does; the extra tracks' BAM is no text.
+  if (std::string(GetParam().Extension) == "d64") {
+    EXPECT_EQ(listing.HiddenText, "\u00A0\u00A0\u00A0\u00A0");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, Cc1541PeerTest, ::testing::Values("d71", "d81"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Formats, Cc1541PeerTest,
+                         ::testing::Values(PeerImage{"D64", "d64", "", 664}, PeerImage{"D71", "d71", "", 1328},
+                                           PeerImage{"D81", "d81", "", 3160},
+                                           PeerImage{"D64SpeedDos", "d64", "-4", 664 + 5 * 17},
+                                           PeerImage{"D64DolphinDos", "d64", "-5", 664 + 5 * 17}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace
 }  // namespace velmarine

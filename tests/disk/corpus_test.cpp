@@ -31,7 +31,8 @@ TEST(Corpus, EveryDiskLoadsWithWellFormedColumns) {
       EXPECT_GE(e.BlocksColumn.size(), 3u) << "entry " << k;
       EXPECT_LE(e.BlocksColumn.size(), 5u) << "entry " << k;
       EXPECT_EQ(e.NameColumn.size(), 18u) << "entry " << k;
-      EXPECT_EQ(e.TypeColumn.size(), 4u) << "entry " << k;
+      // "PRG " or "PRG<"; an unclosed file's "*" comes before the letters.
+      EXPECT_EQ(e.TypeColumn.size(), 4u + TypeColumnLead(e.TypeColumn)) << "entry " << k;
     }
   }
 }
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CorpusCase{"gd64v2991e2.d64", 25, "050.052.055", nullptr, nullptr},
                       CorpusCase{"tsbneo-250930.d64", 71, "053.050.052", "TSB", "UNDER THE RE.ART"},
                       CorpusCase{"cbm1520-programs.d64", 34, "054.048.054", "0 COLOURED TEXT", "POKE PEEK 3"},
-                      CorpusCase{"mm-directory-art-02.d64", 0, "", nullptr, nullptr}),
+                      CorpusCase{"mm-directory-art-02.d64", 41, "", nullptr, nullptr}),
     [](const auto& info) {
       std::string name = info.param.file;
       name.resize(name.size() - 4);

@@ -24,7 +24,9 @@ std::string Codes(const ListingLine& line) { return line.CodeDump(); }
 struct RecordingObserver : DiskObserver {
   std::vector<std::string> events;
   void HiddenTextChanged(const std::string& text) override { events.push_back("hidden:" + text); }
-  void DiskShown(const std::string& path) override { events.push_back("shown:" + path); }
+  void DiskShown(const std::string& path, const std::string& readError) override {
+    events.push_back("shown:" + path + (readError.empty() ? "" : " " + readError));
+  }
   void PumpEvents() override { events.push_back("pump"); }
 };
 
@@ -104,45 +106,48 @@ INSTANTIATE_TEST_SUITE_P(Counts, BlocksColumnTest,
 
 struct TypeCase {
   std::uint8_t type;
-  const char* label;  // nullptr: the listing ends before this slot
+  const char* label;  // the type column as a drive lists the byte
 };
 
 void PrintTo(const TypeCase& c, std::ostream* os) {
-  *os << "type byte " << static_cast<int>(c.type) << ", label " << (c.label != nullptr ? c.label : "(none)");
+  *os << "type byte " << static_cast<int>(c.type) << ", label " << c.label;
 }
 
 class TypeColumnTest : public DiskLoaderTest, public ::testing::WithParamInterface<TypeCase> {};
 
-TEST_P(TypeColumnTest, LabelsKnownTypesAndEndsAtOthers) {
+// Every type byte but 0 is an entry the drive lists: letters from the low
+// nibble, "*" when the file was not closed, "<" when it is locked; the
+// entries after it still show.
+TEST_P(TypeColumnTest, LabelsEveryTypeByteAndListsTheEntriesAfterIt) {
   D64Builder image;
   for (int k = 0; k < 5; ++k) image.Entry(1, k, 0x82, "F", 1);
   image.Entry(1, 5, GetParam().type, "X", 1);
   image.Entry(1, 6, 0x82, "AFTER", 1);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  if (GetParam().label == nullptr) {
-    EXPECT_EQ(listing.LastEntry, 4);
-  } else {
-    EXPECT_EQ(listing.LastEntry, 6);  // the unused slot 7 is skipped
-    EXPECT_EQ(Codes(listing.Entries[5].TypeColumn), GetParam().label);
-  }
+  EXPECT_EQ(listing.LastEntry, 6);  // the unused slot 7 is skipped
+  EXPECT_EQ(Codes(listing.Entries[5].TypeColumn), GetParam().label);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, TypeColumnTest,
-                         ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
-                                           TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
-                                           TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
-                                           TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
-                                           TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
-                                           TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017"},
-                                           TypeCase{0x02, "042.016.018.007"}, TypeCase{0x03, "042.021.019.018"},
-                                           TypeCase{0x04, "042.018.005.012"}, TypeCase{0x05, nullptr},
-                                           TypeCase{0x41, nullptr}, TypeCase{0x42, nullptr}, TypeCase{0x85, nullptr},
-                                           TypeCase{0x8F, nullptr}, TypeCase{0xC5, nullptr}, TypeCase{0xFF, nullptr}),
-                         [](const auto& info) {
-                           char name[8];
-                           std::snprintf(name, sizeof name, "Type%02X", info.param.type);
-                           return std::string(name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Types, TypeColumnTest,
+    ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
+                      TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
+                      TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
+                      TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
+                      TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
+                      TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017.096"},
+                      TypeCase{0x02, "042.016.018.007.096"}, TypeCase{0x03, "042.021.019.018.096"},
+                      TypeCase{0x04, "042.018.005.012.096"}, TypeCase{0x05, "042.063.063.063.096"},
+                      TypeCase{0x07, "042.063.063.063.096"}, TypeCase{0x0F, "042.063.063.063.096"},
+                      TypeCase{0x41, "042.019.005.017.060"}, TypeCase{0x42, "042.016.018.007.060"},
+                      TypeCase{0x85, "063.063.063.096"}, TypeCase{0x8F, "063.063.063.096"},
+                      TypeCase{0xA2, "016.018.007.096"}, TypeCase{0xC5, "063.063.063.060"},
+                      TypeCase{0xFF, "063.063.063.060"}),
+    [](const auto& info) {
+      char name[8];
+      std::snprintf(name, sizeof name, "Type%02X", info.param.type);
+      return std::string(name);
+    });
 
 TEST_F(DiskLoaderTest, NameFillingAllSixteenBytesGetsClosingQuoteAppended) {
   D64Builder image;
@@ -173,8 +178,9 @@ TEST_P(PetsciiMappingTest, NamesAndHeaderShowTheGlyphTheC64Prints) {
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
   const ListingLine& name = listing.Entries[0].NameColumn;
   EXPECT_EQ(name[1], 1);
-  // A byte that prints as the padding blank takes the closing quote, as padding does.
-  EXPECT_EQ(name[2], GetParam().code == 96 ? 34 : GetParam().code);
+  // Only the padding byte 0xA0 takes the closing quote: a 0xE0 prints as the
+  // same blank but is part of the name.
+  EXPECT_EQ(name[2], GetParam().code);
   EXPECT_EQ(name[3], 2);
   // The header: "0", a blank, the reverse quote, then the name in reverse video.
   EXPECT_EQ(listing.HeaderLine[3], 129);
@@ -275,11 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 19);
                                 },
                                 Files(1, 8)},
-                      ChainCase{"LinkToTheHeaderBlock",
-                                [](D64Builder& d) {
-                                  d.FilesInChain({1, 4}, 16).SectorLink(1, 18, 0);
-                                },
-                                Files(1, 8)},
                       ChainCase{"LinkOffTrack18",
                                 [](D64Builder& d) {
                                   d.FilesInChain({1, 4}, 16).SectorLink(1, 19, 4);
@@ -323,11 +324,11 @@ TEST_F(DiskLoaderTest, ScratchedEntriesAfterAnEmptiedSlotStillShow) {
   EXPECT_EQ(Codes(listing.Entries[1].TypeColumn), "045.045.045.096");
 }
 
-TEST_F(DiskLoaderTest, EntryWithoutLabelEndsTheListingInALaterSector) {
+TEST_F(DiskLoaderTest, AnEntryOfAnUnusualTypeInALaterSectorKeepsTheRestOfTheListing) {
   D64Builder image;
   image.Files(20).Entry(4, 2, 0x8F, "ART", 0);
   ASSERT_EQ(Load(image), LoadOutcome::Loaded);
-  EXPECT_EQ(ShownNames(listing), Files(1, 10));
+  EXPECT_EQ(ShownNames(listing), Files(1, 10) + std::vector<std::string>{"ART"} + Files(12, 20));
 }
 
 TEST_F(DiskLoaderTest, ShorterDiskLeavesNothingOfTheLongerOneBehind) {

@@ -116,7 +116,7 @@ TEST_F(ImageFormatsTest, D81ListsAll296EntriesOfItsDirectoryTrack) {
   EXPECT_EQ(listing.Entries[295].BlocksColumn.CodeDump(), "050.057.054");
 }
 
-TEST_F(ImageFormatsTest, D81ListsPartitionsAsCbmWhereAD64EndsItsListing) {
+TEST_F(ImageFormatsTest, D81ListsPartitionsAsCbm) {
   D81Builder d81;
   d81.Entry(3, 0, 0x82, "BOOT", 3).Entry(3, 1, 0x85, "PART", 120).Entry(3, 2, 0xC5, "LOCKED", 40);
   d81.Entry(3, 3, 0x05, "OPEN", 1).FreeCount(41, 0);
@@ -124,11 +124,11 @@ TEST_F(ImageFormatsTest, D81ListsPartitionsAsCbmWhereAD64EndsItsListing) {
   ASSERT_EQ(listing.LastEntry, 3);
   EXPECT_EQ(listing.Entries[1].TypeColumn.CodeDump(), "003.002.013.096");  // CBM
   EXPECT_EQ(listing.Entries[2].TypeColumn.CodeDump(), "003.002.013.060");  // CBM<
-  EXPECT_EQ(listing.Entries[3].TypeColumn.CodeDump(), "042.003.002.013");  // *CBM
+  EXPECT_EQ(listing.Entries[3].TypeColumn.CodeDump(), "042.003.002.013.096");  // *CBM
   EXPECT_EQ(listing.BlocksFree, 3120);
 }
 
-TEST_F(ImageFormatsTest, D81ChainEndsAtALinkLeavingTrack40OrALoop) {
+TEST_F(ImageFormatsTest, D81ChainEndsAtALoopOrAnEmptySectorOffTrack40) {
   D81Builder d81;
   d81.Files(24).SectorLink(5, 40, 3);  // the third sector links back to the first
   ASSERT_EQ(Load(d81.Bytes(), "loop.d81"), LoadOutcome::Loaded);

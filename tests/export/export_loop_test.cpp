@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, HeldExport,
 class RecordingObserver : public DiskObserver {
  public:
   void HiddenTextChanged(const std::string& text) override { hidden.push_back(text); }
-  void DiskShown(const std::string& path) override { shown.push_back(path); }
+  void DiskShown(const std::string& path, const std::string& /*readError*/) override { shown.push_back(path); }
   std::vector<std::string> hidden;
   std::vector<std::string> shown;
 };

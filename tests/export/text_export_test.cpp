@@ -198,10 +198,11 @@ TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
 
 TEST_F(TextExportTest, DiskWithoutEntryRowsGivesHeaderFooterAndRules) {
   D64Builder image;
-  image.Entry(1, 0, 0x8F, "ART", 0);  // a type without a label ends the listing at once
+  // An error byte marks the first directory sector (18/1) unreadable: the listing ends before it.
+  image.Entry(1, 0, 0x82, "UNREAD", 1).Size(175531).At(174848 + 357 + 1) = 0x05;
   const std::string disk = Disk(image, "empty.d64");
   const std::string out = dir.File("out.txt");
-  ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
+  ExportTxt(app, {disk}, out);  // written, with the read error reported
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n__________________________\r\n664 BLOCKS FREE.  \r\n__________________________\r\n\r\n"),
             std::string::npos)

@@ -38,5 +38,23 @@ TEST_F(ImageFormatsWindowTest, DroppedImagesOfEveryFormatAreQueuedAndShown) {
   EXPECT_EQ(controller.App().Listing.BlocksFree, 3160);
 }
 
+// A directory sector that does not read (a G64's checksum, or the error
+// byte of a D64 that has them) is named in the view's caption.
+TEST_F(ImageFormatsWindowTest, ADiskReadOnlyInPartSaysWhereInTheCaption) {
+  test::D64Builder d64;
+  d64.Files(20).Size(175531).At(174848 + 357 + 4) = 0x05;  // 18/4
+  const std::string marked = d64.WriteTo(dir.File("marked.d64"));
+  const std::string g64 = test::G64Builder::FromD64(test::D64Builder().Files(20).Bytes())
+                              .Fault(4, test::GcrFault::DataChecksum)
+                              .WriteTo(dir.File("bad.g64"));
+  for (const std::string& path : {marked, g64}) {
+    controller.HandleDrop({path});
+    EXPECT_EQ(view.text[WidgetId::ContentsFrame],
+              "Directory Structure - \"" + path.substr(path.rfind('/') + 1) +
+                  "\" - read error at 18/4: data block checksum error (23, READ ERROR)");
+    EXPECT_EQ(controller.App().Listing.LastEntry, 7);
+  }
+}
+
 }  // namespace
 }  // namespace velmarine

@@ -12,6 +12,11 @@ TEST(WindowTitles, NameTheFilePartOfTheDiskShown) {
   EXPECT_EQ(window_texts::DiskTitle("/c64/games.zip/Elite/elite.d64"), "Directory Structure - \"elite.d64\"");
 }
 
+TEST(WindowTitles, SayWhereADirectoryCouldNotBeReadPast) {
+  EXPECT_EQ(window_texts::DiskTitle("/c64/bad.d64", "18/4: data block checksum error (23, READ ERROR)"),
+            "Directory Structure - \"bad.d64\" - read error at 18/4: data block checksum error (23, READ ERROR)");
+}
+
 TEST(WindowTitles, CountTheQueueWhileAddingAndWhileImporting) {
   EXPECT_EQ(window_texts::QueueTitle(2), "D64 files in process queue (2)");
   EXPECT_EQ(window_texts::QueueTitle(0), "D64 files in process queue (0)");
