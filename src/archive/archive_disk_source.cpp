@@ -2,24 +2,48 @@
 
 #include <sys/stat.h>
 
+#include <unordered_map>
+
 #include "archive/archive_name.h"
 
 namespace velmarine {
 
 namespace {
 
-// A hard link's data is that of its target, read earlier in the same archive:
-// read in a pass of its own, so that the pass in hand keeps its place.
-LoadOutcome ReadHardLinkTarget(const std::string& archive, const std::string& target, ImageRegion& region) {
+LoadOutcome FailureOf(const ArchiveReader& reader) {
+  return reader.FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
+}
+
+// A hard link's data is that of the file its target named where the link
+// stands: the member whose data the target had then, through the links before
+// it (c to b to a reads a), as tar extracts them. One pass up to the link finds
+// that member, another reads it, so that the pass in hand keeps its place.
+LoadOutcome ReadHardLinkTarget(const std::string& archive, std::size_t link, const std::string& target,
+                               ImageRegion& region) {
+  std::size_t source = 0;
+  {
+    ArchiveReader reader(archive);
+    std::unordered_map<std::string, std::size_t> dataOf;  // by path: the member whose data it names
+    ArchiveMember member;
+    for (std::size_t at = 0; at < link && reader.Next(member); ++at) {
+      const auto linked = member.HardLinkTarget.empty() ? dataOf.end() : dataOf.find(member.HardLinkTarget);
+      if (linked != dataOf.end() && member.Size <= 0)
+        dataOf.insert_or_assign(member.Path, linked->second);
+      else if (member.RegularFile && (member.HardLinkTarget.empty() || member.Size > 0))
+        dataOf.insert_or_assign(member.Path, at);
+      else
+        dataOf.erase(member.Path);
+    }
+    if (reader.Failed()) return FailureOf(reader);
+    const auto found = dataOf.find(target);
+    if (found == dataOf.end()) return LoadOutcome::Unreadable;
+    source = found->second;
+  }
   ArchiveReader reader(archive);
   ArchiveMember member;
-  while (reader.Next(member)) {
-    if (member.Path != target) continue;
-    if (!member.RegularFile || !member.HardLinkTarget.empty()) return LoadOutcome::Unreadable;
-    return reader.ReadMember(member, region);
-  }
-  if (reader.Failed()) return reader.FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
-  return LoadOutcome::Unreadable;
+  for (std::size_t at = 0; reader.Next(member); ++at)
+    if (at == source) return reader.ReadMember(member, region);
+  return reader.Failed() ? FailureOf(reader) : LoadOutcome::Unreadable;
 }
 
 }  // namespace
@@ -34,6 +58,7 @@ struct ArchiveDiskSource::OpenArchive {
   struct timespec Modified {};
   std::unique_ptr<ArchiveReader> Reader;
   std::unordered_set<std::string> Passed;
+  std::size_t Members = 0;  // the members the reader has gone past
   bool Ended = false;
 
   bool Is(const std::string& path, const struct stat& st) const {
@@ -100,6 +125,7 @@ LoadOutcome ArchiveDiskSource::ReadRegion(const std::string& path, ImageRegion& 
 LoadOutcome ArchiveDiskSource::WalkTo(OpenArchive& open, const std::string& inner, ImageRegion& region) {
   ArchiveMember member;
   while (open.Reader->Next(member)) {
+    ++open.Members;
     open.Passed.insert(member.Path);
     if (expected_.empty() && member.Path != inner) continue;
     const std::string path = ArchiveDiskName(open.Path, member.Path);
@@ -111,10 +137,11 @@ LoadOutcome ArchiveDiskSource::WalkTo(OpenArchive& open, const std::string& inne
     HeldDisk held{std::make_unique<ImageRegion>()};
     held.Region->Reset(FormatToRead(member.Path));
     held.Outcome = Read(open, member, *held.Region);
+    // A disk held for later keeps only what its listing reads, not its whole image.
+    if (held.Outcome == LoadOutcome::Loaded) KeepListedBytes(*held.Region);
     held_[path].push_back(std::move(held));
   }
-  if (open.Reader->Failed())
-    return open.Reader->FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
+  if (open.Reader->Failed()) return FailureOf(*open.Reader);
   open.Ended = true;
   return LoadOutcome::NotFound;
 }
@@ -123,7 +150,7 @@ LoadOutcome ArchiveDiskSource::Read(OpenArchive& open, const ArchiveMember& memb
   if (member.Directory) return LoadOutcome::IsDirectory;
   if (!member.RegularFile) return LoadOutcome::Unreadable;
   if (!member.HardLinkTarget.empty() && member.Size <= 0)
-    return ReadHardLinkTarget(open.Path, member.HardLinkTarget, region);
+    return ReadHardLinkTarget(open.Path, open.Members - 1, member.HardLinkTarget, region);
   return open.Reader->ReadMember(member, region);
 }
 

@@ -215,17 +215,26 @@ LoadOutcome ArchiveReader::CheckSingleGzip() {
   return LoadOutcome::DamagedArchive;
 }
 
+std::string LinkWithoutTargetText(const ArchiveMember& member) {
+  return "a hard link to " + member.HardLinkTarget + ", which no member before it holds";
+}
+
 ArchiveMembers ReadArchiveMembers(const std::string& path) {
   ArchiveMembers result;
   ArchiveReader reader(path);
   ArchiveMember member;
-  std::unordered_map<std::string, std::int64_t> sizes;  // of the regular files met, by path
+  // The size of the file each path names so far, as tar would have extracted them.
+  std::unordered_map<std::string, std::int64_t> sizes;
   while (reader.Next(member)) {
     if (!member.HardLinkTarget.empty() && member.Size <= 0) {
       const auto target = sizes.find(member.HardLinkTarget);
-      member.Size = target != sizes.end() ? target->second : 0;
+      member.LinksToNothing = target == sizes.end();
+      member.Size = member.LinksToNothing ? 0 : target->second;
     }
-    if (member.RegularFile) sizes.emplace(member.Path, member.Size);
+    if (member.RegularFile && !member.LinksToNothing)
+      sizes.insert_or_assign(member.Path, member.Size);
+    else
+      sizes.erase(member.Path);
     result.Members.push_back(member);
   }
   if (reader.Failed()) {

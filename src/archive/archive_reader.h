@@ -22,6 +22,9 @@ struct ArchiveMember {
   bool Encrypted = false;
   bool Sparse = false;         // stored with holes (tar -S); Size is the whole file's
   std::string HardLinkTarget;  // a tar hard link: the earlier member whose data it shares
+  // A hard link without data of its own whose target is no file before it
+  // (tar cannot extract it either); set by ReadArchiveMembers.
+  bool LinksToNothing = false;
 };
 
 // Reads an archive member by member, front to back, with libarchive; the
@@ -72,12 +75,17 @@ class ArchiveReader {
 };
 
 // Every member of an archive, in the archive's order, or why it cannot be read.
-// A hard link's Size is its target's.
+// A hard link's Size is that of the file its target names where the link
+// stands (through links before it, as tar extracts them); a link to no file
+// before it is LinksToNothing.
 struct ArchiveMembers {
   std::vector<ArchiveMember> Members;
   std::string Error;  // empty when the whole archive was read
   bool Ok() const { return Error.empty(); }
 };
 ArchiveMembers ReadArchiveMembers(const std::string& path);
+
+// Why a LinksToNothing member cannot be read: "a hard link to x.d64, which no member before it holds".
+std::string LinkWithoutTargetText(const ArchiveMember& member);
 
 }  // namespace velmarine

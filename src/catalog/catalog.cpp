@@ -1,7 +1,9 @@
 #include "catalog/catalog.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace velmarine::catalog {
 
@@ -64,59 +67,181 @@ CREATE INDEX entries_by_name ON entries(name_id, disk_id, slot, type, blocks);
 )sql",
 };
 
-Status Migrate(Connection& db, int from) {
-  for (int version = from; version < kSchemaVersion; ++version) {
-    if (Status s = db.Execute("BEGIN IMMEDIATE"); !s) return s;
+// Describes the connection's error now, before a rollback clears it.
+Status Described(Connection& db, const std::string& path) { return Status::Failure(DescribeDatabaseError(db, path)); }
+
+// Takes the catalogue from its version up to this one's, a step a
+// transaction. The version is read again once the write lock is held: a
+// command that opened the file at the same time may have taken the step.
+Status Migrate(Connection& db, const std::string& path) {
+  for (;;) {
+    if (Status s = db.Execute("BEGIN IMMEDIATE"); !s) return Described(db, path);
+    const Result<std::int64_t> now = db.QueryInteger("PRAGMA user_version");
+    if (!now) {
+      Status failed = Described(db, path);
+      (void)db.Execute("ROLLBACK");
+      return failed;
+    }
+    const int version = static_cast<int>(*now);
+    if (version >= kSchemaVersion || version < 0) return db.Execute("COMMIT") ? Status{} : Described(db, path);
     Status step = db.Execute(kMigrations[version]);
     if (step) step = db.Execute("PRAGMA user_version = " + std::to_string(version + 1));
     if (step) step = db.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
     if (step) step = db.Execute("COMMIT");
     if (!step) {
+      Status failed = Described(db, path);  // the first error, not the rollback's
       (void)db.Execute("ROLLBACK");
-      return step;
+      return failed;
     }
   }
-  return {};
 }
 
-// Makes the file and its folder; a file that is there already is kept.
-Status CreateEmptyFile(const std::string& path) {
+// Makes the file and its folder; false in `made` when another update made it first.
+Status CreateEmptyFile(const std::string& path, bool& made) {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  made = fd >= 0;
+  if (fd < 0 && errno == EEXIST) return {};
   if (fd < 0) return Status::Failure("cannot create " + path + ": " + std::strerror(errno), errno);
   ::close(fd);
   return {};
 }
 
+// The tables, their columns and the indexes of a catalogue, as one text.
+constexpr const char* kSchemaShape = R"sql(
+SELECT group_concat(shape, ';') FROM (
+  SELECT m.type || ' ' || m.name || ' ' || m.tbl_name || '(' || coalesce(CASE m.type
+    WHEN 'table' THEN (SELECT group_concat(c.name || ' ' || c.type || ' ' || c."notnull" || ' ' || c.pk, ',')
+                       FROM pragma_table_info(m.name) c)
+    ELSE (SELECT group_concat(coalesce(c.name, '') || ' ' || c."desc", ',') FROM pragma_index_xinfo(m.name) c
+          WHERE c.key) END, '') || ')' AS shape
+  FROM sqlite_schema m WHERE m.type IN ('table', 'index') ORDER BY m.name))sql";
+
+// The shape of a catalogue of `version`, made by its steps in memory.
+Result<std::string> ShapeOfVersion(int version) {
+  Result<Connection> memory = Connection::Open(":memory:", Connection::Mode::Create);
+  if (!memory) return Result<std::string>::Failure(memory.Error);
+  for (int step = 0; step < version; ++step)
+    if (Status s = memory->Execute(kMigrations[step]); !s) return s;
+  return memory->QueryText(kSchemaShape);
+}
+
 Status CheckCatalogue(Connection& db, const std::string& path, int& version) {
   const Result<std::int64_t> id = db.QueryInteger("PRAGMA application_id");
-  if (!id) return Status::Failure(DescribeDatabaseError(db, path));
+  if (!id) return Described(db, path);
   const Result<std::int64_t> user = db.QueryInteger("PRAGMA user_version");
-  if (!user) return Status::Failure(DescribeDatabaseError(db, path));
+  if (!user) return Described(db, path);
   if (*id != kApplicationId) return Status::Failure(path + " is not a Velmarine catalogue; it is left as it is");
-  version = static_cast<int>(*user);
-  if (version > kSchemaVersion)
-    return Status::Failure(path + " is a catalogue of a newer Velmarine (version " + std::to_string(version) +
+  if (*user > kSchemaVersion)
+    return Status::Failure(path + " is a catalogue of a newer Velmarine (version " + std::to_string(*user) +
                            "; this one reads up to " + std::to_string(kSchemaVersion) + "); it is left as it is");
-  // Reading the schema finds a damaged first page.
-  if (!db.QueryInteger("SELECT count(*) FROM sqlite_schema")) return Status::Failure(DescribeDatabaseError(db, path));
+  // Version 0 is never committed: the first step writes the version with the id.
+  if (*user < 1)
+    return Status::Failure(path + " is damaged (its schema version is " + std::to_string(*user) + ", not 1 to " +
+                           std::to_string(kSchemaVersion) + "); it is left as it is");
+  version = static_cast<int>(*user);
+  // Reading the schema finds a damaged first page; its shape, a table
+  // dropped or changed.
+  const Result<std::string> shape = db.QueryText(kSchemaShape);
+  if (!shape) return Described(db, path);
+  const Result<std::string> expected = ShapeOfVersion(version);
+  if (!expected) return Status::Failure(path + ": " + expected.Error);
+  if (*shape != *expected)
+    return Status::Failure(path + " is damaged (its tables are not those of a version " + std::to_string(version) +
+                           " catalogue); it is left as it is");
   return {};
+}
+
+// SQLite's own check of every page, before an update writes any.
+Status CheckPages(Connection& db, const std::string& path) {
+  const Result<std::string> verdict = db.QueryText("PRAGMA quick_check(1)");
+  if (!verdict) return Described(db, path);
+  if (*verdict == "ok") return {};
+  // "*** in database main ***" and a line for the first fault: the fault.
+  std::string fault = *verdict;
+  if (const std::size_t line = fault.rfind('\n'); line != std::string::npos) fault.erase(0, line + 1);
+  return Status::Failure(path + " is damaged (" + fault + "); it is left as it is");
+}
+
+// Claims the catalogue for an update, waiting while another update holds it.
+Result<UpdateClaim> ClaimForUpdate(const std::string& path, const UpdateWait& wait) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Result<UpdateClaim>::Failure("cannot open " + path + ": " + std::strerror(errno));
+  UpdateClaim claim(fd);
+  const auto deadline = std::chrono::steady_clock::now() + wait.Longest;
+  bool told = false;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Result<UpdateClaim>::Failure("cannot lock " + path + ": " + std::strerror(errno));
+    if (std::chrono::steady_clock::now() >= deadline) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait.Longest).count();
+      return Result<UpdateClaim>::Failure("another update of " + path + " still runs after " + std::to_string(seconds) +
+                                          " s of waiting; nothing was written");
+    }
+    if (!told && wait.Waiting) wait.Waiting();
+    told = true;
+    const struct timespec pause { 0, 50 * 1000 * 1000 };
+    ::nanosleep(&pause, nullptr);
+  }
+  return claim;
+}
+
+bool HasWriteAheadLog(const std::string& path) {
+  struct stat info {};
+  return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
 }
 
 }  // namespace
 
-std::string DefaultCatalogPath() {
-  const char* data = std::getenv("XDG_DATA_HOME");
+Result<std::string> CatalogPathFrom(const char* xdgDataHome, const char* home, const char* passwdHome) {
+  const auto absolute = [](const char* value) { return value != nullptr && value[0] == '/'; };
+  const auto folder = [](std::string path, const char* below) {
+    while (path.ends_with('/')) path.pop_back();
+    return path + below;
+  };
   std::string base;
-  if (data != nullptr && data[0] == '/') {
-    base = data;
+  if (absolute(xdgDataHome)) {
+    base = folder(xdgDataHome, "");
+  } else if (absolute(home)) {
+    base = folder(home, "/.local/share");
+  } else if (absolute(passwdHome)) {
+    base = folder(passwdHome, "/.local/share");
   } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.local/share";
+    return Result<std::string>::Failure(
+        "no home folder for the catalogue (neither XDG_DATA_HOME nor HOME is an absolute path, and the user has no "
+        "home in the passwd file); name one with --db");
   }
   return base + "/velmarine/catalog.sqlite";
+}
+
+Result<std::string> DefaultCatalogPath() {
+  const char* passwdHome = nullptr;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    passwdHome = found->pw_dir;
+  return CatalogPathFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwdHome);
+}
+
+UpdateClaim::~UpdateClaim() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+UpdateClaim& UpdateClaim::operator=(UpdateClaim&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool OpensReadOnly(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  return ::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0;
 }
 
 std::string DescribeDatabaseError(Connection& db, const std::string& path) {
@@ -132,44 +257,66 @@ std::string DescribeDatabaseError(Connection& db, const std::string& path) {
   }
 }
 
-Result<Catalog> Catalog::Open(const std::string& path, Access access) {
+Result<Catalog> Catalog::Open(const std::string& path, Access access, const UpdateWait& wait) {
   struct stat info {};
   bool created = false;
   if (::stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) return Result<Catalog>::Failure("cannot open " + path + ": " + std::strerror(errno));
     if (access == Access::Read)
       return Result<Catalog>::Failure("no catalogue at " + path + "; velmarine-cli catalog update makes one");
-    if (Status s = CreateEmptyFile(path); !s) return s;
-    created = true;
+    if (Status s = CreateEmptyFile(path, created); !s) return s;
   } else if (!S_ISREG(info.st_mode)) {
     return Result<Catalog>::Failure(path + " is not a Velmarine catalogue (not a regular file)");
   }
-  Result<Connection> opened = Connection::Open(path, false);
+  UpdateClaim claim;
+  if (access == Access::Update) {
+    Result<UpdateClaim> claimed = ClaimForUpdate(path, wait);
+    if (!claimed) {
+      if (created) ::unlink(path.c_str());  // only the empty file this call made
+      return Result<Catalog>::Failure(claimed.Error);
+    }
+    claim = std::move(*claimed);
+  }
+  const bool readOnly = access == Access::Read && OpensReadOnly(path);
+  Result<Connection> opened =
+      Connection::Open(path, readOnly ? Connection::Mode::ReadOnly : Connection::Mode::ReadWrite);
   if (!opened) return Result<Catalog>::Failure("cannot open " + path + ": " + opened.Error);
   Connection db = std::move(*opened);
   int version = 0;
   Status checked = created ? Status{} : CheckCatalogue(db, path, version);
-  // A catalogue of an older Velmarine is brought up to this one's schema
-  // first, whatever the access: the step is one transaction.
-  if (checked && !created && version < kSchemaVersion) {
-    checked = Migrate(db, version);
-    if (!checked) checked = Status::Failure(DescribeDatabaseError(db, path));
-    version = kSchemaVersion;
+  // SQLite reads a WAL catalogue it cannot write only with its shared-memory
+  // file; where it can make none (read-only media), the file is read as
+  // immutable, unless a log beside it holds changes the file lacks.
+  if (!checked && readOnly && !HasWriteAheadLog(path)) {
+    Result<Connection> immutable = Connection::Open(path, Connection::Mode::Immutable);
+    if (immutable) {
+      Status again = CheckCatalogue(*immutable, path, version);
+      if (again) {
+        db = std::move(*immutable);
+        checked = std::move(again);
+      }
+    }
   }
+  // An update checks every page before it writes one.
+  if (checked && !created && access == Access::Update) checked = CheckPages(db, path);
+  // A catalogue of an older Velmarine is brought up to this one's schema
+  // first, whatever the access, when it can be written: each step is one
+  // transaction. One that cannot be written is read as it is.
+  if (checked && !created && !readOnly && version < kSchemaVersion) checked = Migrate(db, path);
   if (checked && access == Access::Update) {
     // An update writes its indexes from a page cache of up to 256 MB and
     // checkpoints every 64 MB of log: with SQLite's defaults (2 MB, 4 MB) it
     // spent most of its time writing the same pages again.
     checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -262144; "
                          "PRAGMA wal_autocheckpoint = 16384");
-    if (checked) checked = Migrate(db, version);
-    if (!checked) checked = Status::Failure(DescribeDatabaseError(db, path));
+    if (!checked) checked = Described(db, path);
+    if (checked) checked = Migrate(db, path);
   }
   if (!checked) {
     if (created) ::unlink(path.c_str());  // only the empty file this call made
     return checked;
   }
-  return Catalog(std::move(db), path);
+  return Catalog(std::move(claim), std::move(db), path, readOnly);
 }
 
 }  // namespace velmarine::catalog

@@ -164,6 +164,10 @@ Result<Matches> MatchInSnapshot(Catalog& catalog, const SearchQuery& query) {
       disk.Identity = {disks.Integer(2), disks.Integer(3), static_cast<std::uint64_t>(disks.Integer(4))};
     }
     if (disks.Failed()) return failed();
+    // An entry of a disk the table does not hold: a damaged page lost it.
+    if (disk.Path.empty())
+      return Result<Matches>::Failure(catalog.Path() + " is damaged (entries of disk " + std::to_string(disk.Id) +
+                                      ", which is not there); it is left as it is");
     disks.Reset();
   }
   // Disks by path, then entries by their disk's place and slot.
@@ -289,9 +293,12 @@ Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKe
 Result<CatalogStats> StatsOf(Catalog& catalog) {
   Connection& db = catalog.Db();
   CatalogStats stats;
+  // The first failure, described before another statement clears it.
+  std::string failure;
   const auto count = [&](const char* sql, std::int64_t& into) {
     const Result<std::int64_t> n = db.QueryInteger(sql);
     if (n) into = *n;
+    if (!n) failure = DescribeDatabaseError(db, catalog.Path());
     return n.Ok();
   };
   bool ok = count("SELECT count(*) FROM disks", stats.Disks) && count("SELECT count(*) FROM entries", stats.Entries) &&
@@ -304,7 +311,8 @@ Result<CatalogStats> StatsOf(Catalog& catalog) {
                   stats.DirectoryGroups);
   Statement formats(db, "SELECT format, count(*) FROM disks GROUP BY format ORDER BY count(*) DESC, format");
   while (ok && formats.Step()) stats.Formats.emplace_back(std::string(formats.Text(0)), formats.Integer(1));
-  if (!ok || formats.Failed()) return Result<CatalogStats>::Failure(DescribeDatabaseError(db, catalog.Path()));
+  if (ok && formats.Failed()) failure = DescribeDatabaseError(db, catalog.Path());
+  if (!failure.empty()) return Result<CatalogStats>::Failure(failure);
   for (const std::string& file : {catalog.Path(), catalog.Path() + "-wal"}) {
     struct stat info {};
     if (::stat(file.c_str(), &info) == 0) stats.FileBytes += info.st_size;

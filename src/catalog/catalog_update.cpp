@@ -32,6 +32,7 @@ class Updater {
   bool Written();
   bool Store(DiskRecord& record, bool isNew);
   bool Skip(const std::string& path, std::string_view reason);
+  bool Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored);
   bool RemoveVanished(const UpdateInputs& inputs);
   bool Fail() {
     report_.Error = DescribeDatabaseError(catalog_.Db(), catalog_.Path());
@@ -74,6 +75,33 @@ bool Updater::Skip(const std::string& path, std::string_view reason) {
   return true;
 }
 
+// Whether a disk that cannot be read is no disk any more (gone, cut short,
+// a folder or a pipe now), rather than one that could not be read this time.
+bool NoLongerADisk(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::NotFound:
+    case LoadOutcome::IsDirectory:
+    case LoadOutcome::TooSmall:
+    case LoadOutcome::NotRegular:
+    case LoadOutcome::NotD71:
+    case LoadOutcome::NotD81:
+    case LoadOutcome::NotG64:
+    case LoadOutcome::NotT64: return true;
+    default: return false;
+  }
+}
+
+// A disk the loader declined, with its reason; one the catalogue holds that
+// is no disk any more is removed from it.
+bool Updater::Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored) {
+  if (!stored || !NoLongerADisk(outcome)) return Skip(path, DescribeOutcome(outcome));
+  if (!writer_.InBatch() && !writer_.Begin()) return Fail();
+  if (!writer_.Remove(stored->Id)) return Fail();
+  ++report_.Removed;
+  Skip(path, std::string(DescribeOutcome(outcome)) + "; removed from the catalogue");
+  return Written();
+}
+
 // Counts a disk written and commits the batch when it is full.
 bool Updater::Written() {
   ++written_;
@@ -93,10 +121,17 @@ bool Updater::Store(DiskRecord& record, bool isNew) {
 
 bool Updater::Catalogue(const std::string& path) {
   const std::optional<Holder> holder = HolderOf(path);
-  if (!holder) return Skip(path, "not found");
+  if (!holder) {
+    // Not a regular file, nor in an archive that is one: the loader's reason.
+    const LoadOutcome why = reader_.ReadFile(path, record_);
+    const std::optional<StoredDisk> stored = writer_.Find(path);
+    if (writer_.FindFailed()) return Fail();
+    return Declined(path, why == LoadOutcome::Loaded ? LoadOutcome::NotFound : why, stored);
+  }
   if (!pendingInner_.empty() && holder->Archive != pendingArchive_.Archive && !FlushArchive()) return false;
   if (!holder->Archive.empty()) archivesListed_.insert(holder->Archive);
   const std::optional<StoredDisk> stored = writer_.Find(path);
+  if (writer_.FindFailed()) return Fail();
   if (stored && stored->Holder == holder->Identity) {
     ++report_.Unchanged;
     return true;
@@ -107,7 +142,7 @@ bool Updater::Catalogue(const std::string& path) {
     return true;
   }
   const LoadOutcome outcome = reader_.ReadFile(path, record_);
-  if (outcome != LoadOutcome::Loaded) return Skip(path, DescribeOutcome(outcome));
+  if (outcome != LoadOutcome::Loaded) return Declined(path, outcome, stored);
   record_.Path = path;
   record_.Archive.clear();
   record_.Holder = holder->Identity;
@@ -123,7 +158,10 @@ bool Updater::FlushArchive() {
   std::string error;
   reader_.ReadArchive(archive.Archive, wanted, error, [&](const DiskReader::MemberRead& read) {
     const std::string path = ArchiveDiskName(archive.Archive, read.Inner);
-    if (read.Outcome != LoadOutcome::Loaded) return Skip(path, DescribeOutcome(read.Outcome));
+    if (read.Outcome != LoadOutcome::Loaded) {
+      const std::optional<StoredDisk> stored = writer_.Find(path);
+      return ok = !writer_.FindFailed() ? Declined(path, read.Outcome, stored) : Fail();
+    }
     if (observer_.StopRequested()) {
       report_.Interrupted = true;
       return ok = false;

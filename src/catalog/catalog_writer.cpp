@@ -40,6 +40,7 @@ std::optional<StoredDisk> CatalogWriter::Find(const std::string& path) {
   if (find_.Step())
     found = StoredDisk{find_.Integer(0),
                        {find_.Integer(1), find_.Integer(2), static_cast<std::uint64_t>(find_.Integer(3))}};
+  findFailed_ = !found && find_.Failed();
   find_.Reset();
   return found;
 }
@@ -49,7 +50,9 @@ std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t,
   findName_.BindBlob(1, raw);
   std::optional<std::int64_t> id;
   if (findName_.Step()) id = findName_.Integer(0);
+  const bool lookupFailed = !id && findName_.Failed();
   findName_.Reset();
+  if (lookupFailed) return std::nullopt;  // the connection keeps the reason
   if (!id) {
     EntryRecord record;
     record.TypeByte = 0x82;

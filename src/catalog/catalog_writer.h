@@ -23,7 +23,10 @@ class CatalogWriter {
  public:
   explicit CatalogWriter(Catalog& catalog);
 
+  // The disk catalogued at path; none when there is none, or when the
+  // look-up failed (FindFailed, the connection says why).
   std::optional<StoredDisk> Find(const std::string& path);
+  bool FindFailed() const { return findFailed_; }
   // Replaces the disk of record.Path (or adds it) with its entries; isNew
   // says Find found no disk there, so no old entries are looked for.
   bool Write(const DiskRecord& record, bool isNew = false);
@@ -46,6 +49,7 @@ class CatalogWriter {
   };
   std::unordered_map<std::array<std::uint8_t, 16>, std::int64_t, RawNameHash> names_;
   bool inBatch_ = false;
+  bool findFailed_ = false;
 };
 
 }  // namespace velmarine::catalog

@@ -6,6 +6,7 @@
 #define XXH_STATIC_LINKING_ONLY  // the hash state on the stack
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <unordered_set>
@@ -54,13 +55,18 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
   if (::fstat(fd.get(), &info) != 0) return LoadOutcome::Unreadable;
   if (S_ISDIR(info.st_mode)) return LoadOutcome::IsDirectory;
   if (!S_ISREG(info.st_mode)) return LoadOutcome::NotRegular;
-  const ImageFormat format = FormatToRead(path);
+  // The format as every load takes it: by name, else by size or signature.
+  const ImageFormat format = FormatOfFile(path, fd.get(), info.st_size);
   if (const LoadOutcome fits = CheckImageSize(format, info.st_size); fits != LoadOutcome::Loaded) return fits;
   s.Region.Reset(format);
   XXH3_128bits_reset(&s.Hash);
+  // A file longer than any image of its format (a sparse file of gigabytes)
+  // is read only as far as such an image goes, as a load reads it, and not hashed.
+  const std::int64_t end = std::min<std::int64_t>(info.st_size, LongestImageSize(format));
   std::int64_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd.get(), s.Buffer.data(), s.Buffer.size(), static_cast<off_t>(offset));
+  while (offset < end) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - offset, kReadBlock));
+    const ssize_t n = ::pread(fd.get(), s.Buffer.data(), want, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return LoadOutcome::Unreadable;
     if (n == 0) break;
@@ -69,7 +75,9 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
     XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
     offset += n;
   }
-  return Finish(path, true, record);
+  const bool whole = offset == info.st_size;
+  if (!whole) s.Region.SetImageSize(std::max(s.Region.ImageSize(), static_cast<std::int64_t>(info.st_size)));
+  return Finish(path, whole, record);
 }
 
 LoadOutcome DiskReader::Finish(const std::string& path, bool hashedWhole, DiskRecord& record) {

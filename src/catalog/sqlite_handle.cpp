@@ -20,10 +20,41 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   return *this;
 }
 
-Result<Connection> Connection::Open(const std::string& path, bool create) {
+namespace {
+
+// The file as an SQLite URI: "file:" and the path, with the characters a URI
+// gives a meaning escaped.
+std::string FileUri(const std::string& path, const char* parameters) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kDigits[static_cast<unsigned char>(c) >> 4];
+      uri += kDigits[static_cast<unsigned char>(c) & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + parameters;
+}
+
+}  // namespace
+
+Result<Connection> Connection::Open(const std::string& path, Mode mode) {
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+  std::string name = FileUri(path, "");
+  switch (mode) {
+    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::Immutable:
+      flags |= SQLITE_OPEN_READONLY;
+      name = FileUri(path, "?immutable=1");
+      break;
+  }
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   Connection connection(db);
   if (rc != SQLITE_OK) return Result<Connection>::Failure(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   sqlite3_extended_result_codes(db, 1);
@@ -46,6 +77,13 @@ Result<std::int64_t> Connection::QueryInteger(std::string_view sql) {
   if (!statement.Prepared()) return Result<std::int64_t>::Failure(LastError());
   if (!statement.Step()) return Result<std::int64_t>::Failure(statement.Failed() ? LastError() : "no row");
   return statement.Integer(0);
+}
+
+Result<std::string> Connection::QueryText(std::string_view sql) {
+  Statement statement(*this, sql);
+  if (!statement.Prepared()) return Result<std::string>::Failure(LastError());
+  if (!statement.Step()) return Result<std::string>::Failure(statement.Failed() ? LastError() : "no row");
+  return std::string(statement.Text(0));
 }
 
 std::string Connection::LastError() const { return db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory"; }
@@ -84,7 +122,10 @@ Statement& Statement::BindNull(int index) {
 }
 
 bool Statement::Step() {
-  if (stmt_ == nullptr) return false;
+  if (stmt_ == nullptr) {
+    failed_ = true;
+    return false;
+  }
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) failed_ = true;
@@ -100,6 +141,7 @@ bool Statement::Run() {
 }
 
 void Statement::Reset() {
+  if (stmt_ == nullptr) return;
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
 }

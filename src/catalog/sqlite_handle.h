@@ -22,13 +22,20 @@ class Connection {
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
 
-  // Opens an existing file (create = false) or creates it; never replaces one.
-  static Result<Connection> Open(const std::string& path, bool create);
+  // How a file is opened: to read and write it (Create makes it when it is
+  // not there; never replaces one), to read it only (as `sqlite3 -readonly`
+  // does: SQLite still keeps its shared-memory file beside it), or as
+  // immutable: read only, without any file beside it and without locks, for
+  // a file nothing writes (read-only media).
+  enum class Mode { ReadWrite, Create, ReadOnly, Immutable };
+  static Result<Connection> Open(const std::string& path, Mode mode);
 
   // Runs statements without results; the failure names what was being done.
   Status Execute(std::string_view sql);
   // The first column of the first row of a query returning one integer.
   Result<std::int64_t> QueryInteger(std::string_view sql);
+  // The same for a query returning one text (NULL reads as "").
+  Result<std::string> QueryText(std::string_view sql);
 
   std::string LastError() const;
   int LastErrorCode() const;
@@ -39,7 +46,9 @@ class Connection {
   sqlite3* db_ = nullptr;
 };
 
-// A prepared statement, reset for the next use after each run.
+// A prepared statement, reset for the next use after each run. A statement
+// that could not be prepared (a table missing) is not Prepared(), each Step
+// and Run on it fails, and the connection's error says why.
 class Statement {
  public:
   Statement(Connection& connection, std::string_view sql);

@@ -49,22 +49,33 @@ struct CatalogOptions {
   std::string By = "content";
 };
 
-std::string DatabasePath(const CatalogOptions& options) {
-  return options.Db.empty() ? catalog::DefaultCatalogPath() : options.Db;
+Result<std::string> DatabasePath(const CatalogOptions& options) {
+  return options.Db.empty() ? catalog::DefaultCatalogPath() : Result<std::string>(options.Db);
+}
+
+// An update waits for another one on the same catalogue, saying so once; for
+// tests, VELMARINE_CATALOG_WAIT_MS bounds the wait (ten minutes without it).
+catalog::UpdateWait WaitForOtherUpdates(const std::string& path) {
+  catalog::UpdateWait wait;
+  if (const char* ms = std::getenv("VELMARINE_CATALOG_WAIT_MS"); ms != nullptr)
+    wait.Longest = std::chrono::milliseconds(std::atoll(ms));
+  wait.Waiting = [path] { PrintMessage("waiting for another update of ", path, " to end"); };
+  return wait;
 }
 
 std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access) {
-  Result<Catalog> opened = Catalog::Open(DatabasePath(options), access);
+  const Result<std::string> path = DatabasePath(options);
+  if (!path) {
+    PrintMessage(path.Error);
+    return std::nullopt;
+  }
+  Result<Catalog> opened = Catalog::Open(
+      *path, access, access == Catalog::Access::Update ? WaitForOtherUpdates(*path) : catalog::UpdateWait{});
   if (!opened) {
     PrintMessage(opened.Error);
     return std::nullopt;
   }
   return std::move(*opened);
-}
-
-std::string Dump(const nlohmann::json& value) {
-  // Paths need not be valid UTF-8 on Linux; replace what is not.
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // ---- update
@@ -86,7 +97,8 @@ bool IsFolderOrArchive(const std::string& input) {
 // Progress on a terminal, the disks skipped, interrupts, and a point tests
 // hold the update at: with VELMARINE_CATALOG_HOLD_FIFO set, after the first
 // batch is committed and one more disk is written, the update writes "held"
-// to that FIFO and waits for a signal.
+// to that FIFO and waits for a signal (it stops) or for a writer to open the
+// FIFO and close it again (it goes on).
 class UpdateConsole : public catalog::UpdateObserver {
  public:
   UpdateConsole() : terminal_(::isatty(STDERR_FILENO) == 1) {
@@ -117,11 +129,18 @@ class UpdateConsole : public catalog::UpdateObserver {
   void DiskWritten(std::size_t written, std::size_t committed) override {
     if (holdFifo_.empty() || held_ || committed == 0 || written == committed) return;
     held_ = true;
-    const int fd = ::open(holdFifo_.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = ::open(holdFifo_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
     (void)!::write(fd, "held\n", 5);
     ::close(fd);
-    while (NotedInterrupt() == 0) ::pause();
+    // Goes on when the test writes to the FIFO, stops at a signal (the open
+    // or read returns early).
+    fd = ::open(holdFifo_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char word[8];
+    while (NotedInterrupt() == 0 && ::read(fd, word, sizeof word) > 0) {
+    }
+    ::close(fd);
   }
 
  private:
@@ -247,10 +266,18 @@ int RunDupes(const CatalogOptions& options) {
   }
   for (const catalog::DuplicateGroup& group : *groups) {
     if (options.Json) {
+      // Paths as every JSON output writes them: controls escaped, the exact
+      // bytes in pathBytes when they are not UTF-8.
       nlohmann::json disks = nlohmann::json::array();
-      for (const catalog::DuplicateDisk& disk : group.Disks)
-        disks.push_back({{"path", disk.Path}, {"content", disk.Content ? catalog::HexOf(*disk.Content) : ""}});
-      std::cout << Dump({{"by", options.By}, {"hash", catalog::HexOf(group.Key)}, {"disks", disks}}) << "\n";
+      for (const catalog::DuplicateDisk& disk : group.Disks) {
+        nlohmann::json entry = nlohmann::json::object();
+        AddPathFields(entry, disk.Path);
+        entry["content"] = disk.Content ? catalog::HexOf(*disk.Content) : "";
+        disks.push_back(std::move(entry));
+      }
+      std::string line;
+      AppendJsonLine(line, {{"by", options.By}, {"hash", catalog::HexOf(group.Key)}, {"disks", disks}});
+      std::cout << line;
       continue;
     }
     std::cout << group.Disks.size()
@@ -305,9 +332,7 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
       catalog->add_subcommand("update", "Catalogue the disks of the inputs; unchanged disks are not read again");
   AddDatabaseOption(cmd, *update);
   cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", update->Inputs,
-                  std::string(kInputHelp))
-      ->required();
+  cmd->add_option("INPUT", update->Inputs, std::string(kInputHelp))->required();
   cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
 
   auto search = std::make_shared<CatalogOptions>();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -169,24 +170,85 @@ std::string ReplacedFile(const std::string& path) {
   return error ? absolute.lexically_normal().string() : canonical.lexically_normal().string();
 }
 
-// Two outputs naming one file would both be reported as written while only
-// the last remained: a usage error, before any work. A device or pipe, which
-// is written in place, keeps both.
-void RefuseOutputsNamingOneFile(const ExportOptions& options) {
-  std::vector<std::pair<std::string, std::string>> named;
-  if (!options.PngDirectory.empty()) named.emplace_back("--png", options.PngDirectory);
-  for (auto& file : OutputFiles(options)) named.push_back(std::move(file));
-  std::vector<std::string> replaced;
-  for (const auto& [option, path] : named) {
+// Where one output goes, as far as the file system tells before any work.
+struct OutputTarget {
+  std::string Option;  // "--txt", ...
+  std::string Name;    // as given: a path, or "-"
+  // Written into the file as it is, one output after another: standard
+  // output, a device, a pipe. Only outputs saved by renaming a new file over
+  // the old one lose what another wrote there.
+  bool InPlace = false;
+  std::optional<std::pair<dev_t, ino_t>> Id;  // the file it reaches, when there is one
+  std::string Replaced;                       // the file it replaces or makes (ReplacedFile); empty for none
+};
+
+// The outputs of a run, the PNG folder included. Standard output ("-" for
+// --txt and --csv) is the file it was opened on: through /dev/stdout,
+// /dev/fd/1 or /proc/self/fd/1, or by its own name, another output reaches it too.
+std::vector<OutputTarget> OutputTargets(const ExportOptions& options) {
+  std::vector<OutputTarget> targets;
+  const auto add = [&targets](const char* option, const std::string& name, bool textOutput) {
+    if (name.empty()) return;
+    OutputTarget target;
+    target.Option = option;
+    target.Name = name;
     struct stat st {};
-    const bool inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-    replaced.push_back(inPlace ? std::string() : ReplacedFile(path));
+    if (textOutput && name == kStandardOutputName) {
+      target.InPlace = true;
+      if (::fstat(STDOUT_FILENO, &st) == 0) {
+        target.Id.emplace(st.st_dev, st.st_ino);
+        // A picture saved under its name would replace it.
+        if (S_ISREG(st.st_mode)) target.Replaced = ReplacedFile("/proc/self/fd/" + std::to_string(STDOUT_FILENO));
+      }
+    } else {
+      if (::stat(name.c_str(), &st) == 0) {
+        target.Id.emplace(st.st_dev, st.st_ino);
+        target.InPlace = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+      }
+      if (!target.InPlace) target.Replaced = ReplacedFile(name);
+    }
+    targets.push_back(std::move(target));
+  };
+  add("--png", options.PngDirectory, false);
+  add("--txt", options.TxtFile, true);
+  add("--csv", options.CsvFile, true);
+  add("--pdf", options.PdfFile, false);
+  return targets;
+}
+
+// Two outputs reaching one file (by any names, standard output's among them)
+// would both be reported as written while only the last remained: a usage
+// error, before any work. Outputs that both write into a device, a pipe or
+// standard output in place keep both.
+void RefuseOutputsNamingOneFile(const std::vector<OutputTarget>& targets) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (std::size_t j = i + 1; j < targets.size(); ++j) {
+      const OutputTarget& a = targets[i];
+      const OutputTarget& b = targets[j];
+      if (a.InPlace && b.InPlace) continue;
+      const bool sameFile = (a.Id && a.Id == b.Id) || (!a.Replaced.empty() && a.Replaced == b.Replaced);
+      if (!sameFile) continue;
+      throw CLI::ValidationError(a.Option + " " + a.Name + " and " + b.Option + " " + b.Name +
+                                 " name the same file: only one output would remain");
+    }
   }
-  for (std::size_t i = 0; i < named.size(); ++i) {
-    for (std::size_t j = i + 1; j < named.size(); ++j) {
-      if (replaced[i].empty() || replaced[i] != replaced[j]) continue;
-      throw CLI::ValidationError(named[i].first + " " + named[i].second + " and " + named[j].first + " " +
-                                 named[j].second + " name the same file: only one output would remain");
+}
+
+// An output where one of the run's own pictures goes (the export names them:
+// PngPathsFor) would replace it, or be replaced: a usage error, before any work.
+void RefuseOutputsOverPictures(const std::vector<OutputTarget>& targets, const ExportOptions& options,
+                               const std::vector<std::string>& disks) {
+  if (options.PngDirectory.empty()) return;
+  std::vector<const OutputTarget*> files;
+  for (const OutputTarget& target : targets)
+    if (target.Option != "--png" && !target.Replaced.empty()) files.push_back(&target);
+  if (files.empty()) return;
+  const std::vector<std::string> pictures = PngPathsFor(ReplacedFile(options.PngDirectory), disks);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    for (const OutputTarget* file : files) {
+      if (pictures[i] != file->Replaced) continue;
+      throw CLI::ValidationError(file->Option + " " + file->Name + " is the picture --png " + options.PngDirectory +
+                                 " makes of " + disks[i] + ": only one output would remain");
     }
   }
 }
@@ -203,12 +265,13 @@ bool OutputNamesFit(const ExportOptions& options) {
   return fit;
 }
 
-int RunExportCommand(const ExportOptions& options) {
+int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarget>& targets) {
   if (!OutputNamesFit(options)) return 1;
   ProcessQueue queue;
   bool complete = QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
   // Every export reads the queue's own paths: nothing changes them meanwhile.
   const std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
+  RefuseOutputsOverPictures(targets, options, *disks);
 
   Application app;
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
@@ -288,9 +351,7 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   cmd->add_option("--scale", options->Scale, "Scale of the pictures: 1 or 2 (the PDF is always 1)")
       ->check(CLI::IsMember({1, 2}));
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs,
-                  std::string(kInputHelp))
-      ->required();
+  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
   // Each output option joins this group; at least one is needed.
   auto* outputs = cmd->add_option_group("outputs", "What to write");
   outputs->add_option(png);
@@ -299,8 +360,9 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   outputs->add_option(pdf);
   outputs->require_option(1, 0);
   cmd->callback([options, &exitStatus] {
-    RefuseOutputsNamingOneFile(*options);
-    exitStatus = RunExportCommand(*options);
+    const std::vector<OutputTarget> targets = OutputTargets(*options);
+    RefuseOutputsNamingOneFile(targets);
+    exitStatus = RunExportCommand(*options, targets);
   });
 }
 

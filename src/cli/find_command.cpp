@@ -1,23 +1,20 @@
-#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
 #include "cli/json_lines.h"
-#include "cli/messages.h"
+#include "cli/ordered_listing.h"
 #include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
-#include "export/listing_text.h"
-#include "text/latin1_text.h"
+#include "export/disk_runs.h"
+#include "queue/process_queue.h"
+#include "render/view_settings.h"
 #include "text/name_pattern.h"
-#include "text/screen_code_text.h"
-#include "text/terminal_text.h"
 
 namespace velmarine::cli {
 
@@ -32,44 +29,41 @@ struct FindOptions {
   std::vector<std::string> Inputs;
 };
 
-// One found entry: the disk's path, then the entry line as the text listing writes it.
-void PrintEntry(const std::string& disk, const DirectoryEntry& entry, int slot, CharacterSet characterSet, bool json) {
-  std::string text;
-  if (json)
-    AppendJsonLine(text, FoundEntryJson(disk, entry, slot, characterSet));
-  else
-    text = FoundEntryLine(disk, entry, characterSet) + "\n";
-  std::cout << text;
+// The lines of a loaded disk's found entries: each the disk's path, then the
+// entry line as the text listing writes it (or one JSON object). Called on
+// the worker threads; everything it holds is read only.
+ListingFormatter FoundEntriesFormatter(const NamePattern& pattern, std::optional<FileType> type,
+                                       CharacterSet characterSet, bool json) {
+  return
+      [&pattern, type, characterSet, json](const std::string& disk, const DirectoryListing& listing, std::string& out) {
+        for (const int slot : FindEntries(listing, pattern, type, characterSet)) {
+          const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
+          if (json) {
+            AppendJsonLine(out, FoundEntryJson(disk, entry, slot, characterSet));
+          } else {
+            out += FoundEntryLine(disk, entry, characterSet);
+            out += '\n';
+          }
+        }
+      };
 }
 
 int RunFind(const FindOptions& options) {
   ProcessQueue queue;
   bool complete = QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
-  Application app;
-  if (options.Charset == "lower") app.View.UseLowerCaseSet();
+  ViewSettings view;
+  if (options.Charset == "lower") view.UseLowerCaseSet();
   const NamePattern pattern(options.Pattern);
-  const std::optional<FileType> type = FileTypeNamed(options.Type);
-  bool found = false;
-  for (const std::string& disk : queue.Paths()) {
-    const LoadOutcome outcome = app.LoadDiskAt(disk);
-    if (outcome != LoadOutcome::Loaded) {
-      PrintMessage(disk, ": ", DescribeOutcome(outcome));
-      complete = false;
-      continue;
-    }
-    for (const int slot : FindEntries(app.Listing, pattern, type, app.View.Charset)) {
-      PrintEntry(disk, app.Listing.Entries[static_cast<std::size_t>(slot)], slot, app.View.Charset, options.Json);
-      found = true;
-    }
-    if (!app.Listing.ReadError.empty()) {
-      std::cout.flush();
-      PrintMessage(disk, ": read error at ", app.Listing.ReadError);
-      complete = false;
-    }
-    if (!std::cout) break;  // standard output failed: no use going on
-  }
+  // The disks are read as `list` reads them: on every processor, in runs that
+  // read the disks of an archive in one pass whatever their order, and printed
+  // in the queue's order.
+  StandardOutputSink out(false);
+  ListInOrder(queue.Paths(), FoundEntriesFormatter(pattern, FileTypeNamed(options.Type), view.Charset, options.Json),
+              out, WorkerThreads());
+  if (out.Failed()) complete = false;
+  out.Flush();
   if (!FlushStandardOutput()) complete = false;
-  return found && complete ? 0 : 1;
+  return out.HadText() && complete ? 0 : 1;
 }
 
 }  // namespace
@@ -87,9 +81,7 @@ void AddFindCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--json", options->Json, "One JSON object per entry (JSON Lines)");
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs,
-                  std::string(kInputHelp))
-      ->required();
+  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunFind(*options); });
 }
 

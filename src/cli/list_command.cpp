@@ -67,57 +67,6 @@ void AppendTerminalListing(std::string& out, const std::string& disk, const Dire
   out += '\n';
 }
 
-// Listings gather here and go to standard output in large writes; a disk
-// that did not load is named on stderr after the listings before it.
-class StandardOutputSink : public ListingSink {
- public:
-  // Stops at a disk that is a folder, naming nothing, when the inputs were
-  // queued without being looked up: the folder has to be scanned instead.
-  explicit StandardOutputSink(bool stopAtFolders) : stopAtFolders_(stopAtFolders) {}
-  bool Text(std::string_view text) override {
-    if (text.size() < kBlock) {
-      text_ += text;
-      return text_.size() < kBlock || Flush();
-    }
-    // A whole run's listings go out as they are, without a copy.
-    if (!Flush()) return false;
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return static_cast<bool>(std::cout);
-  }
-  bool Failure(const std::string& disk, LoadOutcome outcome) override {
-    if (stopAtFolders_ && outcome == LoadOutcome::IsDirectory) {
-      folder_ = disk;
-      return false;
-    }
-    if (!Flush() || !std::cout.flush()) return false;
-    PrintMessage(disk, ": ", DescribeOutcome(outcome));
-    failed_ = true;
-    return true;
-  }
-  // Writes what gathered; false when standard output failed.
-  bool Flush() {
-    std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    text_.clear();
-    return static_cast<bool>(std::cout);
-  }
-  bool ReadError(const std::string& disk, const std::string& reason) override {
-    if (!Flush() || !std::cout.flush()) return false;
-    PrintMessage(disk, ": read error at ", reason);
-    failed_ = true;
-    return true;
-  }
-  bool Failed() const { return failed_; }
-  // The disk that turned out to be a folder, when the listing stopped there.
-  const std::optional<std::string>& Folder() const { return folder_; }
-
- private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-  std::string text_;
-  bool failed_ = false;
-  bool stopAtFolders_;
-  std::optional<std::string> folder_;
-};
-
 ListingFormatter FormatterFor(const ListOptions& options, CharacterSet characterSet) {
   if (options.Json)
     return [characterSet](const std::string& disk, const DirectoryListing& listing, std::string& out) {
@@ -195,9 +144,7 @@ void AddListCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({"text", "c64"}))
       ->excludes(json);
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs,
-                  std::string(kInputHelp))
-      ->required();
+  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunList(*options); });
 }
 

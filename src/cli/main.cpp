@@ -32,7 +32,8 @@ std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
 // velmarine-cli: the listings and exports of Velmarine without the window.
 int main(int argc, char** argv) {
   velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::ExitStatus);
-  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (D64, D71, D81, G64, T64)", "velmarine-cli"};
+  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (D64, D71, D81, G64, T64)",
+               "velmarine-cli"};
   app.option_defaults()->always_capture_default();
   app.set_version_flag("--version", std::string(velmarine::kProgramTitle) + std::string(velmarine::kProgramVersion));
   app.failure_message(FailureWithUsage);

@@ -1,7 +1,9 @@
 #include "cli/ordered_listing.h"
 
+#include <iostream>
 #include <memory>
 
+#include "cli/messages.h"
 #include "export/disk_runs.h"
 
 namespace velmarine::cli {
@@ -42,6 +44,42 @@ bool Deliver(const PreparedRun& run, const std::vector<std::string>& disks, List
 }
 
 }  // namespace
+
+bool StandardOutputSink::Text(std::string_view text) {
+  if (!text.empty()) hadText_ = true;
+  if (text.size() < kBlock) {
+    text_ += text;
+    return text_.size() < kBlock || Flush();
+  }
+  // A whole run's listings go out as they are, without a copy.
+  if (!Flush()) return false;
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(std::cout);
+}
+
+bool StandardOutputSink::Failure(const std::string& disk, LoadOutcome outcome) {
+  if (stopAtFolders_ && outcome == LoadOutcome::IsDirectory) {
+    folder_ = disk;
+    return false;
+  }
+  if (!Flush() || !std::cout.flush()) return false;
+  PrintMessage(disk, ": ", DescribeOutcome(outcome));
+  failed_ = true;
+  return true;
+}
+
+bool StandardOutputSink::ReadError(const std::string& disk, const std::string& reason) {
+  if (!Flush() || !std::cout.flush()) return false;
+  PrintMessage(disk, ": read error at ", reason);
+  failed_ = true;
+  return true;
+}
+
+bool StandardOutputSink::Flush() {
+  std::cout.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  text_.clear();
+  return static_cast<bool>(std::cout);
+}
 
 bool ListInOrder(const std::vector<std::string>& disks, const ListingFormatter& format, ListingSink& sink,
                  unsigned threads) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,35 @@ class ListingSink {
   // A disk that listed up to a directory sector it could not read (a G64's),
   // after its listing; false ends the work.
   virtual bool ReadError(const std::string& disk, const std::string& reason) = 0;
+};
+
+// Listings gather here and go to standard output in large writes; a disk
+// that did not load, or whose directory did not read to its end, is named on
+// stderr after the listings before it (`list` and `find` alike).
+class StandardOutputSink : public ListingSink {
+ public:
+  // Stops at a disk that is a folder, naming nothing, when the inputs were
+  // queued without being looked up: the folder has to be scanned instead.
+  explicit StandardOutputSink(bool stopAtFolders) : stopAtFolders_(stopAtFolders) {}
+  bool Text(std::string_view text) override;
+  bool Failure(const std::string& disk, LoadOutcome outcome) override;
+  bool ReadError(const std::string& disk, const std::string& reason) override;
+  // Writes what gathered; false when standard output failed.
+  bool Flush();
+  // Whether a disk was named on stderr.
+  bool Failed() const { return failed_; }
+  // Whether any text came (a listing, a found entry).
+  bool HadText() const { return hadText_; }
+  // The disk that turned out to be a folder, when the listing stopped there.
+  const std::optional<std::string>& Folder() const { return folder_; }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::string text_;
+  bool failed_ = false;
+  bool hadText_ = false;
+  bool stopAtFolders_;
+  std::optional<std::string> folder_;
 };
 
 // Loads and formats the disks on up to `threads` threads, a run of disks at a

@@ -69,6 +69,10 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, In
         break;
       case InputKind::Archive:
         for (const std::string& inner : r.Archive.DuplicateMembers) ReportDuplicateMember(input, inner);
+        for (const ArchiveScanOutcome::PassedOverMember& member : r.Archive.PassedOver) {
+          PrintMessage("skipped ", member.Disk, ": ", member.Why);
+          ok = false;
+        }
         if (!r.Archive.Read) {
           PrintMessage("skipped ", input, ": ", r.Archive.Read.Error);
           ok = false;

@@ -90,9 +90,10 @@ ByteRange DecodeD81Image(const ImageRegion& region, DirectoryListing& listing) {
   TrackSectors track(d81::kDirectoryTrack, track40, {}, d81::kSectorsPerTrack);
   SectorRead unused = SectorRead::Good;
   std::array<std::uint8_t, d64::kSectorSize> header{};
-  if (const std::uint8_t* h = track.Read(d81::kDirectoryTrack, 0, unused)) std::copy_n(h, header.size(), header.begin());
-  listing.HiddenText = DecodeHiddenTextBytes(
-      std::span<const std::uint8_t>(header.data() + d81::kHiddenTextBegin, d81::kHiddenTextEnd - d81::kHiddenTextBegin));
+  if (const std::uint8_t* h = track.Read(d81::kDirectoryTrack, 0, unused))
+    std::copy_n(h, header.size(), header.begin());
+  listing.HiddenText = DecodeHiddenTextBytes(std::span<const std::uint8_t>(
+      header.data() + d81::kHiddenTextBegin, d81::kHiddenTextEnd - d81::kHiddenTextBegin));
   DecodeHeaderLine(std::span<const std::uint8_t>(header.data() + d81::kDiskName, 16),
                    std::span<const std::uint8_t>(header.data() + d81::kDiskId, 5), listing);
   BlockImageSectors sectors(region);

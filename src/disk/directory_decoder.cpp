@@ -42,7 +42,7 @@ const std::uint8_t* Track18Bytes::Sector(int s, std::array<std::uint8_t, d64::kS
 namespace {
 
 constexpr std::uint16_t kQuote = 34;
-constexpr std::uint16_t kPadding = 96;      // the C64 blank of 0xA0 padding
+constexpr std::uint16_t kPadding = 96;       // the C64 blank of 0xA0 padding
 constexpr std::uint8_t kPaddingByte = 0xA0;  // pads a name; the first ends it
 
 // ScreenCodeOf as a table: names are decoded a byte at a time, 16 to an entry.
@@ -69,8 +69,8 @@ enum class EntryResult { Decoded, Skipped };
 // place of the first padding byte 0xA0 or after a name that fills all sixteen
 // bytes, as the drive lists it: a 0xE0, which shows as the same blank, is a
 // character of the name.
-void FillEntry(std::span<const std::uint8_t, d64::kNameLength> nameBytes, std::uint8_t typeByte,
-               bool listsPartitions, std::uint16_t blocks, DirectoryEntry& entry) {
+void FillEntry(std::span<const std::uint8_t, d64::kNameLength> nameBytes, std::uint8_t typeByte, bool listsPartitions,
+               std::uint16_t blocks, DirectoryEntry& entry) {
   // The name between two quotes; the closing one moves up over the padding.
   constexpr std::size_t kClosingQuote = d64::kNameLength + 1;
   const std::span<std::uint16_t> name = entry.NameColumn.Resize(d64::kNameLength + 2);
@@ -100,7 +100,8 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
     return EntryResult::Skipped;
 
   const auto blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
-  FillEntry(nameBytes, bytes[d64::kEntryType], listsPartitions, blocks, listing.Entries[static_cast<std::size_t>(index)]);
+  FillEntry(nameBytes, bytes[d64::kEntryType], listsPartitions, blocks,
+            listing.Entries[static_cast<std::size_t>(index)]);
   return EntryResult::Decoded;
 }
 
@@ -108,13 +109,17 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
 // sector, whatever the header block's link says, to the sector each link
 // names on any track, until a link names track 0 or a sector the disk lacks,
 // closes a loop, or a sector cannot be read. Returns the number of slots it filled.
+std::size_t SectorKey(int track, int sector) {
+  return static_cast<std::size_t>(track) * 256 + static_cast<std::size_t>(sector);
+}
+
 int FollowChain(DiskSectors& disk, const DirectoryTrackLayout& layout, DirectoryListing& listing) {
   std::bitset<256 * 256> visited;
   int index = 0;
   int track = layout.Track;
   int current = layout.FirstDirectorySector;
   for (;;) {
-    visited.set(static_cast<std::size_t>(track * 256 + current));
+    visited.set(SectorKey(track, current));
     SectorRead read = SectorRead::Good;
     const std::uint8_t* sector = disk.Read(track, current, read);
     if (read != SectorRead::Good) {
@@ -132,7 +137,7 @@ int FollowChain(DiskSectors& disk, const DirectoryTrackLayout& layout, Directory
     const int linkTrack = sector[0];
     const int linkSector = sector[1];
     if (linkTrack == 0 || !disk.Has(linkTrack, linkSector) ||
-        visited.test(static_cast<std::size_t>(linkTrack * 256 + linkSector)))
+        visited.test(SectorKey(linkTrack, linkSector)))
       return index;
     track = linkTrack;
     current = linkSector;
@@ -184,9 +189,9 @@ void TypeColumnOf(std::uint8_t typeByte, bool listsPartitions, ListingLine& colu
   static constexpr Letters kPartition{3, 2, 13};  // CBM
   static constexpr Letters kUnknown{63, 63, 63};  // ???
   const std::size_t kind = typeByte & 0x0F;
-  const Letters& letters = kind < std::size(kLetters)            ? kLetters[kind]
-                           : kind == 5 && listsPartitions        ? kPartition
-                                                                 : kUnknown;
+  const Letters& letters = kind < std::size(kLetters)     ? kLetters[kind]
+                           : kind == 5 && listsPartitions ? kPartition
+                                                          : kUnknown;
   if ((typeByte & 0x80) == 0) column.push_back(kSplat);
   for (const std::uint16_t code : letters) column.push_back(code);
   column.push_back((typeByte & 0x40) != 0 ? kLocked : kPadding);
@@ -246,8 +251,8 @@ std::int64_t ExtraTrackBam(const Track18Bytes& image) {
       const std::int64_t at = area + 4 * i;
       const std::uint32_t map = image.At(at + 1) | image.At(at + 2) << 8 | image.At(at + 3) << 16;
       const int free = image.At(at);
-      consistent = free <= d64::SectorsOnTrack(d64::kFortyTracks) && (map >> d64::SectorsOnTrack(d64::kFortyTracks)) == 0 &&
-                   std::popcount(map) == free;
+      consistent = free <= d64::SectorsOnTrack(d64::kFortyTracks) &&
+                   (map >> d64::SectorsOnTrack(d64::kFortyTracks)) == 0 && std::popcount(map) == free;
       anyFree = anyFree || free != 0;
     }
     if (consistent && anyFree) return area;

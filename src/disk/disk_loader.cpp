@@ -165,7 +165,7 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
 // left open, for what the directory leads to.
 LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -180,8 +180,7 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescript
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
-  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
-  image.Reset(claimed ? *claimed : SniffFormat(fd.get(), st.st_size), RegionWindows::Listing);
+  image.Reset(FormatOfFile(path, fd.get(), st.st_size), RegionWindows::Listing);
   image.SetImageSize(st.st_size);
   return ReadFormat(fd.get(), image);
 }
@@ -236,6 +235,35 @@ LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size) {
 
 ImageFormat FormatToRead(std::string_view path) {
   return FormatClaimedBy(FileNamePart(path)).value_or(ImageFormat::D64);
+}
+
+void KeepListedBytes(ImageRegion& region) {
+  if (region.Windows() != RegionWindows::WholeImage || region.Format() == ImageFormat::T64) return;
+  const std::int64_t size = std::min(region.ImageSize(), WholeImageSize(region.Format()));
+  const std::span<const std::uint8_t> whole = region.Range(0, size);
+  if (whole.empty()) return;
+  ImageRegion listed;
+  listed.Reset(region.Format(), RegionWindows::Listing);
+  const BlockGeometry geometry = BlockGeometryOf(region.Format(), region.ImageSize());
+  if (region.Format() != ImageFormat::G64 && geometry.ErrorBytes)
+    listed.AddWindow(geometry.ErrorBytesOffset(), geometry.TotalSectors());
+  listed.Take(0, whole);
+  listed.SetImageSize(region.ImageSize());
+  DirectoryListing scratch;
+  for (int fetch = 0; fetch < kMostFetches; ++fetch) {
+    scratch.Clear();
+    const ByteRange missing = DecodeImage(listed, scratch);
+    const std::int64_t end = std::min(missing.Offset + missing.Size, size);
+    if (missing.empty() || end <= missing.Offset || !listed.AddWindow(missing.Offset, end - missing.Offset)) break;
+    listed.Take(missing.Offset, whole.subspan(static_cast<std::size_t>(missing.Offset),
+                                              static_cast<std::size_t>(end - missing.Offset)));
+  }
+  region = std::move(listed);
+}
+
+ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size) {
+  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
+  return claimed ? *claimed : SniffFormat(fd, size);
 }
 
 DiskLoader::DiskLoader() = default;

@@ -80,9 +80,20 @@ class DiskLoader {
 // another size, a G64 or T64 shorter than its header).
 LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size);
 
+// Cuts a region that holds a whole image down to the bytes its listing reads
+// (the windows a file is read in and whatever its directory leads to), so
+// that many disks read ahead of their turn cost little memory. A region of
+// windows already is left as it is.
+void KeepListedBytes(ImageRegion& region);
+
 // The format a load takes a disk named path in before it reads any byte: the
 // one its name claims, D64 for a name that claims none. Archive members are
 // read in this format.
 ImageFormat FormatToRead(std::string_view path);
+
+// The format a load takes the open file `fd` (of `size` bytes, named path)
+// in: the one its name claims, else by its size (D71, D81) or signature
+// (G64, T64), else a D64. Every reader of disk files asks this.
+ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size);
 
 }  // namespace velmarine

@@ -89,9 +89,7 @@ const std::uint8_t* BlockImageSectors::Read(int track, int sector, SectorRead& r
   return bytes.data();
 }
 
-bool TrackSectors::Has(int track, int sector) const {
-  return track == track_ && sector >= 0 && sector < sectors_;
-}
+bool TrackSectors::Has(int track, int sector) const { return track == track_ && sector >= 0 && sector < sectors_; }
 
 const std::uint8_t* TrackSectors::Read(int track, int sector, SectorRead& read) {
   read = SectorRead::Good;

@@ -87,8 +87,7 @@ class BlockImageSectors final : public DiskSectors {
 // this disk.
 class TrackSectors final : public DiskSectors {
  public:
-  TrackSectors(int track, std::span<const std::uint8_t> bytes, std::span<const SectorRead> reads = {},
-               int sectors = 19)
+  TrackSectors(int track, std::span<const std::uint8_t> bytes, std::span<const SectorRead> reads = {}, int sectors = 19)
       : track_(track), sectors_(sectors), bytes_(bytes), reads_(reads) {}
   bool Has(int track, int sector) const override;
   const std::uint8_t* Read(int track, int sector, SectorRead& read) override;

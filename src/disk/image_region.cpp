@@ -19,15 +19,22 @@ std::uint32_t Le32(std::span<const std::uint8_t> b) {
 
 }  // namespace
 
-std::int64_t WholeImageSize(ImageFormat format) {
+std::int64_t LongestImageSize(ImageFormat format) {
   switch (format) {
-    case ImageFormat::D64: return d64::kFortyTrackSizeWithErrors;
+    case ImageFormat::D64: return 206114;  // 42 tracks (802 sectors) and an error byte each
     case ImageFormat::D71: return d71::kImageSizeWithErrors;
     case ImageFormat::D81: return d81::kImageSizeWithErrors;
-    case ImageFormat::G64: return static_cast<std::int64_t>(ImageRegion::kMostBytes / 2);
-    case ImageFormat::T64: return t64::kDirectoryReadEnd;
+    case ImageFormat::G64:
+      return g64::kTrackOffsets + 84 * 2 * g64::kTrackOffsetSize + 84 * (g64::kTrackLengthSize + g64::kLongestTrack);
+    case ImageFormat::T64: return std::int64_t{16} * 1024 * 1024;
   }
   return 0;
+}
+
+std::int64_t WholeImageSize(ImageFormat format) {
+  // A tape's listing needs its header and directory alone.
+  if (format == ImageFormat::T64) return t64::kDirectoryReadEnd;
+  return std::min(LongestImageSize(format), static_cast<std::int64_t>(ImageRegion::kMostBytes));
 }
 
 ImageRegion::ImageRegion() { Reset(ImageFormat::D64, RegionWindows::Listing); }

@@ -39,8 +39,8 @@ enum class RegionWindows : std::uint8_t {
 // image's size.
 class ImageRegion {
  public:
-  // The most bytes a region keeps (a G64 whole, with room to spare).
-  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  // The most bytes a region keeps (the longest G64 whole, with room to spare).
+  static constexpr std::size_t kMostBytes = std::size_t{6} << 20;
   static constexpr std::size_t kMostWindows = 256;
 
   ImageRegion();  // ready for a D64 file's track 18
@@ -92,7 +92,13 @@ class ImageRegion {
   std::int64_t imageSize_ = 0;
 };
 
-// The largest image of a format a region keeps whole.
+// The most bytes an image of the format holds: a D64 of 42 tracks with its
+// error bytes, a D71 or D81 with theirs, a G64 of 84 half-tracks each as long
+// as a track can be, a T64 of 16 MB (as an archive member is read). A file
+// longer than this holds more than the disk: only a load's windows of it are read.
+std::int64_t LongestImageSize(ImageFormat format);
+
+// The bytes of an image of the format a region keeps whole.
 std::int64_t WholeImageSize(ImageFormat format);
 
 }  // namespace velmarine

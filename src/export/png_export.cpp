@@ -39,7 +39,7 @@ class PngPreparer : public DiskPreparer {
 class PngExportSink : public ExportSink {
  public:
   PngExportSink(std::string directory, const std::vector<std::string>& disks)
-      : directory_(std::move(directory)), diskFiles_(disks) {}
+      : directory_(std::move(directory)), paths_(PngPathsFor(directory_, disks)), diskFiles_(disks) {}
 
   bool Begin(Application&, ExportReport& report) override {
     std::error_code error;
@@ -63,7 +63,8 @@ class PngExportSink : public ExportSink {
 
   void Take(Application&, std::size_t position, const std::string& diskPath, PreparedDisk& disk, std::string_view,
             ExportReport& report) override {
-    const std::string pngPath = FreePathFor(diskPath, report);
+    const std::string& pngPath = paths_[position];
+    if (pngPath != PngPathFor(directory_, diskPath)) report.RenamedOutputs.push_back({diskPath, pngPath});
     if (const std::string_view refusal = diskFiles_.Refusal(pngPath); !refusal.empty()) {
       report.FailedOutputs.push_back({{diskPath}, pngPath, "cannot write " + pngPath + ": " + std::string(refusal)});
       return;
@@ -94,17 +95,9 @@ class PngExportSink : public ExportSink {
     return file.Commit();
   }
 
-  // The disk's PNG name, numbered when an earlier disk of this export took it.
-  std::string FreePathFor(const std::string& diskPath, ExportReport& report) {
-    std::string path = PngPathFor(directory_, diskPath);
-    for (int number = 2; !used_.insert(path).second; ++number) path = NumberedPngPathFor(directory_, diskPath, number);
-    if (path != PngPathFor(directory_, diskPath)) report.RenamedOutputs.push_back({diskPath, path});
-    return path;
-  }
-
   std::string directory_;
+  std::vector<std::string> paths_;  // each disk's, by its position
   DiskFiles diskFiles_;
-  std::unordered_set<std::string> used_;
   static constexpr std::size_t kPicturesPerRun = 8;
 };
 
@@ -122,6 +115,18 @@ std::string NumberedPngPathFor(const std::string& directory, const std::string& 
   std::string path = PngPathFor(directory, diskPath);
   path.insert(path.size() - 4, " (" + std::to_string(number) + ")");
   return path;
+}
+
+std::vector<std::string> PngPathsFor(const std::string& directory, const std::vector<std::string>& disks) {
+  std::vector<std::string> paths;
+  paths.reserve(disks.size());
+  std::unordered_set<std::string> used;
+  for (const std::string& disk : disks) {
+    std::string path = PngPathFor(directory, disk);
+    for (int number = 2; !used.insert(path).second; ++number) path = NumberedPngPathFor(directory, disk, number);
+    paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
 ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,

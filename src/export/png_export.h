@@ -16,6 +16,13 @@ std::string PngPathFor(const std::string& directory, const std::string& diskPath
 // The same with " (<number>)" before ".png": "game.d64 (2).png".
 std::string NumberedPngPathFor(const std::string& directory, const std::string& diskPath, int number);
 
+// The file each disk's picture goes to, in the disks' order: PngPathFor, or
+// NumberedPngPathFor with the first number free when an earlier disk of the
+// list has the same file name (whether or not that disk loads, so that the
+// names do not depend on the run). Decided for the whole list before any disk
+// is read: a caller can check the run's other outputs against them.
+std::vector<std::string> PngPathsFor(const std::string& directory, const std::vector<std::string>& disks);
+
 // Writes one PNG of the rendered listing per disk into directory, in order,
 // with the view options in force: for each disk sets CurrentDiskPath, loads,
 // renders and saves the ListingBitmap. A file of the same name is replaced
@@ -24,11 +31,12 @@ std::string NumberedPngPathFor(const std::string& directory, const std::string& 
 // in ReplacedLinks: the folder may be shared, and a link planted there must
 // not lead a picture over another file. A disk the
 // loader declines is skipped and reported, so no file shows another disk's
-// listing. A disk whose file name an earlier disk of this export had is
-// written under the first free numbered name and reported in RenamedOutputs,
-// so it does not replace that disk's picture. A file that cannot be written
-// is reported in FailedOutputs and the export goes on, unless the storage
-// failed (full, read-only, no access): then it stops there with Error set.
+// listing. A disk whose file name an earlier disk of this export has is
+// written under its numbered name (PngPathsFor) and reported in
+// RenamedOutputs, so it does not replace that disk's picture. A file that
+// cannot be written is reported in FailedOutputs and the export goes on,
+// unless the storage failed (full, read-only, no access): then it stops there
+// with Error set.
 ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress = {});
 

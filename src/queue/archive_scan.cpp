@@ -21,9 +21,14 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
   std::unordered_set<std::string> queuedHere;     // the disk paths met in this archive
   std::unordered_set<std::string> alreadyQueued;  // of them, those queued before the scan
   for (const ArchiveMember& member : contents.Members) {
-    if (!member.RegularFile || member.Size == 0) continue;
+    if (!member.RegularFile) continue;
     const std::string_view name = FileNamePart(member.Path);
     if (!IsDiskImageName(name)) continue;
+    if (member.LinksToNothing) {
+      outcome.PassedOver.push_back({ArchiveDiskName(archive, member.Path), LinkWithoutTargetText(member)});
+      continue;
+    }
+    if (member.Size == 0) continue;
     ++outcome.Disks;
     std::string path = ArchiveDiskName(archive, member.Path);
     const bool again = !queuedHere.insert(member.Path).second;

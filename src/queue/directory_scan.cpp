@@ -142,6 +142,8 @@ class DirectoryScanner {
     if (!inside.Read)
       outcome_.Unreadable.push_back({path, {SkipReason::ArchiveUnreadable, std::move(inside.Read.Error)}});
     for (std::string& inner : inside.DuplicateMembers) outcome_.DuplicateMembers.push_back({path, std::move(inner)});
+    for (ArchiveScanOutcome::PassedOverMember& member : inside.PassedOver)
+      outcome_.Unreadable.push_back({std::move(member.Disk), {SkipReason::NotOfItsFormat, std::move(member.Why)}});
   }
 
   ProcessQueue& queue_;

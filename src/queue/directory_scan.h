@@ -23,7 +23,8 @@ namespace velmarine {
 //
 // What the scan passed over is kept in the outcome, so that a caller can say
 // so: folders it could not list and entries it could not examine (no access,
-// a path too long for the system, an archive that cannot be read), and how
+// a path too long for the system, an archive that cannot be read, a disk in
+// one that cannot be), and how
 // many disks were queued already.
 //
 // With ArchivesInScan::Opened, the disks inside the archives met on the way
@@ -32,7 +33,8 @@ enum class ArchivesInScan { Skipped, Opened };
 struct ScanOutcome {
   struct UnreadablePath {
     std::string Path;  // a folder, or an entry of one
-    Skip Why;          // SystemError with the system's message, or ArchiveUnreadable
+    Skip Why;          // SystemError with the system's message, ArchiveUnreadable, or
+                       // NotOfItsFormat for a disk inside that cannot be read (AddArchive's PassedOver)
   };
   std::size_t Added = 0;
   bool RefusedFull = false;  // the queue filled up; the rest was not added

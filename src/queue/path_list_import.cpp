@@ -117,6 +117,7 @@ std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveConte
   if (member == nullptr) return SkipOf(LoadOutcome::NotFound);
   if (member->Directory) return SkipOf(LoadOutcome::IsDirectory);
   if (!member->RegularFile) return SkipOf(LoadOutcome::TooSmall);
+  if (member->LinksToNothing) return Skip{SkipReason::NotOfItsFormat, LinkWithoutTargetText(*member)};
   if (member->Size < 0) return std::nullopt;
   const LoadOutcome bySize = CheckImageSize(FormatToRead(split->Inner), member->Size);
   if (bySize == LoadOutcome::Loaded) return std::nullopt;

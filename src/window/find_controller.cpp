@@ -32,7 +32,11 @@ FindController::~FindController() {
   if (thread_.joinable()) thread_.join();
 }
 
-void FindController::Open() { Open(catalog::DefaultCatalogPath()); }
+void FindController::Open() {
+  // Without a home folder there is no catalogue to look for: the queue is searched.
+  const Result<std::string> path = catalog::DefaultCatalogPath();
+  Open(path ? *path : std::string());
+}
 
 void FindController::Open(const std::string& catalogPath) {
   OpenedFindSource opened = OpenFindSource(catalogPath);

@@ -417,6 +417,8 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
   if (outcome.RefusedFull()) view_.ShowMessage(Warning(QueueFullText()));
   std::vector<ScanOutcome::UnreadablePath> unreadable = std::move(outcome.Folder.Unreadable);
   if (!outcome.Archive.Read) unreadable.push_back({root, {SkipReason::ArchiveUnreadable, outcome.Archive.Read.Error}});
+  for (const ArchiveScanOutcome::PassedOverMember& member : outcome.Archive.PassedOver)
+    unreadable.push_back({member.Disk, {SkipReason::NotOfItsFormat, member.Why}});
   if (!unreadable.empty()) {
     std::string details;
     for (std::size_t i = 0; i < unreadable.size() && i < kMostListed; ++i)

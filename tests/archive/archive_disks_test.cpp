@@ -439,6 +439,82 @@ TEST_F(TarMembersTest, HardLinksReadTheDataOfTheirTarget) {
   }
 }
 
+// c links to b, which links to a: GNU tar extracts all three as a's data, as
+// it stood when each link was met (a later member named a does not change
+// them), and so they read.
+TEST_F(TarMembersTest, HardLinkChainsReadAsTarExtractsThem) {
+  const std::vector<std::uint8_t> one = Disk("ONE");
+  const std::string archive = test::WriteArchive(dir.File("chain.tar"), ArchiveKind::Ustar,
+                                                 {{"a.d64", one},
+                                                  ArchiveEntry::HardLink("b.d64", "a.d64"),
+                                                  {"a.d64", Disk("TWO")},
+                                                  ArchiveEntry::HardLink("c.d64", "b.d64"),
+                                                  ArchiveEntry::HardLink("d.d64", "c.d64")});
+  const std::string out = dir.File("extracted");
+  std::filesystem::create_directories(out);
+  const test::CommandResult extracted = test::RunCommand("tar -C '" + out + "' -xf '" + archive + "'");
+  ASSERT_EQ(extracted.status, 0) << extracted.output;
+  for (const char* name : {"b.d64", "c.d64", "d.d64"})
+    EXPECT_EQ(test::ReadFileBytes(out + "/" + name), std::string(one.begin(), one.end())) << name;
+
+  EXPECT_EQ(LoadedNames(archive),
+            (std::vector<std::string>{"a.d64=ONE", "a.d64=TWO", "b.d64=ONE", "c.d64=ONE", "d.d64=ONE"}));
+  for (const char* name : {"d.d64", "c.d64", "b.d64"}) {
+    ArchiveDiskSource fresh;
+    DiskLoader alone;
+    alone.SetImageSource(&fresh);
+    ASSERT_EQ(alone.LoadDisk(archive + "/" + name, listing), LoadOutcome::Loaded) << name;
+    EXPECT_EQ(DiskNameOf(listing), "ONE") << name;
+  }
+}
+
+// A link to a member that comes only after it cannot be extracted (GNU tar
+// fails on it too): the scan names it and why, where it once passed it over
+// without a word.
+TEST_F(TarMembersTest, AHardLinkBeforeItsTargetIsNamed) {
+  const std::string archive = test::WriteArchive(dir.File("ahead.tar"), ArchiveKind::Ustar,
+                                                 {ArchiveEntry::HardLink("early.d64", "late.d64"),
+                                                  {"late.d64", Disk("LATE")},
+                                                  ArchiveEntry::HardLink("nowhere.d64", "missing.d64")});
+  const std::string out = dir.File("extracted");
+  std::filesystem::create_directories(out);
+  EXPECT_NE(test::RunCommand("tar -C '" + out + "' -xf '" + archive + "'").status, 0);
+
+  ProcessQueue queue;
+  const ArchiveScanOutcome scanned = AddArchive(queue, archive);
+  EXPECT_EQ(queue.Paths(), std::vector<std::string>{archive + "/late.d64"});
+  ASSERT_EQ(scanned.PassedOver.size(), 2u);
+  EXPECT_EQ(scanned.PassedOver[0].Disk, archive + "/early.d64");
+  EXPECT_EQ(scanned.PassedOver[0].Why, "a hard link to late.d64, which no member before it holds");
+  EXPECT_EQ(scanned.PassedOver[1].Disk, archive + "/nowhere.d64");
+
+  const test::CliResult listed = test::RunCli("list '" + archive + "'");
+  EXPECT_EQ(listed.status, 1) << listed.err;
+  EXPECT_NE(listed.out.find("\"LATE"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.err, "skipped " + archive +
+                            "/early.d64: a hard link to late.d64, which no member before it holds\n" + "skipped " +
+                            archive + "/nowhere.d64: a hard link to missing.d64, which no member before it holds\n");
+
+  // Named in a list of paths.
+  const std::string list = dir.File("list.txt");
+  Write(list, archive + "/early.d64\n" + archive + "/late.d64\n");
+  const test::CliResult fromList = test::RunCli("list '@" + list + "'");
+  EXPECT_EQ(fromList.status, 1) << fromList.err;
+  EXPECT_NE(
+      fromList.err.find("line 1: " + archive + "/early.d64: a hard link to late.d64, which no member before it holds"),
+      std::string::npos)
+      << fromList.err;
+
+  // Met in a folder's scan too.
+  const std::string folder = dir.File("shelf");
+  std::filesystem::create_directories(folder);
+  std::filesystem::rename(archive, folder + "/ahead.tar");
+  const test::CliResult scannedFolder = test::RunCli("list --archives '" + folder + "'");
+  EXPECT_EQ(scannedFolder.status, 1) << scannedFolder.err;
+  EXPECT_NE(scannedFolder.err.find(folder + "/ahead.tar/early.d64: a hard link to late.d64"), std::string::npos)
+      << scannedFolder.err;
+}
+
 TEST_F(TarMembersTest, ASparseMemberEndingInAHoleKeepsItsSize) {
   const std::string folder = dir.File("sparse");
   std::filesystem::create_directories(folder);

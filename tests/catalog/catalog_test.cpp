@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +31,7 @@
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
+#include "support/image_builders.h"
 
 namespace velmarine {
 namespace {
@@ -360,12 +364,17 @@ TEST_F(CatalogTest, DupesGroupSameBytesAndSameDirectories) {
 // one more disk written: the tool writes "held" to the FIFO and waits.
 class HeldUpdate {
  public:
-  HeldUpdate(const std::string& fifo, const std::vector<std::string>& args) : fifo_(fifo) {
+  HeldUpdate(const std::string& fifo, const std::vector<std::string>& args, const std::string& errors = "/dev/null")
+      : fifo_(fifo) {
     ::mkfifo(fifo.c_str(), 0600);
     child_ = ::fork();
     if (child_ != 0) return;
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
+    if (errors != "/dev/null") {
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, STDERR_FILENO);
+    }
     ::setenv("VELMARINE_CATALOG_HOLD_FIFO", fifo.c_str(), 1);
     std::vector<std::string> owned = args;
     std::string program = VELMARINE_CLI_PATH;
@@ -391,6 +400,31 @@ class HeldUpdate {
     }
     ::close(fd);
     return got.find("held") != std::string::npos;
+  }
+
+  // Lets the held update go on (the tool goes on once a writer opens the
+  // FIFO and closes it), then waits for it to end (bounded by the tests'
+  // timeout) and returns its exit status; false in the status when it never
+  // took the word within two minutes.
+  int Resume() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int fd = -1;
+    while ((fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline)
+      ::poll(nullptr, 0, 20);
+    if (fd < 0) return -2;
+    ::close(fd);
+    int raw = 0;
+    ::waitpid(child_, &raw, 0);
+    child_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  // Waits for an update that is not held to end; its exit status.
+  int Wait() {
+    int raw = 0;
+    ::waitpid(child_, &raw, 0);
+    child_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
 
   // Signals the update and returns its exit status (-1 when killed by a signal).
@@ -561,6 +595,58 @@ TEST_F(CatalogTest, AnOlderCatalogueIsMigratedOnFirstOpen) {
   EXPECT_EQ(Search("--contains XIL").status, 0);
 }
 
+void OverwriteAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(offset);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The empty log and shared-memory file a read-only check leaves beside a
+// catalogue it cannot fold a log into.
+void ForgetReadersFiles(const std::string& path) {
+  std::error_code error;
+  if (fs::file_size(path + "-wal", error) == 0) fs::remove(path + "-wal", error);
+  fs::remove(path + "-shm", error);
+}
+
+// A catalogue as an update leaves it (closed, its log folded in), of four
+// disks in a folder beside it; then `damage` is done to it.
+void DamageGoodCatalogue(const std::string& path, const std::function<void(const std::string&)>& damage) {
+  const std::string games = path + "-games";
+  fs::create_directories(games);
+  // Two copies of one disk: a duplicate group for dupes to read.
+  for (const char* game : {"ELITE", "EXILE", "LANDER"}) WriteBytes(games + "/" + game + ".d64", GameDisk(game));
+  WriteBytes(games + "/ELITE-COPY.d64", GameDisk("ELITE"));
+  const test::CliResult made = RunCli("catalog update --db " + Quoted(path) + " " + Quoted(games));
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_FALSE(fs::exists(path + "-wal"));
+  ASSERT_EQ(IntegrityOf(path), "ok");
+  ForgetReadersFiles(path);
+  damage(path);
+  ForgetReadersFiles(path);
+}
+
+// Bit 7 of the header's first byte of user_version (byte 60): the schema
+// version turns negative.
+void FlipVersionBit(const std::string& path) {
+  std::string byte = test::ReadFileBytes(path).substr(60, 1);
+  byte[0] = static_cast<char>(byte[0] ^ 0x80);
+  OverwriteAt(path, 60, byte);
+}
+
+// Garbage over the page of a table or index (the whole of it in a small
+// catalogue), past its header.
+void DamagePageOf(const std::string& path, const std::string& name) {
+  const std::int64_t page = CountIn(path, "SELECT rootpage FROM sqlite_schema WHERE name = '" + name + "'");
+  const std::int64_t size = CountIn(path, "PRAGMA page_size");
+  ASSERT_GT(page, 1);
+  OverwriteAt(path, (page - 1) * size + 8, std::string(static_cast<std::size_t>(size - 8), '\x55'));
+  ASSERT_NE(IntegrityOf(path), "ok");
+}
+
+// The disks table's page, which every command reads.
+void DamageDisksPage(const std::string& path) { DamagePageOf(path, "disks"); }
+
 // A file that is no catalogue, a damaged one or one of a newer Velmarine is
 // named and left byte for byte as it was, by every command.
 struct ForeignFileCase {
@@ -588,6 +674,25 @@ const ForeignFileCase kForeignFiles[] = {
        f << std::string(3000, '\x55');
      },
      "is damaged"},
+    // Catalogues an update made, then damaged as a disk or a hand damages them.
+    {"NegativeVersion", [](const std::string& p) { DamageGoodCatalogue(p, FlipVersionBit); },
+     "is damaged (its schema version is -"},
+    {"VersionZero",
+     [](const std::string& p) {
+       DamageGoodCatalogue(p, [](const std::string& file) { OverwriteAt(file, 60, std::string(4, '\0')); });
+     },
+     "is damaged (its schema version is 0, not 1 to"},
+    {"EntriesTableDropped",
+     [](const std::string& p) {
+       DamageGoodCatalogue(p, [](const std::string& file) { RunSql(file, "DROP TABLE entries;"); });
+     },
+     "is damaged (its tables are not those of a version"},
+    {"DisksWithOtherColumns",
+     [](const std::string& p) {
+       DamageGoodCatalogue(p, [](const std::string& file) { RunSql(file, "ALTER TABLE disks ADD COLUMN note TEXT;"); });
+     },
+     "is damaged (its tables are not those of a version"},
+    {"DamagedPage", [](const std::string& p) { DamageGoodCatalogue(p, DamageDisksPage); }, "is damaged"},
 };
 
 class ForeignFile : public CatalogTest, public ::testing::WithParamInterface<ForeignFileCase> {};
@@ -601,8 +706,23 @@ TEST_P(ForeignFile, IsReportedAndNeverWritten) {
     const test::CliResult r = Catalog(command);
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << command << ": " << r.err;
+    EXPECT_NE(r.err.find(db), std::string::npos) << command << ": " << r.err;
+    EXPECT_EQ(r.err.find("not an error"), std::string::npos) << command << ": " << r.err;
   }
-  EXPECT_EQ(test::ReadFileBytes(db), before);
+  {
+    // As the window's Find dialog opens and searches it: a read names the
+    // damage it meets (only an update checks every page first).
+    Result<catalog::Catalog> opened = catalog::Catalog::Open(db, catalog::Catalog::Access::Read);
+    std::string error = opened.Error;
+    if (opened) {
+      catalog::SearchQuery everything;
+      everything.Text = "*";
+      error = catalog::Search(*opened, everything).Error;
+    }
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(error.find("not an error"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(test::ReadFileBytes(db) == before) << "the file was written";
   EXPECT_FALSE(fs::exists(db + "-wal"));
 }
 
@@ -621,6 +741,362 @@ TEST_F(CatalogTest, DefaultCatalogueLivesUnderXdgDataHome) {
   EXPECT_NE(none.output.find("no catalogue at"), std::string::npos) << none.output;
   EXPECT_FALSE(fs::exists(dir.File("none")));
 }
+
+// ---- a catalogue as trustworthy as the database under it
+
+// A damaged page an update of unchanged disks would never read (an index
+// of the names) is still found: the update checks every page before it
+// writes, and refuses.
+TEST_F(CatalogTest, AnUpdateChecksEveryPageFirst) {
+  DamageGoodCatalogue(db, [](const std::string& path) { DamagePageOf(path, "names_by_lower"); });
+  const std::string before = test::ReadFileBytes(db);
+  const test::CliResult r = Catalog("update --db " + Quoted(db) + " " + Quoted(db + "-games"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(db + " is damaged ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("it is left as it is"), std::string::npos) << r.err;
+  EXPECT_TRUE(test::ReadFileBytes(db) == before) << "the file was written";
+}
+
+// A statement that cannot be prepared fails each run with SQLite's reason,
+// and resetting it is harmless.
+TEST(CatalogStatement, ThatCannotBePreparedFailsWithoutHarm) {
+  Result<catalog::Connection> db = catalog::Connection::Open(":memory:", catalog::Connection::Mode::Create);
+  ASSERT_TRUE(db.Ok()) << db.Error;
+  catalog::Statement statement(*db, "SELECT slot FROM entries WHERE disk_id = ?1");
+  EXPECT_FALSE(statement.Prepared());
+  EXPECT_FALSE(statement.Bind(1, std::int64_t{7}).Run());
+  EXPECT_FALSE(statement.Step());
+  EXPECT_TRUE(statement.Failed());
+  statement.Reset();
+  EXPECT_NE(db->LastError().find("no such table: entries"), std::string::npos) << db->LastError();
+  EXPECT_FALSE(db->QueryText("SELECT path FROM disks").Ok());
+}
+
+// Two updates of overlapping folders: the second waits for the first (held
+// after its first batch), says so, and goes on when it ends; every disk of
+// both is catalogued.
+TEST_F(CatalogTest, OverlappingUpdatesTakeTurns) {
+  const std::string many = dir.File("many");
+  fs::create_directories(many);
+  WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
+  for (int i = 0; i < kBatch + 50; ++i)
+    fs::create_hard_link(many + "/disk.d64", many + "/l" + std::to_string(i) + ".d64");
+  HeldUpdate first(dir.File("hold"), {"catalog", "update", "--db", db, many});
+  ASSERT_TRUE(first.WaitUntilHeld()) << "the first update never reached its hold point";
+
+  const std::string secondErrors = dir.File("second.err");
+  HeldUpdate second(dir.File("hold2"), {"catalog", "update", "--db", db, many, games}, secondErrors);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (test::ReadFileBytes(secondErrors).find("waiting for another update") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    ::poll(nullptr, 0, 20);
+  ASSERT_NE(test::ReadFileBytes(secondErrors).find("waiting for another update of " + db), std::string::npos)
+      << test::ReadFileBytes(secondErrors);
+
+  EXPECT_EQ(first.Resume(), 0);
+  EXPECT_EQ(second.Wait(), 0) << test::ReadFileBytes(secondErrors);
+  EXPECT_EQ(SummaryOf(test::ReadFileBytes(secondErrors)), (Counts{3, kBatch + 51, 0, 0}))
+      << test::ReadFileBytes(secondErrors);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch + 51 + 3);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM entries"), 3 * (kBatch + 51 + 3));
+}
+
+// The wait is bounded: an update that waits longer than it may ends with
+// status 1, says why, and writes nothing.
+TEST_F(CatalogTest, AnUpdateWaitsForAnotherOnlySoLong) {
+  const std::string many = dir.File("many");
+  fs::create_directories(many);
+  WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
+  for (int i = 0; i < kBatch + 10; ++i)
+    fs::create_hard_link(many + "/disk.d64", many + "/l" + std::to_string(i) + ".d64");
+  HeldUpdate first(dir.File("hold"), {"catalog", "update", "--db", db, many});
+  ASSERT_TRUE(first.WaitUntilHeld()) << "the first update never reached its hold point";
+  const test::CommandResult second =
+      test::RunCommand("VELMARINE_CATALOG_WAIT_MS=300 " + std::string(VELMARINE_CLI_PATH) + " catalog update --db " +
+                       Quoted(db) + " " + Quoted(games) + " 2>&1");
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_NE(second.output.find("waiting for another update"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("another update of " + db + " still runs"), std::string::npos) << second.output;
+  EXPECT_EQ(first.Resume(), 0);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch + 11);
+}
+
+// Where the catalogue lives, by the XDG rules.
+struct HomeCase {
+  const char* name;
+  const char* xdg;
+  const char* home;
+  const char* passwd;
+  const char* expected;  // nullptr: refused
+};
+
+const HomeCase kHomeCases[] = {
+    {"XdgDataHome", "/data", "/home/u", "/home/p", "/data/velmarine/catalog.sqlite"},
+    {"RelativeXdgDataHome", "data", "/home/u", "/home/p", "/home/u/.local/share/velmarine/catalog.sqlite"},
+    {"Home", nullptr, "/home/u/", "/home/p", "/home/u/.local/share/velmarine/catalog.sqlite"},
+    {"EmptyHome", "", "", "/home/p", "/home/p/.local/share/velmarine/catalog.sqlite"},
+    {"NoHome", nullptr, nullptr, "/home/p", "/home/p/.local/share/velmarine/catalog.sqlite"},
+    {"RelativeHome", nullptr, "games", "/home/p", "/home/p/.local/share/velmarine/catalog.sqlite"},
+    {"NoHomeAnywhere", nullptr, "", nullptr, nullptr},
+    {"RootHomeInPasswd", nullptr, nullptr, "/", "/.local/share/velmarine/catalog.sqlite"},
+};
+
+class CatalogueHome : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(CatalogueHome, FollowsTheXdgRules) {
+  const HomeCase& c = GetParam();
+  const Result<std::string> path = catalog::CatalogPathFrom(c.xdg, c.home, c.passwd);
+  if (c.expected == nullptr) {
+    ASSERT_FALSE(path.Ok());
+    EXPECT_NE(path.Error.find("--db"), std::string::npos) << path.Error;
+  } else {
+    ASSERT_TRUE(path.Ok()) << path.Error;
+    EXPECT_EQ(*path, c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueHome, ::testing::ValuesIn(kHomeCases),
+                         [](const ::testing::TestParamInfo<HomeCase>& info) { return info.param.name; });
+
+// Without HOME, or with a relative one, the tool looks where the passwd
+// entry's home says, never in / or under the current folder.
+TEST_F(CatalogTest, WithoutAHomeTheCatalogueIsThePasswdHomes) {
+  const struct passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string expected = std::string(user->pw_dir) + "/.local/share/velmarine/catalog.sqlite";
+  for (const std::string& home :
+       {"env -u HOME -u XDG_DATA_HOME", "env HOME= XDG_DATA_HOME=", "env HOME=relative XDG_DATA_HOME=relative"}) {
+    const test::CommandResult r = test::RunCommand("cd " + Quoted(dir.path()) + " && " + home + " " +
+                                                   VELMARINE_CLI_PATH + " catalog search NO-SUCH-NAME 2>&1");
+    EXPECT_EQ(r.status, 1) << home;
+    EXPECT_NE(r.output.find(expected), std::string::npos) << home << ": " << r.output;
+    EXPECT_FALSE(fs::exists(dir.File("relative"))) << home;
+  }
+}
+
+// A catalogue the reader cannot write is searched all the same, and nothing
+// is made beside it: in a folder made immutable (as on read-only media; the
+// attribute holds root back too), and as another user than its owner.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(std::string folder) : folder_(std::move(folder)) {
+    held_ = test::RunCommand("chattr +i " + Quoted(folder_) + " 2>&1").status == 0;
+  }
+  ~ImmutableFolder() {
+    if (held_) (void)test::RunCommand("chattr -i " + Quoted(folder_));
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::string folder_;
+  bool held_ = false;
+};
+
+TEST_F(CatalogTest, AReadOnlyCatalogueIsSearched) {
+  const std::string shelf = dir.File("shelf");
+  fs::create_directories(shelf);
+  const std::string kept = shelf + "/catalog.sqlite";
+  ASSERT_EQ(Catalog("update --db " + Quoted(kept) + " " + Quoted(games)).status, 0);
+  const std::string expected = Catalog("search --db " + Quoted(kept) + " 'E*'").out;
+  ASSERT_FALSE(expected.empty());
+  const std::string before = test::ReadFileBytes(kept);
+
+  // Another user's catalogue, in a folder only its owner writes.
+  fs::permissions(shelf, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+  fs::permissions(kept,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  test::CliRun asOther;
+  asOther.Args = {"catalog", "search", "--db", kept, "E*"};
+  asOther.AsUnprivilegedUser = true;
+  const test::CliResult other = RunCli(asOther);
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.out, expected);
+
+  ImmutableFolder media(shelf);
+  if (!media.Held()) GTEST_SKIP() << "chattr +i is not allowed here";
+  for (const std::string& command :
+       {"search --db " + Quoted(kept) + " 'E*'", "dupes --db " + Quoted(kept), "stats --db " + Quoted(kept)}) {
+    const test::CliResult r = Catalog(command);
+    EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+  }
+  EXPECT_EQ(Catalog("search --db " + Quoted(kept) + " 'E*'").out, expected);
+  const Result<catalog::Catalog> opened = catalog::Catalog::Open(kept, catalog::Catalog::Access::Read);
+  ASSERT_TRUE(opened.Ok()) << opened.Error;
+  EXPECT_TRUE(opened->ReadOnly());
+  const test::CliResult update = Catalog("update --db " + Quoted(kept) + " " + Quoted(games));
+  EXPECT_EQ(update.status, 1);
+  EXPECT_NE(update.err.find(kept), std::string::npos) << update.err;
+  EXPECT_TRUE(test::ReadFileBytes(kept) == before) << "the file was written";
+  EXPECT_FALSE(fs::exists(kept + "-shm"));
+  EXPECT_FALSE(fs::exists(kept + "-wal"));
+}
+
+// A catalogued file that is no disk any more (cut short, a folder, a pipe)
+// is removed by the next update, which says so; the others stay.
+struct NoLongerADiskCase {
+  const char* name;
+  std::function<void(const std::string& path)> change;
+  const char* reason;  // nullptr: not skipped, only removed
+};
+
+const NoLongerADiskCase kNoLongerDisks[] = {
+    {"CutShort", [](const std::string& p) { fs::resize_file(p, 50000); }, "smaller than 100000 bytes"},
+    // A folder given as an input is scanned: the disk is gone from it.
+    {"NowAFolder",
+     [](const std::string& p) {
+       fs::remove(p);
+       fs::create_directories(p);
+     },
+     nullptr},
+    {"NowAPipe",
+     [](const std::string& p) {
+       fs::remove(p);
+       ::mkfifo(p.c_str(), 0600);
+     },
+     "not a regular file"},
+};
+
+class NoLongerADisk : public CatalogTest, public ::testing::WithParamInterface<NoLongerADiskCase> {};
+
+TEST_P(NoLongerADisk, IsRemovedFromTheCatalogue) {
+  const std::string lander = games + "/lander.d64";
+  const std::string inputs = Quoted(games) + " " + Quoted(lander);
+  ASSERT_EQ(Update(inputs).status, 0);
+  GetParam().change(lander);
+  const test::CliResult r = Update(inputs);
+  if (GetParam().reason != nullptr) {
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("skipped " + lander + ": " + GetParam().reason + "; removed from the catalogue"),
+              std::string::npos)
+        << r.err;
+  } else {
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  const Counts counts = SummaryOf(r.err);
+  EXPECT_EQ(counts.removed, 1) << r.err;
+  EXPECT_EQ(counts.unchanged, 2) << r.err;
+  EXPECT_EQ(Search("LANDER").status, 1);
+  EXPECT_EQ(Search("'*'").out.find("[changed]"), std::string::npos);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), 2);
+  // And the next update has nothing more to remove.
+  EXPECT_EQ(SummaryOf(Update(inputs).err).removed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, NoLongerADisk, ::testing::ValuesIn(kNoLongerDisks),
+                         [](const ::testing::TestParamInfo<NoLongerADiskCase>& info) { return info.param.name; });
+
+// An update gives the loader's reason for an input that is no disk, as
+// `list` gives it.
+TEST_F(CatalogTest, AnUpdateSaysWhyAsListDoes) {
+  const std::string fifo = dir.File("pipe.d64");
+  ::mkfifo(fifo.c_str(), 0600);
+  const std::string small = dir.File("small.d64");
+  WriteBytes(small, std::vector<std::uint8_t>(1000));
+  for (const std::string& path :
+       {fifo, std::string("/dev/null"), std::string("/dev/zero"), small, dir.File("missing.d64")}) {
+    const test::CliResult listed = RunCli("list " + Quoted(path));
+    const std::size_t at = listed.err.find(path + ": ");
+    ASSERT_NE(at, std::string::npos) << listed.err;
+    const std::string reason =
+        listed.err.substr(at + path.size() + 2, listed.err.find('\n', at) - at - path.size() - 2);
+    const test::CliResult updated = Catalog("update --db " + Quoted(db) + " " + Quoted(path));
+    EXPECT_EQ(updated.status, 1) << path;
+    EXPECT_NE(updated.err.find("skipped " + path + ": " + reason + "\n"), std::string::npos)
+        << path << ": list says " << reason << "; update says " << updated.err;
+  }
+}
+
+// A file far longer than any image of its format (sparse here) is read as
+// far as its format goes, as `list` reads it, and not hashed: its content
+// is unknown.
+TEST_F(CatalogTest, AHugeFileIsNotHashedWhole) {
+  const std::string huge = dir.File("huge.d64");
+  WriteBytes(huge, GameDisk("HUGE"));
+  fs::resize_file(huge, std::uintmax_t{64} * 1024 * 1024);
+  const test::CliResult r = Catalog("update --db " + Quoted(db) + " " + Quoted(huge));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Search("HUGE").out, RunCli("find HUGE " + Quoted(huge)).out);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks WHERE content_hash IS NULL AND size = 67108864"), 1);
+}
+
+// dupes --json writes paths as every JSON output does: DEL and C1 controls
+// escaped, the exact bytes of a path that is not UTF-8 in pathBytes.
+TEST_F(CatalogTest, DupesJsonEscapesPaths) {
+  const std::string odd = games + "/odd\x7F\xC2\x85name.d64";
+  const std::string raw = games + "/raw\xFF.d64";
+  WriteBytes(odd, GameDisk("ELITE"));
+  WriteBytes(raw, GameDisk("ELITE"));
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  const test::CliResult r = Catalog("dupes --json --db " + Quoted(db));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x7F'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\xC2\x85"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("odd\\u007f\\u0085name.d64"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"pathBytes\":"), std::string::npos) << r.out;
+  const nlohmann::json group = nlohmann::json::parse(r.out);
+  EXPECT_EQ(group["disks"].size(), 3u);
+}
+
+// Every disk is read as `list` reads it, whatever its name: the catalogue
+// keeps the format list shows and finds the entries find finds.
+struct FormatCase {
+  const char* name;
+  const char* file;
+  const char* format;
+  std::function<std::vector<std::uint8_t>()> bytes;
+};
+
+std::vector<std::uint8_t> ChainedD64(const std::string& name) {
+  D64Builder image;
+  image.DiskName("FORMATS").Entry(1, 0, 0x82, name, 7);
+  return image.Bytes();
+}
+
+const FormatCase kFormats[] = {
+    {"D64Named", "game.d64", "d64", [] { return ChainedD64("GAME"); }},
+    {"D64Unnamed", "game", "d64", [] { return ChainedD64("GAME"); }},
+    {"D71Named", "game.d71", "d71",
+     [] {
+       test::D71Builder image;
+       image.Side1().DiskName("FORMATS").Entry(1, 0, 0x82, "GAME", 7);
+       return image.Bytes();
+     }},
+    {"D71Unnamed", "game", "d71",
+     [] {
+       test::D71Builder image;
+       image.Side1().DiskName("FORMATS").Entry(1, 0, 0x82, "GAME", 7);
+       return image.Bytes();
+     }},
+    {"D81Named", "game.d81", "d81", [] { return test::D81Builder().Entry(3, 0, 0x82, "GAME", 7).Bytes(); }},
+    {"D81Unnamed", "game", "d81", [] { return test::D81Builder().Entry(3, 0, 0x82, "GAME", 7).Bytes(); }},
+    {"G64Named", "game.g64", "g64", [] { return test::G64Builder::FromD64(ChainedD64("GAME")).Bytes(); }},
+    {"G64Unnamed", "game", "g64", [] { return test::G64Builder::FromD64(ChainedD64("GAME")).Bytes(); }},
+    {"T64Named", "game.t64", "t64", [] { return test::T64Builder().File("GAME", 500).Bytes(); }},
+    {"T64Unnamed", "game", "t64", [] { return test::T64Builder().File("GAME", 500).Bytes(); }},
+};
+
+class ListAndCatalogue : public CatalogTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ListAndCatalogue, AgreeOnTheFormat) {
+  const std::string disk = dir.File(GetParam().file);
+  WriteBytes(disk, GetParam().bytes());
+  const test::CliResult listed = RunCli("list --json " + Quoted(disk));
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const test::CliResult updated = Catalog("update --db " + Quoted(db) + " " + Quoted(disk));
+  ASSERT_EQ(updated.status, 0) << updated.err;
+  EXPECT_NE(Catalog("stats --db " + Quoted(db)).out.find(std::string("formats: ") + GetParam().format + " 1\n"),
+            std::string::npos);
+  const test::CliResult found = RunCli("find 'GAME*' " + Quoted(disk));
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(Search("'GAME*'").out, found.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ListAndCatalogue, ::testing::ValuesIn(kFormats),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velmarine

@@ -128,26 +128,25 @@ TEST_P(TypeColumnTest, LabelsEveryTypeByteAndListsTheEntriesAfterIt) {
   EXPECT_EQ(Codes(listing.Entries[5].TypeColumn), GetParam().label);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, TypeColumnTest,
-    ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
-                      TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
-                      TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
-                      TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
-                      TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
-                      TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017.096"},
-                      TypeCase{0x02, "042.016.018.007.096"}, TypeCase{0x03, "042.021.019.018.096"},
-                      TypeCase{0x04, "042.018.005.012.096"}, TypeCase{0x05, "042.063.063.063.096"},
-                      TypeCase{0x07, "042.063.063.063.096"}, TypeCase{0x0F, "042.063.063.063.096"},
-                      TypeCase{0x41, "042.019.005.017.060"}, TypeCase{0x42, "042.016.018.007.060"},
-                      TypeCase{0x85, "063.063.063.096"}, TypeCase{0x8F, "063.063.063.096"},
-                      TypeCase{0xA2, "016.018.007.096"}, TypeCase{0xC5, "063.063.063.060"},
-                      TypeCase{0xFF, "063.063.063.060"}),
-    [](const auto& info) {
-      char name[8];
-      std::snprintf(name, sizeof name, "Type%02X", info.param.type);
-      return std::string(name);
-    });
+INSTANTIATE_TEST_SUITE_P(Types, TypeColumnTest,
+                         ::testing::Values(TypeCase{0x00, "045.045.045.096"}, TypeCase{0x80, "004.005.012.096"},
+                                           TypeCase{0x81, "019.005.017.096"}, TypeCase{0x82, "016.018.007.096"},
+                                           TypeCase{0x83, "021.019.018.096"}, TypeCase{0x84, "018.005.012.096"},
+                                           TypeCase{0xC0, "004.005.012.060"}, TypeCase{0xC1, "019.005.017.060"},
+                                           TypeCase{0xC2, "016.018.007.060"}, TypeCase{0xC3, "021.019.018.060"},
+                                           TypeCase{0xC4, "018.005.012.060"}, TypeCase{0x01, "042.019.005.017.096"},
+                                           TypeCase{0x02, "042.016.018.007.096"}, TypeCase{0x03, "042.021.019.018.096"},
+                                           TypeCase{0x04, "042.018.005.012.096"}, TypeCase{0x05, "042.063.063.063.096"},
+                                           TypeCase{0x07, "042.063.063.063.096"}, TypeCase{0x0F, "042.063.063.063.096"},
+                                           TypeCase{0x41, "042.019.005.017.060"}, TypeCase{0x42, "042.016.018.007.060"},
+                                           TypeCase{0x85, "063.063.063.096"}, TypeCase{0x8F, "063.063.063.096"},
+                                           TypeCase{0xA2, "016.018.007.096"}, TypeCase{0xC5, "063.063.063.060"},
+                                           TypeCase{0xFF, "063.063.063.060"}),
+                         [](const auto& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "Type%02X", info.param.type);
+                           return std::string(name);
+                         });
 
 TEST_F(DiskLoaderTest, NameFillingAllSixteenBytesGetsClosingQuoteAppended) {
   D64Builder image;

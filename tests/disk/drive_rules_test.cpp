@@ -159,10 +159,10 @@ std::vector<TypeCase> TypeCases() {
     const char* D81;
   };
   static constexpr Row kRows[] = {
-      {0x00, "---", "---"},    {0x01, "*SEQ", "*SEQ"},  {0x05, "*???", "*CBM"},  {0x07, "*???", "*???"},
-      {0x0F, "*???", "*???"},  {0x41, "*SEQ<", "*SEQ<"}, {0x42, "*PRG<", "*PRG<"}, {0x80, "DEL", "DEL"},
-      {0x85, "???", "CBM"},    {0x8F, "???", "???"},    {0xA2, "PRG", "PRG"},    {0xC0, "DEL<", "DEL<"},
-      {0xC2, "PRG<", "PRG<"},  {0xC5, "\?\?\?<", "CBM<"},  {0xFF, "\?\?\?<", "\?\?\?<"},
+      {0x00, "---", "---"},   {0x01, "*SEQ", "*SEQ"},    {0x05, "*???", "*CBM"},       {0x07, "*???", "*???"},
+      {0x0F, "*???", "*???"}, {0x41, "*SEQ<", "*SEQ<"},  {0x42, "*PRG<", "*PRG<"},     {0x80, "DEL", "DEL"},
+      {0x85, "???", "CBM"},   {0x8F, "???", "???"},      {0xA2, "PRG", "PRG"},         {0xC0, "DEL<", "DEL<"},
+      {0xC2, "PRG<", "PRG<"}, {0xC5, "\?\?\?<", "CBM<"}, {0xFF, "\?\?\?<", "\?\?\?<"},
   };
   std::vector<TypeCase> cases;
   for (const char* format : {"d64", "d71", "d81"})
@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Types, TypeByteTest, ::testing::ValuesIn(TypeCases()), 
 
 TEST_F(DriveRulesTest, TheClosingQuoteStandsAtTheFirst0xA0NotAt0xE0) {
   D64Builder image;
-  image.EntryNameBytes(1, 0, {'A', 'B', 0xE0, 'C', 'D', 0xA0, 'E', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0});
+  image.EntryNameBytes(1, 0,
+                       {'A', 'B', 0xE0, 'C', 'D', 0xA0, 'E', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0});
   image.At(D64Builder::SectorOffset(1) + 2) = 0x82;
   ASSERT_EQ(Load(image.Bytes(), "e0.d64"), LoadOutcome::Loaded);
   // Quote, A, B, the blank of 0xE0, C, D, the closing quote, E after it.
@@ -220,57 +221,66 @@ std::vector<std::uint8_t> D64Chain(std::size_t size, const std::vector<std::pair
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chains, ChainTest,
-    ::testing::Values(
-        ChainCase{"ThroughTracks17And19", "chain.d64",
-                  [] { return D64Chain(174848, {{18, 1}, {17, 3}, {19, 0}, {18, 4}}); }, Files(1, 32)},
-        ChainCase{"ToTrack1AndTrack35", "far.d64", [] { return D64Chain(174848, {{18, 1}, {1, 0}, {35, 16}}); },
-                  Files(1, 24)},
-        ChainCase{"ToTrack36OfA35TrackDiskEnds", "short.d64",
-                  [] {
-                    std::vector<std::uint8_t> bytes = D64Chain(174848, {{18, 1}});
-                    bytes[D64Offset(18, 1)] = 36;
-                    bytes[D64Offset(18, 1) + 1] = 0;
-                    return bytes;
-                  },
-                  Files(1, 8)},
-        ChainCase{"ToTrack36OfA40TrackDisk", "forty.d64",
-                  [] { return D64Chain(196608, {{18, 1}, {36, 2}, {40, 16}}); }, Files(1, 24)},
-        ChainCase{"ToASectorPastItsTrackEnds", "sector.d64",
-                  [] {
-                    std::vector<std::uint8_t> bytes = D64Chain(174848, {{18, 1}});
-                    bytes[D64Offset(18, 1)] = 17;
-                    bytes[D64Offset(18, 1) + 1] = 21;  // track 17 has sectors 0-20
-                    return bytes;
-                  },
-                  Files(1, 8)},
-        ChainCase{"ALoopThroughAnotherTrack", "loop.d64",
-                  [] {
-                    std::vector<std::uint8_t> bytes = D64Chain(174848, {{18, 1}, {10, 5}});
-                    bytes[D64Offset(10, 5)] = 18;
-                    bytes[D64Offset(10, 5) + 1] = 1;
-                    return bytes;
-                  },
-                  Files(1, 16)},
-        ChainCase{"D71ToTheSecondSide", "side.d71",
-                  [] {
-                    std::vector<std::uint8_t> bytes = D71Builder().Bytes();
-                    WriteDirectorySector(bytes, D64Offset(18, 1), 53, 3, 1);
-                    WriteDirectorySector(bytes, 174848 + D64Offset(18, 3), 0, 0xFF, 9);
-                    return bytes;
-                  },
-                  Files(1, 16)},
-        ChainCase{"D81ToTrack39", "off.d81",
-                  [] {
-                    std::vector<std::uint8_t> bytes = D81Builder().Bytes();
-                    WriteDirectorySector(bytes, D81Offset(40, 3), 39, 7, 1);
-                    WriteDirectorySector(bytes, D81Offset(39, 7), 80, 39, 9);
-                    WriteDirectorySector(bytes, D81Offset(80, 39), 0, 0xFF, 17);
-                    return bytes;
-                  },
-                  Files(1, 24)}),
-    [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Chains, ChainTest,
+                         ::testing::Values(ChainCase{"ThroughTracks17And19", "chain.d64",
+                                                     [] {
+                                                       return D64Chain(174848, {{18, 1}, {17, 3}, {19, 0}, {18, 4}});
+                                                     },
+                                                     Files(1, 32)},
+                                           ChainCase{"ToTrack1AndTrack35", "far.d64",
+                                                     [] {
+                                                       return D64Chain(174848, {{18, 1}, {1, 0}, {35, 16}});
+                                                     },
+                                                     Files(1, 24)},
+                                           ChainCase{"ToTrack36OfA35TrackDiskEnds", "short.d64",
+                                                     [] {
+                                                       std::vector<std::uint8_t> bytes = D64Chain(174848, {{18, 1}});
+                                                       bytes[D64Offset(18, 1)] = 36;
+                                                       bytes[D64Offset(18, 1) + 1] = 0;
+                                                       return bytes;
+                                                     },
+                                                     Files(1, 8)},
+                                           ChainCase{"ToTrack36OfA40TrackDisk", "forty.d64",
+                                                     [] {
+                                                       return D64Chain(196608, {{18, 1}, {36, 2}, {40, 16}});
+                                                     },
+                                                     Files(1, 24)},
+                                           ChainCase{"ToASectorPastItsTrackEnds", "sector.d64",
+                                                     [] {
+                                                       std::vector<std::uint8_t> bytes = D64Chain(174848, {{18, 1}});
+                                                       bytes[D64Offset(18, 1)] = 17;
+                                                       bytes[D64Offset(18, 1) + 1] = 21;  // track 17 has sectors 0-20
+                                                       return bytes;
+                                                     },
+                                                     Files(1, 8)},
+                                           ChainCase{
+                                               "ALoopThroughAnotherTrack", "loop.d64",
+                                               [] {
+                                                 std::vector<std::uint8_t> bytes = D64Chain(174848, {{18, 1}, {10, 5}});
+                                                 bytes[D64Offset(10, 5)] = 18;
+                                                 bytes[D64Offset(10, 5) + 1] = 1;
+                                                 return bytes;
+                                               },
+                                               Files(1, 16)},
+                                           ChainCase{"D71ToTheSecondSide", "side.d71",
+                                                     [] {
+                                                       std::vector<std::uint8_t> bytes = D71Builder().Bytes();
+                                                       WriteDirectorySector(bytes, D64Offset(18, 1), 53, 3, 1);
+                                                       WriteDirectorySector(bytes, 174848 + D64Offset(18, 3), 0, 0xFF,
+                                                                            9);
+                                                       return bytes;
+                                                     },
+                                                     Files(1, 16)},
+                                           ChainCase{"D81ToTrack39", "off.d81",
+                                                     [] {
+                                                       std::vector<std::uint8_t> bytes = D81Builder().Bytes();
+                                                       WriteDirectorySector(bytes, D81Offset(40, 3), 39, 7, 1);
+                                                       WriteDirectorySector(bytes, D81Offset(39, 7), 80, 39, 9);
+                                                       WriteDirectorySector(bytes, D81Offset(80, 39), 0, 0xFF, 17);
+                                                       return bytes;
+                                                     },
+                                                     Files(1, 24)}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 // --- blocks free ---
 
@@ -321,8 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
     Forty, FortyTrackTest,
     ::testing::Values(FortyCase{"SpeedDos", 0xC0, ExtraBam({0x1FFFF, 0x1FFFF, 0x1FFFF, 0x1FFFF, 0x1FFFF}), 664 + 85},
                       FortyCase{"DolphinDos", 0xAC, ExtraBam({0x1FFFF, 0x0000F, 0, 0, 0x10001}), 664 + 17 + 4 + 2},
-                      FortyCase{"CountsThatDisagreeWithTheirBitmaps", 0xC0, {5, 0xFF, 0, 0, 17, 0xFF, 0xFF, 0x01},
-                                664},
+                      FortyCase{"CountsThatDisagreeWithTheirBitmaps", 0xC0, {5, 0xFF, 0, 0, 17, 0xFF, 0xFF, 0x01}, 664},
                       FortyCase{"NoExtraBam", 0, {}, 664}),
     [](const auto& info) { return std::string(info.param.Label); });
 
@@ -384,8 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "18/1: data block checksum error (23, READ ERROR)"},
         ErrorCase{"SecondDirectorySector", "e.d64", 175531, 18, 4, 0x02, 8,
                   "18/4: header block not found (20, READ ERROR)"},
-        ErrorCase{"HeaderBlock", "e.d64", 175531, 18, 0, 0x09, 0,
-                  "18/0: header block checksum error (27, READ ERROR)"},
+        ErrorCase{"HeaderBlock", "e.d64", 175531, 18, 0, 0x09, 0, "18/0: header block checksum error (27, READ ERROR)"},
         ErrorCase{"IdMismatch", "e.d64", 175531, 18, 7, 0x0B, 16, "18/7: disk ID mismatch (29, DISK ID MISMATCH)"},
         ErrorCase{"ASectorOutsideTheChain", "e.d64", 175531, 18, 10, 0x05, 24, ""},
         ErrorCase{"AFileSector", "e.d64", 175531, 1, 0, 0x03, 24, ""},

@@ -122,8 +122,8 @@ TEST_F(ImageFormatsTest, D81ListsPartitionsAsCbm) {
   d81.Entry(3, 3, 0x05, "OPEN", 1).FreeCount(41, 0);
   ASSERT_EQ(Load(d81.Bytes(), "part.d81"), LoadOutcome::Loaded);
   ASSERT_EQ(listing.LastEntry, 3);
-  EXPECT_EQ(listing.Entries[1].TypeColumn.CodeDump(), "003.002.013.096");  // CBM
-  EXPECT_EQ(listing.Entries[2].TypeColumn.CodeDump(), "003.002.013.060");  // CBM<
+  EXPECT_EQ(listing.Entries[1].TypeColumn.CodeDump(), "003.002.013.096");      // CBM
+  EXPECT_EQ(listing.Entries[2].TypeColumn.CodeDump(), "003.002.013.060");      // CBM<
   EXPECT_EQ(listing.Entries[3].TypeColumn.CodeDump(), "042.003.002.013.096");  // *CBM
   EXPECT_EQ(listing.BlocksFree, 3120);
 }

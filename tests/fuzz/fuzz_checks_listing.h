@@ -14,7 +14,8 @@ inline void CheckListing(const DirectoryListing& listing, std::size_t headerCode
   if (listing.LastEntry < -1 || listing.LastEntry >= mostEntries) std::abort();
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const auto& e = listing.Entries[static_cast<std::size_t>(k)];
-    if (e.NameColumn.size() != 18 || e.BlocksColumn.size() < 3 || e.BlocksColumn.size() > 5 || e.TypeColumn.size() != 4 + TypeColumnLead(e.TypeColumn))
+    if (e.NameColumn.size() != 18 || e.BlocksColumn.size() < 3 || e.BlocksColumn.size() > 5 ||
+        e.TypeColumn.size() != 4 + TypeColumnLead(e.TypeColumn))
       std::abort();
   }
 }

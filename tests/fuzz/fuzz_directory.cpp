@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (listing.LastEntry < -1 || listing.LastEntry >= 18 * 8) std::abort();
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const auto& e = listing.Entries[static_cast<std::size_t>(k)];
-    if (e.NameColumn.size() != 18 || e.BlocksColumn.size() < 3 || e.BlocksColumn.size() > 5 || e.TypeColumn.size() != 4 + TypeColumnLead(e.TypeColumn))
+    if (e.NameColumn.size() != 18 || e.BlocksColumn.size() < 3 || e.BlocksColumn.size() > 5 ||
+        e.TypeColumn.size() != 4 + TypeColumnLead(e.TypeColumn))
       std::abort();
   }
   return 0;

@@ -37,9 +37,11 @@ std::string WriteArchive(const std::string& path, ArchiveKind kind, const std::v
     const bool folder = !e.path.empty() && e.path.back() == '/';
     archive_entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry.get(), folder ? 0755 : 0644);
-    archive_entry_set_size(entry.get(), folder ? 0 : static_cast<la_int64_t>(e.bytes.size()));
+    const bool link = !e.hardLinkTo.empty();
+    if (link) archive_entry_set_hardlink(entry.get(), e.hardLinkTo.c_str());
+    archive_entry_set_size(entry.get(), folder || link ? 0 : static_cast<la_int64_t>(e.bytes.size()));
     EXPECT_EQ(archive_write_header(a.get(), entry.get()), ARCHIVE_OK) << archive_error_string(a.get());
-    if (!folder && !e.bytes.empty()) {
+    if (!folder && !link && !e.bytes.empty()) {
       EXPECT_EQ(archive_write_data(a.get(), e.bytes.data(), e.bytes.size()), static_cast<la_ssize_t>(e.bytes.size()));
     }
     if (kind == ArchiveKind::Gzip) break;

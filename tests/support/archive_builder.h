@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmarine::test {
@@ -11,8 +12,18 @@ namespace velmarine::test {
 enum class ArchiveKind { Zip, SevenZip, Tar, TarGz, Gzip, Ustar };
 
 struct ArchiveEntry {
+  ArchiveEntry(std::string path, std::vector<std::uint8_t> bytes = {})  // NOLINT(google-explicit-constructor)
+      : path(std::move(path)), bytes(std::move(bytes)) {}
+  // A tar's hard link to the member target, with no data of its own.
+  static ArchiveEntry HardLink(std::string path, std::string target) {
+    ArchiveEntry link(std::move(path));
+    link.hardLinkTo = std::move(target);
+    return link;
+  }
+
   std::string path;                 // inside the archive; a trailing "/" makes a folder
   std::vector<std::uint8_t> bytes;  // a file's contents
+  std::string hardLinkTo;           // when set, a hard link to that member
 };
 
 // Writes an archive of the entries to path (a Gzip holds the first entry

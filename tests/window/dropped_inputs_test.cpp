@@ -79,5 +79,18 @@ TEST_F(DroppedInputsTest, ADroppedArchiveQueuesItsDisksAndAnUnreadableOneIsSaid)
       << view.messages[0].Details;
 }
 
+// A tar's hard link to no file before it cannot be read (tar cannot extract
+// it either): the window names it with the reason, as the tool does.
+TEST_F(DroppedInputsTest, ADiskInADroppedArchiveThatCannotBeReadIsSaid) {
+  const std::string tar = test::WriteArchive(
+      dir.File("ahead.tar"), test::ArchiveKind::Ustar,
+      {test::ArchiveEntry::HardLink("early.d64", "late.d64"), {"late.d64", test::D64Builder().Bytes()}});
+  controller.HandleDrop({tar});
+  EXPECT_EQ(controller.Queue().Paths(), std::vector<std::string>{tar + "/late.d64"});
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
+  EXPECT_EQ(view.messages[0].Details, tar + "/early.d64: a hard link to late.d64, which no member before it holds\n");
+}
+
 }  // namespace
 }  // namespace velmarine
