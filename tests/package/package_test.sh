@@ -50,6 +50,7 @@ usr/share/bash-completion/completions/velmarine-cli
 usr/share/doc/velmarine-cli/README.md
 usr/share/doc/velmarine-cli/changelog.gz
 usr/share/doc/velmarine-cli/copyright
+usr/share/doc/velmarine-cli/manual.md
 usr/share/fish/vendor_completions.d/velmarine-cli.fish
 usr/share/man/man1/velmarine-cli.1.gz
 usr/share/zsh/vendor-completions/_velmarine-cli
@@ -72,7 +73,7 @@ dpkg-deb -x "$window_deb" "$root"
 for file in usr/bin/velmarine usr/share/applications/velmarine.desktop \
   usr/share/mime/packages/velmarine-d64.xml usr/share/icons/hicolor/scalable/apps/velmarine.svg \
   usr/share/man/man1/velmarine.1.gz usr/share/doc/velmarine/copyright \
-  usr/share/doc/velmarine/README.md usr/share/doc/velmarine/changelog.gz; do
+  usr/share/doc/velmarine/README.md usr/share/doc/velmarine/manual.md usr/share/doc/velmarine/changelog.gz; do
   [ -e "$root/$file" ] || fail "$file is not in the velmarine package"
 done
 shared=$(comm -12 <(dpkg-deb -c "$cli_deb" | awk '$1 !~ /^d/ {print $6}' | sort) \
