@@ -19,6 +19,23 @@ _velmarine_cli() {
     return
   fi
 
+  # catalog has commands of its own, each with its own options.
+  local subcommand=""
+  if [[ $command == catalog ]]; then
+    for ((i = i + 1; i < cword; i++)); do
+      case ${words[i]} in
+        update | search | dupes | stats)
+          subcommand=${words[i]}
+          break
+          ;;
+      esac
+    done
+    if [[ -z $subcommand ]]; then
+      COMPREPLY=($(compgen -W "update search dupes stats --help" -- "$cur"))
+      return
+    fi
+  fi
+
   case $prev in
     --charset) COMPREPLY=($(compgen -W "upper lower" -- "$cur")); return ;;
     --style) COMPREPLY=($(compgen -W "text c64" -- "$cur")); return ;;
@@ -39,11 +56,23 @@ _velmarine_cli() {
       list) options="--charset --json --style --archives --help" ;;
       export) options="--txt --csv --separator --encoding --pdf --png --charset --colours --scale --archives --help" ;;
       find) options="--type --charset --json --archives --help" ;;
-      catalog) options="--db --archives --type --charset --json --contains --by --help" ;;
+      catalog)
+        case $subcommand in
+          update) options="--db --archives --help" ;;
+          search) options="--db --type --charset --json --contains --help" ;;
+          dupes) options="--db --by --json --help" ;;
+          stats) options="--db --help" ;;
+        esac
+        ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
   fi
+
+  # A search's pattern and the other catalog commands take no file.
+  case $subcommand in
+    search | dupes | stats) return ;;
+  esac
 
   # Inputs: disk images, archives, folders and @lists.
   if [[ $cur == @* ]]; then

@@ -239,9 +239,9 @@ UpdateClaim& UpdateClaim::operator=(UpdateClaim&& other) noexcept {
 }
 
 bool OpensReadOnly(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  return ::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0;
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  const char* folder = parent.empty() ? "." : parent.c_str();
+  return ::access(path.c_str(), W_OK) != 0 || ::access(folder, W_OK) != 0;
 }
 
 std::string DescribeDatabaseError(Connection& db, const std::string& path) {

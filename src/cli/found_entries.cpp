@@ -35,7 +35,7 @@ nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& ent
                               CharacterSet characterSet) {
   nlohmann::json line = {
       {"slot", slot},
-      {"blocks", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.BlocksColumn, LineRule::Body, characterSet)))},
+      {"blocks", entry.Record.Blocks},
       {"name", Latin1ToUtf8(ShownName(entry, characterSet))},
       {"type", Latin1ToUtf8(TrimRight(ConvertListingLine(entry.TypeColumn, LineRule::Body, characterSet)))}};
   AddPathFields(line, disk);

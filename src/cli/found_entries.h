@@ -16,7 +16,8 @@ std::optional<FileType> FileTypeNamed(const std::string& name);
 // (shown with TerminalSafe), ": ", then the entry as the text listing writes it.
 std::string FoundEntryLine(const std::string& disk, const DirectoryEntry& entry, CharacterSet characterSet);
 
-// The same entry as a JSON object: path (and pathBytes), slot, blocks, name and type.
+// The same entry as a JSON object: path (and pathBytes), slot, blocks (a number,
+// both bytes of the count), name and type.
 nlohmann::json FoundEntryJson(const std::string& disk, const DirectoryEntry& entry, int slot,
                               CharacterSet characterSet);
 

@@ -13,13 +13,14 @@
 
 namespace {
 
-// CLI11's message, then the usage line of the command that was being read.
+// CLI11's message, then the usage line of the command that was being read:
+// the innermost one given (catalog search, not catalog).
 std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
   const CLI::App* command = app;
   std::string name = app->get_name();
-  for (const CLI::App* sub : app->get_subcommands()) {
-    command = sub;
-    name += " " + sub->get_name();
+  for (std::vector<CLI::App*> given = app->get_subcommands(); !given.empty(); given = command->get_subcommands()) {
+    command = given.front();
+    name += " " + command->get_name();
   }
   // The error quotes the words it was given, shown as a path would be (a line break in one included).
   return velmarine::TerminalSafe(error.what()) + "\n" + CLI::Formatter().make_usage(command, name) +

@@ -5,7 +5,8 @@
 namespace velmarine {
 
 // The maker's web pages. The project has no pages of its own yet, so these
-// name reserved example hosts; change them here and nowhere else.
+// name reserved example hosts (placeholders; the README's "Contact" line lists
+// every place one is set); change the window's here and nowhere else.
 struct WebLinks {
   static constexpr std::string_view kMakerHost = "www.brindlecomb.example";
   static constexpr std::string_view kArchiveHost = "www.tunecairn.example";

@@ -99,13 +99,16 @@ std::string LinesNotTakenText(const std::string& listFile, std::size_t skipped, 
                               std::size_t namingD64) {
   std::string text = std::to_string(skipped) + " of " + Count(total, "line", "lines") + " of " + listFile + " " +
                      (skipped == 1 ? "was" : "were") + " not taken:";
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on " " + a temporary string.
   if (namingD64 > 0)
-    text += " " + std::to_string(namingD64) + (namingD64 == 1 ? " names" : " name") +
-            " a .d64 file that could not be queued";
+    text.append(" ")
+        .append(std::to_string(namingD64))
+        .append(namingD64 == 1 ? " names" : " name")
+        .append(" a .d64 file that could not be queued");
   if (skipped > namingD64) {
     if (namingD64 > 0) text += ",";
     const std::size_t others = skipped - namingD64;
-    text += " " + std::to_string(others) + (others == 1 ? " names" : " name") + " no .d64 file";
+    text.append(" ").append(std::to_string(others)).append(others == 1 ? " names" : " name").append(" no .d64 file");
   }
   return text + ". The details list the first of them with the reason.";
 }
@@ -119,7 +122,9 @@ std::string AlreadyQueuedText(std::size_t count) {
 std::string NoDiskToAddText(const std::string& folder) { return "There is no disk to add in " + folder + "."; }
 
 std::string NotShownTitle(const std::string& path, const std::string& reason) {
-  return "\"" + std::string(FileNamePart(path)) + "\" cannot be shown: " + reason;
+  std::string title = "\"";
+  title.append(FileNamePart(path)).append("\" cannot be shown: ").append(reason);
+  return title;
 }
 
 std::string FolderNotOpenedText(const std::string& folder, const std::string& reason) {

@@ -865,7 +865,7 @@ TEST_F(CatalogTest, WithoutAHomeTheCatalogueIsThePasswdHomes) {
   const struct passwd* user = ::getpwuid(::getuid());
   ASSERT_NE(user, nullptr);
   const std::string expected = std::string(user->pw_dir) + "/.local/share/velmarine/catalog.sqlite";
-  for (const std::string& home :
+  for (const std::string home :
        {"env -u HOME -u XDG_DATA_HOME", "env HOME= XDG_DATA_HOME=", "env HOME=relative XDG_DATA_HOME=relative"}) {
     const test::CommandResult r = test::RunCommand("cd " + Quoted(dir.path()) + " && " + home + " " +
                                                    VELMARINE_CLI_PATH + " catalog search NO-SUCH-NAME 2>&1");

@@ -172,7 +172,7 @@ TEST_F(CollectorCommandsTest, FindWritesJsonLines) {
   const auto first = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(first["path"], zip + "/zaxxon.d64");
   EXPECT_EQ(first["slot"], 0);
-  EXPECT_EQ(first["blocks"], "120");
+  EXPECT_EQ(first["blocks"], 120) << "a number, not text";
   EXPECT_EQ(first["name"], "ZAXXON");
   EXPECT_EQ(first["type"], "PRG");
   EXPECT_EQ(nlohmann::json::parse(lines[1])["name"], "ZAXXON DATA");

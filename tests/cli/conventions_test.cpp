@@ -81,6 +81,17 @@ TEST_F(CliConventionsTest, UnknownWordsAreNamedWithTheUsageLine) {
        "The following argument was not expected: --csv\n"
        "Usage: velmarine-cli list [OPTIONS] INPUT...\n"},
       {{}, "A subcommand is required\nUsage: velmarine-cli [OPTIONS] SUBCOMMAND\n"},
+      // A command's own commands name their own usage line, not their parent's.
+      {{"catalog", "stats", "--archives"},
+       "The following argument was not expected: --archives\n"
+       "Usage: velmarine-cli catalog stats [OPTIONS]\n"},
+      {{"catalog", "search", "--by", "content"},
+       "The following argument was not expected: --by\n"
+       "Usage: velmarine-cli catalog search [OPTIONS] [PATTERN]\n"},
+      {{"catalog", "search", "--type", "exe"},
+       "--type: exe not in {prg,seq,usr,rel,del}\n"
+       "Usage: velmarine-cli catalog search [OPTIONS] [PATTERN]\n"},
+      {{"catalog"}, "A subcommand is required\nUsage: velmarine-cli catalog [OPTIONS] SUBCOMMAND\n"},
   };
   for (const auto& c : cases) {
     const test::CliResult r = Run(c.args);

@@ -204,7 +204,9 @@ class ClaimTest : public ImageFormatsTest, public ::testing::WithParamInterface<
 
 TEST_P(ClaimTest, AFormatIsTakenOnlyWhenTheFileHoldsIt) {
   EXPECT_EQ(Load(GetParam().bytes(), GetParam().name), GetParam().outcome);
-  if (GetParam().outcome != LoadOutcome::Loaded) EXPECT_FALSE(DescribeOutcome(GetParam().outcome).empty());
+  if (GetParam().outcome != LoadOutcome::Loaded) {
+    EXPECT_FALSE(DescribeOutcome(GetParam().outcome).empty());
+  }
 }
 
 std::vector<std::uint8_t> Sized(std::vector<std::uint8_t> bytes, std::size_t size) {

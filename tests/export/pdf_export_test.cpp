@@ -563,7 +563,7 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(pdfPath) + " " + Quoted(imagePrefix));
   ASSERT_EQ(extracted.status, 0) << extracted.output;
   for (std::size_t i = 0; i < recorder.Sheets.size(); ++i) {
-    char suffix[16];
+    char suffix[32];  // room for any std::size_t, so the build sees no truncation
     std::snprintf(suffix, sizeof suffix, "-%03zu.png", i);
     const test::PngFile embedded = test::ReadPngFile(imagePrefix + suffix);
     ASSERT_TRUE(embedded.Error.empty()) << embedded.Error;

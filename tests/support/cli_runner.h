@@ -21,12 +21,12 @@ struct CliRun {
   // ignored): writes beyond it fail as on a full disk. Only the tool has it.
   long FileSizeLimit = -1;
   // When set, the file standard output goes to (such as /dev/full) instead of being captured.
-  std::string StandardOutput;
+  std::string StandardOutput{};
   // Run as "nobody" when the tests run as root, so that file permissions
   // hold the tool back as they hold back a user.
   bool AsUnprivilegedUser = false;
   // "NAME=value" settings of the tool's environment (such as LC_ALL=C), over the tests' own.
-  std::vector<std::string> Environment;
+  std::vector<std::string> Environment{};
 };
 CliResult RunCli(const CliRun& run);
 

@@ -23,7 +23,8 @@ void RemoveContents(int dirFd) {
   ::closedir(dir);
   for (const std::string& name : names) {
     if (::unlinkat(dirFd, name.c_str(), 0) == 0) continue;
-    ::fchmodat(dirFd, name.c_str(), 0700, 0);  // a locked folder is opened again
+    // A locked folder is opened again; whether that worked, the open below finds out.
+    [[maybe_unused]] const int unlocked = ::fchmodat(dirFd, name.c_str(), 0700, 0);
     const int child = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child < 0) continue;
     RemoveContents(child);

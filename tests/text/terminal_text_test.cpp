@@ -60,7 +60,9 @@ TEST(TerminalSafe, LeavesNoControlForAnyByte) {
         ASSERT_FALSE(b < 0x20 || b == 0x7F) << lead << " " << byte;
         const auto previous = i > 0 ? static_cast<unsigned char>(shown[i - 1]) : 0U;
         // A byte 0x80-0x9F stays only as the second byte of a valid character of U+00A0 on.
-        if (b >= 0x80 && b <= 0x9F) ASSERT_TRUE(previous >= 0xC3 && previous <= 0xF4) << lead << " " << byte;
+        if (b >= 0x80 && b <= 0x9F) {
+          ASSERT_TRUE(previous >= 0xC3 && previous <= 0xF4) << lead << " " << byte;
+        }
       }
     }
   }

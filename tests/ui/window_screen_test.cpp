@@ -193,7 +193,9 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
 
   window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds(0));
   window.SetProgressHook([&](std::size_t done) {
-    if (done == 3) EXPECT_TRUE(window.WaitForCancel(test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
+    if (done == 3) {
+      EXPECT_TRUE(window.WaitForCancel(test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
+    }
   });
   QElapsedTimer shown;
   QElapsedTimer boxShown;
