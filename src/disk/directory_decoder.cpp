@@ -136,8 +136,7 @@ int FollowChain(DiskSectors& disk, const DirectoryTrackLayout& layout, Directory
     }
     const int linkTrack = sector[0];
     const int linkSector = sector[1];
-    if (linkTrack == 0 || !disk.Has(linkTrack, linkSector) ||
-        visited.test(SectorKey(linkTrack, linkSector)))
+    if (linkTrack == 0 || !disk.Has(linkTrack, linkSector) || visited.test(SectorKey(linkTrack, linkSector)))
       return index;
     track = linkTrack;
     current = linkSector;
