@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace velmarine::test {
 
@@ -62,6 +64,26 @@ inline void Later(std::function<void()> action) { QTimer::singleShot(0, std::mov
 template <typename T>
 T* ActiveModal() {
   return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// Accepts a file requester with `path` chosen (a file, or with `folder` the
+// folder it opens). The choice is made again just before the dialog is
+// accepted, in the same turn of the event loop: a requester fills in its
+// default name once it has read its folder, which may come after the first
+// choice.
+inline void AcceptRequester(QFileDialog* dialog, const std::string& path, bool folder = false) {
+  const auto choose = [dialog, path, folder] {
+    if (folder) {
+      dialog->setDirectory(QString::fromStdString(path));
+    } else {
+      dialog->selectFile(QString::fromStdString(path));
+    }
+  };
+  choose();
+  Later([dialog, choose] {
+    choose();
+    static_cast<QDialog*>(dialog)->accept();
+  });
 }
 
 }  // namespace velmarine::test

@@ -62,11 +62,7 @@ ModalScript::Step Answer(const std::string& path, bool folder) {
   return [path, folder] {
     auto* dialog = ActiveModal<QFileDialog>();
     if (dialog == nullptr) return false;
-    if (folder)
-      dialog->setDirectory(QString::fromStdString(path));
-    else
-      dialog->selectFile(QString::fromStdString(path));
-    Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    test::AcceptRequester(dialog, path, folder);
     return true;
   };
 }
@@ -241,8 +237,7 @@ TEST_F(WindowExport, ImportAndCancelMidwayKeepTheEarlierFileAndDiscardOtherInput
     if (dialog == nullptr) return false;
     EXPECT_EQ(dialog->windowTitle(), "Import a path/filename list of .D64 images");
     EXPECT_EQ(dialog->nameFilters(), QStringList{"Text (*.txt)"});
-    dialog->selectFile(QString::fromStdString(list));
-    Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    test::AcceptRequester(dialog, list);
     return true;
   }});
   Click(W::ImportListButton);

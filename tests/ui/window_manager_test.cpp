@@ -156,8 +156,7 @@ TEST_F(WindowUnderWindowManager, QuitDuringAPdfExportEndsTheProgramAndKeepsTheEa
     auto* dialog = test::ActiveModal<QFileDialog>();
     if (dialog == nullptr) return false;
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(QString::fromStdString(out));
-    test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    test::AcceptRequester(dialog, out);
     return true;
   }});
   HoldExportFor([&] {
@@ -177,8 +176,7 @@ TEST_F(WindowUnderWindowManager, TheCloseButtonDuringAPngExportEndsTheProgram) {
   test::ModalScript script({[&] {
     auto* dialog = test::ActiveModal<QFileDialog>();
     if (dialog == nullptr) return false;
-    dialog->setDirectory(QString::fromStdString(out));
-    test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    test::AcceptRequester(dialog, out, true);
     return true;
   }});
   HoldExportFor([&] {

@@ -204,8 +204,7 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   test::ModalScript script({[&] {
                               auto* dialog = test::ActiveModal<QFileDialog>();
                               if (dialog == nullptr) return false;
-                              dialog->selectFile(QString::fromStdString(dir.File("corpus.pdf")));
-                              test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+                              test::AcceptRequester(dialog, dir.File("corpus.pdf"));
                               return true;
                             },
                             [&] {
@@ -271,11 +270,7 @@ test::ModalScript::Step ChooseInDialog(const std::string& path) {
   return [path] {
     auto* dialog = test::ActiveModal<QFileDialog>();
     if (dialog == nullptr) return false;
-    if (dialog->fileMode() == QFileDialog::Directory)
-      dialog->setDirectory(QString::fromStdString(path));
-    else
-      dialog->selectFile(QString::fromStdString(path));
-    test::Later([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    test::AcceptRequester(dialog, path, dialog->fileMode() == QFileDialog::Directory);
     return true;
   };
 }
