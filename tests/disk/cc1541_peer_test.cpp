@@ -12,6 +12,7 @@
 
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
+#include "support/image_builders.h"
 #include "support/shown_names.h"
 
 namespace velmarine {
@@ -155,6 +156,58 @@ INSTANTIATE_TEST_SUITE_P(Formats, Cc1541PeerTest,
                                            PeerImage{"D64SpeedDos", "d64", "-4", 664 + 5 * 17},
                                            PeerImage{"D64DolphinDos", "d64", "-5", 664 + 5 * 17}),
                          [](const auto& info) { return std::string(info.param.Label); });
+
+// Every sample disk lists the block counts and types cc1541 lists for it.
+// cc1541 passes over scratched slots (type 0), which a listing shows, and
+// counts tracks 1-35 only, so a 40-track disk's blocks free is compared
+// without its extra tracks.
+TEST(Cc1541Peer, EverySampleDiskListsTheEntriesCc1541Lists) {
+  if (!HaveCc1541()) GTEST_SKIP() << "cc1541 is not installed (apt-get install cc1541)";
+  const std::vector<std::string> disks = test::CorpusDisks();
+  if (disks.empty()) GTEST_SKIP() << "sample corpus not found at " << VELMARINE_CORPUS_DIR;
+  TempDir dir("cc1541-corpus");
+  static const std::regex kEntry(R"re(^(\d+) +".*\s(\*?[a-z?]{3}<?) *$)re");
+  static const std::regex kFree(R"(^(\d+) blocks free\.)");
+  DiskLoader loader;
+  for (const std::string& disk : disks) {
+    SCOPED_TRACE(disk);
+    // Listed from a copy: cc1541 rewrites the image it opens.
+    const std::string copy = dir.File("peer.d64");
+    std::filesystem::copy_file(disk, copy, std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::pair<int, std::string>> peer;
+    int peerFree = -1;
+    std::istringstream lines(velmarine::Run("cc1541 " + Quote(copy)));
+    std::string line;
+    std::smatch m;
+    while (std::getline(lines, line)) {
+      if (std::regex_match(line, m, kEntry)) {
+        std::string type = m[2];
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        peer.emplace_back(std::stoi(m[1]), type);
+      } else if (std::regex_search(line, m, kFree)) {
+        peerFree = std::stoi(m[1]);
+      }
+    }
+    DirectoryListing listing;
+    ASSERT_EQ(loader.LoadDisk(disk, listing), LoadOutcome::Loaded);
+    std::vector<std::pair<int, std::string>> ours;
+    for (int k = 0; k <= listing.LastEntry; ++k) {
+      const DirectoryEntry& e = listing.Entries[static_cast<std::size_t>(k)];
+      if (e.Record.TypeByte == 0) continue;
+      std::string type;
+      for (const std::uint16_t code : e.TypeColumn) {
+        if (code >= 1 && code <= 26) {
+          type += static_cast<char>('A' + code - 1);
+        } else if (code != 96) {
+          type += static_cast<char>(code);  // * < ?
+        }
+      }
+      ours.emplace_back(e.Record.Blocks, type);
+    }
+    EXPECT_EQ(ours, peer);
+    if (std::filesystem::file_size(disk) < 196608) EXPECT_EQ(listing.BlocksFree, peerFree);
+  }
+}
 
 }  // namespace
 }  // namespace velmarine
