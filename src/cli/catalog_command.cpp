@@ -1,7 +1,4 @@
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,25 +133,15 @@ class UpdateConsole : public catalog::UpdateObserver {
     if (fd < 0) return;
     (void)!::write(fd, "held\n", 5);
     ::close(fd);
-    // Goes on once a writer has opened the FIFO and closed it again, stops at
-    // a signal. The signals are blocked but while ppoll waits, so one that
-    // comes before the wait is seen and never leaves it waiting for ever.
-    sigset_t blocked;
-    sigset_t waiting;
-    ::sigemptyset(&blocked);
-    ::sigaddset(&blocked, SIGINT);
-    ::sigaddset(&blocked, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &waiting);
-    // Non-blocking: a FIFO no writer has opened yet reports nothing to poll.
-    fd = ::open(holdFifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd >= 0 && NotedInterrupt() == 0) {
-      pollfd wait{fd, POLLIN, 0};
-      if (::ppoll(&wait, 1, nullptr, &waiting) < 0) continue;  // a signal: noted, or not ours
-      char word[8];
-      if (::read(fd, word, sizeof word) == 0 && (wait.revents & POLLHUP) != 0) break;  // the writer closed
+    // Goes on when the test writes to the FIFO, stops at a signal (the open
+    // or read returns early); a signal noted already stops it before it waits.
+    if (NotedInterrupt() != 0) return;
+    fd = ::open(holdFifo_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char word[8];
+    while (NotedInterrupt() == 0 && ::read(fd, word, sizeof word) > 0) {
     }
-    if (fd >= 0) ::close(fd);
-    ::pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
+    ::close(fd);
   }
 
  private:
