@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -67,21 +69,30 @@ T* ActiveModal() {
 }
 
 // Accepts a file requester with `path` chosen (a file, or with `folder` the
-// folder it opens). The choice is made again just before the dialog is
-// accepted, in the same turn of the event loop: a requester fills in its
-// default name once it has read its folder, which may come after the first
-// choice.
+// folder it opens), as a user does: the folder is opened and the name typed
+// into the name field, in the same turn of the event loop as the accept.
+// (selectFile leaves the name field alone while it has the focus, which a
+// save requester gives it once shown, so it cannot be used here.)
 inline void AcceptRequester(QFileDialog* dialog, const std::string& path, bool folder = false) {
-  const auto choose = [dialog, path, folder] {
+  Later([dialog, path, folder] {
+    const QString chosen = QString::fromStdString(path);
     if (folder) {
-      dialog->setDirectory(QString::fromStdString(path));
+      dialog->setDirectory(chosen);
     } else {
-      dialog->selectFile(QString::fromStdString(path));
+      const QFileInfo file(chosen);
+      dialog->setDirectory(file.absolutePath());
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (name == nullptr) {
+        ADD_FAILURE() << "the file requester has no name field";
+        dialog->reject();
+        return;
+      }
+      name->setText(file.fileName());
+      const QStringList selected = dialog->selectedFiles();
+      if (selected.size() != 1 || QFileInfo(selected.front()) != file) {
+        ADD_FAILURE() << "the file requester would give " << selected.join(", ").toStdString() << ", not " << path;
+      }
     }
-  };
-  choose();
-  Later([dialog, choose] {
-    choose();
     static_cast<QDialog*>(dialog)->accept();
   });
 }
