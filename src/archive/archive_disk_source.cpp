@@ -10,10 +10,6 @@ namespace velmarine {
 
 namespace {
 
-LoadOutcome FailureOf(const ArchiveReader& reader) {
-  return reader.FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
-}
-
 // A hard link's data is that of the file its target named where the link
 // stands: the member whose data the target had then, through the links before
 // it (c to b to a reads a), as tar extracts them. One pass up to the link finds
@@ -34,7 +30,7 @@ LoadOutcome ReadHardLinkTarget(const std::string& archive, std::size_t link, con
       else
         dataOf.erase(member.Path);
     }
-    if (reader.Failed()) return FailureOf(reader);
+    if (reader.Failed()) return LoadOutcomeOf(reader.ReadState());
     const auto found = dataOf.find(target);
     if (found == dataOf.end()) return LoadOutcome::Unreadable;
     source = found->second;
@@ -42,8 +38,8 @@ LoadOutcome ReadHardLinkTarget(const std::string& archive, std::size_t link, con
   ArchiveReader reader(archive);
   ArchiveMember member;
   for (std::size_t at = 0; reader.Next(member); ++at)
-    if (at == source) return reader.ReadMember(member, region);
-  return reader.Failed() ? FailureOf(reader) : LoadOutcome::Unreadable;
+    if (at == source) return LoadOutcomeOf(reader.ReadMember(member, region));
+  return reader.Failed() ? LoadOutcomeOf(reader.ReadState()) : LoadOutcome::Unreadable;
 }
 
 }  // namespace
@@ -141,7 +137,7 @@ LoadOutcome ArchiveDiskSource::WalkTo(OpenArchive& open, const std::string& inne
     if (held.Outcome == LoadOutcome::Loaded) KeepListedBytes(*held.Region);
     held_[path].push_back(std::move(held));
   }
-  if (open.Reader->Failed()) return FailureOf(*open.Reader);
+  if (open.Reader->Failed()) return LoadOutcomeOf(open.Reader->ReadState());
   open.Ended = true;
   return LoadOutcome::NotFound;
 }
@@ -151,7 +147,7 @@ LoadOutcome ArchiveDiskSource::Read(OpenArchive& open, const ArchiveMember& memb
   if (!member.RegularFile) return LoadOutcome::Unreadable;
   if (!member.HardLinkTarget.empty() && member.Size <= 0)
     return ReadHardLinkTarget(open.Path, open.Members - 1, member.HardLinkTarget, region);
-  return open.Reader->ReadMember(member, region);
+  return LoadOutcomeOf(open.Reader->ReadMember(member, region));
 }
 
 }  // namespace velmarine

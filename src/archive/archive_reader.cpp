@@ -100,12 +100,21 @@ bool IsUnsupportedMethod(struct archive* archive, int result) {
 
 }  // namespace
 
+LoadOutcome LoadOutcomeOf(const Status& read) {
+  if (read.Ok()) return LoadOutcome::Loaded;
+  switch (read.ReasonAs<ArchiveFailure>().value_or(ArchiveFailure::Damaged)) {
+    case ArchiveFailure::Damaged: return LoadOutcome::DamagedArchive;
+    case ArchiveFailure::Encrypted: return LoadOutcome::EncryptedArchive;
+    case ArchiveFailure::UnsupportedMethod: return LoadOutcome::UnsupportedMethod;
+  }
+  return LoadOutcome::DamagedArchive;
+}
+
 ArchiveReader::ArchiveReader(const std::string& path) : path_(path) {
   const Utf8Names utf8;
   archive_ = archive_read_new();
   if (archive_ == nullptr) {
-    failed_ = true;
-    error_ = "damaged archive (out of memory)";
+    FailDamaged("out of memory");
     return;
   }
   if (IsSingleGzipName(path)) {
@@ -134,20 +143,22 @@ ArchiveReader::~ArchiveReader() {
 }
 
 void ArchiveReader::Fail(bool encrypted) {
-  failed_ = true;
   // Only an archive that opened has a format to ask: on a handle whose open
   // failed, libarchive reads past its own data.
-  encrypted_ = encrypted || (opened_ && archive_read_has_encrypted_entries(archive_) > 0);
-  if (encrypted_) {
-    error_ = "encrypted archive";
-  } else {
-    const char* why = archive_error_string(archive_);
-    error_ = std::string("damaged archive (") + (why != nullptr ? why : "unreadable") + ")";
+  if (encrypted || (opened_ && archive_read_has_encrypted_entries(archive_) > 0)) {
+    state_ = Status::Failure(ArchiveFailure::Encrypted, "encrypted archive");
+    return;
   }
+  const char* why = archive_error_string(archive_);
+  FailDamaged(why != nullptr ? why : "unreadable");
+}
+
+void ArchiveReader::FailDamaged(std::string why) {
+  state_ = Status::Failure(ArchiveFailure::Damaged, "damaged archive (" + why + ")");
 }
 
 bool ArchiveReader::Next(ArchiveMember& member) {
-  if (failed_) return false;
+  if (Failed()) return false;
   const Utf8Names utf8;
   struct archive_entry* entry = nullptr;
   const int r = archive_read_next_header(archive_, &entry);
@@ -160,8 +171,7 @@ bool ArchiveReader::Next(ArchiveMember& member) {
     // The raw reader takes any bytes; a .gz file must really be gzip data.
     checkedGzip_ = true;
     if (archive_filter_code(archive_, 0) != ARCHIVE_FILTER_GZIP) {
-      failed_ = true;
-      error_ = "damaged archive (not gzip data)";
+      FailDamaged("not gzip data");
       return false;
     }
   }
@@ -177,10 +187,10 @@ bool ArchiveReader::Next(ArchiveMember& member) {
   return true;
 }
 
-LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& region,
-                                      const ArchiveReader::BlockSink& onBlock) {
-  if (failed_) return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
-  if (member.Encrypted) return LoadOutcome::EncryptedArchive;
+Status ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& region,
+                                 const ArchiveReader::BlockSink& onBlock) {
+  if (Failed()) return state_;
+  if (member.Encrypted) return Status::Failure(ArchiveFailure::Encrypted, "encrypted archive");
   const Utf8Names utf8;
   for (;;) {
     const void* block = nullptr;
@@ -190,37 +200,37 @@ LoadOutcome ArchiveReader::ReadMember(const ArchiveMember& member, ImageRegion& 
     if (r == ARCHIVE_EOF) {
       // A sparse member may end in a hole: no block covers its last bytes.
       if (member.Sparse && member.Size > region.ImageSize()) region.Take(member.Size, {});
-      return singleMemberName_.empty() ? LoadOutcome::Loaded : CheckSingleGzip();
+      return singleMemberName_.empty() ? Status{} : CheckSingleGzip();
     }
-    if (IsUnsupportedMethod(archive_, r)) return LoadOutcome::UnsupportedMethod;
+    if (IsUnsupportedMethod(archive_, r))
+      return Status::Failure(ArchiveFailure::UnsupportedMethod, "compression method not supported");
     // A warning here is a failed check (a bad CRC): the bytes cannot be trusted.
     if (r != ARCHIVE_OK) {
       Fail(false);
-      return encrypted_ ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive;
+      return state_;
     }
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(block), size);
     region.Take(offset, bytes);
     if (onBlock) onBlock(offset, bytes);
     if (region.ImageSize() > kLongestMemberRead) {
       if (archive_read_data_skip(archive_) != ARCHIVE_OK) Fail(false);
-      return LoadOutcome::Loaded;
+      return {};
     }
   }
 }
 
-LoadOutcome ArchiveReader::CheckSingleGzip() {
-  if (GzipChecksumsHold(path_)) return LoadOutcome::Loaded;
-  failed_ = true;
-  error_ = "damaged archive (the gzip checksum or length does not match)";
-  return LoadOutcome::DamagedArchive;
+Status ArchiveReader::CheckSingleGzip() {
+  if (GzipChecksumsHold(path_)) return {};
+  FailDamaged("the gzip checksum or length does not match");
+  return state_;
 }
 
 std::string LinkWithoutTargetText(const ArchiveMember& member) {
   return "a hard link to " + member.HardLinkTarget + ", which no member before it holds";
 }
 
-ArchiveMembers ReadArchiveMembers(const std::string& path) {
-  ArchiveMembers result;
+Result<ArchiveMembers> ReadArchiveMembers(const std::string& path) {
+  ArchiveMembers members;
   ArchiveReader reader(path);
   ArchiveMember member;
   // The size of the file each path names so far, as tar would have extracted them.
@@ -235,13 +245,10 @@ ArchiveMembers ReadArchiveMembers(const std::string& path) {
       sizes.insert_or_assign(member.Path, member.Size);
     else
       sizes.erase(member.Path);
-    result.Members.push_back(member);
+    members.push_back(member);
   }
-  if (reader.Failed()) {
-    result.Members.clear();
-    result.Error = reader.Error();
-  }
-  return result;
+  if (reader.Failed()) return reader.ReadState();
+  return members;
 }
 
 }  // namespace velmarine

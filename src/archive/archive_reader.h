@@ -8,10 +8,21 @@
 
 #include "disk/disk_loader.h"
 #include "disk/image_region.h"
+#include "io/status.h"
 
 struct archive;
 
 namespace velmarine {
+
+// Why an archive or one of its members could not be read.
+enum class ArchiveFailure {
+  Damaged,            // "damaged archive (...)": not of its kind, cut short, a checksum that does not hold
+  Encrypted,          // "encrypted archive"
+  UnsupportedMethod,  // the member alone is packed with a method the reader cannot unpack (Deflate64)
+};
+
+// The load's outcome for a read that answered `read`: Loaded when it worked.
+LoadOutcome LoadOutcomeOf(const Status& read);
 
 // One member of an archive, as its header tells it.
 struct ArchiveMember {
@@ -28,8 +39,8 @@ struct ArchiveMember {
 };
 
 // Reads an archive member by member, front to back, with libarchive; the
-// archive is never unpacked to disk. A failure ends the reading: Failed()
-// turns true and Error() says why. Member names are taken as UTF-8 whatever
+// archive is never unpacked to disk. A failure ends the reading: ReadState()
+// then says why, an ArchiveFailure. Member names are taken as UTF-8 whatever
 // the locale (libarchive reads them under a UTF-8 character type on this
 // thread only, so nothing else's formatting changes).
 class ArchiveReader {
@@ -39,51 +50,45 @@ class ArchiveReader {
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  // Moves to the next member; false at the end or on a failure.
+  // Moves to the next member; false at the end or on a failure (see ReadState).
   bool Next(ArchiveMember& member);
 
   // Streams the current member's data through region (which keeps only the
   // bytes a listing needs), to its end so that its checksum is checked (a
-  // single gzip'd image's too, which libarchive leaves unchecked). Loaded,
-  // EncryptedArchive, UnsupportedMethod (the member alone cannot be read) or
-  // DamagedArchive. A hard link without data of its own reads as nothing:
+  // single gzip'd image's too, which libarchive leaves unchecked). Ok, or
+  // why not: an ArchiveFailure (UnsupportedMethod: the member alone cannot be
+  // read, the reading goes on). A hard link without data of its own reads as nothing:
   // its target is read instead (see ArchiveDiskSource).
   // Every block read is also handed to onBlock, when given, with its
   // offset in the member (a catalogue hashes the whole image).
   using BlockSink = std::function<void(std::int64_t offset, std::span<const std::uint8_t> bytes)>;
-  LoadOutcome ReadMember(const ArchiveMember& member, ImageRegion& region, const BlockSink& onBlock = nullptr);
+  Status ReadMember(const ArchiveMember& member, ImageRegion& region, const BlockSink& onBlock = nullptr);
 
-  bool Failed() const { return failed_; }
-  // Why the archive could not be read: "damaged archive (...)" or "encrypted archive".
-  const std::string& Error() const { return error_; }
-  // Whether the failure was encryption.
-  bool FailedOnEncryption() const { return encrypted_; }
+  // Ok while the archive reads; after a failure, why it could not be read:
+  // "damaged archive (...)" (ArchiveFailure::Damaged) or "encrypted archive".
+  const Status& ReadState() const { return state_; }
+  bool Failed() const { return !state_.Ok(); }
 
  private:
   void Fail(bool encrypted);
+  void FailDamaged(std::string why);
 
-  LoadOutcome CheckSingleGzip();
+  Status CheckSingleGzip();
 
   struct archive* archive_ = nullptr;
   std::string path_;
   std::string singleMemberName_;  // for a single gzip'd file
   bool opened_ = false;
   bool checkedGzip_ = false;
-  bool failed_ = false;
-  bool encrypted_ = false;
-  std::string error_;
+  Status state_;
 };
 
-// Every member of an archive, in the archive's order, or why it cannot be read.
-// A hard link's Size is that of the file its target names where the link
-// stands (through links before it, as tar extracts them); a link to no file
-// before it is LinksToNothing.
-struct ArchiveMembers {
-  std::vector<ArchiveMember> Members;
-  std::string Error;  // empty when the whole archive was read
-  bool Ok() const { return Error.empty(); }
-};
-ArchiveMembers ReadArchiveMembers(const std::string& path);
+// Every member of an archive, in the archive's order, or why it cannot be
+// read (the reader's ReadState). A hard link's Size is that of the file its
+// target names where the link stands (through links before it, as tar
+// extracts them); a link to no file before it is LinksToNothing.
+using ArchiveMembers = std::vector<ArchiveMember>;
+Result<ArchiveMembers> ReadArchiveMembers(const std::string& path);
 
 // Why a LinksToNothing member cannot be read: "a hard link to x.d64, which no member before it holds".
 std::string LinkWithoutTargetText(const ArchiveMember& member);

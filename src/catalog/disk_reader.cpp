@@ -113,12 +113,12 @@ bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::
     // The hash covers the image only when its blocks come in order without a gap.
     std::int64_t next = 0;
     bool whole = true;
-    const LoadOutcome read =
+    const LoadOutcome read = LoadOutcomeOf(
         reader.ReadMember(member, s.Region, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
           if (offset != next) whole = false;
           XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
           next = offset + static_cast<std::int64_t>(bytes.size());
-        });
+        }));
     // The reader skips what lies past the longest image it takes.
     whole = whole && next == s.Region.ImageSize() && next <= kLongestHashedMember;
     current_.Path = archive + "/" + member.Path;
@@ -127,10 +127,9 @@ bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::
     if (reader.Failed()) break;
   }
   if (reader.Failed()) {
-    error = reader.Error();
+    error = reader.ReadState().Error;
     for (const std::string& inner : left)
-      if (!done({inner, reader.FailedOnEncryption() ? LoadOutcome::EncryptedArchive : LoadOutcome::DamagedArchive}))
-        break;
+      if (!done({inner, LoadOutcomeOf(reader.ReadState())})) break;
     return false;
   }
   for (const std::string& inner : left)

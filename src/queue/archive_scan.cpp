@@ -13,14 +13,14 @@ namespace velmarine {
 
 ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, QueueObserver& observer) {
   ArchiveScanOutcome outcome;
-  const ArchiveMembers contents = ReadArchiveMembers(archive);
-  if (!contents.Ok()) {
-    outcome.Read = Status::Failure(contents.Error);
+  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive);
+  if (!contents) {
+    outcome.Read = contents;
     return outcome;
   }
   std::unordered_set<std::string> queuedHere;     // the disk paths met in this archive
   std::unordered_set<std::string> alreadyQueued;  // of them, those queued before the scan
-  for (const ArchiveMember& member : contents.Members) {
+  for (const ArchiveMember& member : *contents) {
     if (!member.RegularFile) continue;
     const std::string_view name = FileNamePart(member.Path);
     if (!IsDiskImageName(name)) continue;

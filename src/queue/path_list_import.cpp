@@ -85,12 +85,13 @@ bool TakesAsDisk(const ArchiveMember& member) {
 // one archive reads it once.
 class ArchiveContentsCache {
  public:
-  const ArchiveMembers& Of(const std::string& archive) {
+  const Result<ArchiveMembers>& Of(const std::string& archive) {
     if (archive != archive_) {
       archive_ = archive;
       contents_ = ReadArchiveMembers(archive);
       byPath_.clear();
-      for (const ArchiveMember& m : contents_.Members) byPath_.emplace(m.Path, &m);
+      if (contents_)
+        for (const ArchiveMember& m : *contents_) byPath_.emplace(m.Path, &m);
     }
     return contents_;
   }
@@ -102,7 +103,7 @@ class ArchiveContentsCache {
 
  private:
   std::string archive_;
-  ArchiveMembers contents_;
+  Result<ArchiveMembers> contents_ = ArchiveMembers{};
   std::unordered_map<std::string, const ArchiveMember*> byPath_;  // the first member of each path
 };
 
@@ -111,8 +112,8 @@ class ArchiveContentsCache {
 std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
   const auto split = SplitArchiveDiskPath(line);
   if (!split) return SkipOf(LoadOutcome::NotFound);
-  const ArchiveMembers& contents = archives.Of(split->Archive);
-  if (!contents.Ok()) return Skip{SkipReason::ArchiveUnreadable, contents.Error};
+  const Result<ArchiveMembers>& contents = archives.Of(split->Archive);
+  if (!contents) return Skip{SkipReason::ArchiveUnreadable, contents.Error};
   const ArchiveMember* member = archives.Find(split->Archive, split->Inner);
   if (member == nullptr) return SkipOf(LoadOutcome::NotFound);
   if (member->Directory) return SkipOf(LoadOutcome::IsDirectory);
@@ -182,12 +183,12 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     if (line.empty()) continue;
 
     if (!IsDiskImageName(line) && NamesArchiveFile(line)) {
-      const ArchiveMembers& contents = archives.Of(line);
-      if (!contents.Ok()) {
+      const Result<ArchiveMembers>& contents = archives.Of(line);
+      if (!contents) {
         NoteSkipped(outcome, number, line, {SkipReason::ArchiveUnreadable, contents.Error});
         continue;
       }
-      for (const ArchiveMember& member : contents.Members) {
+      for (const ArchiveMember& member : *contents) {
         if (!TakesAsDisk(member)) continue;
         const std::string path = ArchiveDiskName(line, member.Path);
         if (!take(path, path)) break;

@@ -109,10 +109,12 @@ bool IsBrowsableArchive(const std::string& path) {
 
 std::vector<BrowserRow> ListArchiveRows(const std::string& archive) {
   std::vector<BrowserRow> rows = {{std::string(kParentFolderRow), true}};
-  const ArchiveMembers contents = ReadArchiveMembers(archive);
+  // An archive that cannot be read shows no disk.
+  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive);
   std::vector<BrowserRow> disks;
-  for (const ArchiveMember& member : contents.Members)
-    if (member.RegularFile && MatchesBrowserPattern(FileNamePart(member.Path))) disks.push_back({member.Path, false});
+  if (contents)
+    for (const ArchiveMember& member : *contents)
+      if (member.RegularFile && MatchesBrowserPattern(FileNamePart(member.Path))) disks.push_back({member.Path, false});
   std::sort(disks.begin(), disks.end(),
             [](const BrowserRow& a, const BrowserRow& b) { return ListedBefore(a.Name, b.Name); });
   std::move(disks.begin(), disks.end(), std::back_inserter(rows));

@@ -85,7 +85,7 @@ Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
   query.Text = request.Pattern;
   query.Charset = charset;
   Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit);
-  if (!page) return Result<FoundEntries>::Failure(page.Error);
+  if (!page) return Status(page);  // the failure as it came, with its system error
   FoundEntries found;
   found.Total = page->Total;
   found.TotalIsLowerBound = page->TotalIsLowerBound;

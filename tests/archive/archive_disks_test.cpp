@@ -10,6 +10,7 @@
 
 #include "archive/archive_disk_source.h"
 #include "archive/archive_name.h"
+#include "archive/archive_reader.h"
 #include "disk/d64_layout.h"
 #include "disk/disk_loader.h"
 #include "io/path_parts.h"
@@ -283,6 +284,52 @@ TEST_F(DamagedArchiveTest, AMemberPackedWithAMethodTheReaderLacksSaysSo) {
   // The same member stored plainly loads.
   Write(zip, ZipWithMethod("one.d64", Disk("ONE"), 0));
   EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::Loaded);
+}
+
+// The reader answers a member it cannot read, and an archive it cannot go
+// on reading, with a Status whose reason the load's outcome is made from.
+TEST_F(DamagedArchiveTest, TheReaderSaysWhyWithItsReason) {
+  struct Case {
+    const char* name;
+    std::string archive;
+    std::optional<ArchiveFailure> reason;  // of the first read that failed; none: all read
+    bool archiveReads;                     // the reader's state after it
+    LoadOutcome load;
+  };
+  const std::string cut = Zip("cut.zip");
+  std::string bytes = test::ReadFileBytes(cut);
+  bytes.resize(bytes.size() / 2);
+  Write(cut, bytes);
+  const std::string deflate64 = dir.File("deflate64.zip");
+  Write(deflate64, ZipWithMethod("one.d64", Disk("ONE"), 9));
+  const Case cases[] = {
+      {"Plain", Zip("plain.zip"), std::nullopt, true, LoadOutcome::Loaded},
+      {"CutShort", cut, ArchiveFailure::Damaged, false, LoadOutcome::DamagedArchive},
+      {"Encrypted", test::WriteArchive(dir.File("secret.zip"), ArchiveKind::Zip, {{"one.d64", Disk("ONE")}}, "c64"),
+       ArchiveFailure::Encrypted, true, LoadOutcome::EncryptedArchive},
+      {"Deflate64", deflate64, ArchiveFailure::UnsupportedMethod, true, LoadOutcome::UnsupportedMethod},
+  };
+  for (const Case& c : cases) {
+    // The first failure met reading every member, or the reader's own.
+    ArchiveReader reader(c.archive);
+    ArchiveMember member;
+    Status read;
+    while (read.Ok() && reader.Next(member)) {
+      ImageRegion region;
+      region.Reset(FormatToRead(member.Path));
+      read = reader.ReadMember(member, region);
+    }
+    if (read.Ok()) read = reader.ReadState();
+    EXPECT_EQ(read.ReasonAs<ArchiveFailure>(), c.reason) << c.name << ": " << read.Error;
+    EXPECT_EQ(read.Ok(), !c.reason) << c.name;
+    EXPECT_EQ(reader.ReadState().Ok(), c.archiveReads) << c.name << ": " << reader.ReadState().Error;
+    EXPECT_EQ(LoadOutcomeOf(read), c.load) << c.name;
+  }
+  // The whole list of members fails alike, its reason kept through the Result.
+  const Result<ArchiveMembers> members = ReadArchiveMembers(cut);
+  ASSERT_FALSE(members.Ok());
+  EXPECT_TRUE(members.Is(ArchiveFailure::Damaged)) << members.Error;
+  EXPECT_EQ(members.Error.rfind("damaged archive (", 0), 0u) << members.Error;
 }
 
 // Files named like archives that libarchive cannot open: each is named with
