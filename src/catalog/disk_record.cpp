@@ -25,12 +25,7 @@ Hash128 DirectoryHashOf(const DirectoryListing& listing) {
 
 std::vector<CataloguedEntry> ShownEntriesOf(const DirectoryListing& listing) {
   std::vector<CataloguedEntry> entries;
-  if (listing.NoEntryRows) return entries;
-  const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
-  for (int slot = 0; slot <= last; ++slot) {
-    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
-    if (!entry.NameColumn.empty()) entries.push_back({slot, entry.Record});
-  }
+  for (const auto [slot, entry] : listing.Shown()) entries.push_back({slot, entry.Record});
   return entries;
 }
 

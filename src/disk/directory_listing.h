@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +43,60 @@ inline std::size_t TypeColumnLead(const ListingLine& typeColumn) {
   return !typeColumn.empty() && typeColumn[0] == kSplat ? 1 : 0;
 }
 
+struct DirectoryListing;
+
+// One entry a listing shows: its slot (the row under the header it takes) and what it holds.
+struct ShownEntry {
+  int Slot;
+  const DirectoryEntry& Entry;
+};
+
+// The entries a listing shows, in slot order (DirectoryListing::Shown): the
+// slots up to LastShownSlot, none when NoEntryRows; a slot whose NameColumn is
+// empty holds no entry and is passed over. Every walk over a listing's
+// entries is this one, so they all clamp alike and leave out the same slots.
+class ShownEntries {
+ public:
+  class Iterator {
+   public:
+    using value_type = ShownEntry;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Iterator(const DirectoryEntry* entries, int slot, int end) : entries_(entries), slot_(slot), end_(end) {
+      SkipEmpty();
+    }
+    ShownEntry operator*() const { return {slot_, entries_[slot_]}; }
+    Iterator& operator++() {
+      ++slot_;
+      SkipEmpty();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
+
+   private:
+    void SkipEmpty() {
+      while (slot_ < end_ && entries_[slot_].NameColumn.empty()) ++slot_;
+    }
+    const DirectoryEntry* entries_ = nullptr;
+    int slot_ = 0;
+    int end_ = 0;
+  };
+
+  ShownEntries(const DirectoryEntry* entries, int end) : entries_(entries), end_(end) {}
+  Iterator begin() const { return {entries_, 0, end_}; }
+  Iterator end() const { return {entries_, end_, end_}; }
+
+ private:
+  const DirectoryEntry* entries_;
+  int end_;  // one past the last slot shown
+};
+
 // The decoded directory of the current disk, as the C64 lists it.
 struct DirectoryListing {
   static constexpr int kCapacity = 1025;  // entry slots 0..1024
@@ -62,6 +118,13 @@ struct DirectoryListing {
   // The directory sector a drive could not read, and why ("18/4: ..."): the
   // listing ends there. Empty when every sector read.
   std::string ReadError;
+
+  // The last slot the listing's rows run to: LastEntry, kept within the
+  // slots (-1 when there is none). The picture's height counts it even
+  // without entry rows.
+  int LastShownSlot() const { return std::clamp(LastEntry, -1, static_cast<int>(Entries.size()) - 1); }
+  // The entries the listing shows: the one walk every listing, export and search takes.
+  ShownEntries Shown() const { return {Entries.data(), NoEntryRows ? 0 : LastShownSlot() + 1}; }
 
   // Empties every column of every filled slot, the header and the footer; used
   // before each decode. Filled slots are those up to LastEntry and any filled

@@ -64,12 +64,8 @@ std::string MatchedName(const DirectoryEntry& entry, CharacterSet characterSet) 
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
                              CharacterSet characterSet) {
   std::vector<int> slots;
-  if (listing.NoEntryRows) return slots;
   std::string name;
-  const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
-  for (int slot = 0; slot <= last; ++slot) {
-    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
-    if (entry.NameColumn.empty()) continue;
+  for (const auto [slot, entry] : listing.Shown()) {
     if (type && FileTypeOf(entry.TypeColumn) != type) continue;
     ShownNameInto(entry, characterSet, name);
     TrimPadding(entry, name);

@@ -66,9 +66,11 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, Charac
 void AppendListingJsonLine(std::string& out, std::string_view path, const DirectoryListing& listing,
                            CharacterSet characterSet) {
   out += R"({"entries":[)";
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
-    if (k > 0) out += ',';
+  bool first = true;
+  for (const ShownEntry shown : listing.Shown()) {
+    const DirectoryEntry& entry = shown.Entry;
+    if (!first) out += ',';
+    first = false;
     out += R"({"blocks":)";
     AppendLine(out, entry.BlocksColumn, LineRule::Body, characterSet);
     out += R"(,"name":)";

@@ -161,8 +161,8 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   AppendLineEnd(out, form);
   char line[kEntryLineRoom];
   const char* table = BodyTextTable(characterSet);
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const EntryLineText written = WriteEntryLatin1(line, listing.Entries[static_cast<std::size_t>(k)], table);
+  for (const ShownEntry shown : listing.Shown()) {
+    const EntryLineText written = WriteEntryLatin1(line, shown.Entry, table);
     if (!written.Blank) AppendEntryLatin1(out, line, written.Width, form, true);
   }
   AppendLine(out, listing.FooterLine, LineRule::Body, characterSet, form);

@@ -77,8 +77,8 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
   std::string blocks;
   std::string entryName;
   std::string type;
-  for (int k = 0; k <= listing.LastEntry; ++k) {
-    const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
+  for (const ShownEntry shown : listing.Shown()) {
+    const DirectoryEntry& entry = shown.Entry;
     entryName.clear();
     AppendListingLineText(entryName, entry.NameColumn, LineRule::Body, characterSet);
     if (IsBlankName(entryName)) continue;

@@ -12,12 +12,6 @@ constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends be
 constexpr std::size_t kNameCodes = 18;
 constexpr std::size_t kTypeCodes = 5;  // "*", three letters, "<"
 
-// The last entry slot to draw, kept within the listing's slots.
-int LastShownEntry(const DirectoryListing& listing) {
-  const int lastSlot = static_cast<int>(listing.Entries.size()) - 1;
-  return std::clamp(listing.LastEntry, -1, lastSlot);
-}
-
 // Draws codes 0..count-1 of a line from (x, y) on, one cell apart. Codes the
 // line does not hold, and glyph indexes without an image, leave their cell as
 // it is.
@@ -40,7 +34,7 @@ ListingGeometry ListingGeometryOf(const DirectoryListing& listing, const ViewSet
   g.ColumnDivisor = doubleSize ? 1 : 2;
   g.Columns = 28;
   g.Width = doubleSize ? 456 : 228;
-  g.Height = g.CellSize * LastShownEntry(listing) + (doubleSize ? 60 : 30);
+  g.Height = g.CellSize * listing.LastShownSlot() + (doubleSize ? 60 : 30);
   if (listing.NoEntryRows) g.Height -= g.CellSize;
   return g;
 }
@@ -59,21 +53,17 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   DrawCodes(listing.HeaderLine, listing.HeaderLine.size(), geometry.CellX(0), geometry.CellY(0), offset, geometry,
             glyphs, bitmap);
 
-  const int lastEntry = LastShownEntry(listing);
-  if (!listing.NoEntryRows) {
-    for (int slot = 0; slot <= lastEntry; ++slot) {
-      const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
-      const int y = geometry.CellY(slot + 1);
-      DrawCodes(entry.BlocksColumn, kBlocksCodes, geometry.CellX(0), y, offset, geometry, glyphs, bitmap);
-      DrawCodes(entry.NameColumn, kNameCodes, geometry.CellX(0) + geometry.NameOffset(), y, offset, geometry, glyphs,
-                bitmap);
-      const int lead = static_cast<int>(TypeColumnLead(entry.TypeColumn)) * geometry.CellSize;
-      DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset() - lead, y, offset, geometry,
-                glyphs, bitmap);
-    }
+  for (const auto [slot, entry] : listing.Shown()) {
+    const int y = geometry.CellY(slot + 1);
+    DrawCodes(entry.BlocksColumn, kBlocksCodes, geometry.CellX(0), y, offset, geometry, glyphs, bitmap);
+    DrawCodes(entry.NameColumn, kNameCodes, geometry.CellX(0) + geometry.NameOffset(), y, offset, geometry, glyphs,
+              bitmap);
+    const int lead = static_cast<int>(TypeColumnLead(entry.TypeColumn)) * geometry.CellSize;
+    DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset() - lead, y, offset, geometry,
+              glyphs, bitmap);
   }
 
-  const int footerRow = listing.NoEntryRows ? 1 : lastEntry + 2;
+  const int footerRow = listing.NoEntryRows ? 1 : listing.LastShownSlot() + 2;
   DrawCodes(listing.FooterLine, listing.FooterCodesShown, geometry.CellX(0), geometry.CellY(footerRow), offset,
             geometry, glyphs, bitmap);
 

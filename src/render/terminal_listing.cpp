@@ -61,24 +61,17 @@ void AppendRow(std::string& out, const Row& row, CharacterSet characterSet, Term
 }  // namespace
 
 std::string TerminalListing(const DirectoryListing& listing, CharacterSet characterSet, TerminalColours colours) {
-  std::vector<Row> rows;
-  Row header{};
-  Place(header, 0, listing.HeaderLine, listing.HeaderLine.size());
-  rows.push_back(header);
-  if (!listing.NoEntryRows) {
-    const int last = std::clamp(listing.LastEntry, -1, static_cast<int>(listing.Entries.size()) - 1);
-    for (int slot = 0; slot <= last; ++slot) {
-      const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
-      Row row{};
-      Place(row, 0, entry.BlocksColumn, kBlocksCodes);
-      Place(row, kNameColumn, entry.NameColumn, kNameCodes);
-      Place(row, kTypeColumn - static_cast<int>(TypeColumnLead(entry.TypeColumn)), entry.TypeColumn, kTypeCodes);
-      rows.push_back(row);
-    }
+  // The header, a row for each slot up to the last shown (one without an entry stays blank), the footer.
+  const int entryRows = listing.NoEntryRows ? 0 : listing.LastShownSlot() + 1;
+  std::vector<Row> rows(static_cast<std::size_t>(entryRows) + 2);
+  Place(rows.front(), 0, listing.HeaderLine, listing.HeaderLine.size());
+  for (const auto [slot, entry] : listing.Shown()) {
+    Row& row = rows[static_cast<std::size_t>(slot) + 1];
+    Place(row, 0, entry.BlocksColumn, kBlocksCodes);
+    Place(row, kNameColumn, entry.NameColumn, kNameCodes);
+    Place(row, kTypeColumn - static_cast<int>(TypeColumnLead(entry.TypeColumn)), entry.TypeColumn, kTypeCodes);
   }
-  Row footer{};
-  Place(footer, 0, listing.FooterLine, listing.FooterCodesShown);
-  rows.push_back(footer);
+  Place(rows.back(), 0, listing.FooterLine, listing.FooterCodesShown);
 
   std::string out;
   for (const Row& row : rows) AppendRow(out, row, characterSet, colours);

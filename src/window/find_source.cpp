@@ -104,11 +104,8 @@ void QueueFindSource::ReadQueue(std::shared_ptr<const std::vector<std::string>> 
   loader.Expect(*snapshot_);
   DirectoryListing listing;
   for (std::size_t disk = 0; disk < snapshot_->size(); ++disk) {
-    if (loader.LoadDisk((*snapshot_)[disk], listing) != LoadOutcome::Loaded || listing.NoEntryRows) continue;
-    const int last = std::min(listing.LastEntry, static_cast<int>(listing.Entries.size()) - 1);
-    for (int slot = 0; slot <= last; ++slot) {
-      const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
-      if (entry.NameColumn.empty()) continue;
+    if (loader.LoadDisk((*snapshot_)[disk], listing) != LoadOutcome::Loaded) continue;
+    for (const auto [slot, entry] : listing.Shown()) {
       entries_.push_back({disk, slot, entry.Record, MatchedName(entry, CharacterSet::UpperCase),
                           MatchedName(entry, CharacterSet::LowerCase)});
     }
