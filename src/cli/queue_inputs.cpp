@@ -15,16 +15,10 @@ namespace {
 void ReportSkippedLines(const std::string& listFile, const ImportOutcome& r) {
   if (r.Skipped == 0) return;
   PrintMessage(listFile, ": ", r.Skipped, " of ", r.Taken + r.Skipped, " lines not taken");
-  std::size_t named = 0;
-  for (const bool namesDisk : {true, false}) {
-    for (const SkippedListLine& line : r.SkippedLines) {
-      // As many as the import keeps of one kind; the rest are counted.
-      if (line.NamesDiskImage != namesDisk || named == ImportOutcome::kKeptSkippedLines) continue;
-      PrintMessage("  line ", line.Number, ": ", line.Text, ": ", line.Why.Message);
-      ++named;
-    }
-  }
-  if (named < r.Skipped) PrintMessage("  and ", r.Skipped - named, " more");
+  // As many as the import keeps of one kind; the rest are counted.
+  const SkippedLinesReport report = ReportSkippedLines(r, ImportOutcome::kKeptSkippedLines);
+  for (const std::string& line : report.Lines) PrintMessage("  ", line);
+  if (report.More > 0) PrintMessage("  and ", report.More, " more");
 }
 
 // Both members are queued, but by name only the first can be asked for.

@@ -208,4 +208,16 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
   return outcome;
 }
 
+SkippedLinesReport ReportSkippedLines(const ImportOutcome& outcome, std::size_t most) {
+  SkippedLinesReport report;
+  for (const bool namesDisk : {true, false}) {
+    for (const SkippedListLine& line : outcome.SkippedLines) {
+      if (line.NamesDiskImage != namesDisk || report.Lines.size() == most) continue;
+      report.Lines.push_back("line " + std::to_string(line.Number) + ": " + line.Text + ": " + line.Why.Message);
+    }
+  }
+  report.More = outcome.Skipped - report.Lines.size();
+  return report;
+}
+
 }  // namespace velmarine

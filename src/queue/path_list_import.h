@@ -52,6 +52,15 @@ enum class RepeatedDisks { Queued, PassedOver };
 // The list's disks replace the queue's, or follow them.
 enum class ListInto { Replacing, Appending };
 
+// What the tool and the window say of the lines not taken: the kept lines,
+// those naming a disk image first, at most `most` of them, each as "line 3:
+// games/elite.d64: not found", and how many more there were.
+struct SkippedLinesReport {
+  std::vector<std::string> Lines;
+  std::size_t More = 0;
+};
+SkippedLinesReport ReportSkippedLines(const ImportOutcome& outcome, std::size_t most);
+
 ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
                              QueueObserver& observer = NullQueueObserver(),
                              RepeatedDisks repeated = RepeatedDisks::Queued, ListInto into = ListInto::Replacing);

@@ -540,15 +540,9 @@ void WindowController::ImportList() {
   }
   // As the command-line tool names them: those naming a disk first, then the rest.
   std::string details;
-  std::size_t named = 0;
-  for (const bool namesDisk : {true, false}) {
-    for (const SkippedListLine& line : outcome.SkippedLines) {
-      if (line.NamesDiskImage != namesDisk) continue;
-      details += "line " + std::to_string(line.Number) + ": " + line.Text + ": " + line.Why.Message + "\n";
-      ++named;
-    }
-  }
-  if (named < outcome.Skipped) details += "... and " + std::to_string(outcome.Skipped - named) + " more\n";
+  const SkippedLinesReport report = ReportSkippedLines(outcome, outcome.SkippedLines.size());
+  for (const std::string& line : report.Lines) details += line + "\n";
+  if (report.More > 0) details += "... and " + std::to_string(report.More) + " more\n";
   view_.ShowMessage(Information(window_texts::LinesNotTakenText(listFile, outcome.Skipped,
                                                                 outcome.Taken + outcome.AlreadyQueued + outcome.Skipped,
                                                                 outcome.SkippedNamingDisks) +

@@ -296,6 +296,30 @@ TEST_F(ProcessQueueTest, ImportKeepsOnlyTheFirstFewSkippedLinesOfEachKind) {
   EXPECT_EQ(r.SkippedLines.back().Text, "readme4");
 }
 
+// The report the tool and the window give: lines naming a disk first (in
+// file order), at most as many as asked for, and a count of the rest.
+TEST_F(ProcessQueueTest, SkippedLinesReportNamesDiskLinesFirstAndCountsTheRest) {
+  const std::string list = "readme0\n" + dir.File("gone1.d64") + "\nreadme2\n" + dir.File("gone3.d64") + "\n";
+  std::ofstream(dir.File("list.txt"), std::ios::binary) << list;
+  const ImportOutcome r = ImportPathList(queue, dir.File("list.txt"));
+  ASSERT_EQ(r.Skipped, 4u);
+  struct Case {
+    std::size_t most;
+    std::vector<std::string> lines;
+    std::size_t more;
+  };
+  const std::string disk1 = "line 2: " + dir.File("gone1.d64") + ": not found";
+  const std::string disk3 = "line 4: " + dir.File("gone3.d64") + ": not found";
+  const std::string other0 = "line 1: readme0: no disk image extension";
+  const std::string other2 = "line 3: readme2: no disk image extension";
+  const Case cases[] = {{10, {disk1, disk3, other0, other2}, 0}, {3, {disk1, disk3, other0}, 1}, {0, {}, 4}};
+  for (const Case& c : cases) {
+    const SkippedLinesReport report = ReportSkippedLines(r, c.most);
+    EXPECT_EQ(report.Lines, c.lines) << "at most " << c.most;
+    EXPECT_EQ(report.More, c.more) << "at most " << c.most;
+  }
+}
+
 TEST_F(ProcessQueueTest, ImportReadsWindows1252WhenTheListIsNotUtf8) {
   const std::string name = "m\xC3\xBC"
                            "de.d64";  // "müde.d64" in UTF-8
