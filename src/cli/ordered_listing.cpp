@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/messages.h"
 #include "export/disk_runs.h"
@@ -32,12 +33,12 @@ bool Deliver(const PreparedRun& run, const std::vector<std::string>& disks, List
   std::size_t from = 0;
   for (std::size_t i = 0; i < run.Disks.size(); ++i) {
     const PreparedDisk& disk = run.Disks[i];
-    if (disk.Outcome == LoadOutcome::Loaded && disk.ReadError.empty()) continue;
+    if (disk.Outcome.Ok()) continue;
     if (disk.TextEnd > from && !sink.Text(text.substr(from, disk.TextEnd - from))) return false;
     from = disk.TextEnd;
     const std::string& path = disks[run.First + i];
-    const bool go =
-        disk.Outcome == LoadOutcome::Loaded ? sink.ReadError(path, disk.ReadError) : sink.Failure(path, disk.Outcome);
+    const std::optional<LoadOutcome> declined = disk.Declined();
+    const bool go = declined ? sink.Failure(path, *declined) : sink.ReadError(path, disk.Outcome.Error);
     if (!go) return false;
   }
   return from == text.size() || sink.Text(text.substr(from));

@@ -47,10 +47,12 @@ class ThreadReader {
     PreparedDisk* lastLoaded = nullptr;
     for (std::size_t i = first; i < end && !stopping.load(std::memory_order_relaxed); ++i) {
       PreparedDisk& disk = run.Disks[i - first];
-      disk.Outcome = loader_->LoadDisk(disks[i], listing_);
-      if (disk.Outcome == LoadOutcome::Loaded) {
+      if (const LoadOutcome loaded = loader_->LoadDisk(disks[i], listing_); loaded != LoadOutcome::Loaded) {
+        disk.Outcome = Status::Failure(loaded, std::string(DescribeOutcome(loaded)));
+      } else {
         preparer_->Prepare(disks[i], listing_, run, disk);
-        if (!listing_.ReadError.empty()) disk.ReadError = listing_.ReadError;
+        if (disk.Outcome.Ok() && !listing_.ReadError.empty())
+          disk.Outcome = Status::Failure(PreparedShortfall::DirectoryCut, listing_.ReadError);
         if (options.KeepHiddenText) disk.HiddenText = listing_.HiddenText;
         std::atomic<bool>* wanted = options.ListingWanted;
         if (wanted != nullptr && wanted->load(std::memory_order_relaxed) && wanted->exchange(false)) {
@@ -88,6 +90,8 @@ struct RunSlot {
 };
 
 }  // namespace
+
+Status NotDrawn() { return Status::Failure(PreparedShortfall::NotDrawn, "could not be drawn"); }
 
 unsigned WorkerThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 

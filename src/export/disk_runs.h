@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,23 +23,40 @@ class ArchiveDiskSource;
 // more than a few, since file-system calls soon stop going faster.
 unsigned WorkerThreads();
 
+// Why a disk that loaded was not prepared in full (a disk the loader
+// declined has its LoadOutcome as the reason instead).
+enum class PreparedShortfall {
+  DirectoryCut,  // a directory sector did not read ("18/4: ..."): prepared from the sectors before it, and taken
+  NotDrawn,      // its picture could not be drawn: skipped
+  NotMade,       // what the export makes of the picture (a PNG file's bytes) could not be made: taken, to say so
+};
+
+// The outcome of a disk whose picture could not be drawn.
+Status NotDrawn();
+
 // What a worker thread made of one disk of its run.
 struct PreparedDisk {
-  LoadOutcome Outcome = LoadOutcome::Loaded;
+  // Ok when the disk was loaded and prepared in full; else why not, in words
+  // and as a reason: the loader's LoadOutcome, or a PreparedShortfall.
+  Status Outcome;
   std::size_t TextEnd = 0;  // its text ends here in the run's Text, and begins where the disk before's ends
-  std::string ReadError;    // the directory sector that did not read ("18/4: ..."); empty when all did
   std::string HiddenText;   // when DiskRunOptions::KeepHiddenText asks for it
-  // Why a disk that loaded is skipped all the same ("could not be drawn"); empty when it is not.
-  std::string Skipped;
   // The listing itself, when kept (see DiskRunOptions); the one who takes the
   // run may swap it out.
   std::unique_ptr<DirectoryListing> Listing;
   bool ListingWanted = false;  // kept because ListingWanted asked for it
-  // What a preparer made besides text: a picture, a file's bytes, and
-  // whether they could be made.
+  // What a preparer made besides text: a picture, a file's bytes.
   Picture Drawn;
   std::vector<std::uint8_t> File;
-  Status Made;
+
+  // The loader's reason when it declined the disk.
+  std::optional<LoadOutcome> Declined() const { return Outcome.ReasonAs<LoadOutcome>(); }
+  // Whether the disk goes to the one who takes the run: loaded, and drawn when drawing was asked.
+  bool Taken() const { return !Declined() && !Outcome.Is(PreparedShortfall::NotDrawn); }
+  // The directory sector that did not read ("18/4: ..."); empty when all did.
+  std::string_view ReadError() const {
+    return Outcome.Is(PreparedShortfall::DirectoryCut) ? std::string_view(Outcome.Error) : std::string_view();
+  }
 };
 
 // What a worker thread made of a run of consecutive disks.

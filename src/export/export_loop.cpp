@@ -39,7 +39,7 @@ class HeldDisk {
     }
     if (hearsDisks_) {
       app_.DiskEvents->HiddenTextChanged(disk.HiddenText);
-      app_.DiskEvents->DiskShown(path, disk.ReadError);
+      app_.DiskEvents->DiskShown(path, std::string(disk.ReadError()));
       app_.DiskEvents->PumpEvents();
     }
     if (!showsPictures_) return;
@@ -117,17 +117,14 @@ ExportReport RunExport(Application& app, const std::vector<std::string>& disks, 
         return false;
       }
       PreparedDisk& disk = run.Disks[i];
-      if (disk.Outcome != LoadOutcome::Loaded) {
-        report.SkippedDisks.push_back({path, std::string(DescribeOutcome(disk.Outcome))});
-        continue;
-      }
-      if (!disk.Skipped.empty()) {
-        report.SkippedDisks.push_back({path, disk.Skipped});
+      if (!disk.Taken()) {
+        report.SkippedDisks.push_back({path, disk.Outcome.Error});
         continue;
       }
       held.Took(position, path, disk);
       ++taken;
-      if (!disk.ReadError.empty()) report.ReadErrors.push_back({path, disk.ReadError});
+      if (const std::string_view readError = disk.ReadError(); !readError.empty())
+        report.ReadErrors.push_back({path, std::string(readError)});
       sink.Take(app, position, path, disk, run.TextOf(i), report);
       if (!report.Error.empty()) return false;
     }

@@ -173,7 +173,7 @@ class SheetListingPreparer : public DiskPreparer {
 
   void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun&, PreparedDisk& disk) override {
     if (!RenderListing(path, listing, view_, glyphs_, picture_)) {
-      disk.Skipped = "could not be drawn";
+      disk.Outcome = NotDrawn();
       return;
     }
     disk.Drawn = FitListingToSheet(picture_);

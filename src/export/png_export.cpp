@@ -23,12 +23,13 @@ class PngPreparer : public DiskPreparer {
 
   void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun&, PreparedDisk& disk) override {
     if (!RenderListing(path, listing, view_, glyphs_, picture_)) {
-      disk.Skipped = "could not be drawn";
+      disk.Outcome = NotDrawn();
       return;
     }
     // A listing has a handful of colours: a palette picture holds the same
     // pixels in a fraction of the bytes to compress.
-    disk.Made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.File);
+    if (const Status made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.File); !made)
+      disk.Outcome = Status::Failure(PreparedShortfall::NotMade, made.Error, made.SystemError);
   }
 
  private:
@@ -90,7 +91,8 @@ class PngExportSink : public ExportSink {
   // The files are named by the export, not by the user: a link in the folder
   // is replaced, never followed, so it cannot lead the picture onto another file.
   Status Save(const PreparedDisk& disk, const std::string& pngPath, bool& replacedLink) {
-    if (!disk.Made) return Status::Failure("cannot save " + pngPath + ": " + disk.Made.Error);
+    if (disk.Outcome.Is(PreparedShortfall::NotMade))
+      return Status::Failure("cannot save " + pngPath + ": " + disk.Outcome.Error);
     SafeFileWriter file;
     if (Status opened = file.Open(pngPath, SaveTarget::FolderEntry); !opened) return opened;
     file.Write(disk.File);
