@@ -59,10 +59,9 @@ class PdfDocument {
   void SetAutoPageBreak(bool on, float margin);
   // zoom: -1 whole page, -2 page width, -3 actual size, -4 full screen, else a percentage.
   void SetDisplayMode(std::int32_t zoom, std::string_view layout);
-  void SetTitle(std::string_view text) { title_ = text; }
-  void SetSubject(std::string_view text) { subject_ = text; }
-  void SetAuthor(std::string_view text) { author_ = text; }
-  void SetKeywords(std::string_view text) { keywords_ = text; }
+  // The information dictionary's other texts (title, subject, author,
+  // keywords) stay empty in the program's documents; the writer's tests set
+  // them through PdfInspection.
   void SetCreator(std::string_view text) { creator_ = text; }
   void SetHeaderProc(PageProc proc, std::int32_t arg = 0);
   void SetFooterProc(PageProc proc, std::int32_t arg = 0);

@@ -72,8 +72,9 @@ TEST(PdfSerialisation, InformationDictionaryHoldsUtf16StringsWithEscapes) {
   EXPECT_TRUE(pdf.CreateDocument().Ok());
   EXPECT_TRUE(pdf.AddPage().Ok());
   pdf.SetCreator("a(b)\\");
-  pdf.SetTitle("   ");  // blanks only: left out
-  pdf.SetAuthor("Ž");   // beyond Latin-1, still exact in UTF-16
+  PdfInspection::SetTitle(pdf, "   ");  // blanks only: left out
+  PdfInspection::SetAuthor(pdf, "Ž");   // beyond Latin-1, still exact in UTF-16
+  PdfInspection::SetKeywords(pdf, " c64 ");
   const std::string bytes = SaveAndRead(pdf, "serialisation_info.pdf");
 
   const std::string info = ObjectText(bytes, 5);
@@ -84,6 +85,7 @@ TEST(PdfSerialisation, InformationDictionaryHoldsUtf16StringsWithEscapes) {
   EXPECT_NE(info.find("\n/Author (\xFE\xFF\x01\x7D)\n"s), std::string::npos);
   EXPECT_EQ(info.find("/Title"), std::string::npos);
   EXPECT_EQ(info.find("/Subject"), std::string::npos);
+  EXPECT_NE(info.find("\n/Keywords (\xFE\xFF\0 \0c\0\x36\0\x34\0 )\n"s), std::string::npos) << info;
   EXPECT_TRUE(std::regex_search(info, std::regex("\n/CreationDate \\(D:20[0-9]{12}\\)\n>>\nendobj\n$")));
   EXPECT_TRUE(HasExactCrossReference(bytes));
   const std::string path = OutputPath("serialisation_info.pdf");

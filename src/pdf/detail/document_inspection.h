@@ -52,6 +52,11 @@ class PdfInspection {
   static float WordSpacing(const D& d) { return d.wordSpacing_; }
   static std::int32_t ZoomMode(const D& d) { return d.zoomMode_; }
   static const std::string& LayoutMode(const D& d) { return d.layoutMode_; }
+  // The information dictionary's texts the program leaves empty.
+  static void SetTitle(D& d, std::string_view text) { d.title_ = text; }
+  static void SetSubject(D& d, std::string_view text) { d.subject_ = text; }
+  static void SetAuthor(D& d, std::string_view text) { d.author_ = text; }
+  static void SetKeywords(D& d, std::string_view text) { d.keywords_ = text; }
   static const std::string& Title(const D& d) { return d.title_; }
   static const std::string& Subject(const D& d) { return d.subject_; }
   static const std::string& Author(const D& d) { return d.author_; }
