@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -22,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <vector>
@@ -455,7 +453,6 @@ int MainWindow::SelectedSeparator() {
 }
 
 bool MainWindow::OpenLink(const std::string& address) {
-  if (linkOpener_) return linkOpener_(address);
   // Hands the address to the desktop, which starts the browser on its own.
   return QDesktopServices::openUrl(QUrl(Utf8(address)));
 }
@@ -482,11 +479,6 @@ void MainWindow::SetProgress(std::size_t done, const std::string& item) {
   if (progressHook_) progressHook_(done);
 }
 
-bool MainWindow::WaitForCancel(int milliseconds) {
-  Wait(milliseconds);
-  return CancelRequested();
-}
-
 bool MainWindow::CancelRequested() { return progress_ != nullptr && progress_->Cancelled(); }
 
 void MainWindow::EndProgress() {
@@ -494,17 +486,6 @@ void MainWindow::EndProgress() {
   pump_.AllowInputTo(nullptr);
   delete progress_;
   progress_ = nullptr;
-}
-
-void MainWindow::Wait(int milliseconds) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!CancelRequested()) {
-    const qint64 left = milliseconds - waited.elapsed();
-    if (left <= 0) break;
-    controller_->RepaintDuringWork();  // the progress dialog shows when it is due
-    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
-  }
 }
 
 void MainWindow::EndProgram() {

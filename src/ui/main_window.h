@@ -69,8 +69,6 @@ class MainWindow : public QWidget, public WindowView {
   std::string AskDirectory(const std::string& title, const std::string& startFolder) override;
   int SelectedSeparator() override;
   bool OpenLink(const std::string& address) override;
-  // What opens a web address; the desktop's by default (tests stand in for a missing browser).
-  void SetLinkOpener(std::function<bool(const std::string&)> opener) { linkOpener_ = std::move(opener); }
   void PumpEvents() override;
   void EndProgram() override;
   void BeginProgress(const std::string& title, std::size_t total) override;
@@ -78,7 +76,6 @@ class MainWindow : public QWidget, public WindowView {
   void SetProgress(std::size_t done, const std::string& item) override;
   bool CancelRequested() override;
   void EndProgress() override;
-  void Wait(int milliseconds) override;
 
   // What a button's frame and a frame's corner take from a caption's width,
   // and the smallest size a caption is made for the stand-in font.
@@ -96,9 +93,6 @@ class MainWindow : public QWidget, public WindowView {
   // Runs each time the work reports its progress (disks done); tests hold
   // the work there, at a known point, whatever the machine's speed.
   void SetProgressHook(std::function<void(std::size_t done)> hook) { progressHook_ = std::move(hook); }
-  // Lets the window repaint and the progress dialog take input until Cancel
-  // is pressed or the time is up; whether Cancel was pressed.
-  bool WaitForCancel(int milliseconds);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -135,7 +129,6 @@ class MainWindow : public QWidget, public WindowView {
   std::size_t progressDone_ = 0;
   std::string progressItem_;
   std::function<void(std::size_t)> progressHook_;
-  std::function<bool(const std::string&)> linkOpener_;
 };
 
 }  // namespace velmarine

@@ -81,7 +81,6 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   Application& App() { return app_; }
   const ProcessQueue& Queue() const { return app_.Queue; }
   const std::string& BrowserDirectory() const { return browserDirectory_; }
-  const std::string& BrowserItemName() const { return browserItemName_; }
   // True from a close request or "Quit" during long work until the program ends.
   bool EndPending() const { return endRequested_; }
 

@@ -124,8 +124,6 @@ class WindowView {
   // True once the user pressed Cancel (or closed the dialog) since BeginProgress.
   virtual bool CancelRequested() = 0;
   virtual void EndProgress() = 0;
-  // Waits, repainting and taking Cancel meanwhile; returns early after Cancel.
-  virtual void Wait(int milliseconds) = 0;
 
   // Ends the program at once; nothing is saved.
   virtual void EndProgram() = 0;

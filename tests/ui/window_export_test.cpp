@@ -26,6 +26,7 @@
 #include "ui/file_browser.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
+#include "wait_for_cancel.h"
 
 namespace velmarine {
 namespace {
@@ -156,7 +157,7 @@ class WindowExport : public ::testing::Test {
       if (at != done) return;
       held = true;
       window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds(0));
-      EXPECT_TRUE(window.WaitForCancel(kWaitMs)) << "Cancel was not pressed while the work was held";
+      EXPECT_TRUE(test::WaitForCancel(window, kWaitMs)) << "Cancel was not pressed while the work was held";
     });
   }
 

@@ -33,6 +33,7 @@
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
+#include "wait_for_cancel.h"
 
 namespace velmarine {
 namespace {
@@ -194,7 +195,7 @@ TEST(WindowScreen, AQueueOfTheCorpusAndTheProgressDialogOfItsExport) {
   window.Controller().ProgressTiming().SetDelay(std::chrono::milliseconds(0));
   window.SetProgressHook([&](std::size_t done) {
     if (done == 3) {
-      EXPECT_TRUE(window.WaitForCancel(test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
+      EXPECT_TRUE(test::WaitForCancel(window, test::ModalScript::kStepWaitMs)) << "Cancel was not pressed";
     }
   });
   QElapsedTimer shown;

@@ -62,7 +62,6 @@ struct FakeWindowView : WindowView {
   std::vector<Progress> progress;
   bool progressOpen = false;
   int cancelAfter = -1;
-  std::vector<int> waits;  // milliseconds
 
   FakeWindowView() {
     for (const WidgetLayout& layout : WindowWidgets()) {
@@ -162,7 +161,6 @@ struct FakeWindowView : WindowView {
     return progressOpen && cancelAfter >= 0 && static_cast<int>(progress.back().done.size()) > cancelAfter;
   }
   void EndProgress() override { progressOpen = false; }
-  void Wait(int milliseconds) override { waits.push_back(milliseconds); }
 };
 
 }  // namespace velmarine::test
