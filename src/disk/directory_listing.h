@@ -59,8 +59,9 @@ class ShownEntries {
  public:
   class Iterator {
    public:
-    using value_type = ShownEntry;
-    using difference_type = std::ptrdiff_t;
+    // The standard's names, so that the walk is a range to the library's algorithms too.
+    using value_type = ShownEntry;           // NOLINT(readability-identifier-naming)
+    using difference_type = std::ptrdiff_t;  // NOLINT(readability-identifier-naming)
 
     Iterator() = default;
     Iterator(const DirectoryEntry* entries, int slot, int end) : entries_(entries), slot_(slot), end_(end) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ std::vector<int> AllSlots() {
   for (int slot = 0; slot < DirectoryListing::kCapacity; ++slot) slots.push_back(slot);
   return slots;
 }
+
+// The walk is a range the library's algorithms take.
+static_assert(std::ranges::input_range<ShownEntries>);
 
 class ShownEntriesTest : public ::testing::TestWithParam<ShownCase> {};
 
