@@ -144,7 +144,6 @@ struct QuietWindow : WindowView {
   bool CancelRequested() override { return false; }
   void ShowProgressDialog() override {}
   void EndProgress() override {}
-  void Wait(int) override {}
   void EndProgram() override {}
 };
 
