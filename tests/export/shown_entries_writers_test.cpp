@@ -70,8 +70,7 @@ TEST_P(ShownEntriesWritersTest, EveryWriterListsTheShownEntries) {
   AppendListingJsonLine(json, "hand.d64", listing, CharacterSet::UpperCase);
   std::string jsonNames;
   const nlohmann::json parsed = nlohmann::json::parse(json);
-  for (const auto& entry : parsed["entries"])
-    jsonNames += NamesIn(entry["name"]["text"].get<std::string>());
+  for (const auto& entry : parsed["entries"]) jsonNames += NamesIn(entry["name"]["text"].get<std::string>());
   EXPECT_EQ(jsonNames, c.shown) << json;
 
   EXPECT_EQ(NamesIn(TerminalListing(listing, CharacterSet::UpperCase, TerminalColours::None)), c.shown);
