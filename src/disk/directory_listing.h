@@ -43,8 +43,6 @@ inline std::size_t TypeColumnLead(const ListingLine& typeColumn) {
   return !typeColumn.empty() && typeColumn[0] == kSplat ? 1 : 0;
 }
 
-struct DirectoryListing;
-
 // One entry a listing shows: its slot (the row under the header it takes) and what it holds.
 struct ShownEntry {
   int Slot;
