@@ -333,7 +333,7 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
       catalog->add_subcommand("update", "Catalogue the disks of the inputs; unchanged disks are not read again");
   AddDatabaseOption(cmd, *update);
   cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", update->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", update->Inputs, InputHelp())->required();
   cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
 
   auto search = std::make_shared<CatalogOptions>();

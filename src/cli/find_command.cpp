@@ -81,7 +81,7 @@ void AddFindCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--json", options->Json, "One JSON object per entry (JSON Lines)");
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunFind(*options); });
 }
 
