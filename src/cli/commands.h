@@ -5,9 +5,8 @@
 
 namespace velmarine::cli {
 
-// What an INPUT of list, find, export and catalog update may name: "A disk
-// image (D64, D71, D81, G64 or T64), an archive ...", the formats those of
-// the format table.
+// What an INPUT of list, find, export and catalog update may name: a disk
+// image (of the format table's formats), an archive, a directory or @FILE.
 std::string InputHelp();
 
 // Each subcommand registers itself on the app; its callback sets the exit status.

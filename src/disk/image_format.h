@@ -34,7 +34,7 @@ bool MentionsDiskImage(std::string_view name);
 std::string_view FormatName(ImageFormat format);
 
 // The formats' names in the table's order, between commas, `beforeLast`
-// before the last: "D64, D71, D81, G64 or T64" for " or ".
+// before the last (" or " names them in a sentence of the help).
 std::string FormatNames(std::string_view beforeLast);
 
 }  // namespace velmarine
