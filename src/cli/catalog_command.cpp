@@ -20,7 +20,7 @@
 #include "cli/found_entries.h"
 #include "cli/json_lines.h"
 #include "cli/messages.h"
-#include "cli/queue_inputs.h"
+#include "cli/command_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/directory_decoder.h"
 #include "disk/entry_search.h"

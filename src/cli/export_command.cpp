@@ -14,7 +14,7 @@
 #include "app/application.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
-#include "cli/queue_inputs.h"
+#include "cli/command_inputs.h"
 #include "cli/standard_output.h"
 #include "export/export_wording.h"
 #include "export/pdf_export.h"
