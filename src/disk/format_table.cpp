@@ -129,6 +129,11 @@ constexpr bool RowsInOrder() {
   return true;
 }
 
+bool HoldsSize(const FormatRow& row, std::int64_t size) {
+  if (!row.Sizes.empty()) return std::find(row.Sizes.begin(), row.Sizes.end(), size) != row.Sizes.end();
+  return size >= row.MinimumSize;
+}
+
 bool HasSignature(std::span<const std::uint8_t> bytes, std::string_view signature) {
   return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
@@ -144,15 +149,6 @@ const FormatRow& RowOf(ImageFormat format) {
   const std::size_t at = static_cast<std::size_t>(format);
   return at < std::size(kFormats) ? kFormats[at] : kFormats[0];
 }
-
-namespace {
-
-bool HoldsSize(const FormatRow& row, std::int64_t size) {
-  if (!row.Sizes.empty()) return std::find(row.Sizes.begin(), row.Sizes.end(), size) != row.Sizes.end();
-  return size >= row.MinimumSize;
-}
-
-}  // namespace
 
 LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size) {
   return HoldsSize(RowOf(format), size) ? LoadOutcome::Loaded : NotOfFormat(format);
