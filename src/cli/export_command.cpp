@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
-#include "cli/command_inputs.h"
 #include "cli/standard_output.h"
 #include "export/export_wording.h"
 #include "export/pdf_export.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
 #include "cli/json_lines.h"
 #include "cli/ordered_listing.h"
-#include "cli/command_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
 #include "export/disk_runs.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/ordered_listing.h"
-#include "cli/command_inputs.h"
 #include "cli/standard_output.h"
 #include "export/disk_runs.h"
 #include "export/listing_json.h"
