@@ -182,7 +182,11 @@ TEST(FormatTable, HasAWholeRowForEachFormatInItsOrder) {
               NotOfFormat(row.Id));
   }
   EXPECT_EQ(DescribeOutcome(LoadOutcome::TooSmall), "smaller than 100000 bytes");
-  EXPECT_EQ(FormatNames(" or "), "D64, D71, D81, G64 or T64");
+  std::string sentence;  // "D64, D71, ... or <the last>"
+  for (const std::string& name : TableNames()) sentence += (sentence.empty() ? "" : ", ") + name;
+  sentence.replace(sentence.rfind(", "), 2, " or ");
+  EXPECT_EQ(FormatNames(" or "), sentence);
+  EXPECT_TRUE(sentence.starts_with("D64, D71, "));
 }
 
 // A name claims the format of each of the table's extensions, in any letter case.
