@@ -28,8 +28,8 @@ std::string ShownName(const DirectoryEntry& entry, CharacterSet characterSet);
 // name that fills its sixteen bytes with blanks ends the same way).
 std::string MatchedName(const DirectoryEntry& entry, CharacterSet characterSet);
 
-// The slots (0..LastEntry) whose matched name matches the pattern and, when a
-// type is given, whose type is that type.
+// The slots of the shown entries (DirectoryListing::Shown) whose matched name
+// matches the pattern and, when a type is given, whose type is that type.
 std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern& pattern, std::optional<FileType> type,
                              CharacterSet characterSet);
 

@@ -31,7 +31,7 @@ struct ListingGeometry {
 ListingGeometry ListingGeometryOf(const DirectoryListing& listing, const ViewSettings& view);
 
 // Draws the listing into a new bitmap as the C64 lists it: header in row 0,
-// entries 0..LastEntry in the rows below (unless NoEntryRows), then the
+// the shown entries (DirectoryListing::Shown) each in its slot's row below, then the
 // footer's FooterCodesShown. Rescales the glyph images to the cell size first.
 // Does nothing at all and returns false while currentDiskPath is empty.
 bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& listing, const ViewSettings& view,
