@@ -22,9 +22,6 @@ struct ExportProgress {
   // snapshot the queue does not change, so nothing done here changes what
   // is exported.
   std::function<void(std::size_t index, const std::string& diskPath)> BeforeDisk;
-  // PDF: after a sheet was saved as its temporary PNG, before it is embedded
-  // and removed again.
-  std::function<void(int sheetNumber, const std::string& temporaryPng)> SheetSaved;
   // Asked before each disk, after BeforeDisk: true stops the export there,
   // with the disks before it done. The report is then Cancelled and has Error
   // set, so a TXT, CSV or PDF export writes nothing and keeps an earlier file.

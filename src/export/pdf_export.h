@@ -22,11 +22,8 @@ class PdfDocument;  // pdf/document.h
 // document is written to outputFile (created or replaced).
 //
 // The PDF scale lock is set for the duration and restored afterwards; the
-// view is left at 1X. Each sheet passes through a temporary PNG in the output
-// file's directory, named as the safe save names its files (".vlmrn-XXXXXX",
-// never an existing file), registered for removal on an interrupt before it
-// exists, and always removed again. pauseMilliseconds is waited after writing
-// each sheet (0: no pause).
+// view is left at 1X. Each sheet is encoded as a PNG in memory and handed to
+// the writer as bytes.
 //
 // A disk the loader declines is skipped and reported. A sheet that cannot be
 // written or embedded is reported in FailedOutputs (the export goes on and the
@@ -36,12 +33,12 @@ class PdfDocument;  // pdf/document.h
 // disk sets Error and writes nothing. The document is saved safely: a failure
 // keeps an earlier file.
 ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
-                       const std::string& outputFile, int pauseMilliseconds = 0, const ExportProgress& progress = {});
+                       const std::string& outputFile, const ExportProgress& progress = {});
 
 // The same with the caption font loaded for this one export (Error when no
 // usable font is installed).
 ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
-                       int pauseMilliseconds = 0, const ExportProgress& progress = {});
+                       const ExportProgress& progress = {});
 
 // The two printing notes on the first page.
 inline constexpr std::string_view kPdfPrintingNote =

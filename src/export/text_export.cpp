@@ -1,6 +1,7 @@
 #include "export/text_export.h"
 
 #include "disk/directory_decoder.h"
+#include "export/export_kinds.h"
 #include "export/listing_text.h"
 #include "export/text_file_writer.h"
 #include "text/screen_code_text.h"
@@ -185,11 +186,8 @@ class TextExportSink : public ExportSink {
 }  // namespace
 
 char SeparatorOfItem(int item) {
-  switch (item) {
-    case 1: return ',';
-    case 2: return '\t';
-    default: return ';';
-  }
+  const auto index = static_cast<std::size_t>(item);
+  return item >= 0 && index < kCsvSeparators.size() ? kCsvSeparators[index].Separator : kCsvSeparators[0].Separator;
 }
 
 std::string CsvField(std::string_view text, char separator) {

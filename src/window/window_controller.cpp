@@ -7,11 +7,9 @@
 
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
-#include "export/pdf_export.h"
-#include "export/png_export.h"
+#include "export/export_kinds.h"
 #include "export/text_export.h"
 #include "io/path_parts.h"
-#include "pdf/document.h"
 #include "queue/path_list_import.h"
 #include "queue/queue_inputs.h"
 #include "render/listing_renderer.h"
@@ -76,6 +74,15 @@ class ProgressScope {
   WindowView& view_;
   ProgressDelay& delay_;
 };
+
+static_assert(kExportButtons.size() == kExportKindCount, "a button for each export");
+
+// The export a button starts, if it is an export button.
+std::optional<ExportKind> ExportOfButton(WidgetId button) {
+  for (const ExportKindRow& row : ExportKinds())
+    if (kExportButtons[IndexOf(row.Kind)] == button) return row.Kind;
+  return std::nullopt;
+}
 
 // The details of a message list at most this many lines.
 constexpr std::size_t kMostListed = 1000;
@@ -283,11 +290,9 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
     case WidgetId::VisitArchiveButton: OpenLink(WebLinks::kArchiveHomePage); break;
     case WidgetId::DonationButton: OpenLink(WebLinks::kDonationPage); break;
     case WidgetId::AboutButton: ShowAbout(); break;
-    case WidgetId::ExportPngButton: Export(ExportKind::Png); break;
-    case WidgetId::ExportTxtButton: Export(ExportKind::Txt); break;
-    case WidgetId::ExportCsvButton: Export(ExportKind::Csv); break;
-    case WidgetId::ExportPdfButton: Export(ExportKind::Pdf); break;
-    default: break;  // labels, frames, the separator list and the view have no handler
+    default:
+      if (const std::optional<ExportKind> kind = ExportOfButton(source)) Export(*kind);
+      break;  // labels, frames, the separator list and the view have no handler
   }
 }
 
@@ -616,34 +621,26 @@ void WindowController::Export(ExportKind kind) {
   if (app_.Queue.Count() == 0) return;
   // The separator is read when the export starts, before the requester.
   const char separator = SeparatorOfItem(view_.SelectedSeparator());
+  const ExportKindRow& row = RowOf(kind);
+  std::string& folder = exportFolders_[kind];
   std::string output;
-  switch (kind) {
-    case ExportKind::Png:
-      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle), exportFolders_[kind]);
-      if (!output.empty()) {
-        exportFolders_[kind] = output;
-        output = WithSeparator(output);
-      }
-      break;
-    case ExportKind::Txt:
-    case ExportKind::Csv:
-    case ExportKind::Pdf: {
-      const std::string_view defaultFile = kind == ExportKind::Txt   ? window_texts::kTxtDefaultFile
-                                           : kind == ExportKind::Csv ? window_texts::kCsvDefaultFile
-                                                                     : window_texts::kPdfDefaultFile;
-      const std::string& folder = exportFolders_[kind];
-      output = view_.AskSaveFile(
-          {std::string(window_texts::kSaveFileTitle),
-           folder.empty() ? std::string(defaultFile) : WithSeparator(folder) + std::string(defaultFile),
-           std::string(window_texts::kAnyFilePatterns)});
-      if (!output.empty()) exportFolders_[kind] = FolderOf(output);
-      break;
+  if (row.Writes == ExportOutput::Folder) {
+    output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle), folder);
+    if (!output.empty()) {
+      folder = output;
+      output = WithSeparator(output);
     }
+  } else {
+    const std::string defaultFile(row.DefaultFileName);
+    output = view_.AskSaveFile({std::string(window_texts::kSaveFileTitle),
+                                folder.empty() ? defaultFile : WithSeparator(folder) + defaultFile,
+                                std::string(window_texts::kAnyFilePatterns)});
+    if (!output.empty()) folder = FolderOf(output);
   }
   if (output.empty()) return;  // cancelled: nothing is written, nothing is said
 
   std::error_code error;
-  const bool outputExisted = kind != ExportKind::Png && std::filesystem::exists(output, error);
+  const bool outputExisted = row.Writes == ExportOutput::File && std::filesystem::exists(output, error);
   std::size_t disksHandled = 0;
   const ViewScale scale = app_.View.Scale;
   markedSlot_ = -1;  // the export shows its own disks
@@ -670,19 +667,8 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
     RepaintDuringWork();
   };
   hooks.Cancelled = [this] { return WorkCancelled(); };
-  ExportReport report;
-  switch (kind) {
-    case ExportKind::Png: report = ExportPngImages(app_, app_.Queue.Snapshot(), output, hooks); break;
-    case ExportKind::Txt: report = ExportTxt(app_, app_.Queue.Snapshot(), output, hooks); break;
-    case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Snapshot(), output, separator, hooks); break;
-    case ExportKind::Pdf: {
-      // Each sheet shows as it is made, at the pace the window repaints; nothing waits for it.
-      hooks.SheetSaved = [this](int, const std::string&) { RepaintDuringWork(); };
-      PdfDocument pdf;
-      report = ExportPdf(app_, pdf, app_.Queue.Snapshot(), output, 0, hooks);
-      break;
-    }
-  }
+  const ExportRequest request{kind, output, separator, TextFileEncoding::Windows1252, app_.View};
+  ExportReport report = RunExportRequest(app_, request, app_.Queue.Snapshot(), hooks);
   if (!report.Cancelled) disksHandled = static_cast<std::size_t>(report.QueuedDisks);
   return report;
 }

@@ -45,7 +45,7 @@ class ExportCancel : public ::testing::TestWithParam<CancelCase> {
       case Kind::Png: return ExportPngImages(app, disks, output, progress);
       case Kind::Pdf: {
         PdfDocument pdf;
-        return ExportPdf(app, pdf, disks, output, 0, progress);
+        return ExportPdf(app, pdf, disks, output, progress);
       }
     }
     return {};

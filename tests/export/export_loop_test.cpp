@@ -83,7 +83,7 @@ class ExportLoopTest : public ::testing::TestWithParam<SinkCase> {
       case Kind::Png: return ExportPngImages(app, disks, folder, progress);
       case Kind::Pdf: {
         PdfDocument pdf;
-        return ExportPdf(app, pdf, disks, file, 0, progress);
+        return ExportPdf(app, pdf, disks, file, progress);
       }
     }
     return {};
