@@ -132,7 +132,7 @@ void BM_PdfSizeAgainstReference(benchmark::State& state) {
   std::size_t rgb24 = 0;
   std::size_t sheets = 0;
   for (auto _ : state) {
-    const ExportReport report = ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output);
+    const ExportReport report = ExportPdf(setup.App.View, setup.Pdf, *setup.Font, setup.Collection.Paths(), output);
     if (!report.Complete()) state.SkipWithError("the export was not complete");
   }
   // The sheets as the document holds them, read back with pdfimages.

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/queue_inputs.h"
@@ -263,7 +262,6 @@ int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarge
   const std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
   RefuseOutputsOverPictures(targets, *disks);
 
-  Application app;
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
   ReportPrinter printer;
   // A failure on standard output is named once, by the export that met it.
@@ -280,8 +278,7 @@ int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarge
         continue;
       }
     }
-    const ExportReport report =
-        RunExportRequest(app, request, disks, progress.Start(std::string(row.Name), disks->size()));
+    const ExportReport report = RunExportRequest(request, disks, progress.Start(std::string(row.Name), disks->size()));
     progress.Finish();
     if (row.TakesStandardOutput && request.Output == kStandardOutputName && !report.Error.empty())
       standardOutputFailed = true;

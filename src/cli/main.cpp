@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/program_texts.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "io/interrupt.h"
+#include "text/program_texts.h"
 #include "text/terminal_text.h"
 
 namespace {

@@ -310,7 +310,6 @@ LoadOutcome DiskLoader::Finish(const std::string& path, const ImageRegion& regio
   if (&observer != &NullDiskObserver()) {
     observer.HiddenTextChanged(scratch_.HiddenText);
     observer.DiskShown(path, scratch_.ReadError);
-    observer.PumpEvents();
   }
   std::swap(scratch_, listing);
   return LoadOutcome::Loaded;

@@ -15,38 +15,82 @@ namespace {
 TextExportOptions TextOptionsOf(const ExportRequest& request) {
   TextExportOptions options;
   options.Encoding = request.Encoding;
+  options.Charset = request.View.Charset;
   if (request.Output == kStandardOutputName) options.Stream = stdout;
   return options;
 }
 
-ExportReport RunPng(Application& app, const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
-  return ExportPngImages(app, std::move(disks), request.Output, progress);
+ExportReport RunPng(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
+  return ExportPngImages(request.View, std::move(disks), request.Output, progress);
 }
 
-ExportReport RunTxt(Application& app, const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
-  return ExportTxt(app, std::move(disks), ShownOutputName(request.Kind, request.Output), progress,
+ExportReport RunTxt(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
+  return ExportTxt(std::move(disks), ShownOutputName(request.Kind, request.Output), progress, TextOptionsOf(request));
+}
+
+ExportReport RunCsv(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
+  return ExportCsv(std::move(disks), ShownOutputName(request.Kind, request.Output), request.Separator, progress,
                    TextOptionsOf(request));
 }
 
-ExportReport RunCsv(Application& app, const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
-  return ExportCsv(app, std::move(disks), ShownOutputName(request.Kind, request.Output), request.Separator, progress,
-                   TextOptionsOf(request));
-}
-
-ExportReport RunPdf(Application& app, const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
+ExportReport RunPdf(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
   PdfDocument pdf;
-  return ExportPdf(app, pdf, std::move(disks), request.Output, progress);
+  return ExportPdf(request.View, pdf, std::move(disks), request.Output, progress);
 }
 
 constexpr std::array<ExportKindRow, kExportKindCount> kRows = {{
-    {ExportKind::Png, "png", "--png", "Write one PNG picture per disk into this directory (created when missing)",
-     "PNG", "PNG", "", ExportOutput::Folder, false, false, &PngPathsFor, &RunPng},
-    {ExportKind::Txt, "txt", "--txt", "Write one regular text file of all listings (- for standard output)",
-     "regular text", "TXT (regular)", "D64CollectionContents.txt", ExportOutput::File, true, false, nullptr, &RunTxt},
-    {ExportKind::Csv, "csv", "--csv", "Write one CSV file of all listings (- for standard output)", "CSV", "CSV",
-     "D64CollectionContents.csv", ExportOutput::File, true, false, nullptr, &RunCsv},
-    {ExportKind::Pdf, "pdf", "--pdf", "Write one A4 PDF of listings to cut out as disk sleeves", "PDF", "PDF",
-     "D64CollectionContents.pdf", ExportOutput::File, false, true, nullptr, &RunPdf},
+    {.Kind = ExportKind::Png,
+     .Name = "png",
+     .Option = "--png",
+     .OptionHelp = "Write one PNG picture per disk into this directory (created when missing)",
+     .ToolNoun = "PNG",
+     .WindowNoun = "PNG",
+     .DefaultFileName = "",
+     .Writes = ExportOutput::Folder,
+     .TakesStandardOutput = false,
+     .WritesSheets = false,
+     .FilesIn = &PngPathsFor,
+     .Draws = true,
+     .Run = &RunPng},
+    {.Kind = ExportKind::Txt,
+     .Name = "txt",
+     .Option = "--txt",
+     .OptionHelp = "Write one regular text file of all listings (- for standard output)",
+     .ToolNoun = "regular text",
+     .WindowNoun = "TXT (regular)",
+     .DefaultFileName = "D64CollectionContents.txt",
+     .Writes = ExportOutput::File,
+     .TakesStandardOutput = true,
+     .WritesSheets = false,
+     .FilesIn = nullptr,
+     .Draws = false,
+     .Run = &RunTxt},
+    {.Kind = ExportKind::Csv,
+     .Name = "csv",
+     .Option = "--csv",
+     .OptionHelp = "Write one CSV file of all listings (- for standard output)",
+     .ToolNoun = "CSV",
+     .WindowNoun = "CSV",
+     .DefaultFileName = "D64CollectionContents.csv",
+     .Writes = ExportOutput::File,
+     .TakesStandardOutput = true,
+     .WritesSheets = false,
+     .FilesIn = nullptr,
+     .Draws = false,
+     .Run = &RunCsv},
+    {.Kind = ExportKind::Pdf,
+     .Name = "pdf",
+     .Option = "--pdf",
+     .OptionHelp = "Write one A4 PDF of listings to cut out as disk sleeves",
+     .ToolNoun = "PDF",
+     .WindowNoun = "PDF",
+     .DefaultFileName = "D64CollectionContents.pdf",
+     .Writes = ExportOutput::File,
+     .TakesStandardOutput = false,
+     .WritesSheets = true,
+     .FilesIn = nullptr,
+     .Draws = true,
+     .Run = &RunPdf},
 }};
 
 // Each row sits at its kind's place, so RowOf is a lookup.
@@ -67,10 +111,8 @@ std::string ShownOutputName(ExportKind kind, const std::string& output) {
   return RowOf(kind).TakesStandardOutput && output == kStandardOutputName ? "standard output" : output;
 }
 
-ExportReport RunExportRequest(Application& app, const ExportRequest& request, ExportDisks disks,
-                              const ExportProgress& progress) {
-  app.View = request.View;
-  return RowOf(request.Kind).Run(app, request, std::move(disks), progress);
+ExportReport RunExportRequest(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress) {
+  return RowOf(request.Kind).Run(request, std::move(disks), progress);
 }
 
 }  // namespace velmarine

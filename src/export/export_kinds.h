@@ -51,9 +51,9 @@ struct ExportKindRow {
   bool WritesSheets;
   // The files a folder export writes for disks into folder (empty for a file export).
   std::vector<std::string> (*FilesIn)(const std::string& folder, const std::vector<std::string>& disks);
+  bool Draws;  // it draws every disk (a window then holds the last one drawn)
   // Runs the export (RunExportRequest).
-  ExportReport (*Run)(Application& app, const ExportRequest& request, ExportDisks disks,
-                      const ExportProgress& progress);
+  ExportReport (*Run)(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress);
 };
 
 inline constexpr std::size_t kExportKindCount = 4;
@@ -79,7 +79,6 @@ inline constexpr std::array<CsvSeparator, 3> kCsvSeparators = {{{"semicolon", ';
 // The one way both programs run an export: the request's kind runs over
 // disks with the request's view, output and text options, its progress and
 // outcome as RunExport describes them.
-ExportReport RunExportRequest(Application& app, const ExportRequest& request, ExportDisks disks,
-                              const ExportProgress& progress = {});
+ExportReport RunExportRequest(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress = {});
 
 }  // namespace velmarine

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/program_texts.h"
+#include "text/program_texts.h"
 
 namespace velmarine {
 

@@ -15,6 +15,7 @@
 #include "pdf/document.h"
 #include "render/listing_renderer.h"
 #include "render/png_writer.h"
+#include "text/program_texts.h"
 
 namespace velmarine {
 
@@ -28,18 +29,12 @@ constexpr float kSheetLeftMm = 12;
 constexpr float kSheetTopMm = 18;
 constexpr float kSheetHeightMm = 270;
 
-// Sets the PDF scale lock for the export and puts back what was there.
-class ScaleLock {
- public:
-  explicit ScaleLock(ViewSettings& view) : view_(view), previous_(view.PdfScaleLock) { view_.PdfScaleLock = true; }
-  ~ScaleLock() { view_.PdfScaleLock = previous_; }
-  ScaleLock(const ScaleLock&) = delete;
-  ScaleLock& operator=(const ScaleLock&) = delete;
-
- private:
-  ViewSettings& view_;
-  bool previous_;
-};
+// The view the sheets' listings are drawn in: the caller's, at 1X under the PDF scale lock.
+ViewSettings SheetView(ViewSettings view) {
+  view.UseScale1x();
+  view.PdfScaleLock = true;
+  return view;
+}
 
 // A sheet's PNG file image, or why it could not be made.
 struct EncodedSheet {
@@ -92,8 +87,13 @@ class SheetListingPreparer : public DiskPreparer {
 // document is streamed into the output file as it grows.
 class PdfExportSink : public ExportSink {
  public:
-  PdfExportSink(PdfDocument& pdf, CaptionFont& captionFont, std::string outputFile)
-      : pdf_(pdf), captionFont_(captionFont), outputFile_(std::move(outputFile)) {}
+  PdfExportSink(const ViewSettings& view, const GlyphImages& glyphs, PdfDocument& pdf, CaptionFont& captionFont,
+                std::string outputFile)
+      : view_(SheetView(view)),
+        glyphs_(glyphs),
+        pdf_(pdf),
+        captionFont_(captionFont),
+        outputFile_(std::move(outputFile)) {}
 
   // Cut short (an exception from a progress callback): nothing of the file remains.
   ~PdfExportSink() override {
@@ -103,7 +103,7 @@ class PdfExportSink : public ExportSink {
 
   std::string OutputFile() const override { return outputFile_; }
 
-  bool Begin(Application& app, ExportReport& report) override {
+  bool Begin(ExportReport& report) override {
     if (outputFile_.empty()) {
       report.Error = "no output file given";
       return false;
@@ -127,14 +127,12 @@ class PdfExportSink : public ExportSink {
       return false;
     }
 
-    scaleLock_.emplace(app.View);
     begun_ = true;
     Status begun = pdf_.CreateDocument(PdfOrientation::Portrait, PdfUnit::Millimetre, kA4PageSize);
     if (begun) begun = pdf_.StreamTo(outputFile_);
     if (begun) begun = pdf_.AddPage();
     if (!begun) {
       report.Error = "cannot begin the PDF: " + begun.Error;
-      scaleLock_.reset();
       return false;
     }
     pdf_.SetCreator(PdfCreatorText());
@@ -142,19 +140,17 @@ class PdfExportSink : public ExportSink {
     pdf_.Cell(1, 1, kPdfPrintingNote);
     pdf_.Cell(1, 8, CreatedByText());
     pdf_.SetDisplayMode(PdfZoom::WholePage, PdfLayout::SinglePage);
-    app.View.UseScale1x();  // and it stays so after the export
     return true;
   }
 
   // Listings on their way to a sheet are small, but a few at a time go ahead.
   std::size_t DisksPerRun() const override { return kListingsPerRun; }
 
-  // The view is at 1X with the scale lock set by now (Begin).
-  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
-    return std::make_unique<SheetListingPreparer>(app.View, app.Glyphs);
+  std::unique_ptr<DiskPreparer> NewPreparer() const override {
+    return std::make_unique<SheetListingPreparer>(view_, glyphs_);
   }
 
-  void Take(Application&, std::size_t position, const std::string& path, PreparedDisk& disk, std::string_view,
+  void Take(std::size_t position, const std::string& path, PreparedDisk& disk, std::string_view,
             ExportReport& report) override {
     const Picture& copy = disk.Drawn;
     if (copy.Empty()) {
@@ -170,7 +166,7 @@ class PdfExportSink : public ExportSink {
     disksOnSheet_.push_back({position, path});
   }
 
-  void Finish(Application&, ExportReport& report) override {
+  void Finish(ExportReport& report) override {
     while (!pending_.empty()) PlaceOldest(report);
     if (report.Error.empty() && sheet_.HasListings()) {
       const EncodedSheet last = EncodeSheet(slots_[0].Encoder, sheet_.Pixels());
@@ -185,7 +181,6 @@ class PdfExportSink : public ExportSink {
       else
         report.Error = saved.Error;
     }
-    scaleLock_.reset();
   }
 
  private:
@@ -254,10 +249,11 @@ class PdfExportSink : public ExportSink {
     }
   }
 
+  ViewSettings view_;
+  const GlyphImages& glyphs_;
   PdfDocument& pdf_;
   CaptionFont& captionFont_;
   std::string outputFile_;
-  std::optional<ScaleLock> scaleLock_;
   bool begun_ = false;
   bool finished_ = false;
   SheetImage sheet_;
@@ -269,13 +265,14 @@ class PdfExportSink : public ExportSink {
 
 }  // namespace
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
+ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
                        const std::string& outputFile, const ExportProgress& progress) {
-  PdfExportSink sink(pdf, captionFont, outputFile);
-  return RunExport(app, disks.List(), sink, progress);
+  std::optional<GlyphImages> glyphs;
+  PdfExportSink sink(view, GlyphsFor(progress, glyphs), pdf, captionFont, outputFile);
+  return RunExport(disks.List(), sink, progress);
 }
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
+ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
                        const ExportProgress& progress) {
   Result<CaptionFont> font = CaptionFont::LoadRegular8();
   if (!font) {
@@ -284,7 +281,7 @@ ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, co
     report.Error = font.Error;
     return report;
   }
-  return ExportPdf(app, pdf, *font, std::move(disks), outputFile, progress);
+  return ExportPdf(view, pdf, *font, std::move(disks), outputFile, progress);
 }
 
 }  // namespace velmarine

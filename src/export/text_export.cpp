@@ -4,6 +4,7 @@
 #include "export/export_kinds.h"
 #include "export/listing_text.h"
 #include "export/text_file_writer.h"
+#include "text/program_texts.h"
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
@@ -128,11 +129,12 @@ class TextExportSink : public ExportSink {
         mode_(mode),
         separator_(separator),
         stream_(options.Stream),
+        charset_(options.Charset),
         out_(options.Encoding) {}
 
   std::string OutputFile() const override { return stream_ == nullptr ? outputFile_ : std::string(); }
 
-  bool Begin(Application&, ExportReport& report) override {
+  bool Begin(ExportReport& report) override {
     if (stream_ != nullptr) {
       out_.OpenStream(stream_, outputFile_);
     } else if (Status opened = out_.Open(outputFile_); !opened) {
@@ -145,12 +147,12 @@ class TextExportSink : public ExportSink {
   bool NeedsPicture() const override { return false; }
   std::size_t TypicalTextSize() const override { return kTypicalBlockBytes; }
 
-  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
+  std::unique_ptr<DiskPreparer> NewPreparer() const override {
     const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
-    return std::make_unique<TextBlockPreparer>(mode_, form, app.View.Charset, separator_);
+    return std::make_unique<TextBlockPreparer>(mode_, form, charset_, separator_);
   }
 
-  void Take(Application&, std::size_t position, const std::string&, PreparedDisk&, std::string_view block,
+  void Take(std::size_t position, const std::string&, PreparedDisk&, std::string_view block,
             ExportReport& report) override {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
@@ -163,7 +165,7 @@ class TextExportSink : public ExportSink {
     report.WrittenDisks.Add(position);
   }
 
-  void Finish(Application&, ExportReport& report) override {
+  void Finish(ExportReport& report) override {
     if (!report.Error.empty()) return;  // the file writer, dropped, leaves the earlier file
     out_.WriteLine(mode_ == ExportMode::Csv ? CreatedByText() + ",," : CreatedByText());
     if (Status closed = out_.Close(); !closed)
@@ -177,6 +179,7 @@ class TextExportSink : public ExportSink {
   ExportMode mode_;
   char separator_;
   std::FILE* stream_;
+  CharacterSet charset_;
   TextFileWriter out_;
   bool started_ = false;
   // Room a disk's block starts with, so that a run's text seldom grows by copying.
@@ -201,16 +204,16 @@ std::string CsvField(std::string_view text, char separator) {
   return quoted;
 }
 
-ExportReport ExportTxt(Application& app, ExportDisks disks, const std::string& outputFile,
-                       const ExportProgress& progress, const TextExportOptions& options) {
+ExportReport ExportTxt(ExportDisks disks, const std::string& outputFile, const ExportProgress& progress,
+                       const TextExportOptions& options) {
   TextExportSink sink(outputFile, ExportMode::RegularText, ';', options);
-  return RunExport(app, disks.List(), sink, progress);
+  return RunExport(disks.List(), sink, progress);
 }
 
-ExportReport ExportCsv(Application& app, ExportDisks disks, const std::string& outputFile, char separator,
-                       const ExportProgress& progress, const TextExportOptions& options) {
+ExportReport ExportCsv(ExportDisks disks, const std::string& outputFile, char separator, const ExportProgress& progress,
+                       const TextExportOptions& options) {
   TextExportSink sink(outputFile, ExportMode::Csv, separator, options);
-  return RunExport(app, disks.List(), sink, progress);
+  return RunExport(disks.List(), sink, progress);
 }
 
 }  // namespace velmarine

@@ -15,6 +15,7 @@
 #include "render/listing_renderer.h"
 #include "window/about_text.h"
 #include "window/browser_places.h"
+#include "window/held_disk.h"
 #include "window/web_links.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
@@ -642,16 +643,9 @@ void WindowController::Export(ExportKind kind) {
   std::error_code error;
   const bool outputExisted = row.Writes == ExportOutput::File && std::filesystem::exists(output, error);
   std::size_t disksHandled = 0;
-  const ViewScale scale = app_.View.Scale;
   markedSlot_ = -1;  // the export shows its own disks
   MarkEntryRow();
   const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
-  // The PDF draws at 1X; the user's view comes back, the listing shown drawn in it again.
-  if (app_.View.Scale != scale) {
-    if (scale == ViewScale::X2) app_.View.UseScale2x();
-    if (!app_.CurrentDiskPath.empty()) app_.RenderListing();
-    view_.SetListingRowHeight(app_.View.CellSize());
-  }
   PressTogglesOfView();
   if (endRequested_) return;  // the program ends; nothing more is said
   view_.ShowMessage(ExportMessage(kind, report, output, disksHandled, outputExisted));
@@ -667,8 +661,13 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
     RepaintDuringWork();
   };
   hooks.Cancelled = [this] { return WorkCancelled(); };
+  HeldDisk held(app_, RowOf(kind).Draws);
+  hooks.Listener = &held;
+  hooks.Glyphs = &app_.Glyphs;
+  hooks.Loader = &app_.Loader;
+  hooks.Archives = &app_.Archives;
   const ExportRequest request{kind, output, separator, TextFileEncoding::Windows1252, app_.View};
-  ExportReport report = RunExportRequest(app_, request, app_.Queue.Snapshot(), hooks);
+  ExportReport report = RunExportRequest(request, app_.Queue.Snapshot(), hooks);
   if (!report.Cancelled) disksHandled = static_cast<std::size_t>(report.QueuedDisks);
   return report;
 }
@@ -679,7 +678,7 @@ void WindowController::DiskShown(const std::string& path, const std::string& rea
   view_.SetText(WidgetId::ContentsFrame, window_texts::DiskTitle(path, readError));
 }
 
-void WindowController::PumpEvents() {
+void WindowController::Advanced() {
   if (scanStart_) {
     const std::size_t count = app_.Queue.Count();
     view_.SetProgress(count - *scanStart_, count > *scanStart_ ? app_.Queue.Path(count - 1) : std::string());

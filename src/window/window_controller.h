@@ -94,7 +94,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // The loader's, the renderer's and the queue's notifications, passed to the window.
   void HiddenTextChanged(const std::string& text) override;
   void DiskShown(const std::string& path, const std::string& readError) override;
-  void PumpEvents() override;
+  // A step of a folder scan or an import: its progress shown, the window repainted.
+  void Advanced() override;
   bool CancelRequested() override;
   // Cancel pressed, or the program asked to end, during long work.
   bool WorkCancelled();

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/application.h"
 #include "export/text_export.h"
 #include "queue/directory_scan.h"
 #include "queue/process_queue.h"
@@ -42,10 +41,10 @@ TEST_F(ExportTextCommandTest, WritesTxtAndCsvFromDisksDirectoriesAndPathLists) {
   queue.Add(diskC, diskC);
   queue.Add(diskA, diskA);  // the list is not checked for duplicates
   ASSERT_EQ(queue.Count(), 4u);
-  Application app;
-  app.View.UseLowerCaseSet();
-  ASSERT_TRUE(ExportTxt(app, queue.Paths(), dir.File("expected.txt")).Complete());
-  ASSERT_TRUE(ExportCsv(app, queue.Paths(), dir.File("expected.csv"), ',').Complete());
+  TextExportOptions lower;
+  lower.Charset = CharacterSet::LowerCase;
+  ASSERT_TRUE(ExportTxt(queue.Paths(), dir.File("expected.txt"), {}, lower).Complete());
+  ASSERT_TRUE(ExportCsv(queue.Paths(), dir.File("expected.csv"), ',', {}, lower).Complete());
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")), test::ReadFileBytes(dir.File("expected.txt")));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.csv")), test::ReadFileBytes(dir.File("expected.csv")));
   EXPECT_NE(r.err.find("4 of 4 disks written to " + dir.File("out.txt")), std::string::npos) << r.err;

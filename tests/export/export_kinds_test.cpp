@@ -47,8 +47,7 @@ TEST_P(ExportRequestTest, RunsTheRowOfItsKindIntoItsOutput) {
   if (RowOf(c.kind).Writes == ExportOutput::Folder) std::filesystem::create_directories(dir.File(c.output));
   ExportRequest request{c.kind, dir.File(c.output), '\t', TextFileEncoding::Windows1252, {}};
   request.View.UseLowerCaseSet();
-  Application app;
-  const ExportReport report = RunExportRequest(app, request, {disk});
+  const ExportReport report = RunExportRequest(request, {disk});
   ASSERT_TRUE(report.Complete()) << report.Error;
   EXPECT_EQ(TallyOf(c.kind, report).Written, 1u);
   const std::string text = ReadAll(dir.File(c.written));
@@ -66,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ExportRequestTest, ::testing::ValuesIn(kRequestC
 TEST(ExportKinds, EachKindHasItsRowAndEachOptionItsName) {
   for (const ExportKindRow& row : ExportKinds()) {
     EXPECT_EQ(&RowOf(row.Kind), &row);
+    EXPECT_NE(row.Run, nullptr) << row.Name;
     EXPECT_EQ(row.Option, "--" + std::string(row.Name));
     // A file export is saved under a name of its own; a folder export names its files.
     EXPECT_EQ(row.Writes == ExportOutput::File, !row.DefaultFileName.empty()) << row.Name;

@@ -1,4 +1,5 @@
 #include "export/pdf_export.h"
+#include "app/application.h"
 #include "pdf/document.h"
 
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <stdexcept>
 
 #include "export/sheet_image.h"
+#include "export/taken_disks.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
@@ -159,7 +161,8 @@ class PdfExportTest : public ::testing::Test {
   }
 
   test::TempDir dir_{"pdf-export"};
-  Application app_;
+  Application app_;         // its view is the one exported; it loads the references
+  test::TakenDisks taken_;  // the disks the export took, as a window hears of them
   PdfDocument pdf_;
 };
 
@@ -167,7 +170,7 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
   const std::string disk = ShortDisk("Short Disk.d64");
   const std::string out = OutDir();
   const std::string pdfPath = out + "/one-short-listing.pdf";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {disk}, pdfPath);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {disk}, pdfPath);
   Keep(pdfPath, "one-short-listing.pdf");
 
   ASSERT_TRUE(result.Complete()) << result.Error;
@@ -217,7 +220,7 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   const std::string out = OutDir();
   const std::string fourPath = out + "/four-tall-listings.pdf";
   const ExportReport fourResult =
-      ExportPdf(app_, pdf_, Font(), std::vector<std::string>(disks.begin(), disks.begin() + 4), fourPath);
+      ExportPdf(app_.View, pdf_, Font(), std::vector<std::string>(disks.begin(), disks.begin() + 4), fourPath);
   ASSERT_TRUE(fourResult.Complete()) << fourResult.Error;
   EXPECT_EQ(fourResult.Pages, 1);
   EXPECT_TRUE(PassesQpdfCheck(fourPath));
@@ -229,7 +232,7 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
     EXPECT_TRUE(ListingAt(four[0], x, y, width)) << x << "," << y;
 
   const std::string fivePath = out + "/five-tall-listings.pdf";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, fivePath);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, fivePath);
   Keep(fourPath, "four-tall-listings.pdf");
   Keep(fivePath, "five-tall-listings.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
@@ -255,7 +258,7 @@ TEST_F(PdfExportTest, SheetsGoToTheWriterInMemoryAndNoFileButTheDocumentAppears)
   ExportProgress progress;
   std::size_t mostFiles = 0;  // beside the document being streamed, while the sheets are made
   progress.BeforeDisk = [&](std::size_t, const std::string&) { mostFiles = std::max(mostFiles, FilesIn(out).size()); };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/nine.pdf", progress);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/nine.pdf", progress);
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_LE(mostFiles, 1u) << "only the document's own temporary file may be there";
   const std::vector<Picture> sheets = SheetsIn(out + "/nine.pdf");
@@ -272,7 +275,7 @@ TEST_F(PdfExportTest, UserFilesNamedLikeTemporarySheetsAreLeftAlone) {
   for (const char* name : {"temp0.png", "temp.png"}) std::ofstream(out + "/" + name) << "the user's own " << name;
   fs::create_directory(out + "/temp1.png");
 
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/sleeves.pdf");
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/sleeves.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(ReadFile(out + "/temp0.png"), "the user's own temp0.png");
   EXPECT_EQ(ReadFile(out + "/temp.png"), "the user's own temp.png");
@@ -291,7 +294,7 @@ TEST_F(PdfExportTest, ListingsTallerThan567PixelsShrinkInProportion) {
   const int height = ListingHeightOf(full);
   ASSERT_GT(height, 567);
   const std::string pdfPath = OutputDir() + "taller-than-567.pdf";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {full, ShortDisk("after.d64")}, pdfPath);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {full, ShortDisk("after.d64")}, pdfPath);
   ASSERT_TRUE(result.Complete()) << result.Error;
   const std::vector<Picture> sheets = SheetsIn(pdfPath);
   ASSERT_EQ(sheets.size(), 1u);
@@ -313,7 +316,8 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
   const std::string last = test::D64Builder().DiskName("LAST").Files(10).WriteTo(dir_.File("last.d64"));
 
   const std::string pdfPath = OutputDir() + "declined-disks.pdf";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {first, missing, tiny, last}, pdfPath);
+  const ExportReport result =
+      ExportPdf(app_.View, pdf_, Font(), {first, missing, tiny, last}, pdfPath, taken_.Progress());
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_FALSE(result.Complete());
   EXPECT_EQ(result.QueuedDisks, 4);
@@ -323,7 +327,8 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
   EXPECT_EQ(result.SkippedDisks[0].Reason, DescribeOutcome(LoadOutcome::NotFound));
   EXPECT_EQ(result.SkippedDisks[1].DiskPath, tiny);
   EXPECT_EQ(result.SkippedDisks[1].Reason, DescribeOutcome(LoadOutcome::TooSmall));
-  EXPECT_EQ(app_.CurrentDiskPath, last);
+  EXPECT_EQ(taken_.Paths, (std::vector<std::string>{first, last}));
+  EXPECT_EQ(taken_.LastListingPath, last);
 
   // Two listings on the sheet, one under the other, and nothing after them.
   const std::vector<Picture> sheets = SheetsIn(pdfPath);
@@ -341,7 +346,7 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
 TEST_F(PdfExportTest, AnExportThatLoadedNoDiskWritesNoFile) {
   const std::string out = OutDir();
   std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {dir_.File("gone.d64")}, out + "/kept.pdf");
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {dir_.File("gone.d64")}, out + "/kept.pdf");
   EXPECT_EQ(result.Error, "no disk could be loaded, so nothing was written");
   EXPECT_EQ(result.SkippedDisks.size(), 1u);
   EXPECT_TRUE(result.WrittenFiles.empty());
@@ -353,23 +358,20 @@ TEST_F(PdfExportTest, AnExportThatLoadedNoDiskWritesNoFile) {
 TEST_F(PdfExportTest, AnOutputThatIsOneOfTheDisksIsRefusedBeforeAnyWork) {
   const std::string disk = ShortDisk("v.d64");
   const std::string before = test::ReadFileBytes(disk);
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {disk}, disk);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {disk}, disk, taken_.Progress());
   EXPECT_EQ(result.Error, "cannot write " + disk + ": it is one of the disks to export");
-  EXPECT_TRUE(app_.CurrentDiskPath.empty());
+  EXPECT_TRUE(taken_.Paths.empty());
   EXPECT_EQ(test::ReadFileBytes(disk), before);
 }
 
-TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
+TEST_F(PdfExportTest, RendersAt1xWhateverTheViewsScaleAndLeavesTheViewAlone) {
   app_.View.UseScale2x();
   app_.View.UseBlackWhite();
-  bool lockedDuringExport = false;
-  ExportProgress progress;
-  progress.BeforeDisk = [&](std::size_t, const std::string&) { lockedDuringExport = app_.View.PdfScaleLock; };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"), progress);
+  const ViewSettings before = app_.View;
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"));
   ASSERT_TRUE(result.Complete()) << result.Error;
-  EXPECT_TRUE(lockedDuringExport);
+  EXPECT_EQ(app_.View.Scale, before.Scale);
   EXPECT_FALSE(app_.View.PdfScaleLock);
-  EXPECT_EQ(app_.View.Scale, ViewScale::X1);
   const std::vector<Picture> sheets = SheetsIn(dir_.File("bw.pdf"));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_TRUE(ListingAt(sheets[0], 0, 15, 228));
@@ -380,9 +382,9 @@ TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
 TEST_F(PdfExportTest, AnOutputThatCannotBeWrittenFailsBeforeAnySheetIsMade) {
   const std::string out = OutDir();
   fs::create_directory(out + "/taken.pdf");  // a directory where the file should go
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf");
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), TallDisks(5), out + "/taken.pdf", taken_.Progress());
   EXPECT_EQ(result.Error, "cannot create " + out + "/taken.pdf: " + std::strerror(EISDIR));
-  EXPECT_TRUE(app_.CurrentDiskPath.empty()) << "no disk was loaded";
+  EXPECT_TRUE(taken_.Paths.empty()) << "no disk was loaded";
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});
   EXPECT_TRUE(fs::is_directory(out + "/taken.pdf"));
 }
@@ -394,7 +396,7 @@ TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
     ::chmod(out.c_str(), 0755);
     GTEST_SKIP() << "read-only folders stay writable to this user";
   }
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/out.pdf");
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), TallDisks(5), out + "/out.pdf");
   ::chmod(out.c_str(), 0755);
   EXPECT_EQ(result.Error, "cannot create " + out + "/out.pdf: " + std::strerror(EACCES));
   EXPECT_TRUE(FilesIn(out).empty());
@@ -408,13 +410,14 @@ TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   // full too, so its failure shows when the thirteenth disk begins the fourth sheet.
   const std::vector<std::string> disks = TallDisks(17);
   ExportReport result;
-  test::WithFileSizeLimit(1000, [&] { result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf"); });
+  test::WithFileSizeLimit(
+      1000, [&] { result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/kept.pdf", taken_.Progress()); });
   ASSERT_EQ(result.FailedOutputs.size(), 1u);
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
   EXPECT_NE(result.Error.find(std::strerror(EFBIG)), std::string::npos) << result.Error;
-  EXPECT_EQ(app_.CurrentDiskPath, disks[12])
-      << "the thirteenth disk began the fourth sheet; no disk after it was loaded";
+  ASSERT_FALSE(taken_.Positions.empty());
+  EXPECT_EQ(taken_.Positions.back(), 12u) << "the thirteenth disk began the fourth sheet; no disk after it was taken";
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
   EXPECT_FALSE(app_.View.PdfScaleLock);
@@ -422,7 +425,7 @@ TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
 
 TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {
   const std::string out = OutDir();
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf");
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf");
   EXPECT_NE(result.Error.find(PdfDocument::CheckFileName("what?.pdf").Error), std::string::npos) << result.Error;
   EXPECT_FALSE(result.Complete());
   EXPECT_TRUE(FilesIn(out).empty());
@@ -433,12 +436,12 @@ TEST_F(PdfExportTest, AMissingOutputDirectoryFailsBeforeAnyWork) {
   ExportProgress progress;
   progress.BeforeDisk = [&](std::size_t, const std::string&) { started = true; };
   const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, dir_.File("no/such/dir/out.pdf"), progress);
+      ExportPdf(app_.View, pdf_, Font(), {ShortDisk("a.d64")}, dir_.File("no/such/dir/out.pdf"), progress);
   EXPECT_FALSE(result.Error.empty());
   EXPECT_FALSE(started);
   EXPECT_FALSE(fs::exists(dir_.File("no")));
   EXPECT_FALSE(app_.View.PdfScaleLock);
-  EXPECT_FALSE(ExportPdf(app_, pdf_, Font(), {}, "").Error.empty());
+  EXPECT_FALSE(ExportPdf(app_.View, pdf_, Font(), {}, "").Error.empty());
 }
 
 TEST_F(PdfExportTest, AFolderGoneDuringTheExportFailsTheDocumentAndLeavesNothing) {
@@ -449,7 +452,7 @@ TEST_F(PdfExportTest, AFolderGoneDuringTheExportFailsTheDocumentAndLeavesNothing
   progress.BeforeDisk = [&](std::size_t index, const std::string&) {
     if (index == 4) fs::remove(out);
   };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/gone.pdf", progress);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/gone.pdf", progress);
   EXPECT_FALSE(result.Complete());
   EXPECT_NE(result.Error.find(out + "/gone.pdf"), std::string::npos) << result.Error;
   EXPECT_TRUE(result.WrittenFiles.empty());
@@ -465,7 +468,7 @@ TEST_F(PdfExportTest, AnExportCutShortLeavesNoFileAndUnlocksTheScale) {
   progress.BeforeDisk = [](std::size_t index, const std::string&) {
     if (index == 8) throw std::runtime_error("stopped");
   };
-  EXPECT_THROW(ExportPdf(app_, pdf_, Font(), disks, out + "/stopped.pdf", progress), std::runtime_error);
+  EXPECT_THROW(ExportPdf(app_.View, pdf_, Font(), disks, out + "/stopped.pdf", progress), std::runtime_error);
   EXPECT_TRUE(FilesIn(out).empty());
   EXPECT_FALSE(app_.View.PdfScaleLock);
 }
@@ -478,7 +481,7 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   Application app;
   PdfDocument pdf;
   const std::string pdfPath = OutputDir() + "corpus.pdf";
-  const ExportReport result = ExportPdf(app, pdf, Font(), sorted, pdfPath);
+  const ExportReport result = ExportPdf(app.View, pdf, Font(), sorted, pdfPath);
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_TRUE(result.FailedOutputs.empty());
   EXPECT_EQ(result.WrittenDisks.size() + result.SkippedDisks.size(), sorted.size());
