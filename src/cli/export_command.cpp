@@ -256,11 +256,27 @@ bool OutputNamesFit(const ExportOptions& options) {
 
 int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarget>& targets) {
   if (!OutputNamesFit(options)) return 1;
+  // Thousands of disk files are queued without a lookup of each name first,
+  // as `list` queues them: opening each tells a file from a folder, and a
+  // folder named as a disk stops the export, which then runs again over the
+  // inputs queued with their lookups. An export to standard output writes as
+  // it goes, so it has them looked up first.
+  bool lookUp = !NamesOnlyDiskFiles(options.Inputs);
+  for (const OutputTarget& target : targets)
+    if (target.Row->TakesStandardOutput && target.Name == kStandardOutputName) lookUp = true;
   ProcessQueue queue;
-  bool complete = QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
+  bool complete =
+      QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
   // Every export reads the queue's own paths: nothing changes them meanwhile.
-  const std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
+  std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
   RefuseOutputsOverPictures(targets, *disks);
+  const auto queueWithLookups = [&] {
+    ProcessQueue scanned;
+    complete = QueueInputs(options.Inputs, scanned, {.OpenArchivesInFolders = options.Archives}) && complete;
+    disks = scanned.Snapshot();
+    lookUp = true;
+    RefuseOutputsOverPictures(targets, *disks);
+  };
 
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
   ReportPrinter printer;
@@ -278,8 +294,18 @@ int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarge
         continue;
       }
     }
-    const ExportReport report = RunExportRequest(request, disks, progress.Start(std::string(row.Name), disks->size()));
-    progress.Finish();
+    const auto run = [&] {
+      ExportProgress shown = progress.Start(std::string(row.Name), disks->size());
+      shown.StopAtFolders = !lookUp;
+      ExportReport report = RunExportRequest(request, disks, shown);
+      progress.Finish();
+      return report;
+    };
+    ExportReport report = run();
+    if (report.FolderAt) {
+      queueWithLookups();
+      report = run();
+    }
     if (row.TakesStandardOutput && request.Output == kStandardOutputName && !report.Error.empty())
       standardOutputFailed = true;
     complete = printer.PrintReport(report, row.Kind, request.Output) && complete;

@@ -163,7 +163,8 @@ LoadOutcome ReadFormat(int fd, ImageRegion& image) {
 
 // Opens the file and reads what its format needs into the region; `fd` is
 // left open, for what the directory leads to.
-LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd) {
+LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd,
+                       std::optional<FileIdentity>& opened) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -178,6 +179,7 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescript
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
+  opened = FileIdentity{st.st_dev, st.st_ino};
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
   image.Reset(FormatOfFile(path, fd.get(), st.st_size), RegionWindows::Listing);
@@ -273,7 +275,8 @@ LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& list
 
   // A file's read fills the whole region; a source's stream may leave gaps.
   FileDescriptor fd(-1);
-  LoadOutcome read = ReadRegion(path, region_, fd);
+  lastFile_.reset();
+  LoadOutcome read = ReadRegion(path, region_, fd, lastFile_);
   if (read == LoadOutcome::NotFound && source_ != nullptr) {
     region_.Reset(FormatToRead(path));
     read = source_->ReadRegion(path, region_);

@@ -1,5 +1,7 @@
 #include "export/export_loop.h"
 
+#include <sys/stat.h>
+
 #include "disk/disk_loader.h"
 #include "export/disk_files.h"
 
@@ -14,8 +16,13 @@ const GlyphImages& GlyphsFor(const ExportProgress& progress, std::optional<Glyph
 ExportReport RunExport(const std::vector<std::string>& disks, ExportSink& sink, const ExportProgress& progress) {
   ExportReport report;
   report.QueuedDisks = static_cast<int>(disks.size());
-  if (const std::string output = sink.OutputFile(); !output.empty()) {
-    if (const std::string_view refusal = DiskFiles(disks).Refusal(output); !refusal.empty()) {
+  // The output's file, looked up once; each disk is compared with it as the
+  // loader opens it, so no disk is looked up twice.
+  const std::string output = sink.OutputFile();
+  std::optional<FileIdentity> outputFile;
+  if (struct stat st{}; !output.empty() && ::stat(output.c_str(), &st) == 0) {
+    outputFile = FileIdentity{st.st_dev, st.st_ino};
+    if (const std::string_view refusal = DiskFiles(disks).ArchiveRefusal(output); !refusal.empty()) {
       report.Error = "cannot write " + output + ": " + std::string(refusal);
       return report;
     }
@@ -44,6 +51,15 @@ ExportReport RunExport(const std::vector<std::string>& disks, ExportSink& sink, 
         return false;
       }
       PreparedDisk& disk = run.Disks[i];
+      if (outputFile && disk.File == outputFile) {
+        report.Error = "cannot write " + output + ": " + std::string(kOutputIsADisk);
+        return false;
+      }
+      if (progress.StopAtFolders && disk.Outcome == LoadOutcome::IsDirectory) {
+        report.FolderAt = position;
+        report.Error = path + " is a folder";
+        return false;
+      }
       if (disk.Outcome != LoadOutcome::Loaded) {
         report.SkippedDisks.push_back({path, std::string(DescribeOutcome(disk.Outcome))});
         continue;

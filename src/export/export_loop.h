@@ -53,6 +53,10 @@ struct ExportProgress {
   // and prepare disks (one a processor), and the disks a thread takes at a time.
   std::size_t Threads = 0;
   std::size_t DisksPerRun = 0;
+  // A disk that is a folder stops the export there (report.FolderAt), with
+  // nothing written: for disks queued by their names alone, which the caller
+  // then queues again with the folder scanned.
+  bool StopAtFolders = false;
   // What the caller lends the export, all optional: the glyph images to draw
   // with (else cut from the embedded sheets for the export), and the loader
   // and archive reader for work on one thread (the window's, so that an
@@ -97,8 +101,9 @@ class ExportSink {
 // to the progress's Listener. disks is a snapshot: the caller passes a list
 // that nothing else changes while the loop runs.
 //
-// Refused before any work: an output file that is one of the disks, or an
-// archive they come from (also through a link). An export that could load no disk at all ends with Error
+// Refused: an output file that is one of the disks (also through a link),
+// found as the disk is read, with nothing written; an output that is an
+// archive the disks come from, before any work. An export that could load no disk at all ends with Error
 // set, so that it writes nothing instead of an empty document over an earlier
 // one. Also ends early when the sink sets Error.
 ExportReport RunExport(const std::vector<std::string>& disks, ExportSink& sink, const ExportProgress& progress = {});

@@ -29,7 +29,7 @@ class PngPreparer : public DiskPreparer {
     }
     // A listing has a handful of colours: a palette picture holds the same
     // pixels in a fraction of the bytes to compress.
-    disk.Made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.File);
+    disk.Made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.Bytes);
   }
 
  private:
@@ -97,7 +97,7 @@ class PngExportSink : public ExportSink {
     if (!disk.Made) return Status::Failure("cannot save " + pngPath + ": " + disk.Made.Error);
     SafeFileWriter file;
     if (Status opened = file.Open(pngPath, SaveTarget::FolderEntry); !opened) return opened;
-    file.Write(disk.File);
+    file.Write(disk.Bytes);
     replacedLink = file.ReplacesLink();
     return file.Commit();
   }

@@ -286,22 +286,25 @@ TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
     EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
 }
 
-TEST_F(TextExportTest, AnOutputThatIsOneOfTheDisksIsRefusedBeforeAnyWork) {
+// Each disk is compared with the output as it is read (no disk is looked up
+// a second time): the export stops there with nothing written.
+TEST_F(TextExportTest, AnOutputThatIsOneOfTheDisksIsRefusedAndLeftWhole) {
   const std::string disk = Disk(Demo(), "v.d64");
   const std::string other = Disk(Demo(), "w.d64");
   std::filesystem::create_symlink(disk, dir.File("link.txt"));
+  std::filesystem::create_hard_link(disk, dir.File("hard.txt"));
   const std::string before = test::ReadFileBytes(disk);
-  test::TakenDisks taken;
-  for (const std::string& out : {disk, dir.File("link.txt"), dir.File("./v.d64")}) {
-    for (const ExportReport& r :
-         {ExportTxt({other, disk}, out, taken.Progress()), ExportCsv({other, disk}, out, ';', taken.Progress())}) {
+  for (const std::string& out : {disk, dir.File("link.txt"), dir.File("./v.d64"), dir.File("hard.txt")}) {
+    for (const ExportReport& r : {ExportTxt({other, disk, other}, out), ExportCsv({other, disk}, out, ';')}) {
       EXPECT_EQ(r.Error, "cannot write " + out + ": it is one of the disks to export");
-      EXPECT_TRUE(r.WrittenDisks.empty() && r.SkippedDisks.empty());
+      EXPECT_TRUE(r.WrittenFiles.empty());
+      EXPECT_LE(r.WrittenDisks.size(), 1u) << "nothing after the disk that is the output";
     }
   }
-  EXPECT_TRUE(taken.Paths.empty()) << "no disk was loaded";
   EXPECT_EQ(test::ReadFileBytes(disk), before);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
 }
 
 TEST_F(TextExportTest, AnExportThatLoadedNoDiskWritesNothing) {
