@@ -63,6 +63,18 @@ void AppendCsvLine(std::string& out, std::initializer_list<CsvText> fields, char
   AppendLineEnd(out, form);
 }
 
+// Appends one field of listing text, its blanks trimmed, quoted where CsvField says so.
+void AppendCsvField(std::string& out, std::string_view latin1, char separator, TextForm form) {
+  const std::string_view text = Trim(latin1);
+  if (NeedsQuotes(text, separator)) {
+    AppendLatin1(out, CsvField(text, separator), form);
+  } else if (form == TextForm::Windows1252CrLf || text_encoding::IsAscii(text)) {
+    out += text;  // listing text is ASCII and the pound sign, the same byte in Windows-1252
+  } else {
+    AppendLatin1(out, text, form);
+  }
+}
+
 // Appends the lines of one disk in the CSV export.
 void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
                     CharacterSet characterSet, char separator) {
@@ -75,20 +87,22 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
   AppendListingLineText(id, HeaderIdCells(listing.Header), LineRule::Header, characterSet);
   AppendCsvLine(out, {{"0"}, {Trim(name)}, {Trim(id)}}, separator, form);
 
-  // Work strings, kept for the whole block so their room is reused.
-  std::string blocks;
-  std::string entryName;
-  std::string type;
+  // Each entry's three fields written straight from its screen codes, with
+  // no string per field: a CSV export writes millions of them.
+  const char* table = BodyTextTable(characterSet);
+  char blocks[kMaxListingLineText];
+  char entryName[kMaxListingLineText];
+  char type[kMaxListingLineText];
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
-    entryName.clear();
-    AppendListingLineText(entryName, entry.NameColumn, LineRule::Body, characterSet);
-    if (IsBlankName(entryName)) continue;
-    blocks.clear();
-    type.clear();
-    AppendListingLineText(blocks, entry.BlocksColumn, LineRule::Body, characterSet);
-    AppendListingLineText(type, entry.TypeColumn, LineRule::Body, characterSet);
-    AppendCsvLine(out, {{Trim(blocks)}, {Trim(entryName)}, {Trim(type)}}, separator, form);
+    const std::size_t nameLength = WriteBodyLineText(entryName, entry.NameColumn, table);
+    if (IsBlankName({entryName, nameLength})) continue;
+    AppendCsvField(out, {blocks, WriteBodyLineText(blocks, entry.BlocksColumn, table)}, separator, form);
+    out.push_back(separator);
+    AppendCsvField(out, {entryName, nameLength}, separator, form);
+    out.push_back(separator);
+    AppendCsvField(out, {type, WriteBodyLineText(type, entry.TypeColumn, table)}, separator, form);
+    AppendLineEnd(out, form);
   }
 
   std::string f;
