@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "archive/archive_name.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 namespace velmarine {
 

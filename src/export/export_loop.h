@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 #include "export/export_report.h"
 #include "render/glyph_images.h"
 
