@@ -130,6 +130,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void ResetQueueView();
   void ShowAbout();
   void OpenLink(std::string_view address);
+  // The export a button starts, if it is an export button (window_exports.cpp, as the exports are).
+  static std::optional<ExportKind> ExportOfButton(WidgetId button);
   void Export(ExportKind kind);
   ExportReport RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
                                      std::size_t& disksHandled);
