@@ -1,9 +1,7 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -53,24 +51,24 @@ Result<std::string> DatabasePath(const CatalogOptions& options) {
   return options.Db.empty() ? catalog::DefaultCatalogPath() : Result<std::string>(options.Db);
 }
 
-// An update waits for another one on the same catalogue, saying so once; for
-// tests, VELMARINE_CATALOG_WAIT_MS bounds the wait (ten minutes without it).
-catalog::UpdateWait WaitForOtherUpdates(const std::string& path) {
+// An update waits for another one on the same catalogue, saying so once.
+catalog::UpdateWait WaitForOtherUpdates(const std::string& path, CatalogUpdateProbe* probe) {
   catalog::UpdateWait wait;
-  if (const char* ms = std::getenv("VELMARINE_CATALOG_WAIT_MS"); ms != nullptr)
-    wait.Longest = std::chrono::milliseconds(std::atoll(ms));
+  if (probe != nullptr)
+    if (const std::optional<std::chrono::milliseconds> longest = probe->LongestWait()) wait.Longest = *longest;
   wait.Waiting = [path] { PrintMessage("waiting for another update of ", path, " to end"); };
   return wait;
 }
 
-std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access) {
+std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access,
+                                   CatalogUpdateProbe* probe = nullptr) {
   const Result<std::string> path = DatabasePath(options);
   if (!path) {
     PrintMessage(path.Error);
     return std::nullopt;
   }
   Result<Catalog> opened = Catalog::Open(
-      *path, access, access == Catalog::Access::Update ? WaitForOtherUpdates(*path) : catalog::UpdateWait{});
+      *path, access, access == Catalog::Access::Update ? WaitForOtherUpdates(*path, probe) : catalog::UpdateWait{});
   if (!opened) {
     PrintMessage(opened.Error);
     return std::nullopt;
@@ -94,16 +92,11 @@ bool IsFolderOrArchive(const std::string& input) {
   return S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsArchiveName(input));
 }
 
-// Progress on a terminal, the disks skipped, interrupts, and a point tests
-// hold the update at: with VELMARINE_CATALOG_HOLD_FIFO set, after the first
-// batch is committed and one more disk is written, the update writes "held"
-// to that FIFO and waits for a signal (it stops) or for a writer to open the
-// FIFO and close it again (it goes on).
+// Progress on a terminal, the disks skipped and interrupts; a test build's
+// probe hears of each disk written.
 class UpdateConsole : public catalog::UpdateObserver {
  public:
-  UpdateConsole() : terminal_(::isatty(STDERR_FILENO) == 1) {
-    if (const char* hold = std::getenv("VELMARINE_CATALOG_HOLD_FIFO"); hold != nullptr) holdFifo_ = hold;
-  }
+  explicit UpdateConsole(CatalogUpdateProbe* probe) : terminal_(::isatty(STDERR_FILENO) == 1), probe_(probe) {}
   ~UpdateConsole() override {
     if (shown_) ClearProgress();
   }
@@ -127,45 +120,28 @@ class UpdateConsole : public catalog::UpdateObserver {
   }
 
   void DiskWritten(std::size_t written, std::size_t committed) override {
-    if (holdFifo_.empty() || held_ || committed == 0 || written == committed) return;
-    held_ = true;
-    int fd = ::open(holdFifo_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)!::write(fd, "held\n", 5);
-    ::close(fd);
-    // Goes on when the test writes to the FIFO, stops at a signal (the open
-    // or read returns early); a signal noted already stops it before it waits.
-    if (NotedInterrupt() != 0) return;
-    fd = ::open(holdFifo_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char word[8];
-    while (NotedInterrupt() == 0 && ::read(fd, word, sizeof word) > 0) {
-    }
-    ::close(fd);
+    if (probe_ != nullptr) probe_->DiskWritten(written, committed);
   }
 
  private:
   bool terminal_;
   bool shown_ = false;
-  bool held_ = false;
-  std::string holdFifo_;
+  CatalogUpdateProbe* probe_;
   std::chrono::steady_clock::time_point last_{};
 };
 
-int RunUpdate(const CatalogOptions& options) {
+int RunUpdate(const CatalogOptions& options, CatalogUpdateProbe* probe) {
   std::vector<std::string> inputs;
   catalog::UpdateInputs request{.Disks = {}, .ScannedRoots = {}, .ArchivesOpened = options.Archives};
   for (const std::string& input : options.Inputs) {
     inputs.push_back(AbsoluteInput(input));
     if (IsFolderOrArchive(inputs.back())) request.ScannedRoots.push_back(inputs.back());
   }
-  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update);
+  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update, probe);
   if (!opened) return 1;
-  // For tests, a full disk on demand: VELMARINE_CATALOG_MAX_PAGES caps the
-  // catalogue at that many pages, and a write past them fails as on a full disk.
-  if (const char* pages = std::getenv("VELMARINE_CATALOG_MAX_PAGES"); pages != nullptr) {
-    if (Status capped = opened->Db().Execute("PRAGMA max_page_count = " + std::to_string(std::atoll(pages))); !capped) {
-      PrintMessage(capped.Error);
+  if (probe != nullptr) {
+    if (Status ready = probe->CatalogueOpened(*opened); !ready) {
+      PrintMessage(ready.Error);
       return 1;
     }
   }
@@ -181,7 +157,7 @@ int RunUpdate(const CatalogOptions& options) {
   NoteInterrupts();
   catalog::UpdateReport report;
   {
-    UpdateConsole console;
+    UpdateConsole console(probe);
     report = catalog::UpdateCatalog(*opened, what, console);
   }
   PrintMessage("catalogue ", opened->Path(), ": ", report.Read, " read, ", report.Unchanged, " unchanged, ",
@@ -323,7 +299,7 @@ CLI::Option* AddDatabaseOption(CLI::App* cmd, CatalogOptions& options) {
 
 }  // namespace
 
-void AddCatalogCommand(CLI::App& app, int& exitStatus) {
+void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe) {
   auto* catalog =
       app.add_subcommand("catalog", "A catalogue of a collection: which disk holds a file, which are the same");
   catalog->require_subcommand(1);
@@ -334,7 +310,7 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
   AddDatabaseOption(cmd, *update);
   cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", update->Inputs, std::string(kInputHelp))->required();
-  cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
+  cmd->callback([update, &exitStatus, probe] { exitStatus = RunUpdate(*update, probe); });
 
   auto search = std::make_shared<CatalogOptions>();
   cmd = catalog->add_subcommand("search", "Print the catalogued entries whose name matches, as find prints them");

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <string_view>
 
+#include "cli/catalog_probe.h"
+
 namespace velmarine::cli {
 
 // What an INPUT of list, find, export and catalog update may name.
@@ -14,6 +16,7 @@ inline constexpr std::string_view kInputHelp =
 void AddListCommand(CLI::App& app, int& exitStatus);
 void AddExportCommand(CLI::App& app, int& exitStatus);
 void AddFindCommand(CLI::App& app, int& exitStatus);
-void AddCatalogCommand(CLI::App& app, int& exitStatus);
+// A test build passes a probe that looks in on catalogue updates; the shipped tool none.
+void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe);
 
 }  // namespace velmarine::cli

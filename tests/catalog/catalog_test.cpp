@@ -361,7 +361,8 @@ TEST_F(CatalogTest, DupesGroupSameBytesAndSameDirectories) {
 // ---- storage
 
 // A hold point in the update, reached after the first batch is committed and
-// one more disk written: the tool writes "held" to the FIFO and waits.
+// one more disk written: the test build of the tool writes "held" to the FIFO
+// and waits.
 class HeldUpdate {
  public:
   HeldUpdate(const std::string& fifo, const std::vector<std::string>& args, const std::string& errors = "/dev/null")
@@ -377,7 +378,7 @@ class HeldUpdate {
     }
     ::setenv("VELMARINE_CATALOG_HOLD_FIFO", fifo.c_str(), 1);
     std::vector<std::string> owned = args;
-    std::string program = VELMARINE_CLI_PATH;
+    std::string program = VELMARINE_PROBED_CLI_PATH;
     std::vector<char*> argv{program.data()};
     for (std::string& arg : owned) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -481,7 +482,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedUpdate, ::testing::Values(SIGINT, S
                            return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
                          });
 
-TEST_F(CatalogTest, InterruptedUpdateSaysSo) {
+// Where the signal comes at the hold point: while the shell still holds the
+// word's FIFO open (the tool is between writing "held" and its wait), or
+// once it has closed it.
+struct HoldSignalCase {
+  const char* name;
+  const char* takeWord;  // shell words that read "held" from the FIFO in $fifo
+};
+
+const HoldSignalCase kHoldSignalCases[] = {
+    {"BeforeTheWordIsTaken", "exec 3< \"$fifo\"; read word <&3"},
+    {"AfterTheWordIsTaken", "read word < \"$fifo\""},
+};
+
+class InterruptedUpdateSaysSo : public CatalogTest, public ::testing::WithParamInterface<HoldSignalCase> {};
+
+// An interrupt at any point of the hold stops the update (the tool never
+// waits on for a signal that came before its wait), which says what it kept.
+TEST_P(InterruptedUpdateSaysSo, AtTheHoldPoint) {
   const std::string many = dir.File("many");
   fs::create_directories(many);
   WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
@@ -490,14 +508,45 @@ TEST_F(CatalogTest, InterruptedUpdateSaysSo) {
   const std::string err = dir.File("err.txt");
   const std::string fifo = dir.File("hold");
   ::mkfifo(fifo.c_str(), 0600);
-  // The shell waits for the tool's word through the FIFO, then interrupts it.
-  const test::CommandResult r = test::RunCommand(
-      "VELMARINE_CATALOG_HOLD_FIFO=" + Quoted(fifo) + " " + VELMARINE_CLI_PATH + " catalog update --db " + Quoted(db) +
-      " " + Quoted(many) + " 2>" + Quoted(err) + " & read word < " + Quoted(fifo) + "; kill -INT $!; wait $!; echo $?");
+  // The shell waits for the tool's word through the FIFO, then interrupts it;
+  // timeout passes the interrupt on and bounds a tool that would wait for ever.
+  const test::CommandResult r =
+      test::RunCommand("fifo=" + Quoted(fifo) + "; VELMARINE_CATALOG_HOLD_FIFO=\"$fifo\" timeout -s KILL 120 " +
+                       VELMARINE_PROBED_CLI_PATH + " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>" +
+                       Quoted(err) + " & " + GetParam().takeWord + "; kill -INT $!; wait $!; echo $?");
   EXPECT_EQ(r.output, "130\n");
   const std::string message = test::ReadFileBytes(err);
   EXPECT_NE(message.find("interrupted: the catalogue keeps the 1000 changes committed before"), std::string::npos)
       << message;
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedUpdateSaysSo, ::testing::ValuesIn(kHoldSignalCases),
+                         [](const ::testing::TestParamInfo<HoldSignalCase>& info) { return info.param.name; });
+
+// The shipped tool has no test hooks: it holds none of their names and an
+// update given all of them (a page cap that would fill the disk at once, a
+// hold FIFO nobody reads) runs through as without them.
+TEST_F(CatalogTest, TheShippedToolHasNoTestHooks) {
+  const std::string tool = test::ReadFileBytes(VELMARINE_CLI_PATH);
+  ASSERT_FALSE(tool.empty());
+  for (const char* hook : {"VELMARINE_CATALOG_HOLD_FIFO", "VELMARINE_CATALOG_MAX_PAGES", "VELMARINE_CATALOG_WAIT_MS"})
+    EXPECT_EQ(tool.find(hook), std::string::npos) << hook;
+  EXPECT_NE(test::ReadFileBytes(VELMARINE_PROBED_CLI_PATH).find("VELMARINE_CATALOG_HOLD_FIFO"), std::string::npos);
+
+  const std::string many = dir.File("many");
+  fs::create_directories(many);
+  WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
+  for (int i = 0; i < kBatch + 10; ++i)
+    fs::create_hard_link(many + "/disk.d64", many + "/l" + std::to_string(i) + ".d64");
+  const std::string fifo = dir.File("hold");
+  ::mkfifo(fifo.c_str(), 0600);
+  const test::CommandResult r =
+      test::RunCommand("VELMARINE_CATALOG_HOLD_FIFO=" + Quoted(fifo) +
+                       " VELMARINE_CATALOG_MAX_PAGES=2 VELMARINE_CATALOG_WAIT_MS=0 " + "timeout -s KILL 120 " +
+                       VELMARINE_CLI_PATH + " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch + 11);
 }
 
 // Searches while an update is held after its first batch, with one more
@@ -533,8 +582,8 @@ TEST_F(CatalogTest, SearchesDuringAnUpdateSeeTheCommittedBatches) {
   EXPECT_EQ(IntegrityOf(db), "ok");
 }
 
-// A full disk in the middle of an update, made with the tool's test-only
-// page limit (VELMARINE_CATALOG_MAX_PAGES): capped a few pages above what its
+// A full disk in the middle of an update, made with the test build's page
+// limit (VELMARINE_CATALOG_MAX_PAGES): capped a few pages above what its
 // first batch takes, the update keeps that batch, says the disk is full and
 // how many changes it kept, and ends with status 1; the next update goes on.
 TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
@@ -557,7 +606,7 @@ TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
   for (int i = kBatch; i < 3 * kBatch; ++i) link(i);
 
   const test::CommandResult full =
-      test::RunCommand("VELMARINE_CATALOG_MAX_PAGES=" + std::to_string(pages + 4) + " " + VELMARINE_CLI_PATH +
+      test::RunCommand("VELMARINE_CATALOG_MAX_PAGES=" + std::to_string(pages + 4) + " " + VELMARINE_PROBED_CLI_PATH +
                        " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>&1");
   EXPECT_EQ(full.status, 1) << full.output;
   EXPECT_NE(full.output.find(": the disk is full"), std::string::npos) << full.output;
@@ -813,8 +862,8 @@ TEST_F(CatalogTest, AnUpdateWaitsForAnotherOnlySoLong) {
   HeldUpdate first(dir.File("hold"), {"catalog", "update", "--db", db, many});
   ASSERT_TRUE(first.WaitUntilHeld()) << "the first update never reached its hold point";
   const test::CommandResult second =
-      test::RunCommand("VELMARINE_CATALOG_WAIT_MS=300 " + std::string(VELMARINE_CLI_PATH) + " catalog update --db " +
-                       Quoted(db) + " " + Quoted(games) + " 2>&1");
+      test::RunCommand("VELMARINE_CATALOG_WAIT_MS=300 " + std::string(VELMARINE_PROBED_CLI_PATH) +
+                       " catalog update --db " + Quoted(db) + " " + Quoted(games) + " 2>&1");
   EXPECT_EQ(second.status, 1) << second.output;
   EXPECT_NE(second.output.find("waiting for another update"), std::string::npos) << second.output;
   EXPECT_NE(second.output.find("another update of " + db + " still runs"), std::string::npos) << second.output;
