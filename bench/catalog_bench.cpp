@@ -1,11 +1,13 @@
 // The collection catalogue, run as users run it (velmarine-cli catalog ...),
 // over collections of hard links to the sample disks (each link is a disk:
-// the catalogue is keyed by path). Targets: an update of 100,000 new disks at
-// 5,000 disks a second or more; the second update of the same unchanged
-// disks in 2 s or less; a prefix search over 1,000,000 disks in 100 ms or
-// less, --contains in 1 s or less; at most 2 KB of catalogue a disk.
-// The reference in the same run is `velmarine-cli find` over the same
-// folder, which reads every disk each time.
+// the catalogue is keyed by path); VELMARINE_BENCH_DISKS sets their number
+// (100,000 without it). Targets: an update of new disks in at most 1.3 times
+// `cat` of the same files (reading every byte is its floor), at the same
+// rate at any size, in at most 100 MB; the second update of the same
+// unchanged disks in 2 s or less per 100,000; a prefix search over 1,000,000
+// disks in 100 ms or less, --contains in 1 s or less; at most 2 KB of
+// catalogue a disk. `velmarine-cli find` over the same folder, which reads
+// every disk each time, is measured beside them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -17,13 +19,19 @@
 #include <string>
 
 #include "bench_support.h"
+#include "catalog/packed_entries.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using velmarine::bench::CorpusCollection;
 
-constexpr std::size_t kDisks = 100000;
+// 100,000 disks, or VELMARINE_BENCH_DISKS (1000000 for the million-disk run).
+std::size_t DiskCount() {
+  const char* given = std::getenv("VELMARINE_BENCH_DISKS");
+  return given != nullptr && std::atoll(given) > 0 ? static_cast<std::size_t>(std::atoll(given)) : 100000;
+}
+const std::size_t kDisks = DiskCount();
 constexpr int kCopiesForAMillion = 10;
 
 double SecondsOf(const std::string& command) {
@@ -64,20 +72,38 @@ void BM_UpdateNewAndUnchanged(benchmark::State& state) {
   const std::string folder = Collection().Folder().string();
   const std::string db = DatabaseIn("catalog-bench.sqlite");
   const std::string quiet = " >/dev/null 2>&1";
-  SecondsOf(Cli() + " find 'SIMON*' " + folder + quiet);  // warm the page cache
+  // Reading every byte of every disk is an update's floor: cat of the same files.
+  const std::string cat = "find " + folder + " -type f -print0 | xargs -0 cat >/dev/null";
+  SecondsOf(cat);  // warm the page cache
   for (auto _ : state) {
     RemoveDatabase(db);
     const double find = SecondsOf(Cli() + " find 'SIMON*' " + folder + quiet);
-    const double fresh = SecondsOf(Cli() + " catalog update --db " + db + " " + folder + quiet);
+    const double floor = SecondsOf(cat);
+    const velmarine::bench::Timing fresh =
+        velmarine::bench::RunCommand({Cli(), "catalog", "update", "--db", db, folder});
     const double again = SecondsOf(Cli() + " catalog update --db " + db + " " + folder + quiet);
-    state.SetIterationTime(fresh);
-    state.counters["new_disks_per_second"] = static_cast<double>(kDisks) / fresh;
-    state.counters["new_update_vs_find"] = fresh / find;
+    state.SetIterationTime(fresh.Wall);
+    state.counters["new_disks_per_second"] = static_cast<double>(kDisks) / fresh.Wall;
+    state.counters["new_update_vs_cat"] = fresh.Wall / floor;
+    state.counters["new_update_vs_find"] = fresh.Wall / find;
+    state.counters["new_update_peak_mb"] = fresh.PeakMegabytes;
     state.counters["unchanged_update_s"] = again;
     state.counters["bytes_per_disk"] = static_cast<double>(FileBytes(db)) / kDisks;
   }
 }
 BENCHMARK(BM_UpdateNewAndUnchanged)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// bench_with_entry(packed, slot, type, blocks, name id): a disk's packed
+// entries with one more at the end.
+void WithEntry(sqlite3_context* context, int /*count*/, sqlite3_value** values) {
+  std::string packed(static_cast<const char*>(sqlite3_value_blob(values[0])),
+                     static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+  velmarine::catalog::AppendPackedEntry(
+      packed, {static_cast<std::uint16_t>(sqlite3_value_int(values[1])),
+               static_cast<std::uint8_t>(sqlite3_value_int(values[2])),
+               static_cast<std::uint16_t>(sqlite3_value_int(values[3])), sqlite3_value_int64(values[4])});
+  sqlite3_result_blob(context, packed.data(), static_cast<int>(packed.size()), SQLITE_TRANSIENT);
+}
 
 // A catalogue of a million disks: the 100,000 of the collection catalogued,
 // then their rows copied nine times under other folder names. The sample
@@ -93,6 +119,7 @@ const std::string& MillionDiskCatalogue() {
         (Cli() + " catalog update --db " + path + " " + Collection().Folder().string() + " >/dev/null 2>&1").c_str());
     sqlite3* handle = nullptr;
     sqlite3_open(path.c_str(), &handle);
+    sqlite3_create_function(handle, "bench_with_entry", 5, SQLITE_UTF8, nullptr, WithEntry, nullptr, nullptr);
     for (int copy = 1; copy < kCopiesForAMillion; ++copy) {
       const std::string n = std::to_string(copy);
       const std::string sql = "BEGIN; CREATE TEMP TABLE ids AS SELECT id AS old, id + " + n +
@@ -102,8 +129,10 @@ const std::string& MillionDiskCatalogue() {
                               "', archive, format, size, mtime_ns, inode, holder_size, "
                               "content_hash, directory_hash, header_name, header_id, hidden_text, blocks_free FROM "
                               "disks d JOIN ids i ON d.id = i.old;"
-                              "INSERT INTO entries SELECT i.new, slot, name_id, type, blocks FROM entries e JOIN ids i "
+                              "INSERT INTO disk_entries SELECT i.new, packed FROM disk_entries e JOIN ids i "
                               "ON e.disk_id = i.old;"
+                              "INSERT INTO name_disks SELECT name_id, i.new FROM name_disks n JOIN ids i "
+                              "ON n.disk_id = i.old;"
                               "DROP TABLE ids; COMMIT;";
       sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
     }
@@ -113,7 +142,8 @@ const std::string& MillionDiskCatalogue() {
                  "CAST(CAST(t AS BLOB) || substr(x'A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0', 1, 16 - length(t)) AS BLOB), "
                  "t, lower(t), t, t FROM (SELECT id, printf('D%d-%06d', id / 10000000, id % 10000000) AS t FROM "
                  "disks);"
-                 "INSERT INTO entries SELECT id, 200, 100000000 + id, 130, 1 FROM disks; COMMIT;",
+                 "UPDATE disk_entries SET packed = bench_with_entry(packed, 200, 130, 1, 100000000 + disk_id);"
+                 "INSERT INTO name_disks SELECT 100000000 + id, id FROM disks; COMMIT;",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(handle);

@@ -46,13 +46,11 @@ struct SearchRange {
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
 
 // The matching entries in the same order, handed one at a time to visit
-// (the same object, filled anew each time); visit returns false to stop.
-// Each disk is checked against its file once, when its first entry is
-// visited, so entries never visited cost no look at their files.
-// `total`, when given, is set to the number of matching entries before the
-// first visit.
-Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit,
-                   std::size_t* total = nullptr);
+// (the same object, filled anew each time) as they are found; visit returns
+// false to stop. Each disk is checked against its file once, when its first
+// entry is visited, so entries never visited cost no look at their files.
+// The memory it takes does not grow with the number of matches.
+Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
 
 // The first `limit` matching entries, in the same order, and how many match in
 // all, counted up to countLimit: a window that shows a page of hits as the

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/disk_record.h"
@@ -18,7 +20,9 @@ struct StoredDisk {
   FileIdentity Holder;
 };
 
-// Writes disks into the catalogue in batches, each one transaction.
+// Writes disks into the catalogue in batches, each one transaction. A disk's
+// entries are one packed row; the names' disks are gathered over a batch and
+// written in the index's order when it commits.
 class CatalogWriter {
  public:
   explicit CatalogWriter(Catalog& catalog);
@@ -41,9 +45,16 @@ class CatalogWriter {
 
  private:
   std::optional<std::int64_t> NameId(const std::array<std::uint8_t, 16>& raw);
+  // Takes the disk's names out of the name index, and its entries row away.
+  bool ForgetEntries(std::int64_t id);
+  // Writes the name index rows gathered so far.
+  bool WriteNameDisks();
 
   Connection& db_;
-  Statement find_, upsert_, deleteEntries_, insertEntry_, findName_, insertName_, deleteDisk_;
+  Statement find_, upsert_, oldEntries_, deleteEntries_, deleteNameDisk_, insertEntries_, insertNameDisk_, findName_,
+      insertName_, deleteDisk_;
+  std::string packed_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> nameDisks_;  // name id, disk id: written at the commit
   struct RawNameHash {
     std::size_t operator()(const std::array<std::uint8_t, 16>& raw) const noexcept;
   };

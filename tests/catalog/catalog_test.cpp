@@ -28,6 +28,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
+#include "catalog/packed_entries.h"
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -311,17 +312,12 @@ TEST_F(CatalogTest, SearchRangesAreSlicesOfTheWholeList) {
     for (const catalog::SearchHit& hit : *part) got.push_back(key(hit));
     EXPECT_EQ(got, expected) << "offset " << offset << ", limit " << limit;
   }
-  std::size_t total = 0;
   std::vector<std::string> visited;
-  const Status visit = catalog::VisitSearch(
-      *opened, query,
-      [&](const catalog::SearchHit& hit) {
-        visited.push_back(key(hit));
-        return visited.size() < 4;
-      },
-      &total);
+  const Status visit = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
+    visited.push_back(key(hit));
+    return visited.size() < 4;
+  });
   ASSERT_TRUE(visit) << visit.Error;
-  EXPECT_EQ(total, 18u);
   EXPECT_EQ(visited, (std::vector<std::string>{key((*all)[0]), key((*all)[1]), key((*all)[2]), key((*all)[3])}));
 }
 
@@ -623,26 +619,98 @@ TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
   EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), 3 * kBatch);
 }
 
-// A catalogue of the previous schema (made by this update, then given back
-// the earlier name index and version) is migrated when first opened, by a
-// search as by an update, and answers as before.
-TEST_F(CatalogTest, AnOlderCatalogueIsMigratedOnFirstOpen) {
-  ASSERT_EQ(Update(Quoted(games)).status, 0);
-  const std::string expected = Search("'E*'").out;
-  ASSERT_FALSE(expected.empty());
-  RunSql(db, "DROP INDEX entries_by_name; CREATE INDEX entries_by_name ON entries(name_id); PRAGMA user_version = 1;");
-  ASSERT_EQ(CountIn(db, "PRAGMA user_version"), 1);
+// Gives a catalogue of this version back the tables of an earlier one: an
+// entries row for each entry, with the name index of that version.
+struct OlderSchema {
+  const char* name;
+  int version;
+  const char* nameIndex;
+};
 
-  const test::CliResult searched = Search("'E*'");
-  EXPECT_EQ(searched.status, 0) << searched.err;
-  EXPECT_EQ(searched.out, expected);
-  EXPECT_EQ(CountIn(db, "PRAGMA user_version"), catalog::kSchemaVersion);
-  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM pragma_index_xinfo('entries_by_name') WHERE name IN ('type', 'blocks')"),
-            2);
-  EXPECT_EQ(IntegrityOf(db), "ok");
-  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{0, 3, 0, 0}));
-  EXPECT_EQ(Search("--contains XIL").status, 0);
+const OlderSchema kOlderSchemas[] = {
+    {"Version1", 1, "CREATE INDEX entries_by_name ON entries(name_id);"},
+    {"Version2", 2, "CREATE INDEX entries_by_name ON entries(name_id, disk_id, slot, type, blocks);"},
+};
+
+void BackToSchema(const std::string& path, const OlderSchema& older) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
+  const auto run = [&](const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+  };
+  run("BEGIN; CREATE TABLE entries(disk_id INTEGER NOT NULL, slot INTEGER NOT NULL, name_id INTEGER NOT NULL, "
+      "type INTEGER NOT NULL, blocks INTEGER NOT NULL, PRIMARY KEY(disk_id, slot)) WITHOUT ROWID;");
+  sqlite3_stmt* disks = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT disk_id, packed FROM disk_entries", -1, &disks, nullptr);
+  sqlite3_prepare_v2(handle, "INSERT INTO entries VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+  while (sqlite3_step(disks) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(disks, 1));
+    const catalog::PackedEntries entries({bytes, static_cast<std::size_t>(sqlite3_column_bytes(disks, 1))});
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+      sqlite3_bind_int64(insert, 1, sqlite3_column_int64(disks, 0));
+      sqlite3_bind_int(insert, 2, entries[i].Slot);
+      sqlite3_bind_int64(insert, 3, entries[i].NameId);
+      sqlite3_bind_int(insert, 4, entries[i].Type);
+      sqlite3_bind_int(insert, 5, entries[i].Blocks);
+      EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+      sqlite3_reset(insert);
+    }
+  }
+  sqlite3_finalize(disks);
+  sqlite3_finalize(insert);
+  run(std::string(older.nameIndex) + "DROP TABLE disk_entries; DROP TABLE name_disks; PRAGMA user_version = " +
+      std::to_string(older.version) + "; COMMIT;");
+  sqlite3_close(handle);
 }
+
+class OlderCatalogue : public CatalogTest, public ::testing::WithParamInterface<OlderSchema> {};
+
+// A catalogue of an earlier schema is migrated when first opened, by a search
+// as by an update, and every search prints the same bytes as before: more
+// disks, entries of several types and a name on many disks.
+TEST_P(OlderCatalogue, IsMigratedOnFirstOpenAndAnswersAsBefore) {
+  for (const char* name : {"armada", "bolo", "zeta"}) WriteBytes(games + "/" + name + ".d64", GameDisk("ELITE", 1));
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  const std::vector<std::string> searches = {"'E*'",           "'*'",        "--contains XIL",       "--contains LIT",
+                                             "--type seq '*'", "--json '*'", "--charset lower 'e*'", "'?LITE'"};
+  std::vector<std::string> before;
+  for (const std::string& args : searches) before.push_back(Search(args).out);
+  const std::string statsBefore = Catalog("stats --db " + Quoted(db)).out;
+  ASSERT_FALSE(before[1].empty());
+  BackToSchema(db, GetParam());
+  ASSERT_EQ(CountIn(db, "PRAGMA user_version"), GetParam().version);
+  ASSERT_EQ(CountIn(db, "SELECT count(*) FROM entries"), 18);
+
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    const test::CliResult searched = Search(searches[i]);
+    EXPECT_EQ(searched.status, 0) << searches[i] << ": " << searched.err;
+    EXPECT_EQ(searched.out, before[i]) << searches[i];
+  }
+  EXPECT_EQ(CountIn(db, "PRAGMA user_version"), catalog::kSchemaVersion);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'entries'"), 0);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disk_entries"), 6);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM name_disks"), 18);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+  const auto counts = [](const std::string& stats) {
+    const std::size_t begin = stats.find("disks:");
+    return stats.substr(begin, stats.find("size:") - begin);
+  };
+  EXPECT_EQ(counts(Catalog("stats --db " + Quoted(db)).out), counts(statsBefore));
+  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{0, 6, 0, 0}));
+  // A disk with other names now, and one gone: their old names leave the index.
+  WriteBytes(games + "/bolo.d64", GameDisk("ZORK"));
+  Touch(games + "/bolo.d64");
+  fs::remove(games + "/zeta.d64");
+  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{1, 4, 1, 0}));
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM name_disks"), 15);
+  EXPECT_EQ(Lines(Search("ELITE").out).size(), 2u);
+  EXPECT_EQ(Lines(Search("'ZORK*'").out).size(), 2u);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemas, OlderCatalogue, ::testing::ValuesIn(kOlderSchemas),
+                         [](const ::testing::TestParamInfo<OlderSchema>& info) { return info.param.name; });
 
 void OverwriteAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -733,7 +801,7 @@ const ForeignFileCase kForeignFiles[] = {
      "is damaged (its schema version is 0, not 1 to"},
     {"EntriesTableDropped",
      [](const std::string& p) {
-       DamageGoodCatalogue(p, [](const std::string& file) { RunSql(file, "DROP TABLE entries;"); });
+       DamageGoodCatalogue(p, [](const std::string& file) { RunSql(file, "DROP TABLE disk_entries;"); });
      },
      "is damaged (its tables are not those of a version"},
     {"DisksWithOtherColumns",
@@ -848,7 +916,7 @@ TEST_F(CatalogTest, OverlappingUpdatesTakeTurns) {
       << test::ReadFileBytes(secondErrors);
   EXPECT_EQ(IntegrityOf(db), "ok");
   EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch + 51 + 3);
-  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM entries"), 3 * (kBatch + 51 + 3));
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM name_disks"), 3 * (kBatch + 51 + 3));
 }
 
 // The wait is bounded: an update that waits longer than it may ends with
