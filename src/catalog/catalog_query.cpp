@@ -215,6 +215,8 @@ class Searcher {
 
  private:
   Status Failed() { return Status::Failure(DescribeDatabaseError(catalog_.Db(), catalog_.Path())); }
+  bool Cancelled() const { return query_.Cancelled && query_.Cancelled(); }
+  static Status Cancellation() { return Status::Failure(std::string(kSearchCancelled)); }
 
   // The disks of the matching names, from the name index; stops once there
   // are more than it gathers.
@@ -226,6 +228,7 @@ class Searcher {
     if (!query_.Contains && !prefix.empty()) names.Bind(1, prefix).Bind(2, prefix + '\xFF');
     Statement diskIds(catalog_.Db(), "SELECT disk_id FROM name_disks WHERE name_id = ?1");
     while (disks.size() <= gatherLimit_ && names.Step()) {
+      if (Cancelled()) return Cancellation();
       const std::int64_t id = names.Integer(0);
       const bool matches = names_.Accepts(names.Text(2), names.Text(3));
       names_.Note(id, matches, names.Blob(1));
@@ -275,6 +278,7 @@ class Searcher {
     std::sort(disks.begin(), disks.end(), [](const MatchedDisk& a, const MatchedDisk& b) { return a.Path < b.Path; });
     Statement entries(catalog_.Db(), "SELECT packed FROM disk_entries WHERE disk_id = ?1");
     for (const MatchedDisk& disk : disks) {
+      if (Cancelled()) return Cancellation();
       entries.Bind(1, disk.Id);
       const bool found = entries.Step();
       const bool go = !found || VisitEntries(disk, entries.Blob(0));
@@ -294,6 +298,7 @@ class Searcher {
     if (!rows.Prepared()) return Failed();
     MatchedDisk disk;
     while (rows.Step()) {
+      if (Cancelled()) return Cancellation();
       disk.Id = rows.Integer(0);
       disk.Path = rows.Text(1);
       disk.Archive = rows.Text(2);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,12 @@ struct SearchQuery {
   bool Contains = false;
   std::optional<FileType> Type;
   CharacterSet Charset = CharacterSet::UpperCase;  // the set the names are read in
+  // Asked as the search goes (between names and between disks, not only at
+  // hits); true ends it with kSearchCancelled, as when a newer search makes it moot.
+  std::function<bool()> Cancelled;
 };
+
+inline constexpr std::string_view kSearchCancelled = "the search was cancelled";
 
 struct SearchHit {
   std::string Path;

@@ -102,6 +102,7 @@ bool CatalogWriter::Write(const DiskRecord& r, bool isNew) {
   const bool failed = !stepped || upsert_.Failed();
   upsert_.Reset();
   if (failed || (!isNew && !ForgetEntries(id))) return false;
+  lastWritten_ = id;
   packed_.clear();
   for (const CataloguedEntry& entry : r.Entries) {
     const std::optional<std::int64_t> name = NameId(entry.Record.NameBytes);

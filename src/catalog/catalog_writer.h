@@ -34,6 +34,8 @@ class CatalogWriter {
   // Replaces the disk of record.Path (or adds it) with its entries; isNew
   // says Find found no disk there, so no old entries are looked for.
   bool Write(const DiskRecord& record, bool isNew = false);
+  // The id of the disk Write wrote last.
+  std::int64_t LastWritten() const { return lastWritten_; }
   bool Remove(std::int64_t id);
   // Names no entry uses any more.
   bool DropUnusedNames();
@@ -61,6 +63,7 @@ class CatalogWriter {
   std::unordered_map<std::array<std::uint8_t, 16>, std::int64_t, RawNameHash> names_;
   bool inBatch_ = false;
   bool findFailed_ = false;
+  std::int64_t lastWritten_ = 0;
 };
 
 }  // namespace velmarine::catalog

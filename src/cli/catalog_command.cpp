@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -147,12 +148,16 @@ int RunUpdate(const CatalogOptions& options, CatalogUpdateProbe* probe) {
   }
   ProcessQueue queue;
   const bool complete = QueueInputs(inputs, queue, {.OpenArchivesInFolders = options.Archives});
-  // Lines of a path list may be relative.
-  std::vector<std::string> disks;
-  disks.reserve(queue.Count());
-  for (const std::string& path : queue.Paths())
-    disks.push_back(path.starts_with('/') ? path : fs::absolute(fs::path(path)).lexically_normal().string());
-  const catalog::UpdateInputs what{disks, request.ScannedRoots, request.ArchivesOpened};
+  // Lines of a path list may be relative; the queue's own paths are taken
+  // as they are when none is (a copy of a million paths is ~80 MB).
+  const std::vector<std::string>& queued = queue.Paths();
+  std::vector<std::string> absolute;
+  if (!std::all_of(queued.begin(), queued.end(), [](const std::string& path) { return path.starts_with('/'); })) {
+    absolute.reserve(queued.size());
+    for (const std::string& path : queued)
+      absolute.push_back(path.starts_with('/') ? path : fs::absolute(fs::path(path)).lexically_normal().string());
+  }
+  const catalog::UpdateInputs what{absolute.empty() ? queued : absolute, request.ScannedRoots, request.ArchivesOpened};
 
   NoteInterrupts();
   catalog::UpdateReport report;

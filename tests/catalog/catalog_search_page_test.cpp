@@ -233,5 +233,32 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"Nothing", "ZORK", false, {}, [](const std::string&, std::uint8_t) { return false; }}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
+// A search that is cancelled (a newer one asked for) stops at its next name
+// or disk, whichever way it goes through the catalogue, and says so.
+TEST_F(SearchOrder, ACancelledSearchStopsAtItsNextNameOrDisk) {
+  for (const char* pattern : {"COMMON", "U-1*", "*"}) {
+    SearchQuery query;
+    query.Text = pattern;
+    int asked = 0;
+    bool cancelled = false;
+    query.Cancelled = [&] {
+      ++asked;
+      return cancelled;
+    };
+    std::size_t visited = 0;
+    const Status searched = VisitSearch(*catalog_, query, [&](const SearchHit&) {
+      ++visited;
+      cancelled = true;  // a newer search is asked for once the first hit is in
+      return true;
+    });
+    EXPECT_FALSE(searched) << pattern;
+    EXPECT_EQ(searched.Error, kSearchCancelled) << pattern;
+    EXPECT_GT(asked, 0) << pattern;
+    // The hits of the first disk at most.
+    EXPECT_GE(visited, 1u) << pattern;
+    EXPECT_LE(visited, EntriesOf(0).size()) << pattern;
+  }
+}
+
 }  // namespace
 }  // namespace velmarine::catalog
