@@ -361,11 +361,11 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access, const Upda
   // transaction. One that cannot be written is read as it is.
   if (checked && !created && !readOnly && version < kSchemaVersion) checked = Migrate(db, path);
   if (checked && access == Access::Update) {
-    // An update writes its indexes from a page cache of up to 64 MB (its
+    // An update writes its indexes from a page cache of up to 32 MB (its
     // writes land near the end of each index, so the cache need not grow
     // with the catalogue) and checkpoints every 64 MB of log: with SQLite's
     // defaults (2 MB, 4 MB) it spent most of its time writing the same pages again.
-    checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; "
+    checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
                          "PRAGMA wal_autocheckpoint = 16384");
     if (!checked) checked = Described(db, path);
     if (checked) checked = Migrate(db, path);

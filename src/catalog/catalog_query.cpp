@@ -1,6 +1,8 @@
 #include "catalog/catalog_query.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -149,22 +151,46 @@ std::string CandidateNamesSql(const SearchQuery& query) {
 }
 
 // Checks a disk's file against the catalogue. Disks come in path order, so
-// the disks of one archive come together: its file is looked at once.
+// the disks of one archive come together (its file is looked at once), and
+// so do the files of one folder: the folder stays open and each file is
+// looked up in it, not by its whole path again.
 class StateChecker {
  public:
+  StateChecker() = default;
+  ~StateChecker() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+  }
+  StateChecker(const StateChecker&) = delete;
+  StateChecker& operator=(const StateChecker&) = delete;
+
   DiskState StateOf(const std::string& path, const std::string& archive, const FileIdentity& catalogued) {
     const std::string& holder = archive.empty() ? path : archive;
     if (holder != lastHolder_) {
       lastHolder_ = holder;
-      lastIdentity_ = IdentityOf(holder);
+      lastIdentity_ = Look(holder);
     }
     if (!lastIdentity_) return DiskState::Gone;
     return *lastIdentity_ == catalogued ? DiskState::Current : DiskState::Changed;
   }
 
  private:
+  std::optional<FileIdentity> Look(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || slash == 0) return IdentityOf(file);
+    const std::string_view folder(file.data(), slash);
+    if (folder != folder_) {
+      if (folderFd_ >= 0) ::close(folderFd_);
+      folder_ = folder;
+      folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folderFd_ < 0) return IdentityOf(file);  // a folder gone, or one that cannot be opened: said by the file
+    return IdentityIn(folderFd_, file.substr(slash + 1));
+  }
+
   std::string lastHolder_;
   std::optional<FileIdentity> lastIdentity_;
+  std::string folder_;
+  int folderFd_ = -1;
 };
 
 struct MatchedDisk {

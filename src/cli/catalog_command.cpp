@@ -213,15 +213,19 @@ int RunSearch(const CatalogOptions& options) {
   query.Text = query.Contains ? options.Contains : options.Pattern;
   query.Type = FileTypeNamed(options.Type);
   query.Charset = options.Charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
-  // Lines go out as they are made, so a reader that stops early (a closed
-  // pipe) leaves the disks of the lines it never took unchecked.
+  // Lines go out as they are found, in batches of up to 64 KB, and at least
+  // every 20 ms: the first line comes at once, and a reader that stops early
+  // (a closed pipe) leaves the disks of the lines it never took unchecked.
   std::string text;
   bool found = false;
+  auto sent = std::chrono::steady_clock::time_point{};
   const Status searched = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
     found = true;
     AppendHit(text, hit, query.Charset, options.Json);
-    if (text.size() < 64 * 1024) return true;
-    std::cout << text;
+    const auto now = std::chrono::steady_clock::now();
+    if (text.size() < 64 * 1024 && now - sent < std::chrono::milliseconds(20)) return true;
+    sent = now;
+    std::cout << text << std::flush;
     text.clear();
     return static_cast<bool>(std::cout);
   });

@@ -288,6 +288,30 @@ TEST_F(CatalogTest, ChangedDisksAreMarked) {
   EXPECT_NE(r.out.find(R"("state":"changed")"), std::string::npos) << r.out;
 }
 
+// Each disk's mark, for disks of several folders and an archive side by side
+// (a folder's files are looked up in the folder, an archive's disks by their
+// archive): current, changed and gone disks interleaved in path order.
+TEST_F(CatalogTest, EachDiskIsMarkedByItsOwnFile) {
+  fs::create_directories(games + "/sub");
+  for (const char* name : {"a", "b", "c", "d"}) WriteBytes(games + "/" + name + ".d64", GameDisk("SAME"));
+  WriteBytes(games + "/sub/e.d64", GameDisk("SAME"));
+  test::WriteArchive(games + "/pack.zip", test::ArchiveKind::Zip,
+                     Members({{"f.d64", GameDisk("SAME")}, {"g.d64", GameDisk("SAME")}}));
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  WriteBytes(games + "/b.d64", GameDisk("SAME", 7));
+  Touch(games + "/b.d64");
+  fs::remove(games + "/c.d64");
+  fs::remove_all(games + "/sub");
+  const std::vector<std::string> lines = Lines(Search("SAME").out);
+  std::vector<std::string> marks;
+  for (const std::string& line : lines) {
+    const std::size_t mark = line.rfind("  [");
+    marks.push_back(mark == std::string::npos ? "current" : line.substr(mark + 3, line.size() - mark - 4));
+  }
+  EXPECT_EQ(marks, (std::vector<std::string>{"current", "changed", "gone", "current", "current", "current", "gone"}))
+      << Search("SAME").out;
+}
+
 // The query API the window's Find dialog pages through: a range of the
 // hits is the same slice of the whole list, and a visit that stops early
 // stops the search there.
