@@ -73,12 +73,23 @@ class NameMatcher {
     }
     seen_[at] = true;
     matched_[at] = matches;
-    if (matches) Remember(id, raw);
+    if (matches && !raw.empty()) Remember(id, raw);
+  }
+
+  // The matches of a query the names index answers alone: every name, or
+  // exactly the names of these ids; no other name is read to be matched.
+  void MatchEverything() { everything_ = true; }
+  void MatchExactly(const std::vector<std::int64_t>& ids) {
+    exact_ = true;
+    for (const std::int64_t id : ids) Note(id, true, {});
   }
 
   // Whether the name of this id matches, read from the catalogue the first
   // time; false with Failed() when the read failed.
   bool Matches(std::int64_t id) {
+    if (everything_) return true;
+    if (exact_)
+      return id >= 0 && static_cast<std::size_t>(id) < matched_.size() && matched_[static_cast<std::size_t>(id)];
     if (id >= 0 && static_cast<std::size_t>(id) < seen_.size() && seen_[static_cast<std::size_t>(id)])
       return matched_[static_cast<std::size_t>(id)];
     byId_.Bind(1, id);
@@ -129,7 +140,24 @@ class NameMatcher {
   std::vector<bool> seen_, matched_;
   std::vector<Recent> recent_ = std::vector<Recent>(1 << 14);
   bool failed_ = false;
+  bool everything_ = false;
+  bool exact_ = false;
 };
+
+// Whether the names index alone answers a pattern: no '?' before its first
+// '*', and only characters of ISO 8859-1 (the key folds letters as the
+// pattern does). The names that match are then exactly those whose key is
+// the pattern's text (no '*') or begins with it.
+bool IndexAnswers(const SearchQuery& query) {
+  if (query.Contains) return false;
+  const std::string& text = query.Text;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = text_encoding::DecodeUtf8(text, pos);
+    if (c == U'*') return true;
+    if (c == U'?' || c > 0xFF || c == 0x1A) return false;
+  }
+  return true;
+}
 
 // The names a query can match, read from the names index where the query
 // allows (a pattern's literal prefix, the folded names for text anywhere).
@@ -247,6 +275,7 @@ class Searcher {
   // The disks of the matching names, from the name index; stops once there
   // are more than it gathers.
   Status Gather(std::vector<std::int64_t>& disks) {
+    if (IndexAnswers(query_)) return GatherFromTheIndex(disks);
     Statement names(catalog_.Db(), CandidateNamesSql(query_));
     if (!names.Prepared()) return Failed();
     const std::string prefix = query_.Contains ? std::string() : LiteralPrefix(query_.Text);
@@ -265,6 +294,41 @@ class Searcher {
       diskIds.Reset();
     }
     if (names.Failed()) return Failed();
+    return {};
+  }
+
+  // The same for a pattern the names index answers: the ids of its names
+  // read from the index alone, none of their rows.
+  Status GatherFromTheIndex(std::vector<std::int64_t>& disks) {
+    const bool star = query_.Text.find('*') != std::string::npos;
+    const std::string prefix = LiteralPrefix(query_.Text);
+    if (star && prefix.empty()) {
+      names_.MatchEverything();
+      disks.resize(gatherLimit_ + 1);  // every disk: walked
+      return {};
+    }
+    const std::string key = query_.Charset == CharacterSet::LowerCase ? "key_lower" : "key_upper";
+    const std::string index = query_.Charset == CharacterSet::LowerCase ? "names_by_lower" : "names_by_upper";
+    Statement names(catalog_.Db(), "SELECT id FROM names INDEXED BY " + index + " WHERE " + key +
+                                       (star ? " >= ?1 AND " + key + " < ?2" : " = ?1"));
+    if (!names.Prepared()) return Failed();
+    names.Bind(1, prefix);
+    if (star) names.Bind(2, prefix + '\xFF');
+    std::vector<std::int64_t> ids;
+    while (names.Step()) {
+      if ((ids.size() & 1023) == 0 && Cancelled()) return Cancellation();
+      ids.push_back(names.Integer(0));
+    }
+    if (names.Failed()) return Failed();
+    names_.MatchExactly(ids);
+    Statement diskIds(catalog_.Db(), "SELECT disk_id FROM name_disks WHERE name_id = ?1");
+    for (std::size_t i = 0; i < ids.size() && disks.size() <= gatherLimit_; ++i) {
+      if (Cancelled()) return Cancellation();
+      diskIds.Bind(1, ids[i]);
+      while (disks.size() <= gatherLimit_ && diskIds.Step()) disks.push_back(diskIds.Integer(0));
+      if (diskIds.Failed()) return Failed();
+      diskIds.Reset();
+    }
     return {};
   }
 

@@ -15,6 +15,12 @@
 
 namespace velmarine::catalog {
 
+namespace {
+
+constexpr std::size_t kNamesRemembered = 1 << 16;
+
+}  // namespace
+
 std::size_t CatalogWriter::RawNameHash::operator()(const std::array<std::uint8_t, 16>& raw) const noexcept {
   return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
@@ -74,6 +80,9 @@ std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t,
     if (!insertName_.Run()) return std::nullopt;
     id = sqlite3_last_insert_rowid(db_.Raw());
   }
+  // The names met lately, not every name: a collection of a million
+  // different names would keep them all.
+  if (names_.size() >= kNamesRemembered) names_.clear();
   names_.emplace(raw, *id);
   return id;
 }
