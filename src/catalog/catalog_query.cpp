@@ -226,11 +226,22 @@ struct MatchedDisk {
   std::string Path;
   std::string Archive;
   FileIdentity Identity;
+  bool Detailed = false;  // Archive and Identity read
 };
 
-// Hears each matching entry in order: its disk (the same object while the
-// disk is the same), the entry and its name's bytes; false stops the search.
-using EntryVisit = std::function<bool(const MatchedDisk&, const PackedEntry&, const RawName&)>;
+class Searcher;
+
+// An entry found: its disk (the same object while the disk is the same), the
+// entry, and the search that reads what a hit needs besides (the name's
+// bytes, the disk's row), only for the entries made into hits.
+struct FoundEntry {
+  const MatchedDisk& Disk;
+  const PackedEntry& Entry;
+  Searcher& From;
+};
+
+// Hears each matching entry in order; false stops the search.
+using EntryVisit = std::function<bool(const FoundEntry&)>;
 
 // Whether entries of each type byte pass the query's type filter.
 std::array<bool, 256> TypesWanted(const SearchQuery& query) {
@@ -255,6 +266,31 @@ class Searcher {
  public:
   Searcher(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit)
       : catalog_(catalog), query_(query), visit_(visit), names_(catalog, query), wanted_(TypesWanted(query)) {}
+
+  const RawName& RawOf(std::int64_t nameId) { return names_.RawOf(nameId); }
+
+  // The disk with its archive and identity, read from its row when the walk
+  // did not read them.
+  const MatchedDisk& Detailed(const MatchedDisk& disk) {
+    if (disk.Detailed) return disk;
+    if (detailed_.Id == disk.Id && detailed_.Detailed) return detailed_;
+    detailed_ = disk;
+    detailRow_.Bind(1, disk.Id);
+    const bool found = detailRow_.Step();
+    if (found) {
+      detailed_.Archive = detailRow_.Text(0);
+      detailed_.Identity = {detailRow_.Integer(1), detailRow_.Integer(2),
+                            static_cast<std::uint64_t>(detailRow_.Integer(3))};
+    }
+    // A disk the path index holds and its table does not: a damaged page.
+    if (detailRow_.Failed() && !detailFailure_) detailFailure_ = Failed();
+    if (!found && !detailFailure_)
+      detailFailure_ = Status::Failure(catalog_.Path() + " is damaged (disk " + std::to_string(disk.Id) +
+                                       " is in its path index, not in its table); it is left as it is");
+    detailRow_.Reset();
+    detailed_.Detailed = true;
+    return detailed_;
+  }
 
   Status Run() {
     const Result<std::int64_t> catalogued = catalog_.Db().QueryInteger("SELECT coalesce(max(id), 0) FROM disks");
@@ -338,7 +374,7 @@ class Searcher {
     for (std::size_t i = 0; i < entries.Count(); ++i) {
       const PackedEntry entry = entries[i];
       if (!wanted_[entry.Type] || !names_.Matches(entry.NameId)) continue;
-      if (!visit_(disk, entry, names_.RawOf(entry.NameId))) return false;
+      if (!visit_(FoundEntry{disk, entry, *this})) return false;
     }
     return true;
   }
@@ -357,6 +393,7 @@ class Searcher {
         disk.Path = rows.Text(0);
         disk.Archive = rows.Text(1);
         disk.Identity = {rows.Integer(2), rows.Integer(3), static_cast<std::uint64_t>(rows.Integer(4))};
+        disk.Detailed = true;
       }
       if (rows.Failed()) return Failed();
       // A name's disk the table does not hold: a damaged page lost it.
@@ -379,10 +416,11 @@ class Searcher {
     return {};
   }
 
-  // Every disk in path order, its entries matched as it goes.
+  // Every disk in path order, its entries matched as it goes: the paths from
+  // their index alone, a disk's own row read only for a hit (Detailed).
   Status WalkInPathOrder() {
     Statement rows(catalog_.Db(),
-                   "SELECT d.id, d.path, d.archive, d.holder_size, d.mtime_ns, d.inode, e.packed "
+                   "SELECT d.id, d.path, e.packed "
                    "FROM disks d INDEXED BY sqlite_autoindex_disks_1 JOIN disk_entries e ON e.disk_id = d.id "
                    "ORDER BY d.path");
     if (!rows.Prepared()) return Failed();
@@ -391,9 +429,9 @@ class Searcher {
       if (Cancelled()) return Cancellation();
       disk.Id = rows.Integer(0);
       disk.Path = rows.Text(1);
-      disk.Archive = rows.Text(2);
-      disk.Identity = {rows.Integer(3), rows.Integer(4), static_cast<std::uint64_t>(rows.Integer(5))};
-      if (!VisitEntries(disk, rows.Blob(6))) break;
+      const bool go = VisitEntries(disk, rows.Blob(2));
+      if (detailFailure_) return *detailFailure_;
+      if (!go) break;
       if (names_.Failed()) return Failed();
     }
     if (rows.Failed() || names_.Failed()) return Failed();
@@ -406,6 +444,9 @@ class Searcher {
   NameMatcher names_;
   std::array<bool, 256> wanted_;
   std::size_t gatherLimit_ = kGatheredDisks;
+  Statement detailRow_{catalog_.Db(), "SELECT archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1"};
+  MatchedDisk detailed_;
+  std::optional<Status> detailFailure_;
 };
 
 // The names, entries and disks are read from one snapshot of the
@@ -422,16 +463,21 @@ Status Find(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit)
 // once a disk.
 class HitMaker {
  public:
-  const SearchHit& Make(const MatchedDisk& disk, const PackedEntry& entry, const RawName& raw, bool check) {
+  const SearchHit& Make(const FoundEntry& found, bool check) {
+    const MatchedDisk& disk = found.Disk;
     if (disk.Id != disk_ || (check && !checked_)) {
       if (disk.Id != disk_) hit_.Path = disk.Path;
       disk_ = disk.Id;
       checked_ = check;
-      if (check) hit_.State = states_.StateOf(disk.Path, disk.Archive, disk.Identity);
+      if (check) {
+        const MatchedDisk& detailed = found.From.Detailed(disk);
+        hit_.State = states_.StateOf(detailed.Path, detailed.Archive, detailed.Identity);
+      }
     }
+    const PackedEntry& entry = found.Entry;
     hit_.Slot = entry.Slot;
     hit_.Record.TypeByte = entry.Type;
-    hit_.Record.NameBytes = raw;
+    hit_.Record.NameBytes = found.From.RawOf(entry.NameId);
     hit_.Record.Blocks = entry.Blocks;
     return hit_;
   }
@@ -447,18 +493,16 @@ class HitMaker {
 
 Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit) {
   HitMaker hits;
-  return Find(catalog, query, [&](const MatchedDisk& disk, const PackedEntry& entry, const RawName& raw) {
-    return visit(hits.Make(disk, entry, raw, true));
-  });
+  return Find(catalog, query, [&](const FoundEntry& found) { return visit(hits.Make(found, true)); });
 }
 
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range) {
   std::vector<SearchHit> hits;
   HitMaker maker;
   std::size_t index = 0;
-  const Status found = Find(catalog, query, [&](const MatchedDisk& disk, const PackedEntry& entry, const RawName& raw) {
+  const Status found = Find(catalog, query, [&](const FoundEntry& entry) {
     if (index++ < range.Offset) return true;
-    hits.push_back(maker.Make(disk, entry, raw, true));
+    hits.push_back(maker.Make(entry, true));
     return range.Limit == 0 || hits.size() < range.Limit;
   });
   if (!found) return Result<std::vector<SearchHit>>::Failure(found.Error);
@@ -472,13 +516,13 @@ Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query
 Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit) {
   SearchPage page;
   HitMaker maker;
-  const Status found = Find(catalog, query, [&](const MatchedDisk& disk, const PackedEntry& entry, const RawName& raw) {
+  const Status found = Find(catalog, query, [&](const FoundEntry& entry) {
     if (page.Total >= countLimit) {
       page.TotalIsLowerBound = true;
       return false;
     }
     ++page.Total;
-    if (page.Hits.size() < limit) page.Hits.push_back(maker.Make(disk, entry, raw, true));
+    if (page.Hits.size() < limit) page.Hits.push_back(maker.Make(entry, true));
     return true;
   });
   if (!found) return Result<SearchPage>::Failure(found.Error);
