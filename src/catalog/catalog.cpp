@@ -370,6 +370,9 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access, const Upda
     if (!checked) checked = Described(db, path);
     if (checked) checked = Migrate(db, path);
   }
+  // A reader keeps up to 16 MB of pages (SQLite's default is 2 MB): the
+  // Find dialog searches again at each key, over the pages the last search read.
+  if (checked && access == Access::Read) checked = db.Execute("PRAGMA cache_size = -16384");
   if (!checked) {
     if (created) ::unlink(path.c_str());  // only the empty file this call made
     return checked;
