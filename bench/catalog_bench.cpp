@@ -12,7 +12,12 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,13 +69,83 @@ std::int64_t FileBytes(const std::string& db) {
   return bytes;
 }
 
-void BM_UpdateNewAndUnchanged(benchmark::State& state) {
-  if (Collection().Empty()) {
-    state.SkipWithError("no sample disks");
-    return;
+// A collection of `count` disks of names of their own: eight entries a disk
+// named "N0001234-0" to "N0001234-7", as a collection of many different
+// games has them. Each image is a sparse file: only its directory sectors
+// (18/0 and 18/1) are written, the rest reads as zeros.
+class DistinctNameCollection {
+ public:
+  explicit DistinctNameCollection(std::size_t count)
+      : folder_(fs::temp_directory_path() /
+                ("velmarine-distinct-" + std::to_string(::getpid()) + "-" + std::to_string(count))) {
+    fs::remove_all(folder_);
+    for (std::size_t i = 0; i < count; ++i) {
+      const fs::path sub = folder_ / std::to_string(i / 1000);
+      if (i % 1000 == 0) fs::create_directories(sub);
+      std::array<unsigned char, 512> sectors{};
+      unsigned char* bam = sectors.data();
+      bam[0] = 18;
+      bam[1] = 1;
+      bam[2] = 0x41;
+      for (int track = 1; track <= 35; ++track) {
+        const int perTrack = track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
+        const unsigned bits = track == 18 ? 0 : (1u << perTrack) - 1;
+        bam[4 * track] = static_cast<unsigned char>(track == 18 ? 0 : perTrack);
+        bam[4 * track + 1] = static_cast<unsigned char>(bits & 0xFF);
+        bam[4 * track + 2] = static_cast<unsigned char>((bits >> 8) & 0xFF);
+        bam[4 * track + 3] = static_cast<unsigned char>((bits >> 16) & 0xFF);
+      }
+      const auto put = [](unsigned char* at, const std::string& text, std::size_t width) {
+        for (std::size_t k = 0; k < width; ++k) at[k] = k < text.size() ? static_cast<unsigned char>(text[k]) : 0xA0;
+      };
+      char name[17];
+      std::snprintf(name, sizeof name, "DISK %07zu", i);
+      put(bam + 0x90, name, 16);
+      put(bam + 0xA0, "", 2);
+      std::snprintf(name, sizeof name, "%02zu", i % 100);
+      put(bam + 0xA2, name, 2);
+      put(bam + 0xA4, "", 1);
+      put(bam + 0xA5, "2A", 2);
+      put(bam + 0xA7, "", 4);
+      unsigned char* directory = sectors.data() + 256;
+      directory[1] = 0xFF;
+      for (int k = 0; k < 8; ++k) {
+        unsigned char* entry = directory + 32 * k;
+        entry[2] = 0x82;
+        entry[3] = 17;
+        entry[4] = static_cast<unsigned char>(k);
+        std::snprintf(name, sizeof name, "N%07zu-%d", i, k);
+        put(entry + 5, name, 16);
+        entry[30] = static_cast<unsigned char>(1 + k);
+      }
+      char file[32];
+      std::snprintf(file, sizeof file, "d%07zu.d64", i);
+      const int fd = ::open((sub / file).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        failed_ = true;
+        continue;
+      }
+      if (::ftruncate(fd, 174848) != 0 || ::pwrite(fd, sectors.data(), sectors.size(), 0x16500) < 0) failed_ = true;
+      ::close(fd);
+    }
   }
-  const std::string folder = Collection().Folder().string();
-  const std::string db = DatabaseIn("catalog-bench.sqlite");
+  ~DistinctNameCollection() {
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+  }
+  DistinctNameCollection(const DistinctNameCollection&) = delete;
+  DistinctNameCollection& operator=(const DistinctNameCollection&) = delete;
+  const fs::path& Folder() const { return folder_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  fs::path folder_;
+  bool failed_ = false;
+};
+
+// An update of the new disks of a folder against `cat` of the same files,
+// then again with the disks unchanged.
+void UpdateAgainstCat(benchmark::State& state, const std::string& folder, const std::string& db) {
   const std::string quiet = " >/dev/null 2>&1";
   // Reading every byte of every disk is an update's floor: cat of the same files.
   const std::string cat = "find " + folder + " -type f -print0 | xargs -0 cat >/dev/null";
@@ -81,17 +156,41 @@ void BM_UpdateNewAndUnchanged(benchmark::State& state) {
     const double floor = SecondsOf(cat);
     const velmarine::bench::Timing fresh =
         velmarine::bench::RunCommand({Cli(), "catalog", "update", "--db", db, folder});
-    const double again = SecondsOf(Cli() + " catalog update --db " + db + " " + folder + quiet);
+    const velmarine::bench::Timing again =
+        velmarine::bench::RunCommand({Cli(), "catalog", "update", "--db", db, folder});
     state.SetIterationTime(fresh.Wall);
     state.counters["new_disks_per_second"] = static_cast<double>(kDisks) / fresh.Wall;
     state.counters["new_update_vs_cat"] = fresh.Wall / floor;
     state.counters["new_update_vs_find"] = fresh.Wall / find;
     state.counters["new_update_peak_mb"] = fresh.PeakMegabytes;
-    state.counters["unchanged_update_s"] = again;
+    state.counters["unchanged_update_s"] = again.Wall;
+    state.counters["unchanged_update_peak_mb"] = again.PeakMegabytes;
     state.counters["bytes_per_disk"] = static_cast<double>(FileBytes(db)) / kDisks;
   }
 }
+
+// Hard links to the sample disks: their names repeat on every 36th disk.
+void BM_UpdateNewAndUnchanged(benchmark::State& state) {
+  if (Collection().Empty()) {
+    state.SkipWithError("no sample disks");
+    return;
+  }
+  UpdateAgainstCat(state, Collection().Folder().string(), DatabaseIn("catalog-bench.sqlite"));
+}
 BENCHMARK(BM_UpdateNewAndUnchanged)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Disks of names of their own: the names table and the name index grow with
+// every disk.
+void BM_UpdateDistinctNames(benchmark::State& state) {
+  const DistinctNameCollection collection(kDisks);
+  if (collection.Failed()) {
+    state.SkipWithError("the disks could not be written");
+    return;
+  }
+  UpdateAgainstCat(state, collection.Folder().string(),
+                   (collection.Folder().parent_path() / "catalog-bench-distinct.sqlite").string());
+}
+BENCHMARK(BM_UpdateDistinctNames)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // bench_with_entry(packed, slot, type, blocks, name id): a disk's packed
 // entries with one more at the end.
