@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "disk/image_format.h"
 #include "io/interrupt.h"
 #include "text/terminal_text.h"
 
@@ -32,9 +33,15 @@ std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
 
 namespace velmarine::cli {
 
+std::string InputHelp() {
+  return "A disk image (" + FormatNames(" or ") +
+         "), an archive (the disk images in it), a directory (its disk images, sub-folders included) or @FILE (a list "
+         "of paths, one per line)";
+}
+
 int RunCommandLine(int argc, char** argv, CatalogUpdateProbe* probe) {
   velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::ExitStatus);
-  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (D64, D71, D81, G64, T64)",
+  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (" + velmarine::FormatNames(", ") + ")",
                "velmarine-cli"};
   app.option_defaults()->always_capture_default();
   app.set_version_flag("--version", std::string(velmarine::kProgramTitle) + std::string(velmarine::kProgramVersion));
