@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/messages.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 namespace velmarine::cli {
 

@@ -1,4 +1,4 @@
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -47,7 +47,9 @@ class ThreadReader {
     PreparedDisk* lastLoaded = nullptr;
     for (std::size_t i = first; i < end && !stopping.load(std::memory_order_relaxed); ++i) {
       PreparedDisk& disk = run.Disks[i - first];
-      if (const LoadOutcome loaded = loader_->LoadDisk(disks[i], listing_); loaded != LoadOutcome::Loaded) {
+      const LoadOutcome loaded = loader_->LoadDisk(disks[i], listing_);
+      disk.File = loader_->LastFile();
+      if (loaded != LoadOutcome::Loaded) {
         disk.Outcome = Status::Failure(loaded, std::string(DescribeOutcome(loaded)));
       } else {
         preparer_->Prepare(disks[i], listing_, run, disk);

@@ -39,15 +39,16 @@ struct PreparedDisk {
   // Ok when the disk was loaded and prepared in full; else why not, in words
   // and as a reason: the loader's LoadOutcome, or a PreparedShortfall.
   Status Outcome;
-  std::size_t TextEnd = 0;  // its text ends here in the run's Text, and begins where the disk before's ends
-  std::string HiddenText;   // when DiskRunOptions::KeepHiddenText asks for it
+  std::optional<FileIdentity> File;  // the file the loader opened for it, whatever came of it
+  std::size_t TextEnd = 0;           // its text ends here in the run's Text, and begins where the disk before's ends
+  std::string HiddenText;            // when DiskRunOptions::KeepHiddenText asks for it
   // The listing itself, when kept (see DiskRunOptions); the one who takes the
   // run may swap it out.
   std::unique_ptr<DirectoryListing> Listing;
   bool ListingWanted = false;  // kept because ListingWanted asked for it
   // What a preparer made besides text: a picture, a file's bytes.
   Picture Drawn;
-  std::vector<std::uint8_t> File;
+  std::vector<std::uint8_t> Bytes;
 
   // The loader's reason when it declined the disk.
   std::optional<LoadOutcome> Declined() const { return Outcome.ReasonAs<LoadOutcome>(); }
