@@ -13,7 +13,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // 10 PRINT"{clr}A" as SAVE writes it at $0801, then the end mark.
-const Bytes kClearProgram = {0x01, 0x08, 0x0E, 0x08, 0x0A, 0x00, 0x99, '"', 0x93, 'A', '"', 0x00, 0x00, 0x00};
+const Bytes kClearProgram = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x99, '"', 0x93, 'A', '"', 0x00, 0x00, 0x00};
 
 ViewSettings Settings(CharacterSet set, ColourScheme colours, ViewScale scale) {
   ViewSettings v;

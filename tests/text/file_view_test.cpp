@@ -55,13 +55,13 @@ std::string Text(const Bytes& file, BasicDialect dialect = BasicDialect::V2,
   return FileViewText(BasicView(file, dialect), set);
 }
 
-// Every V2 keyword in token order, as the C64's LIST spells them.
+// Every V2 keyword in token order, as the C64's LIST shows them (the power sign is the C64's up arrow).
 constexpr std::array<std::string_view, 76> kV2 = {
     "END",  "FOR",     "NEXT",   "DATA",   "INPUT#", "INPUT", "DIM",   "READ",   "LET",  "GOTO", "RUN",
     "IF",   "RESTORE", "GOSUB",  "RETURN", "REM",    "STOP",  "ON",    "WAIT",   "LOAD", "SAVE", "VERIFY",
     "DEF",  "POKE",    "PRINT#", "PRINT",  "CONT",   "LIST",  "CLR",   "CMD",    "SYS",  "OPEN", "CLOSE",
     "GET",  "NEW",     "TAB(",   "TO",     "FN",     "SPC(",  "THEN",  "NOT",    "STEP", "+",    "-",
-    "*",    "/",       "^",      "AND",    "OR",     ">",     "=",     "<",      "SGN",  "INT",  "ABS",
+    "*",    "/",       "\u2191", "AND",    "OR",     ">",     "=",     "<",      "SGN",  "INT",  "ABS",
     "USR",  "FRE",     "POS",    "SQR",    "RND",    "LOG",   "EXP",   "COS",    "SIN",  "TAN",  "ATN",
     "PEEK", "LEN",     "STR$",   "VAL",    "ASC",    "CHR$",  "LEFT$", "RIGHT$", "MID$", "GO"};
 
@@ -95,7 +95,9 @@ TEST_P(BasicListingTest, ListsAsLISTDoes) {
   const FileViewLines view = BasicView(c.File, c.Dialect);
   EXPECT_EQ(FileViewText(view, CharacterSet::UpperCase), c.Expected);
   EXPECT_EQ(view.Whole, c.Whole);
-  if (!c.Whole) EXPECT_TRUE(view.Lines.back().Note) << "the listing ends with its note";
+  if (!c.Whole) {
+    EXPECT_TRUE(view.Lines.back().Note) << "the listing ends with its note";
+  }
 }
 
 const Bytes kTwoLines = Program(0x0801, {{10, Join({{0x99}, Ascii(" \"HI\"")})}, {20, {0x89, '1', '0'}}});
@@ -189,7 +191,7 @@ TEST(HexViewTest, OffsetSixteenBytesPetsciiAndLoadAddress) {
   EXPECT_EQ(FileViewText(view, CharacterSet::UpperCase),
             "LOAD ADDRESS $0801\n"
             "0000  01 08 40 41 42 93 44 45  46 47 48 49 4A 4B 4C 4D  ..@AB.DEFGHIJKLM\n"
-            "0010  4E 4F 50 51                                       NOPQ\n".substr(0));
+            "0010  4E 4F 50 51                                       NOPQ\n");
   EXPECT_EQ(view.Columns, 4 + 1 + 48 + 1 + 2 + 16);
   // A sequential file has no load address.
   EXPECT_EQ(FileViewText(HexView(Bytes{0x41}, false), CharacterSet::UpperCase),
