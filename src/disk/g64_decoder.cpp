@@ -80,6 +80,8 @@ class GcrImageSectors final : public DiskSectors {
 
 }  // namespace
 
+std::unique_ptr<DiskSectors> G64Sectors(const ImageRegion& region) { return std::make_unique<GcrImageSectors>(region); }
+
 ByteRange G64TrackRange(const ImageRegion& region, int track) {
   if (track < 1 || track > TracksOf(region)) return {};
   const std::int64_t offset = TableOffset(region, track);
