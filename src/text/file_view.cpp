@@ -207,8 +207,13 @@ FileViewLines BasicView(std::span<const std::uint8_t> file, BasicDialect dialect
       return view;
     }
     const unsigned lineEnd = load + static_cast<unsigned>(text.End) + 1;
-    if (link >= lineEnd) {
-      if (static_cast<std::size_t>(link - load) >= bytes.size()) {
+    // A link into the line just listed is followed as LIST follows it when
+    // an end mark stands there (a link to the line's own zero byte, which
+    // with the zero after it ends the program, is a common short cut).
+    const std::size_t linkAt = static_cast<std::size_t>(link - load);
+    const bool endMarkThere = link > address && linkAt + 1 < bytes.size() && bytes[linkAt + 1] == 0;
+    if (link >= lineEnd || endMarkThere) {
+      if (linkAt >= bytes.size()) {
         stop("NO END: THE LINK $" + Hex(link, 4) + " IS PAST THE BYTES");
         return view;
       }

@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "10 PRINT \"HI\"\n20 GOTO10\nLINK POINTS BACK TO $0803\n", false},
         ListingCase{"LinkIntoItsOwnLine", WithLink(kTwoLines, 0x0801, 0x0807), BasicDialect::V2,
                     "10 PRINT \"HI\"\nLINK POINTS INTO LINE 10 AT $0807\n", false},
+        // The link of the last line points at its own zero byte, which with the next is the end mark.
+        ListingCase{"LinkOntoItsOwnZero", WithLink(kTwoLines, 0x080C, 0x0813), BasicDialect::V2,
+                    "10 PRINT \"HI\"\n20 GOTO10\n", true},
         ListingCase{"LinkPastTheBytes", WithLink(kTwoLines, 0x080C, 0x0900), BasicDialect::V2,
                     "10 PRINT \"HI\"\n20 GOTO10\nNO END: THE LINK $0900 IS PAST THE BYTES\n", false},
         ListingCase{"NoEndMark", Bytes(kTwoLines.begin(), kTwoLines.end() - 2), BasicDialect::V2,
