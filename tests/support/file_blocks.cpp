@@ -10,6 +10,8 @@ void PutOneBlockFile(D64Builder& disk, int k, int sector, const std::vector<std:
   const std::size_t entry = D64Builder::SectorOffset(1) + 32 * static_cast<std::size_t>(k);
   disk.At(entry + 3) = 17;
   disk.At(entry + 4) = static_cast<std::uint8_t>(sector);
+  disk.At(entry + 30) = 1;  // the directory counts the one block
+  disk.At(entry + 31) = 0;
   const std::size_t block = kTrack17 + 256 * static_cast<std::size_t>(sector);
   disk.At(block) = 0;                                                // the last block
   disk.At(block + 1) = static_cast<std::uint8_t>(bytes.size() + 1);  // its last byte's place

@@ -111,6 +111,7 @@ TEST_F(ListingSelectionTest, EnterAndADoubleClickOpenTheFileInTheViewer) {
   EXPECT_EQ(view.viewed[1].Type, "SEQ");
   EXPECT_EQ(view.viewed[1].Kind, ViewedFile::Text);
   EXPECT_EQ(view.viewed[1].Bytes, (Bytes{'H', 'E', 'L', 'L', 'O', 0x0D}));
+  EXPECT_EQ(view.viewed[1].ReadError, "");
   EXPECT_TRUE(view.messages.empty());
 }
 
