@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,8 +44,7 @@ void ViewPictureWidget::paintEvent(QPaintEvent* event) {
   const int first = std::max(0, (exposed.top() - margin) / rowHeight_);
   const int last = std::min(rows_, (exposed.bottom() - margin) / rowHeight_ + 1);
   const velmarine::Picture strip = controller_.Rows(first, std::max(last - first, 1));
-  // The margin shows the picture's background, the colour of its first column.
-  const Rgb background = strip.Empty() ? controller_.Rows(0, 1).Pixel(0, 0) : strip.Pixel(0, 0);
+  const Rgb background = controller_.Background();
   painter.fillRect(exposed, QColor(background.R, background.G, background.B));
   if (strip.Empty()) return;
   const QImage image(strip.Data(), strip.Width(), strip.Height(), static_cast<qsizetype>(strip.Stride()),
@@ -143,6 +143,12 @@ void ViewerWindow::PressViewButton(FileView view) {
 
 void ViewerWindow::ShowViewPicture(int width, int rows, int rowHeight) {
   picture_->SetPicture(width, rows, rowHeight);
+  // The room round a short or narrow picture shows its background, as a C64 screen would.
+  const Rgb background = controller_.Background();
+  QPalette palette = area_->viewport()->palette();
+  palette.setColor(QPalette::Window, QColor(background.R, background.G, background.B));
+  area_->viewport()->setPalette(palette);
+  area_->viewport()->setAutoFillBackground(true);
   area_->verticalScrollBar()->setSingleStep(rowHeight);
   area_->verticalScrollBar()->setValue(0);
   area_->horizontalScrollBar()->setValue(0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/safe_file_writer.h"
+#include "render/listing_colours.h"
 #include "window/viewer_texts.h"
 
 namespace velmarine {
@@ -76,6 +77,10 @@ void ViewerController::Show() {
 Picture ViewerController::Rows(int first, int count) {
   if (!file_) return {};
   return RenderViewRows(screen_, look_, glyphs_, first, count);
+}
+
+Rgb ViewerController::Background() const {
+  return look_.Colours == ColourScheme::BlackWhite ? kBlackWhiteBackground : kC64Background;
 }
 
 std::string ViewerController::Text() const { return FileViewText(lines_, look_.Charset); }

@@ -36,6 +36,8 @@ class ViewerController {
 
   // Rows first..first+count-1 of the picture, as a strip of its width.
   Picture Rows(int first, int count);
+  // The picture's background, which the window shows round it too.
+  Rgb Background() const;
 
   bool HasFile() const { return file_.has_value(); }
   const EntryFile& File() const { return *file_; }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct ListingCase {
   std::string Expected;
   bool Whole;
 };
+
+void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.Name; }
 
 class BasicListingTest : public ::testing::TestWithParam<ListingCase> {};
 
@@ -207,6 +210,8 @@ struct AutoCase {
   ViewedFile Kind;
   FileView Expected;
 };
+
+void PrintTo(const AutoCase& c, std::ostream* out) { *out << c.Name; }
 
 class AutoViewTest : public ::testing::TestWithParam<AutoCase> {};
 

@@ -1,6 +1,7 @@
 // The listing's entries selected by clicks and keys, and opened in the viewer.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ struct KeyCase {
   std::vector<Key> Keys;
   int Selected;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.Name; }
 
 class ListingKeysTest : public ListingSelectionTest, public ::testing::WithParamInterface<KeyCase> {};
 
