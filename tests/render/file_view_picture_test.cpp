@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/chargen_rom.h"
@@ -111,6 +113,85 @@ TEST_F(FileViewPictureTest, HexLinesAreWiderThanTheScreenAndDoNotWrap) {
   EXPECT_EQ(screen.Rows[1].size(), 72U);
   EXPECT_EQ(ViewPictureWidth(screen, 8), 72 * 8 + 8);
 }
+
+// A listing's picture: the screen codes of its rows as the C64 shows them,
+// each cell drawn with the character ROM's glyph.
+struct PictureCase {
+  std::string Name;
+  Bytes File;
+  BasicDialect Dialect;
+  std::vector<std::vector<int>> Rows;  // screen codes
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.Name; }
+
+// Screen codes of plain text: letters 1-26, digits and signs as themselves.
+std::vector<int> Codes(std::string_view text) {
+  std::vector<int> codes;
+  for (const char c : text) codes.push_back(c >= 'A' && c <= 'Z' ? c - 'A' + 1 : c);
+  return codes;
+}
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// One line numbered 10 at $0801 (or $1C01), then the end mark.
+Bytes OneLine(const Bytes& text, std::uint16_t load = 0x0801) {
+  Bytes file = {static_cast<std::uint8_t>(load & 0xFF), static_cast<std::uint8_t>(load >> 8)};
+  const unsigned next = load + 4 + static_cast<unsigned>(text.size()) + 1;
+  file.insert(file.end(), {static_cast<std::uint8_t>(next & 0xFF), static_cast<std::uint8_t>(next >> 8), 10, 0});
+  file.insert(file.end(), text.begin(), text.end());
+  file.insert(file.end(), {0, 0, 0});
+  return file;
+}
+
+class BasicPictureTest : public FileViewPictureTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(BasicPictureTest, ShowsTheGlyphsLISTShows) {
+  const std::vector<std::uint8_t> rom = test::ReadChargenRom();
+  VELMARINE_REQUIRE_ROM(rom);
+  const PictureCase& c = GetParam();
+  const ViewScreen screen = LayOutView(BasicView(c.File, c.Dialect));
+  ASSERT_EQ(screen.Rows.size(), c.Rows.size());
+  const Picture picture = RenderView(screen, ViewSettings{}, *glyphs_);
+  for (std::size_t r = 0; r < c.Rows.size(); ++r) {
+    ASSERT_EQ(screen.Rows[r].size(), c.Rows[r].size()) << "row " << r;
+    for (std::size_t i = 0; i < c.Rows[r].size(); ++i) {
+      EXPECT_EQ(screen.Rows[r][i], c.Rows[r][i]) << "row " << r << " cell " << i;
+      EXPECT_TRUE(CellShowsRomGlyph(picture, rom, 0, test::kUpperC64, static_cast<int>(i), static_cast<int>(r), 8,
+                                    c.Rows[r][i]));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BasicPictureTest,
+    ::testing::Values(
+        // Quoted control bytes as reverse glyphs: {clr} a reverse heart, {rvs on} a reverse R, {wht} a reverse E.
+        PictureCase{"QuotedControls",
+                    OneLine({0x99, '"', 0x93, 0x12, 0x05, 0xC1, '"'}),
+                    BasicDialect::V2,
+                    {Join({Codes("10 PRINT\""), {83 + 128, 18 + 128, 5 + 128, 65, 34}})}},
+        PictureCase{"Pi", OneLine({0x99, 0xFF}), BasicDialect::V2, {Join({Codes("10 PRINT"), {94}})}},
+        PictureCase{"ShiftedRemTextV2", OneLine({0x8F, 0xC1, 0xCD}), BasicDialect::V2, {Codes("10 REMATNFOR")}},
+        PictureCase{"ShiftedRemTextV70",
+                    OneLine({0x8F, 0xC1, 0xFE}, 0x1C01),
+                    BasicDialect::V70,
+                    {Join({Codes("10 REM"), {65, 126}})}},
+        PictureCase{"V70PrefixedToken", OneLine({0xFE, 0x25}, 0x1C01), BasicDialect::V70, {Codes("10 FAST")}},
+        // A line longer than the screen goes on in the next row.
+        PictureCase{"LongLineWraps",
+                    OneLine(Bytes(45, 'A')),
+                    BasicDialect::V2,
+                    {Join({Codes("10 "), std::vector<int>(37, 1)}), std::vector<int>(8, 1)}},
+        PictureCase{"StopsWithItsNote",
+                    OneLine({0x8F, 0xCC}),
+                    BasicDialect::V2,
+                    {Codes("10 REM"), Codes("?SYNTAX  ERROR: LIST STOPS AT $CC IN LIN"), Codes("E 10")}}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace velmarine

@@ -330,8 +330,13 @@ TEST(WindowViewer, ARealDoubleClickOnARowOpensTheViewerAndEscapeClosesItOnly) {
                       window.Widget(W::ViewScrollArea)->size());
   EXPECT_FALSE(viewer->frameGeometry().intersects(listing));
 
+  // Once the window manager has placed and focused it, "Hex" is clicked where
+  // the X server has the viewer's window, whatever Qt knows of its place yet.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isActiveWindow(); }, kWaitMs)) << "the viewer has no focus";
   QPushButton* hex = viewer->ViewButton(FileView::Hex);
-  ClickAt(hex->mapToGlobal(hex->rect().center()));
+  const QPoint inViewer = hex->mapTo(viewer, hex->rect().center());
+  XdoTool({"mousemove", "--window", QString::number(viewer->winId()), QString::number(inViewer.x()),
+           QString::number(inViewer.y()), "click", "1"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return hex->isChecked(); }, kWaitMs)) << "the click on Hex did not reach it";
   EXPECT_FALSE(viewer->ViewButton(FileView::Basic)->isChecked());
   QTest::qWait(200);  // painted
