@@ -142,7 +142,7 @@ class HealthWalk {
         findings_.push_back({HealthKind::UnclosedFile, slot, {}, "never closed: VALIDATE would scratch it"});
         continue;
       }
-      if (record.Blocks == 0 && (record.FirstTrack == 0 || (record.TypeByte & kTypeBits) == 0)) continue;
+      if (ListsNoFile(record)) continue;
       if (reader_.Format() == ImageFormat::D81 && (record.TypeByte & kTypeBits) == kPartitionType) {
         ClaimPartition(slot, record);
         continue;
@@ -202,6 +202,12 @@ class HealthWalk {
     const FileRead chain = reader_.ReadChain(record.FirstTrack, record.FirstSector, -1);
     ClaimChain(slot, chain);
     std::size_t blocks = chain.Chain.size();
+    if (IsGeosFile(record)) {
+      const FileRead info = reader_.ReadChain(record.SideTrack, record.SideSector, 1);
+      ClaimChain(slot, info);
+      blocks += info.Chain.size();
+      if (IsGeosVlir(record) && chain.IsWhole()) blocks += ClaimRecords(slot, chain.Chain.front());
+    }
     if ((record.TypeByte & kTypeBits) == kRelType && record.SideTrack != 0) {
       const FileRead side = reader_.ReadChain(record.SideTrack, record.SideSector, -1);
       ClaimChain(slot, side);
@@ -214,6 +220,31 @@ class HealthWalk {
                            slot,
                            {},
                            "the directory counts " + Blocks(record.Blocks) + ", the chain holds " + Blocks(blocks)});
+  }
+
+  // A VLIR file's records: the chains its index block names, two bytes each
+  // (track 0 ends the list, or marks an empty record).
+  std::size_t ClaimRecords(int slot, BlockAddress indexBlock) {
+    SectorRead read = SectorRead::Good;
+    const std::uint8_t* index = reader_.Sectors()->Read(indexBlock.Track, indexBlock.Sector, read);
+    if (index == nullptr) return 0;
+    const std::array<std::uint8_t, d64::kSectorSize> links = [&] {
+      std::array<std::uint8_t, d64::kSectorSize> copy;
+      std::copy_n(index, copy.size(), copy.begin());
+      return copy;
+    }();
+    std::size_t blocks = 0;
+    for (std::size_t at = d64::kBlockData; at + 1 < links.size(); at += 2) {
+      if (links[at] == 0) {
+        if (links[at + 1] == 0) continue;  // an empty record
+        break;
+      }
+      const FileRead record = reader_.ReadChain(links[at], links[at + 1], -1);
+      ClaimChain(slot, record);
+      blocks += record.Chain.size();
+      Report(slot, record, "record " + std::to_string((at - d64::kBlockData) / 2) + ": ");
+    }
+    return blocks;
   }
 
   void Report(int slot, const FileRead& chain, const std::string& what) {
