@@ -7,13 +7,13 @@
 
 #include "archive/archive_disk_source.h"
 #include "cli/commands.h"
-#include "cli/file_views.h"
 #include "cli/found_entries.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
 #include "disk/file_reader.h"
 #include "render/view_settings.h"
+#include "text/file_view.h"
 #include "text/name_pattern.h"
 
 namespace velmarine::cli {
@@ -36,6 +36,20 @@ int ChosenSlot(const DiskFileReader& reader, const CatOptions& options, Characte
   const std::vector<int> found =
       FindEntries(reader.Listing(), NamePattern(options.Name), FileTypeNamed(options.Type), characterSet);
   return found.empty() ? -1 : found.front();
+}
+
+// The file shown as the view the option names ("auto" picks one), as Unicode text.
+std::string ViewText(const std::string& viewName, const DirectoryEntry& entry, const FileRead& file,
+                     CharacterSet characterSet) {
+  const std::optional<FileType> type = FileTypeOf(entry.TypeColumn);
+  const ViewedFile kind = type == FileType::Prg                            ? ViewedFile::Program
+                          : type == FileType::Seq || type == FileType::Usr ? ViewedFile::Text
+                                                                           : ViewedFile::Other;
+  const FileView view = viewName == "basic"  ? FileView::Basic
+                        : viewName == "text" ? FileView::Text
+                        : viewName == "hex"  ? FileView::Hex
+                                             : AutoView(file.Bytes, kind);
+  return FileViewText(ViewOf(view, file.Bytes, kind), characterSet);
 }
 
 int RunCat(const CatOptions& options) {
@@ -64,7 +78,7 @@ int RunCat(const CatOptions& options) {
   if (viewName.empty()) {
     if (!file.Bytes.empty()) std::fwrite(file.Bytes.data(), 1, file.Bytes.size(), stdout);
   } else {
-    const std::string text = FileViewText(viewName, entry, file, view.Charset);
+    const std::string text = ViewText(viewName, entry, file, view.Charset);
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
   bool complete = FlushStandardOutput();
