@@ -249,6 +249,36 @@ TEST_F(InsideCommandsTest, ExtractMakesSafeNamesAndNumbersRepeats) {
   EXPECT_NE(extract.err.find("exists already; not replaced"), std::string::npos) << extract.err;
 }
 
+TEST_F(InsideCommandsTest, ExtractNumbersDiskFoldersPastRepeatsAndTheDiskItself) {
+  test::D64Builder disk;
+  disk.Entry(1, 0, 0x82, "ONE", 1);
+  const std::size_t block = BlockOffset(17, 0);
+  disk.At(block + 1) = 2;
+  disk.At(block + 2) = 'x';
+  std::filesystem::create_directories(dir.File("a"));
+  std::filesystem::create_directories(dir.File("b"));
+  disk.WriteTo(dir.File("a/game.d64"));
+  disk.WriteTo(dir.File("b/game.d64"));
+  // Into the first disk's own folder: its name there is the disk, not a folder.
+  const test::CliResult extract =
+      RunCli({.Args = {"extract", dir.File("a/game.d64"), dir.File("b/game.d64"), "--to", dir.File("a")}});
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  EXPECT_EQ(AsString(FileBytes(dir.File("a/game.d64 (2)/ONE.prg"))), "x");
+  EXPECT_EQ(AsString(FileBytes(dir.File("a/game.d64 (3)/ONE.prg"))), "x");
+  EXPECT_EQ(FileBytes(dir.File("a/game.d64")), disk.Bytes()) << "the disk itself was touched";
+}
+
+TEST_F(InsideCommandsTest, CatSaysWhenNothingMatches) {
+  const std::string path = test::D64Builder().Files(3).WriteTo(dir.File("three.d64"));
+  const test::CliResult none = RunCli({.Args = {"cat", path, "NOTHING*"}});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no file matches \"NOTHING*\""), std::string::npos) << none.err;
+  const test::CliResult past = RunCli({.Args = {"cat", path, "--slot", "3"}});
+  EXPECT_EQ(past.status, 1);
+  EXPECT_NE(past.err.find("no entry in slot 3"), std::string::npos) << past.err;
+  EXPECT_EQ(RunCli({.Args = {"cat", path}}).status, 2) << "neither a name nor a slot";
+}
+
 TEST_F(InsideCommandsTest, ExtractGivesARelFileItsRecordLengthInItsContainer) {
   test::D64Builder disk;
   const std::vector<std::uint8_t> data = HostBytes(300, 24, false);
