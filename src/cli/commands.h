@@ -15,5 +15,8 @@ void AddListCommand(CLI::App& app, int& exitStatus);
 void AddExportCommand(CLI::App& app, int& exitStatus);
 void AddFindCommand(CLI::App& app, int& exitStatus);
 void AddCatalogCommand(CLI::App& app, int& exitStatus);
+void AddCatCommand(CLI::App& app, int& exitStatus);
+void AddExtractCommand(CLI::App& app, int& exitStatus);
+void AddCheckCommand(CLI::App& app, int& exitStatus);
 
 }  // namespace velmarine::cli

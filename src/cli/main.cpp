@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   velmarine::cli::AddExportCommand(app, exitStatus);
   velmarine::cli::AddFindCommand(app, exitStatus);
   velmarine::cli::AddCatalogCommand(app, exitStatus);
+  velmarine::cli::AddCatCommand(app, exitStatus);
+  velmarine::cli::AddExtractCommand(app, exitStatus);
+  velmarine::cli::AddCheckCommand(app, exitStatus);
   try {
     try {
       app.parse(argc, argv);

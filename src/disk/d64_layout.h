@@ -36,7 +36,8 @@ inline constexpr std::size_t kEntryFirstTrack = 3;  // the first block of the fi
 inline constexpr std::size_t kEntryFirstSector = 4;
 inline constexpr std::size_t kEntrySideTrack = 21;  // a REL file's first side sector
 inline constexpr std::size_t kEntrySideSector = 22;
-inline constexpr std::size_t kEntryRecordLength = 23;  // a REL file's record length
+inline constexpr std::size_t kEntryRecordLength = 23;  // a REL file's record length (GEOS: the file's structure)
+inline constexpr std::size_t kEntryGeosType = 24;      // a GEOS file's type, 0 for none
 
 // A block of a file: a link (track, sector) to the next block, then 254 data
 // bytes. The last block links to track 0; its sector byte is the offset of

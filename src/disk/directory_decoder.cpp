@@ -108,6 +108,7 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
   record.SideTrack = bytes[d64::kEntrySideTrack];
   record.SideSector = bytes[d64::kEntrySideSector];
   record.RecordLength = bytes[d64::kEntryRecordLength];
+  record.GeosType = bytes[d64::kEntryGeosType];
   record.TapeSlot = 0;
   return EntryResult::Decoded;
 }

@@ -20,8 +20,9 @@ struct EntryRecord {
   std::uint8_t FirstSector = 0;
   std::uint8_t SideTrack = 0;
   std::uint8_t SideSector = 0;
-  std::uint8_t RecordLength = 0;
-  std::uint16_t TapeSlot = 0;  // the slot of a tape's directory that holds the file
+  std::uint8_t RecordLength = 0;  // a GEOS file's structure: 0 one chain, 1 VLIR records
+  std::uint8_t GeosType = 0;      // a GEOS file's type (0: no GEOS file); its info block is at SideTrack/SideSector
+  std::uint16_t TapeSlot = 0;     // the slot of a tape's directory that holds the file
 };
 
 // The header block's facts.

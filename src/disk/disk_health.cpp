@@ -42,6 +42,9 @@ struct TrackBam {
   int Sectors = 0;
   int FreeCount = 0;
   std::uint64_t FreeBits = 0;
+  // False where a writer left every count of a D71's second side 0 (cc1541
+  // does): the bitmaps stand alone there, as the listing counts them.
+  bool CountKept = true;
 };
 
 // Where a disk's BAM says what, read through its sectors. A BAM sector that
@@ -81,11 +84,14 @@ class BamReader {
     }
     if (reader_.Format() == ImageFormat::D71 && (inHeader(d71::kSidesFlag) & d71::kDoubleSided) != 0) {
       const std::uint8_t* side2 = Sector(d71::kSecondSideDirectoryTrack, 0);
+      bool anyCount = false;
+      for (int i = 0; i <= d71::kLastTrack - d71::kFirstSecondSideTrack; ++i)
+        anyCount = anyCount || inHeader(d71::kSecondSideFreeCounts + i) != 0;
       for (int track = d71::kFirstSecondSideTrack; side2 != nullptr && track <= d71::kLastTrack; ++track) {
         const int i = track - d71::kFirstSecondSideTrack;
         const std::size_t at = static_cast<std::size_t>(i * d71::kBitmapBytes);
         tracks.push_back({track, d64::SectorsOnTrack(i + 1), inHeader(d71::kSecondSideFreeCounts + i),
-                          static_cast<std::uint64_t>(side2[at] | side2[at + 1] << 8 | side2[at + 2] << 16)});
+                          static_cast<std::uint64_t>(side2[at] | side2[at + 1] << 8 | side2[at + 2] << 16), anyCount});
       }
     }
     if (reader_.Format() != ImageFormat::D71 && disk.Has(d64::kFortyTracks, 0)) {
@@ -136,7 +142,7 @@ class HealthWalk {
         findings_.push_back({HealthKind::UnclosedFile, slot, {}, "never closed: VALIDATE would scratch it"});
         continue;
       }
-      if (record.Blocks == 0 && (record.FirstTrack == 0 || (record.TypeByte & kTypeBits) == 0)) continue;
+      if (ListsNoFile(record)) continue;
       if (reader_.Format() == ImageFormat::D81 && (record.TypeByte & kTypeBits) == kPartitionType) {
         ClaimPartition(slot, record);
         continue;
@@ -174,9 +180,8 @@ class HealthWalk {
       Claim(kSystem, {static_cast<std::uint8_t>(track), 1});
       Claim(kSystem, {static_cast<std::uint8_t>(track), 2});
     }
-    if (reader_.Format() == ImageFormat::D71)  // the second side's directory track is reserved whole
-      for (int s = 0; s < d64::SectorsOnTrack(d64::kDirectoryTrack); ++s)
-        Claim(kSystem, {static_cast<std::uint8_t>(d71::kSecondSideDirectoryTrack), static_cast<std::uint8_t>(s)});
+    if (reader_.Format() == ImageFormat::D71)  // the second side's BAM
+      Claim(kSystem, {static_cast<std::uint8_t>(d71::kSecondSideDirectoryTrack), 0});
     const FileRead directory = reader_.ReadChain(track, d81 ? d81::kFirstDirectorySector : 1, -1);
     ClaimChain(kSystem, directory);  // a sector it cannot read is the listing's read error
   }
@@ -197,6 +202,12 @@ class HealthWalk {
     const FileRead chain = reader_.ReadChain(record.FirstTrack, record.FirstSector, -1);
     ClaimChain(slot, chain);
     std::size_t blocks = chain.Chain.size();
+    if (IsGeosFile(record)) {
+      const FileRead info = reader_.ReadChain(record.SideTrack, record.SideSector, 1);
+      ClaimChain(slot, info);
+      blocks += info.Chain.size();
+      if (IsGeosVlir(record) && chain.IsWhole()) blocks += ClaimRecords(slot, chain.Chain.front());
+    }
     if ((record.TypeByte & kTypeBits) == kRelType && record.SideTrack != 0) {
       const FileRead side = reader_.ReadChain(record.SideTrack, record.SideSector, -1);
       ClaimChain(slot, side);
@@ -211,6 +222,31 @@ class HealthWalk {
                            "the directory counts " + Blocks(record.Blocks) + ", the chain holds " + Blocks(blocks)});
   }
 
+  // A VLIR file's records: the chains its index block names, two bytes each
+  // (track 0 ends the list, or marks an empty record).
+  std::size_t ClaimRecords(int slot, BlockAddress indexBlock) {
+    SectorRead read = SectorRead::Good;
+    const std::uint8_t* index = reader_.Sectors()->Read(indexBlock.Track, indexBlock.Sector, read);
+    if (index == nullptr) return 0;
+    const std::array<std::uint8_t, d64::kSectorSize> links = [&] {
+      std::array<std::uint8_t, d64::kSectorSize> copy;
+      std::copy_n(index, copy.size(), copy.begin());
+      return copy;
+    }();
+    std::size_t blocks = 0;
+    for (std::size_t at = d64::kBlockData; at + 1 < links.size(); at += 2) {
+      if (links[at] == 0) {
+        if (links[at + 1] == 0) continue;  // an empty record
+        break;
+      }
+      const FileRead record = reader_.ReadChain(links[at], links[at + 1], -1);
+      ClaimChain(slot, record);
+      blocks += record.Chain.size();
+      Report(slot, record, "record " + std::to_string((at - d64::kBlockData) / 2) + ": ");
+    }
+    return blocks;
+  }
+
   void Report(int slot, const FileRead& chain, const std::string& what) {
     if (chain.IsWhole()) return;
     HealthKind kind = HealthKind::BrokenChain;
@@ -223,8 +259,10 @@ class HealthWalk {
     BamReader bam(reader_, findings_);
     std::map<int, std::vector<BlockAddress>> freeButUsed;
     for (const TrackBam& t : bam.Tracks()) {
+      // A D71's second directory track is reserved whole, however its bitmap reads.
+      if (t.Track == SystemTrack()) continue;
       const std::uint64_t mask = (std::uint64_t{1} << t.Sectors) - 1;
-      if (std::popcount(t.FreeBits & mask) != t.FreeCount && t.Track != SystemTrack())
+      if (t.CountKept && std::popcount(t.FreeBits & mask) != t.FreeCount)
         findings_.push_back({HealthKind::FreeCountDisagrees,
                              -1,
                              {},

@@ -51,12 +51,16 @@ LoadOutcome ReadWholeFile(int fd, std::int64_t size, ImageRegion& region) {
   return LoadOutcome::Loaded;
 }
 
-// An entry that lists no file: no blocks, and no chain (or a DEL's, which no drive opens).
-bool ListsNoFile(const EntryRecord& record) {
-  return record.Blocks == 0 && (record.FirstTrack == 0 || (record.TypeByte & kTypeBits) == 0);
+}  // namespace
+
+bool ListsNoFile(const EntryRecord& record) { return record.Blocks == 0; }
+
+bool IsGeosFile(const EntryRecord& record) {
+  const int type = record.TypeByte & kTypeBits;
+  return record.GeosType != 0 && record.RecordLength <= 1 && record.SideTrack != 0 && type != kRelType && type != 0;
 }
 
-}  // namespace
+bool IsGeosVlir(const EntryRecord& record) { return IsGeosFile(record) && record.RecordLength == 1; }
 
 std::string_view DescribeFileStop(FileStop stop) {
   switch (stop) {
@@ -71,6 +75,8 @@ std::string_view DescribeFileStop(FileStop stop) {
     case FileStop::ReadError: return "a block cannot be read";
     case FileStop::Reused: return "a block of the scratched file now belongs to a listed file";
     case FileStop::NoTapeData: return "the slot's data lie past the end of the tape image";
+    case FileStop::GeosRecords:
+      return "a GEOS VLIR file, whose records are chains of their own: its index block alone was read";
   }
   return "cannot be read";
 }
@@ -95,6 +101,7 @@ std::optional<std::uint16_t> FileRead::LoadAddress() const {
 
 int DataBlocksCounted(const EntryRecord& record, int sideBlocks) {
   const int counted = record.Blocks;
+  if (IsGeosFile(record)) return std::max(0, counted - 1);
   return (record.TypeByte & kTypeBits) == kRelType ? std::max(0, counted - sideBlocks) : counted;
 }
 
@@ -285,6 +292,11 @@ FileRead DiskFileReader::Read(int slot) {
   int sideBlocks = 0;
   if (rel && record.SideTrack != 0)
     sideBlocks = static_cast<int>(ReadChain(record.SideTrack, record.SideSector, -1).Chain.size());
+  if (IsGeosVlir(record)) {
+    FileRead index = ReadChain(record.FirstTrack, record.FirstSector, 1);
+    if (index.IsWhole()) index.Stop = FileStop::GeosRecords;
+    return index;
+  }
   const int counted = DataBlocksCounted(record, sideBlocks);
   FileRead file = ReadChain(record.FirstTrack, record.FirstSector, counted);
   if (rel) {

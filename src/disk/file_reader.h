@@ -32,6 +32,7 @@ enum class FileStop : std::uint8_t {
   ReadError,        // a block the drive cannot read (FileRead::Error says why)
   Reused,           // a scratched file's block now belongs to a file the directory lists
   NoTapeData,       // a tape slot whose data lie past the image's end
+  GeosRecords,      // a GEOS VLIR file: its records are chains of their own (only its index block is read)
 };
 
 // A short English reason ("a link leads back to a block already read"); empty for Whole and Empty.
@@ -110,8 +111,15 @@ class DiskFileReader {
   std::unique_ptr<std::bitset<256 * 256>> listedBlocks_;  // made once a scratched file is read
 };
 
-// The blocks a directory counts for its chain: a REL file's side sectors are
-// counted in it, the chain holds the data blocks alone.
+// The blocks a directory counts for its chain: a REL file's side sectors and
+// a GEOS file's info block are counted in it, the chain holds the data blocks alone.
 int DataBlocksCounted(const EntryRecord& record, int sideBlocks);
+
+// An entry that lists no file: no blocks (a line of the listing's art, which
+// may still point anywhere), or a DEL's, which no drive opens.
+bool ListsNoFile(const EntryRecord& record);
+// A GEOS file: a GEOS type, an info block, and one chain (sequential) or VLIR records.
+bool IsGeosFile(const EntryRecord& record);
+bool IsGeosVlir(const EntryRecord& record);
 
 }  // namespace velmarine

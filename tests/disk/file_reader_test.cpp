@@ -343,8 +343,9 @@ TEST(ScratchedFileTest, ReadsWhileItsChainIsIntactAndSaysWhyNot) {
 TEST(EmptyEntryTest, ADecorationOfNoBlocksHoldsNothingAndIsNoDamage) {
   test::D64Builder disk;
   disk.Entry(1, 0, 0x80, "----------------", 0).Entry(1, 1, 0x82, "NOWHERE", 0);
+  // Art entries point anywhere: into the directory, or at another file's chain.
   ChainWriter(disk).Point(0, {18, 1});
-  ChainWriter(disk).Point(1, {0, 0});
+  ChainWriter(disk).Write({{17, 0}}, HostBytes(100, 8));
   DiskFileReader reader;
   ASSERT_EQ(reader.OpenBytes("art.d64", disk.Bytes()), LoadOutcome::Loaded);
   for (int slot : {0, 1}) {
@@ -385,6 +386,39 @@ TEST(TapeFileTest, ASlotWhoseDataLiePastTheImageSaysSo) {
   const FileRead read = reader.Read(0);
   EXPECT_EQ(read.Stop, FileStop::NoTapeData);
   EXPECT_TRUE(read.Bytes.empty());
+}
+
+}  // namespace
+}  // namespace velmarine
+
+namespace velmarine {
+namespace {
+
+TEST(GeosFileTest, ASequentialFileCountsItsInfoBlockAndAVlirFileSaysItsRecordsAreApart) {
+  test::D64Builder disk;
+  ChainWriter chain(disk);
+  const std::vector<std::uint8_t> data = HostBytes(400, 9);
+  chain.Write({{17, 0}, {17, 10}}, data);
+  chain.Write({{16, 0}}, HostBytes(200, 10, false));  // the info block
+  chain.Write({{15, 0}}, HostBytes(100, 11, false));  // a VLIR file's index block
+  // Entry bytes 21-24: info block, structure (0 one chain, 1 VLIR), GEOS type.
+  for (int k = 0; k < 2; ++k) {
+    disk.Entry(1, k, 0x83, k == 0 ? "GEOS SEQ" : "GEOS VLIR", 3);
+    const std::size_t e = kEntry + 32 * static_cast<std::size_t>(k);
+    disk.At(e + 21) = 16;
+    disk.At(e + 22) = 0;
+    disk.At(e + 23) = static_cast<std::uint8_t>(k);
+    disk.At(e + 24) = 6;
+  }
+  ChainWriter(disk).Point(1, {15, 0});
+  DiskFileReader reader;
+  ASSERT_EQ(reader.OpenBytes("geos.d64", disk.Bytes()), LoadOutcome::Loaded);
+  const FileRead sequential = reader.Read(0);
+  EXPECT_EQ(sequential.Stop, FileStop::Whole) << sequential.Reason();
+  EXPECT_TRUE(sequential.Bytes == data);
+  const FileRead vlir = reader.Read(1);
+  EXPECT_EQ(vlir.Stop, FileStop::GeosRecords);
+  EXPECT_FALSE(vlir.IsWhole());
 }
 
 }  // namespace
