@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "disk/entry_search.h"
 #include "disk/file_reader.h"
+#include "export/file_extract.h"
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 
@@ -30,7 +31,8 @@ Result<EntryFile> ReadEntryFile(Application& app, const std::string& diskPath, i
   file.DiskPath = diskPath;
   file.Slot = slot;
   file.Name = Latin1ToUtf8(ShownName(entry, app.View.Charset));
-  file.NameBytes = entry.Record.NameBytes;
+  file.Record = entry.Record;
+  file.HostName = HostFileName(entry, app.View.Charset);
   // The type's letters without the marks of a locked or unclosed file.
   for (const char c : ConvertListingLine(entry.TypeColumn, LineRule::Body, CharacterSet::UpperCase))
     if (c >= 'A' && c <= 'Z') file.Type += c;

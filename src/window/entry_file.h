@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "disk/directory_listing.h"
 #include "io/status.h"
 #include "text/file_view.h"
 
@@ -15,10 +15,11 @@ namespace velmarine {
 // says of it and the bytes read from its chain.
 struct EntryFile {
   std::string DiskPath;
-  int Slot = -1;                             // its place in the directory, 0 for the first
-  std::string Name;                          // as the listing shows it, UTF-8, without padding
-  std::array<std::uint8_t, 16> NameBytes{};  // PETSCII, padded with 0xA0
-  std::string Type;                          // "PRG", "SEQ", "USR", "REL", "DEL"
+  int Slot = -1;         // its place in the directory, 0 for the first
+  std::string Name;      // as the listing shows it, UTF-8, without padding
+  EntryRecord Record;    // the directory's type byte, the 16 name bytes, the block count
+  std::string HostName;  // the name it is saved under, before its extension, as extract names it
+  std::string Type;      // "PRG", "SEQ", "USR", "REL", "DEL"
   ViewedFile Kind = ViewedFile::Other;
   int Blocks = 0;                   // as the directory counts them
   std::vector<std::uint8_t> Bytes;  // as the drive gives them: a program's load address first

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "export/file_extract.h"
 #include "io/safe_file_writer.h"
 #include "render/listing_colours.h"
 #include "window/viewer_texts.h"
@@ -29,16 +30,9 @@ ViewerFacts FactsOf(const EntryFile& file) {
   return facts;
 }
 
-// The host name the requester offers: the C64 name, '/' kept out, with the type's extension.
+// The name the requester offers: the one extract gives the file, with its type's extension.
 std::string DefaultFileName(const EntryFile& file) {
-  std::string name;
-  for (const char c : file.Name) name += c == '/' ? '_' : c;
-  if (name.empty() || name == "." || name == "..") name = "file";
-  std::string extension;
-  for (const char c : file.Type)
-    if (std::isalpha(static_cast<unsigned char>(c)))
-      extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name + "." + (extension.size() == 3 ? extension : "prg");
+  return file.HostName + std::string(HostExtension(file.Record.TypeByte, ExtractForm::Raw));
 }
 
 }  // namespace
@@ -92,7 +86,8 @@ void ViewerController::Copy() {
 void ViewerController::SaveAs() {
   if (!file_) return;
   const FileRequest request{std::string(viewer_texts::kSaveTitle), DefaultFileName(*file_),
-                            viewer_texts::SavePatterns(file_->Type)};
+                            viewer_texts::SavePatterns(HostExtension(file_->Record.TypeByte, ExtractForm::Raw),
+                                                       HostExtension(file_->Record.TypeByte, ExtractForm::Pc64))};
   const std::string path = view_.AskSaveFile(request);
   if (path.empty()) return;
   if (const Status saved = SaveEntryFile(*file_, path); !saved.Ok())
@@ -101,29 +96,20 @@ void ViewerController::SaveAs() {
 
 void ViewerController::Escape() { view_.CloseViewer(); }
 
-std::vector<std::uint8_t> Pc64Container(const EntryFile& file) {
-  std::vector<std::uint8_t> bytes = {'C', '6', '4', 'F', 'i', 'l', 'e', 0};
-  for (const std::uint8_t b : file.NameBytes) bytes.push_back(b == 0xA0 ? 0 : b);
-  bytes.push_back(file.RecordLength);
-  bytes.push_back(0);
-  bytes.insert(bytes.end(), file.Bytes.begin(), file.Bytes.end());
-  return bytes;
-}
-
 bool NamesPc64Container(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.size() - dot != 4 || path.find('/', dot) != std::string::npos) return false;
   const auto c = [&path, dot](std::size_t i) { return static_cast<unsigned char>(path[dot + i]); };
-  return std::strchr("PpSsUuRrDd", c(1)) != nullptr && std::isdigit(c(2)) && std::isdigit(c(3));
+  return std::strchr("PpSsUuRr", c(1)) != nullptr && std::isdigit(c(2)) && std::isdigit(c(3));
 }
 
 Status SaveEntryFile(const EntryFile& file, const std::string& path) {
   SafeFileWriter writer;
   if (Status opened = writer.Open(path); !opened.Ok()) return opened;
-  if (NamesPc64Container(path))
-    writer.Write(std::span<const std::uint8_t>(Pc64Container(file)));
-  else
-    writer.Write(std::span<const std::uint8_t>(file.Bytes));
+  const bool hasContainer =
+      HostExtension(file.Record.TypeByte, ExtractForm::Pc64) != HostExtension(file.Record.TypeByte, ExtractForm::Raw);
+  if (hasContainer && NamesPc64Container(path)) writer.Write(Pc64Header(file.Record, file.RecordLength));
+  writer.Write(std::span<const std::uint8_t>(file.Bytes));
   return writer.Commit();
 }
 

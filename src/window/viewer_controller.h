@@ -58,13 +58,11 @@ class ViewerController {
   GlyphImages glyphs_ = LoadGlyphImages();  // its own: their scale never changes under the main window
 };
 
-// The bytes of a PC64 container of the file: "C64File", the 16-byte C64 name
-// as the directory holds it (0xA0 padding as zeros), a REL file's record
-// length, then the file's bytes.
-std::vector<std::uint8_t> Pc64Container(const EntryFile& file);
-// Whether a file name ends as a PC64 container does: ".P00", ".S01", ...
+// Whether a file name ends as a PC64 container does: ".P00", ".S01", ".R00"...
 bool NamesPc64Container(const std::string& path);
-// Writes the file (or its container) to path through the safe save.
+// Writes the file to path through the safe save: its bytes, after the PC64
+// header extract writes (its C64 name, a REL file's record length) when the
+// name ends as a container does and the type has one.
 Status SaveEntryFile(const EntryFile& file, const std::string& path);
 
 }  // namespace velmarine

@@ -1,6 +1,5 @@
 #include "window/viewer_texts.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace velmarine::viewer_texts {
@@ -12,18 +11,14 @@ std::string SizeText(std::size_t bytes, int blocks) {
          (blocks == 1 ? " block" : " blocks");
 }
 
-std::string SavePatterns(const std::string& type) {
-  const bool letters = !type.empty() && std::all_of(type.begin(), type.end(), [](char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
-  });
-  std::string lower = letters ? type : "prg";
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string upper = lower;
+std::string SavePatterns(std::string_view rawExtension, std::string_view pc64Extension) {
+  const std::string raw(rawExtension.substr(rawExtension.starts_with('.') ? 1 : 0));
+  std::string upper = raw;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string container = std::string(1, upper[0]) + "00";
-  std::string containerLower = container;
-  containerLower[0] = lower[0];
-  return upper + " file (*." + lower + ")|*." + lower + "|PC64 file (*." + containerLower + ")|*." + containerLower;
+  std::string patterns = upper + " file (*." + raw + ")|*." + raw;
+  if (pc64Extension == rawExtension) return patterns;
+  const std::string pc64(pc64Extension.substr(pc64Extension.starts_with('.') ? 1 : 0));
+  return patterns + "|PC64 file (*." + pc64 + ")|*." + pc64;
 }
 
 }  // namespace velmarine::viewer_texts

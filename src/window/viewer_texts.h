@@ -25,7 +25,9 @@ inline constexpr std::string_view kSaveFailedTitle = "File not saved";
 std::string TitleOf(const std::string& name);
 // "1234 bytes, 5 blocks"
 std::string SizeText(std::size_t bytes, int blocks);
-// The requester's patterns: the file's own bytes first ("PRG file (*.prg)"), then the PC64 container.
-std::string SavePatterns(const std::string& type);
+// The requester's patterns from the two extensions (".prg", ".p00"): the
+// file's own bytes first ("PRG file (*.prg)"), then the PC64 container, when
+// the type has one (the extensions differ).
+std::string SavePatterns(std::string_view rawExtension, std::string_view pc64Extension);
 
 }  // namespace velmarine::viewer_texts

@@ -55,8 +55,10 @@ const Bytes kProgram = {0x01, 0x08, 0x0C, 0x08, 0x0A, 0x00, 0x99, '"', 0x93, 'H'
 EntryFile Program(Bytes bytes = kProgram) {
   EntryFile file;
   file.Name = "LOADER";
-  file.NameBytes.fill(0xA0);
-  for (std::size_t i = 0; i < 6; ++i) file.NameBytes[i] = static_cast<std::uint8_t>("LOADER"[i]);
+  file.Record.NameBytes.fill(0xA0);
+  for (std::size_t i = 0; i < 6; ++i) file.Record.NameBytes[i] = static_cast<std::uint8_t>("LOADER"[i]);
+  file.Record.TypeByte = 0x82;
+  file.HostName = "LOADER";
   file.Type = "PRG";
   file.Kind = ViewedFile::Program;
   file.Blocks = 1;
@@ -76,6 +78,7 @@ TEST(ViewerControllerTest, OpensInTheViewAutoChoosesWithTheFileFacts) {
   };
   EntryFile text = Program(Bytes{'H', 'I', 0x0D});
   text.Type = "SEQ";
+  text.Record.TypeByte = 0x81;
   text.Kind = ViewedFile::Text;
   EntryFile code = Program(Bytes{0x00, 0xC0, 0xA9, 0x00});
   for (const Case& c : {Case{Program(), FileView::Basic}, Case{text, FileView::Text}, Case{code, FileView::Hex}}) {
@@ -162,7 +165,7 @@ TEST(ViewerControllerTest, SaveAsWritesTheFileOrItsPc64Container) {
   ASSERT_EQ(container.size(), 26 + kProgram.size());
   EXPECT_EQ(container.substr(0, 8), std::string("C64File\0", 8));
   EXPECT_EQ(container.substr(8, 16), std::string("LOADER\0\0\0\0\0\0\0\0\0\0", 16));
-  EXPECT_EQ(container[24], '\0');  // no record length
+  EXPECT_EQ(container.substr(24, 2), std::string("\0\0", 2));  // the name's end, no record length
   EXPECT_EQ(container.substr(26), std::string(kProgram.begin(), kProgram.end()));
   EXPECT_TRUE(view.messages.empty());
 
@@ -176,20 +179,38 @@ TEST(ViewerControllerTest, SaveAsWritesTheFileOrItsPc64Container) {
   EXPECT_NE(view.messages[0].Text.find("x.prg"), std::string::npos) << view.messages[0].Text;
 }
 
-TEST(ViewerControllerTest, ARelFileContainerKeepsItsRecordLength) {
+TEST(ViewerControllerTest, ARelFileContainerKeepsItsRecordLengthAndADelFileHasNone) {
+  test::TempDir dir("viewer-save-rel");
   EntryFile file = Program(Bytes{1, 2, 3});
   file.Type = "REL";
+  file.Record.TypeByte = 0x84;
+  file.Record.NameBytes[3] = 0xA0;  // a shifted blank inside the name stays as it is
   file.Kind = ViewedFile::Other;
   file.RecordLength = 64;
-  const Bytes container = Pc64Container(file);
-  EXPECT_EQ(container[24], 64);
-  EXPECT_EQ(container.size(), 29U);
+  ASSERT_TRUE(SaveEntryFile(file, dir.File("rel.r00")).Ok());
+  const std::string container = Contents(dir.File("rel.r00"));
+  ASSERT_EQ(container.size(), 29U);
+  EXPECT_EQ(container.substr(8, 16), std::string("LOA\xA0"
+                                                 "ER\0\0\0\0\0\0\0\0\0\0",
+                                                 16));
+  EXPECT_EQ(container[24], '\0');
+  EXPECT_EQ(container[25], 64);
+
+  FakeViewerView view;
+  ViewerController viewer(view);
+  file.Type = "DEL";
+  file.Record.TypeByte = 0x80;
+  viewer.Open(file, ViewSettings{});
+  view.saveAnswer = dir.File("del.d00");
+  viewer.SaveAs();
+  EXPECT_EQ(view.requests.back().Patterns, "DEL file (*.del)|*.del") << "PC64 has no container for DEL";
+  EXPECT_EQ(Contents(dir.File("del.d00")), std::string("\1\2\3", 3));
 }
 
 TEST(ViewerControllerTest, Pc64ContainerNames) {
-  for (const char* name : {"a.p00", "A.P00", "x.s01", "y.u99", "z.r00", "dir.d/f.d00"})
+  for (const char* name : {"a.p00", "A.P00", "x.s01", "y.u99", "z.r00", "dir.d/f.p00"})
     EXPECT_TRUE(NamesPc64Container(name)) << name;
-  for (const char* name : {"a.prg", "a.p0", "a.px0", "p00", "a.p00/x", "a.seq"})
+  for (const char* name : {"a.prg", "a.p0", "a.px0", "p00", "a.p00/x", "a.seq", "a.d00"})
     EXPECT_FALSE(NamesPc64Container(name)) << name;
 }
 
