@@ -90,8 +90,16 @@ void ViewerController::SaveAs() {
                                                        HostExtension(file_->Record.TypeByte, ExtractForm::Pc64))};
   const std::string path = view_.AskSaveFile(request);
   if (path.empty()) return;
-  if (const Status saved = SaveEntryFile(*file_, path); !saved.Ok())
+  if (const Status saved = SaveEntryFile(*file_, path); !saved.Ok()) {
     view_.ShowViewerMessage({WindowMessage::Kind::Error, std::string(viewer_texts::kSaveFailedTitle), saved.Error, {}});
+    return;
+  }
+  // A file whose chain broke is saved as far as it was read, and the user told so.
+  if (!file_->ReadError.empty())
+    view_.ShowViewerMessage({WindowMessage::Kind::Warning,
+                             std::string(viewer_texts::kSavedPartTitle),
+                             viewer_texts::SavedPartText(file_->Bytes.size(), file_->ReadError),
+                             {}});
 }
 
 void ViewerController::Escape() { view_.CloseViewer(); }

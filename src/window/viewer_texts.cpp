@@ -6,6 +6,11 @@ namespace velmarine::viewer_texts {
 
 std::string TitleOf(const std::string& name) { return "\"" + name + "\" - File Viewer"; }
 
+std::string SavedPartText(std::size_t bytes, const std::string& readError) {
+  return "Only the " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " read were saved: " + readError +
+         ".";
+}
+
 std::string SizeText(std::size_t bytes, int blocks) {
   return std::to_string(bytes) + (bytes == 1 ? " byte, " : " bytes, ") + std::to_string(blocks) +
          (blocks == 1 ? " block" : " blocks");

@@ -20,9 +20,12 @@ inline constexpr std::string_view kReadErrorLabel = "Read error:";
 inline constexpr std::string_view kNoLoadAddress = "none";
 inline constexpr std::string_view kSaveTitle = "Save File As";
 inline constexpr std::string_view kSaveFailedTitle = "File not saved";
+inline constexpr std::string_view kSavedPartTitle = "File saved in part";
 
 // "\"NAME\" - File Viewer"
 std::string TitleOf(const std::string& name);
+// "Only the 300 bytes read were saved: 17/3: a link leads back to a block already read."
+std::string SavedPartText(std::size_t bytes, const std::string& readError);
 // "1234 bytes, 5 blocks"
 std::string SizeText(std::size_t bytes, int blocks);
 // The requester's patterns from the two extensions (".prg", ".p00"): the

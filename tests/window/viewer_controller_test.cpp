@@ -207,6 +207,22 @@ TEST(ViewerControllerTest, ARelFileContainerKeepsItsRecordLengthAndADelFileHasNo
   EXPECT_EQ(Contents(dir.File("del.d00")), std::string("\1\2\3", 3));
 }
 
+TEST(ViewerControllerTest, AFileReadInPartIsSavedAsFarAsItWasReadAndSaysSo) {
+  test::TempDir dir("viewer-save-part");
+  FakeViewerView view;
+  ViewerController viewer(view);
+  EntryFile file = Program();
+  file.ReadError = "17/3: a link leads back to a block already read";
+  viewer.Open(file, ViewSettings{});
+  view.saveAnswer = dir.File("part.prg");
+  viewer.SaveAs();
+  EXPECT_EQ(Contents(dir.File("part.prg")), std::string(kProgram.begin(), kProgram.end()));
+  ASSERT_EQ(view.messages.size(), 1U);
+  EXPECT_EQ(view.messages[0].Type, WindowMessage::Kind::Warning);
+  EXPECT_EQ(view.messages[0].Text,
+            "Only the 15 bytes read were saved: 17/3: a link leads back to a block already read.");
+}
+
 TEST(ViewerControllerTest, Pc64ContainerNames) {
   for (const char* name : {"a.p00", "A.P00", "x.s01", "y.u99", "z.r00", "dir.d/f.p00"})
     EXPECT_TRUE(NamesPc64Container(name)) << name;
