@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "archive/archive_disk_source.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/json_lines.h"
 #include "cli/messages.h"
-#include "cli/command_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/disk_health.h"
 #include "disk/entry_search.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "archive/archive_disk_source.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
 #include "cli/messages.h"
-#include "cli/command_inputs.h"
 #include "disk/entry_search.h"
 #include "disk/file_reader.h"
 #include "export/file_extract.h"
