@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "disk/image_format.h"
 #include "io/interrupt.h"
+#include "text/program_texts.h"
 #include "text/terminal_text.h"
 
 namespace {
