@@ -132,6 +132,8 @@ struct QuietWindow : WindowView {
   void ScrollListingToTop() override {}
   void MarkListingRow(int, int) override {}
   void SetListingRowHeight(int) override {}
+  void OpenViewer(const EntryFile&, const ViewSettings&) override {}
+  void ViewerLookChanged(const ViewSettings&) override {}
   void ShowMessage(const WindowMessage&) override {}
   bool Ask(const WindowQuestion&) override { return false; }
   std::string AskOpenFile(const FileRequest&) override { return {}; }

@@ -3,11 +3,11 @@ _velmarine_cli() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="list export find catalog"
+  local commands="list export find cat extract check catalog"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      list | export | find | catalog)
+      list | export | find | cat | extract | check | catalog)
         command=${words[i]}
         break
         ;;
@@ -46,7 +46,9 @@ _velmarine_cli() {
     --by) COMPREPLY=($(compgen -W "content directory" -- "$cur")); return ;;
     --db) _filedir; return ;;
     --type) COMPREPLY=($(compgen -W "prg seq usr rel del" -- "$cur")); return ;;
-    --png) _filedir -d; return ;;
+    --png | --to) _filedir -d; return ;;
+    --view) COMPREPLY=($(compgen -W "auto basic text hex" -- "$cur")); return ;;
+    --slot | --name) return ;;
     --txt | --csv | --pdf) _filedir; return ;;
   esac
 
@@ -56,6 +58,9 @@ _velmarine_cli() {
       list) options="--charset --json --style --archives --help" ;;
       export) options="--txt --csv --separator --encoding --pdf --png --charset --colours --scale --archives --help" ;;
       find) options="--type --charset --json --archives --help" ;;
+      cat) options="--slot --type --view --charset --help" ;;
+      extract) options="--to --name --type --p00 --charset --archives --help" ;;
+      check) options="--json --charset --archives --help" ;;
       catalog)
         case $subcommand in
           update) options="--db --archives --help" ;;

@@ -52,6 +52,9 @@ int RunCommandLine(int argc, char** argv, CatalogUpdateProbe* probe) {
   velmarine::cli::AddExportCommand(app, exitStatus);
   velmarine::cli::AddFindCommand(app, exitStatus);
   velmarine::cli::AddCatalogCommand(app, exitStatus, probe);
+  velmarine::cli::AddCatCommand(app, exitStatus);
+  velmarine::cli::AddExtractCommand(app, exitStatus);
+  velmarine::cli::AddCheckCommand(app, exitStatus);
   try {
     try {
       app.parse(argc, argv);

@@ -17,5 +17,8 @@ void AddExportCommand(CLI::App& app, int& exitStatus);
 void AddFindCommand(CLI::App& app, int& exitStatus);
 // A test build passes a probe that looks in on catalogue updates; the shipped tool none.
 void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe);
+void AddCatCommand(CLI::App& app, int& exitStatus);
+void AddExtractCommand(CLI::App& app, int& exitStatus);
+void AddCheckCommand(CLI::App& app, int& exitStatus);
 
 }  // namespace velmarine::cli

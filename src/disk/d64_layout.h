@@ -28,10 +28,22 @@ inline constexpr std::size_t kEntrySize = 32;
 
 // Offsets within a 32-byte entry (the first entry of a sector shares its
 // first two bytes with the sector's link).
-inline constexpr std::size_t kEntryType = 2;     // file type: bits 0-2 the type, bit 6 locked, bit 7 closed
-inline constexpr std::size_t kEntryName = 5;     // kNameLength bytes, padded with 0xA0
-inline constexpr std::size_t kNameLength = 16;   // a file's name, and the disk's
-inline constexpr std::size_t kEntryBlocks = 30;  // block count, low byte first
+inline constexpr std::size_t kEntryType = 2;        // file type: bits 0-2 the type, bit 6 locked, bit 7 closed
+inline constexpr std::size_t kEntryName = 5;        // kNameLength bytes, padded with 0xA0
+inline constexpr std::size_t kNameLength = 16;      // a file's name, and the disk's
+inline constexpr std::size_t kEntryBlocks = 30;     // block count, low byte first
+inline constexpr std::size_t kEntryFirstTrack = 3;  // the first block of the file's chain
+inline constexpr std::size_t kEntryFirstSector = 4;
+inline constexpr std::size_t kEntrySideTrack = 21;  // a REL file's first side sector
+inline constexpr std::size_t kEntrySideSector = 22;
+inline constexpr std::size_t kEntryRecordLength = 23;  // a REL file's record length (GEOS: the file's structure)
+inline constexpr std::size_t kEntryGeosType = 24;      // a GEOS file's type, 0 for none
+
+// A block of a file: a link (track, sector) to the next block, then 254 data
+// bytes. The last block links to track 0; its sector byte is the offset of
+// its last data byte.
+inline constexpr std::size_t kBlockData = 2;
+inline constexpr std::size_t kBlockDataSize = 254;
 
 // Everything a load reads lies in [kTrack18, kReadEnd): track 18.
 inline constexpr std::int64_t kReadEnd = kTrack19;

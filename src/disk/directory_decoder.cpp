@@ -100,8 +100,16 @@ EntryResult DecodeEntry(std::span<const std::uint8_t, 32> bytes, int index, bool
     return EntryResult::Skipped;
 
   const auto blocks = static_cast<std::uint16_t>(bytes[d64::kEntryBlocks] | bytes[d64::kEntryBlocks + 1] << 8);
-  FillEntry(nameBytes, bytes[d64::kEntryType], listsPartitions, blocks,
-            listing.Entries[static_cast<std::size_t>(index)]);
+  DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
+  FillEntry(nameBytes, bytes[d64::kEntryType], listsPartitions, blocks, entry);
+  EntryRecord& record = entry.Record;
+  record.FirstTrack = bytes[d64::kEntryFirstTrack];
+  record.FirstSector = bytes[d64::kEntryFirstSector];
+  record.SideTrack = bytes[d64::kEntrySideTrack];
+  record.SideSector = bytes[d64::kEntrySideSector];
+  record.RecordLength = bytes[d64::kEntryRecordLength];
+  record.GeosType = bytes[d64::kEntryGeosType];
+  record.TapeSlot = 0;
   return EntryResult::Decoded;
 }
 

@@ -16,6 +16,15 @@ struct EntryRecord {
   std::uint8_t TypeByte = 0;                 // bits 0-2 the type (0x82 PRG), bit 6 locked, bit 7 closed
   std::array<std::uint8_t, 16> NameBytes{};  // PETSCII, padded with 0xA0
   std::uint16_t Blocks = 0;                  // both bytes of the count, as the column shows it
+  // Where the file's data lie: the first block of its chain (a tape's: none,
+  // its slot instead), and a REL file's side-sector chain and record length.
+  std::uint8_t FirstTrack = 0;
+  std::uint8_t FirstSector = 0;
+  std::uint8_t SideTrack = 0;
+  std::uint8_t SideSector = 0;
+  std::uint8_t RecordLength = 0;  // a GEOS file's structure: 0 one chain, 1 VLIR records
+  std::uint8_t GeosType = 0;      // a GEOS file's type (0: no GEOS file); its info block is at SideTrack/SideSector
+  std::uint16_t TapeSlot = 0;     // the slot of a tape's directory that holds the file
 };
 
 // The header block's facts.

@@ -82,6 +82,8 @@ class GcrImageSectors final : public DiskSectors {
 
 }  // namespace
 
+std::unique_ptr<DiskSectors> G64Sectors(const ImageRegion& region) { return std::make_unique<GcrImageSectors>(region); }
+
 LoadOutcome ReadG64Listed(const ImageFileReads& file, ImageRegion& region) {
   if (const LoadOutcome r = file.ReadRange(region, 0, g64::kTrackTableEnd); r != LoadOutcome::Loaded) return r;
   const std::span<const std::uint8_t> header = region.Range(0, g64::kHeaderReadEnd);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "disk/directory_listing.h"
+#include "disk/disk_sectors.h"
 #include "disk/image_region.h"
 #include "disk/load_outcome.h"
 
@@ -39,6 +42,9 @@ bool D71NeedsSecondSideBam(const ImageRegion& region);
 // A G64 track's GCR bytes in the region (track 1 to 42); empty when the
 // image holds none (no table entry, or a track that runs past the image's end).
 std::span<const std::uint8_t> G64TrackBytes(const ImageRegion& region, int track);
+// The sectors of a G64, each track decoded from its GCR stream when first
+// read, as the directory's are. The region must outlive them.
+std::unique_ptr<DiskSectors> G64Sectors(const ImageRegion& region);
 // Where a G64 track's length and GCR bytes lie, from the header's table;
 // empty when the table names none or the region does not hold that entry.
 ByteRange G64TrackRange(const ImageRegion& region, int track);

@@ -14,7 +14,7 @@ std::int64_t WholeImageSize(ImageFormat format) { return RowOf(format).KeptWhole
 
 ImageRegion::ImageRegion() { Reset(ImageFormat::D64, RegionWindows::Listing); }
 
-void ImageRegion::Reset(ImageFormat format, RegionWindows windows) {
+void ImageRegion::Reset(ImageFormat format, RegionWindows windows, std::int64_t size) {
   // Only the bytes a window took need clearing; a D64 load clears its track alone.
   if (used_ > 0) std::memset(bytes_.data(), 0, used_);
   format_ = format;
@@ -22,6 +22,12 @@ void ImageRegion::Reset(ImageFormat format, RegionWindows windows) {
   windowList_.clear();
   used_ = 0;
   imageSize_ = 0;
+  if (windows == RegionWindows::EveryByte) {
+    const std::int64_t longest = LongestImageSize(format);
+    AddWindow(0, size > 0 ? std::min(size, longest) : longest);
+    return;
+  }
+  // A tape's whole image kept is its listing's window (the table's KeptWhole).
   if (windows == RegionWindows::WholeImage) {
     AddWindow(0, WholeImageSize(format));
     return;
@@ -31,8 +37,9 @@ void ImageRegion::Reset(ImageFormat format, RegionWindows windows) {
 }
 
 bool ImageRegion::AddWindow(std::int64_t offset, std::int64_t size) {
-  if (windowList_.size() == kMostWindows || offset < 0 || size <= 0 || used_ == kMostBytes) return false;
-  size = std::min(size, static_cast<std::int64_t>(kMostBytes - used_));
+  const std::size_t most = windows_ == RegionWindows::EveryByte ? kMostEveryBytes : kMostBytes;
+  if (windowList_.size() == kMostWindows || offset < 0 || size <= 0 || used_ >= most) return false;
+  size = std::min(size, static_cast<std::int64_t>(most - used_));
   windowList_.push_back({offset, size, used_});
   used_ += static_cast<std::size_t>(size);
   if (bytes_.size() < used_) bytes_.resize(used_);

@@ -27,6 +27,9 @@ enum class RegionWindows : std::uint8_t {
   // inside an archive) cannot be read again, so it keeps everything a
   // directory can lead to.
   WholeImage,
+  // The whole image, a tape's files too, up to the longest its format has:
+  // what a reader of the disk's files needs.
+  EveryByte,
 };
 
 // The bytes of an image a load reads, and the size of the image they came
@@ -39,15 +42,18 @@ enum class RegionWindows : std::uint8_t {
 // image's size.
 class ImageRegion {
  public:
-  // The most bytes a region keeps (the longest G64 whole, with room to spare).
+  // The most bytes a region keeps (the longest G64 whole, with room to spare);
+  // one that keeps every byte keeps up to the longest tape.
   static constexpr std::size_t kMostBytes = std::size_t{6} << 20;
+  static constexpr std::size_t kMostEveryBytes = std::size_t{16} << 20;
   static constexpr std::size_t kMostWindows = 256;
 
   ImageRegion();  // ready for a D64 file's track 18
 
   // Forgets every byte and the image size, and sets the windows an image of
-  // this format reads.
-  void Reset(ImageFormat format, RegionWindows windows = RegionWindows::WholeImage);
+  // this format reads. A region that keeps every byte of an image whose size
+  // is known (`size`, else -1) keeps no more than that.
+  void Reset(ImageFormat format, RegionWindows windows = RegionWindows::WholeImage, std::int64_t size = -1);
   ImageFormat Format() const { return format_; }
   RegionWindows Windows() const { return windows_; }
 

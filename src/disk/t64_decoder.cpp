@@ -98,6 +98,9 @@ ByteRange DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
     DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(index)];
     const auto name = directory.subspan(slot.At + t64::kSlotName).first<16>();
     FillTapeEntry(name, type, DiskBlocks(bytes), entry);
+    entry.Record.FirstTrack = entry.Record.FirstSector = entry.Record.SideTrack = entry.Record.SideSector = 0;
+    entry.Record.RecordLength = entry.Record.GeosType = 0;
+    entry.Record.TapeSlot = static_cast<std::uint16_t>(slot.At / t64::kSlotSize);
     ++index;
   }
   listing.LastEntry = index - 1;

@@ -1,5 +1,7 @@
 #include "ui/listing_image_view.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -14,6 +16,7 @@ constexpr int kBlankWidgetSize = 5;  // the view's size with the blank picture
 ListingImageView::ListingImageView(QWidget* parent) : QWidget(parent), blank_(1, 1, QImage::Format_RGB888) {
   blank_.fill(Qt::black);  // a new picture is black
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setFocusPolicy(Qt::ClickFocus);  // a click on a row lets the arrow keys move over the rows
   ShowBlank();
 }
 
@@ -52,6 +55,44 @@ void ListingImageView::paintEvent(QPaintEvent* /*event*/) {
 void ListingImageView::Mark(int top, int height) {
   mark_ = height > 0 ? QRect(0, top, std::max(width(), 1), height) : QRect();
   update();
+}
+
+}  // namespace velmarine
+
+namespace velmarine {
+
+void ListingImageView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && click_) {
+    const QPoint at = event->position().toPoint();
+    click_(at.x(), at.y(), false);
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void ListingImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && click_) {
+    const QPoint at = event->position().toPoint();
+    click_(at.x(), at.y(), true);
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void ListingImageView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (key_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        key_(event->key());
+        return;
+      }
+      break;
+    default: break;
+  }
+  QWidget::keyPressEvent(event);  // the scroll area scrolls with the other keys
 }
 
 }  // namespace velmarine

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 namespace velmarine {
 
@@ -28,13 +29,23 @@ class ListingImageView : public QWidget {
   // What the view shows (for tests): a view of the bitmap's pixels or the blank picture.
   const QImage& Image() const { return image_; }
 
+  // Where clicks on the picture (x, y in its pixels; a double click) and the
+  // keys that move over its rows (Qt::Key_Up, Down, Home, End, Return, Enter) go.
+  void SetClickHandler(std::function<void(int x, int y, bool doubleClick)> handler) { click_ = std::move(handler); }
+  void SetKeyHandler(std::function<void(int key)> handler) { key_ = std::move(handler); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QImage blank_;
   QImage image_;
   QRect mark_;
+  std::function<void(int, int, bool)> click_;
+  std::function<void(int)> key_;
 };
 
 }  // namespace velmarine

@@ -33,6 +33,7 @@
 #include "ui/qt_text.h"
 #include "ui/queue_list_model.h"
 #include "ui/row_events.h"
+#include "ui/viewer_window.h"
 #include "window/window_texts.h"
 
 // The embedded icon, kept in a static library: its resources are registered by hand.
@@ -214,6 +215,29 @@ void MainWindow::Connect() {
   connect(escape, &QShortcut::activated, this, [this] {
     if (!ended_) controller_->HandleEscape();
   });
+  // The listing's rows: a click selects an entry, a double click or Enter opens it in the viewer.
+  ImageView()->SetClickHandler([this](int x, int y, bool doubleClick) {
+    if (ended_ || pump_.Working()) return;
+    {
+      EventPumpWork work(pump_);
+      controller_->HandleListingClick(x, y, doubleClick);
+    }
+    ShowPending();
+  });
+  ImageView()->SetKeyHandler([this](int key) {
+    if (ended_ || pump_.Working()) return;
+    using Key = WindowController::ListingKey;
+    Key listingKey = Key::Enter;
+    if (key == Qt::Key_Up) listingKey = Key::Up;
+    if (key == Qt::Key_Down) listingKey = Key::Down;
+    if (key == Qt::Key_Home) listingKey = Key::Home;
+    if (key == Qt::Key_End) listingKey = Key::End;
+    {
+      EventPumpWork work(pump_);
+      controller_->HandleListingKey(listingKey);
+    }
+    ShowPending();
+  });
   auto* find = new QShortcut(QKeySequence::Find, this);
   find->setContext(Qt::WindowShortcut);
   connect(find, &QShortcut::activated, this, [this] {
@@ -387,6 +411,15 @@ void MainWindow::MarkListingRow(int top, int height) {
   if (height <= 0) return;
   auto* area = static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea));
   area->ensureVisible(0, top + height / 2, 0, area->viewport()->height() / 3);
+}
+
+void MainWindow::OpenViewer(const EntryFile& file, const ViewSettings& look) {
+  if (viewer_ == nullptr) viewer_ = new ViewerWindow(this);
+  viewer_->Controller().Open(file, look);
+}
+
+void MainWindow::ViewerLookChanged(const ViewSettings& look) {
+  if (viewer_ != nullptr) viewer_->Controller().LookChanged(look);
 }
 
 void MainWindow::SetListingRowHeight(int pixels) {

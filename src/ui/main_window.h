@@ -25,6 +25,7 @@ class FindDialog;
 class ListingImageView;
 class ProgressDialog;
 class QueueListModel;
+class ViewerWindow;
 
 // The main window: the widgets of the window table, drawn as the controller
 // says. Every user event goes to the controller; nothing here decides.
@@ -61,6 +62,8 @@ class MainWindow : public QWidget, public WindowView {
   void ScrollListingToTop() override;
   void MarkListingRow(int top, int height) override;
   void SetListingRowHeight(int pixels) override;
+  void OpenViewer(const EntryFile& file, const ViewSettings& look) override;
+  void ViewerLookChanged(const ViewSettings& look) override;
   void ShowMessage(const WindowMessage& message) override;
   bool Ask(const WindowQuestion& question) override;
   std::size_t Choose(const WindowChoice& choice) override;
@@ -87,6 +90,8 @@ class MainWindow : public QWidget, public WindowView {
   // Ctrl+F: the Find dialog over the catalogue (or the queue), made on first use.
   FindDialog* OpenFindDialog();
   FindDialog* Find() const { return find_; }
+  // The file viewer, made when an entry is first opened.
+  ViewerWindow* Viewer() const { return viewer_; }
 
   // The progress dialog of the work that runs now, if any.
   ProgressDialog* Progress() const { return progress_; }
@@ -125,6 +130,7 @@ class MainWindow : public QWidget, public WindowView {
   std::optional<QSize> pendingViewSize_;
 
   FindDialog* find_ = nullptr;
+  ViewerWindow* viewer_ = nullptr;
   ProgressDialog* progress_ = nullptr;
   std::size_t progressDone_ = 0;
   std::string progressItem_;

@@ -101,7 +101,8 @@ std::vector<BrowserRow> ListArchiveRows(const std::string& archive) {
   std::vector<BrowserRow> disks;
   if (contents)
     for (const ArchiveMember& member : *contents)
-      if (member.RegularFile && EndsWithFormatExtension(FileNamePart(member.Path))) disks.push_back({member.Path, false});
+      if (member.RegularFile && EndsWithFormatExtension(FileNamePart(member.Path)))
+        disks.push_back({member.Path, false});
   std::sort(disks.begin(), disks.end(),
             [](const BrowserRow& a, const BrowserRow& b) { return ListedBefore(a.Name, b.Name); });
   std::move(disks.begin(), disks.end(), std::back_inserter(rows));

@@ -403,6 +403,7 @@ void WindowController::OnViewToggle(WidgetId toggle) {
   app_.RenderListing();
   view_.SetListingRowHeight(app_.View.CellSize());
   MarkEntryRow();  // at the new scale
+  view_.ViewerLookChanged(app_.View);
   // A click releases a pressed toggle by itself; both partners are set again.
   PressTogglesOfView();
 }

@@ -77,6 +77,17 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // The browser could not open a folder the user asked for.
   void HandleFolderNotOpened(const std::string& folder);
 
+  // The listing's entries are selectable: a click on an entry's row (x, y
+  // in the picture's pixels) selects it, a double click opens it in the
+  // viewer; a click elsewhere leaves the selection as it is.
+  void HandleListingClick(int x, int y, bool doubleClick);
+  // Up and Down select the entry above and below, Home and End the first
+  // and the last; Enter opens the one selected in the viewer.
+  enum class ListingKey { Up, Down, Home, End, Enter };
+  void HandleListingKey(ListingKey key);
+  // The slot of the entry selected (or chosen in Find), -1 when none.
+  int SelectedEntry() const { return markedSlot_; }
+
   const Application& App() const { return app_; }
   Application& App() { return app_; }
   const ProcessQueue& Queue() const { return app_.Queue; }
@@ -115,6 +126,11 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void ShowNoDisk();
   // Marks the row of the entry in markedSlot_ (none when negative) at the view's scale.
   void MarkEntryRow();
+  // The slots of the shown listing's entries, in order: the rows that can be selected.
+  std::vector<int> SelectableEntries() const;
+  void SelectEntry(int slot);
+  // Reads the selected entry's file and shows it in the viewer.
+  void OpenSelectedEntry();
 
   void OnFileBrowser(WidgetEventType type);
   void OnQueueList();

@@ -130,6 +130,8 @@ std::string FolderNotOpenedText(const std::string& folder, const std::string& re
   return "The folder " + folder + " cannot be opened: " + reason + ".";
 }
 
+std::string EntryNotReadText(const std::string& reason) { return "The file cannot be read: " + reason + "."; }
+
 std::string NotScannedText(std::size_t count) {
   return Count(count, "folder or file", "folders or files") +
          " could not be read; the disks in them were not added. The details list them.";

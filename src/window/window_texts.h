@@ -134,6 +134,8 @@ std::string NoDiskToAddText(const std::string& folder);
 std::string NotShownTitle(const std::string& path, const std::string& reason);
 // "The folder <path> cannot be opened: <reason>."
 std::string FolderNotOpenedText(const std::string& folder, const std::string& reason);
+// An entry whose file could not be read at all, for the viewer.
+std::string EntryNotReadText(const std::string& reason);
 // "2 folders or files could not be read; no disk of them was added." (the details list them)
 std::string NotScannedText(std::size_t count);
 // "No web browser could be started to open <address>."

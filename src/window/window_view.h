@@ -10,6 +10,8 @@
 namespace velmarine {
 
 class Picture;
+struct EntryFile;
+struct ViewSettings;
 
 // A message box: a title, the text, and optional details the user can unfold
 // (for instance the disks an export skipped, with the reasons).
@@ -93,6 +95,11 @@ class WindowView {
   virtual void MarkListingRow(int top, int height) = 0;
   // The height of one text row of the listing in pixels: a wheel step scrolls three.
   virtual void SetListingRowHeight(int pixels) = 0;
+
+  // The file viewer beside the window: shows an entry's file in the view
+  // options given, and follows them when they change while it shows.
+  virtual void OpenViewer(const EntryFile& file, const ViewSettings& look) = 0;
+  virtual void ViewerLookChanged(const ViewSettings& look) = 0;
 
   // Modal requesters; an empty result means the user cancelled.
   virtual void ShowMessage(const WindowMessage& message) = 0;

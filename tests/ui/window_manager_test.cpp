@@ -23,9 +23,12 @@
 #include "modal_script.h"
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
+#include "support/file_blocks.h"
 #include "ui/file_browser.h"
+#include "ui/listing_image_view.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
+#include "ui/viewer_window.h"
 
 namespace velmarine {
 namespace {
@@ -287,6 +290,64 @@ TEST(WindowWithAZip, OpensItInTheBrowserAndQueuesItsDisks) {
   EXPECT_EQ(window.Controller().Queue().Path(1), zip + "/a.d64");
   QTest::qWait(200);
   SaveShot(window.frameGeometry(), "zip-queued");
+}
+
+// A listing row double-clicked with the X server's pointer opens the file
+// in the viewer beside the main window; a real click on "Hex" switches the
+// view, and Escape pressed there closes the viewer and nothing else.
+TEST(WindowViewer, ARealDoubleClickOnARowOpensTheViewerAndEscapeClosesItOnly) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  test::TempDir dir("window-viewer");
+  test::D64Builder builder;
+  builder.DiskName("VIEWER").Files(3);
+  test::PutOneBlockFile(builder, 1, 1, test::HelloBasicProgram());
+  const std::string disk = builder.WriteTo(dir.File("viewer.d64"));
+  MainWindow window;
+  bool ended = false;
+  window.SetEndAction([&] { ended = true; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().top() < window.geometry().top(); }, kWaitMs))
+      << "no window manager frames the window";
+  ASSERT_TRUE(window.Controller().OpenPath(disk));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().App().CurrentDiskPath == disk; }, kWaitMs));
+  QTest::qWait(100);  // painted
+
+  // The second entry's row: the header is row 0.
+  const QPoint row = window.ImageView()->mapToGlobal(QPoint(60, 4 + 2 * 8 + 4));
+  XdoTool({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2", "--delay", "80",
+           "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Viewer() != nullptr && window.Viewer()->isVisible(); }, kWaitMs))
+      << "the viewer did not open";
+  ViewerWindow* viewer = window.Viewer();
+  EXPECT_EQ(window.Controller().SelectedEntry(), 1);
+  EXPECT_EQ(viewer->windowTitle(), "\"FILE2\" - File Viewer");
+  EXPECT_TRUE(viewer->ViewButton(FileView::Basic)->isChecked());
+  // Beside the main window, not over its listing.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->frameGeometry().top() < viewer->geometry().top(); }, kWaitMs));
+  const QRect listing(window.Widget(W::ViewScrollArea)->mapToGlobal(QPoint(0, 0)),
+                      window.Widget(W::ViewScrollArea)->size());
+  EXPECT_FALSE(viewer->frameGeometry().intersects(listing));
+
+  // Once the window manager has placed and focused it, "Hex" is clicked where
+  // the X server has the viewer's window, whatever Qt knows of its place yet.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isActiveWindow(); }, kWaitMs)) << "the viewer has no focus";
+  QPushButton* hex = viewer->ViewButton(FileView::Hex);
+  const QPoint inViewer = hex->mapTo(viewer, hex->rect().center());
+  XdoTool({"mousemove", "--window", QString::number(viewer->winId()), QString::number(inViewer.x()),
+           QString::number(inViewer.y()), "click", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hex->isChecked(); }, kWaitMs)) << "the click on Hex did not reach it";
+  EXPECT_FALSE(viewer->ViewButton(FileView::Basic)->isChecked());
+  QTest::qWait(200);  // painted
+  SaveShot(window.frameGeometry().united(viewer->frameGeometry()), "viewer-beside-window");
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isActiveWindow(); }, kWaitMs)) << "the viewer has no focus";
+  XdoTool({"key", "Escape"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isHidden(); }, kWaitMs)) << "Escape did not close the viewer";
+  QTest::qWait(200);  // anything else Escape might do would have happened by now
+  EXPECT_FALSE(ended) << "Escape in the viewer ended the program";
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
 #include "ui/progress_dialog.h"
+#include "ui/viewer_window.h"
 #include "wait_for_cancel.h"
 
 namespace velmarine {
@@ -452,6 +453,47 @@ TEST(WindowScreen, TheFindDialogOverACatalogueOfTheCorpus) {
     qunsetenv("XDG_DATA_HOME");
   else
     qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// The viewer on three files of the sample disks, each chosen with Home and
+// Down and opened with Enter, in the view auto chooses: a BASIC loader whose
+// last link points at its own end, a BASIC game, and a SEQ file of PETSCII
+// graphics (the game's level). Their screenshots are kept to be looked at
+// (viewer-<disk>-<slot>.png beside the main window's).
+TEST(WindowScreen, TheViewerOnFilesOfTheCorpus) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (test::CorpusDir().empty()) GTEST_SKIP() << "no corpus at " << VELMARINE_CORPUS_DIR;
+  struct Shown {
+    std::string Disk;
+    int Downs;
+    FileView First;
+  };
+  for (const Shown& shown : {Shown{"lorenz-disk1", 0, FileView::Basic}, Shown{"basic50-2", 0, FileView::Basic},
+                             Shown{"basic50-2", 15, FileView::Text}}) {
+    SCOPED_TRACE(shown.Disk + " " + std::to_string(shown.Downs));
+    const std::string disk = fs::canonical(test::CorpusDir() + "/d64/" + shown.Disk + ".d64").string();
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.Controller().OpenPath(disk));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().App().CurrentDiskPath == disk; }, 5000));
+    window.ImageView()->setFocus();
+    QTest::keyClick(window.ImageView(), Qt::Key_Home);
+    for (int i = 0; i < shown.Downs; ++i) QTest::keyClick(window.ImageView(), Qt::Key_Down);
+    QTest::keyClick(window.ImageView(), Qt::Key_Return);
+    ViewerWindow* viewer = window.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    EXPECT_TRUE(viewer->ViewButton(shown.First)->isChecked());
+    EXPECT_TRUE(viewer->Fact(4)->isHidden()) << "read whole";
+    QTest::qWait(200);
+    const QRect both = window.frameGeometry().united(viewer->frameGeometry());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+        .save(QString::fromStdString((fs::path(VELMARINE_TEST_OUTPUT_DIR) / "ui" /
+                                      ("viewer-" + shown.Disk + "-" + std::to_string(shown.Downs) + ".png"))
+                                         .string()));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "render/picture.h"
+#include "render/view_settings.h"
+#include "window/entry_file.h"
 #include "window/window_layout.h"
 #include "window/window_view.h"
 
@@ -119,6 +121,14 @@ struct FakeWindowView : WindowView {
     markHeight = height;
   }
   void SetListingRowHeight(int pixels) override { rowHeight = pixels; }
+  // The files the viewer was opened on, and the view options it was last given.
+  std::vector<EntryFile> viewed;
+  std::optional<ViewSettings> viewerLook;
+  void OpenViewer(const EntryFile& file, const ViewSettings& look) override {
+    viewed.push_back(file);
+    viewerLook = look;
+  }
+  void ViewerLookChanged(const ViewSettings& look) override { viewerLook = look; }
   std::string AskOpenFile(const FileRequest& request) override {
     fileRequests.push_back(request);
     return openFileAnswer;
