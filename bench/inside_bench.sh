@@ -35,7 +35,8 @@ best() {
 
 # Peak resident memory of a command line, in MB.
 peak_mb() {
-  /usr/bin/time -f '%M' bash -c "$1 > /dev/null 2>&1" 2>&1 >/dev/null | tail -1 | awk '{printf "%.1f", $1 / 1024}'
+  { /usr/bin/time -f '%M' bash -c "$1 > /dev/null 2>&1" 2>&1 >/dev/null || true; } | tail -1 |
+    awk '{printf "%.1f", $1 / 1024}'
 }
 
 extract="rm -rf '$work/out' && '$cli' extract --to '$work/out' ./*.d64"
