@@ -39,7 +39,7 @@ best() {
 # and removing them costs the file system minutes: each output is made once.
 timed() {
   { /usr/bin/time -f '%e %M' bash -c "$1 > /dev/null 2>&1" 2>&1 >/dev/null || true; } | tail -1 |
-    awk '{printf "%s %.1f", $1, $2 / 1024}'
+    awk '{printf "%s %.1f\n", $1, $2 / 1024}'
 }
 
 cat_time=$(best "cat ./*.d64 > /dev/null")
