@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_version.h"
+
 namespace velmarine {
 
-// The program's title and version, used in the export trailers.
+// The program's title, and its version (kProgramVersion), used in the export trailers.
 inline constexpr std::string_view kProgramTitle = "Velmarine (VLMRN) ";
-inline constexpr std::string_view kProgramVersion = "v1.4 - 19 Jul 2018";
 
 // The window's title: the title followed directly by the version.
 std::string WindowTitle();

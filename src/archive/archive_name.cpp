@@ -21,23 +21,23 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-bool IsArchiveName(std::string_view fileName) {
+ArchiveType ArchiveTypeOf(std::string_view fileName) {
+  struct End {
+    std::string_view Suffix;
+    ArchiveType Kind;
+  };
+  // The longer ends of a type first.
+  static constexpr End kEnds[] = {{".tar.gz", ArchiveType::Tar}, {".zip", ArchiveType::ZipOr7z},
+                                  {".tar", ArchiveType::Tar},    {".tgz", ArchiveType::Tar},
+                                  {".7z", ArchiveType::ZipOr7z}, {".gz", ArchiveType::SingleGzip}};
   const std::string_view name = FileNamePart(fileName);
-  for (const std::string_view suffix : {".zip", ".7z", ".tar", ".tgz", ".gz"})
-    if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return true;
-  return false;
-}
-
-bool IsTarName(std::string_view fileName) {
-  const std::string_view name = FileNamePart(fileName);
-  for (const std::string_view suffix : {".tar", ".tar.gz", ".tgz"})
-    if (name.size() > suffix.size() && EndsWithNoCase(name, suffix)) return true;
-  return false;
-}
-
-bool IsSingleGzipName(std::string_view fileName) {
-  const std::string_view name = FileNamePart(fileName);
-  return name.size() > 3 && EndsWithNoCase(name, ".gz") && !EndsWithNoCase(name, ".tar.gz");
+  bool onlyAnEnd = false;  // the name is one end and no more
+  for (const End& end : kEnds) {
+    if (!EndsWithNoCase(name, end.Suffix)) continue;
+    if (name.size() > end.Suffix.size()) return onlyAnEnd ? ArchiveType::ZipOr7z : end.Kind;
+    onlyAnEnd = true;
+  }
+  return ArchiveType::None;
 }
 
 std::optional<ArchiveDiskPath> SplitArchiveDiskPath(std::string_view path) {
@@ -54,10 +54,12 @@ std::optional<ArchiveDiskPath> SplitArchiveDiskPath(std::string_view path) {
   return std::nullopt;
 }
 
-bool MayNameArchiveMember(std::string_view path) {
+bool MayNameArchiveMember(std::string_view path) { return FirstArchivePartEnd(path) > 0; }
+
+std::size_t FirstArchivePartEnd(std::string_view path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1))
-    if (IsArchiveName(path.substr(0, slash))) return true;
-  return false;
+    if (IsArchiveName(path.substr(0, slash))) return slash;
+  return 0;
 }
 
 std::string ArchiveDiskName(std::string_view archive, std::string_view inner) {

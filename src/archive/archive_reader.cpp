@@ -108,12 +108,13 @@ ArchiveReader::ArchiveReader(const std::string& path) : path_(path) {
     error_ = "damaged archive (out of memory)";
     return;
   }
-  if (IsSingleGzipName(path)) {
+  const ArchiveType kind = ArchiveTypeOf(path);
+  if (kind == ArchiveType::SingleGzip) {
     archive_read_support_filter_gzip(archive_);
     archive_read_support_format_raw(archive_);
     const std::string name(FileNamePart(path));
     singleMemberName_ = name.substr(0, name.size() - 3);
-  } else if (IsTarName(path)) {
+  } else if (kind == ArchiveType::Tar) {
     archive_read_support_filter_all(archive_);
     archive_read_support_format_tar(archive_);
   } else {

@@ -10,21 +10,13 @@
 #include <unordered_map>
 
 #include "disk/directory_decoder.h"
+#include "text/latin1_text.h"
 #include "text/name_pattern.h"
 #include "text/text_encoding.h"
 
 namespace velmarine::catalog {
 
 namespace {
-
-std::string Utf8ToLatin1(std::string_view utf8) {
-  std::string latin1;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const char32_t c = text_encoding::DecodeUtf8(utf8, pos);
-    latin1 += c <= 0xFF ? static_cast<char>(c) : '\x1A';
-  }
-  return latin1;
-}
 
 // The folded text of a pattern before its first wildcard: every name it
 // matches begins with it.

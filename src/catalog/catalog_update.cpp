@@ -78,17 +78,8 @@ bool Updater::Skip(const std::string& path, std::string_view reason) {
 // Whether a disk that cannot be read is no disk any more (gone, cut short,
 // a folder or a pipe now), rather than one that could not be read this time.
 bool NoLongerADisk(LoadOutcome outcome) {
-  switch (outcome) {
-    case LoadOutcome::NotFound:
-    case LoadOutcome::IsDirectory:
-    case LoadOutcome::TooSmall:
-    case LoadOutcome::NotRegular:
-    case LoadOutcome::NotD71:
-    case LoadOutcome::NotD81:
-    case LoadOutcome::NotG64:
-    case LoadOutcome::NotT64: return true;
-    default: return false;
-  }
+  if (FormatNotHeld(outcome)) return true;  // cut short, or of another format now
+  return outcome == LoadOutcome::NotFound || outcome == LoadOutcome::IsDirectory || outcome == LoadOutcome::NotRegular;
 }
 
 // A disk the loader declined, with its reason; one the catalogue holds that

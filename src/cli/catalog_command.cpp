@@ -16,11 +16,11 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
 #include "catalog/catalog_update.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
 #include "cli/json_lines.h"
 #include "cli/messages.h"
-#include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/directory_decoder.h"
 #include "disk/entry_search.h"
@@ -333,7 +333,7 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
       catalog->add_subcommand("update", "Catalogue the disks of the inputs; unchanged disks are not read again");
   AddDatabaseOption(cmd, *update);
   cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", update->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", update->Inputs, InputHelp())->required();
   cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
 
   auto search = std::make_shared<CatalogOptions>();

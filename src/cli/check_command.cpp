@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "archive/archive_disk_source.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/json_lines.h"
 #include "cli/messages.h"
-#include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/disk_health.h"
 #include "disk/entry_search.h"
@@ -97,7 +97,7 @@ void AddCheckCommand(CLI::App& app, int& exitStatus) {
   cmd->add_option("--charset", options->Charset, "Character set the names are shown in: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunCheck(*options); });
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <string_view>
+#include <string>
 
 namespace velmarine::cli {
 
-// What an INPUT of list, find, export and catalog update may name.
-inline constexpr std::string_view kInputHelp =
-    "A disk image (D64, D71, D81, G64 or T64), an archive (the disk images in it), a directory (its disk images, "
-    "sub-folders included) or @FILE (a list of paths, one per line)";
+// What an INPUT of list, find, export and catalog update may name: a disk
+// image (of the format table's formats), an archive, a directory or @FILE.
+std::string InputHelp();
 
 // Each subcommand registers itself on the app; its callback sets the exit status.
 void AddListCommand(CLI::App& app, int& exitStatus);

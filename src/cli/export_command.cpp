@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
-#include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "export/export_wording.h"
 #include "export/pdf_export.h"
@@ -351,7 +351,7 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
   cmd->add_option("--scale", options->Scale, "Scale of the pictures: 1 or 2 (the PDF is always 1)")
       ->check(CLI::IsMember({1, 2}));
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
   // Each output option joins this group; at least one is needed.
   auto* outputs = cmd->add_option_group("outputs", "What to write");
   outputs->add_option(png);

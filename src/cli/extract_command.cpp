@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "archive/archive_disk_source.h"
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
 #include "cli/messages.h"
-#include "cli/queue_inputs.h"
 #include "disk/entry_search.h"
 #include "disk/file_reader.h"
 #include "export/file_extract.h"
@@ -167,7 +167,7 @@ void AddExtractCommand(CLI::App& app, int& exitStatus) {
   cmd->add_option("--charset", options->Charset, "Character set names are matched and written in: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunExtract(*options); });
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
 #include "cli/json_lines.h"
 #include "cli/ordered_listing.h"
-#include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
 #include "export/disk_runs.h"
@@ -81,7 +81,7 @@ void AddFindCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--json", options->Json, "One JSON object per entry (JSON Lines)");
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunFind(*options); });
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/ordered_listing.h"
-#include "cli/queue_inputs.h"
 #include "cli/standard_output.h"
 #include "export/disk_runs.h"
 #include "export/listing_json.h"
@@ -116,7 +116,7 @@ void AddListCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({"text", "c64"}))
       ->excludes(json);
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
-  cmd->add_option("INPUT", options->Inputs, std::string(kInputHelp))->required();
+  cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
   cmd->callback([options, &exitStatus] { exitStatus = RunList(*options); });
 }
 

@@ -8,6 +8,7 @@
 #include "app/program_texts.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "disk/image_format.h"
 #include "io/interrupt.h"
 #include "text/terminal_text.h"
 
@@ -29,10 +30,20 @@ std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
 
 }  // namespace
 
+namespace velmarine::cli {
+
+std::string InputHelp() {
+  return "A disk image (" + FormatNames(" or ") +
+         "), an archive (the disk images in it), a directory (its disk images, sub-folders included) or @FILE (a list "
+         "of paths, one per line)";
+}
+
+}  // namespace velmarine::cli
+
 // velmarine-cli: the listings and exports of Velmarine without the window.
 int main(int argc, char** argv) {
   velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::ExitStatus);
-  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (D64, D71, D81, G64, T64)",
+  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (" + velmarine::FormatNames(", ") + ")",
                "velmarine-cli"};
   app.option_defaults()->always_capture_default();
   app.set_version_flag("--version", std::string(velmarine::kProgramTitle) + std::string(velmarine::kProgramVersion));

@@ -1,13 +1,12 @@
-// The disks with a 1541's track 18 (D64, D71) and the 1581's D81.
-#include <array>
+// The disks with a 1541's track 18: D64 and D71.
 #include <bit>
 
 #include "disk/d64_layout.h"
 #include "disk/d71_layout.h"
-#include "disk/d81_layout.h"
 #include "disk/directory_decoder.h"
 #include "disk/disk_sectors.h"
 #include "disk/image_decoders.h"
+#include "disk/image_file_reads.h"
 
 namespace velmarine {
 
@@ -55,6 +54,19 @@ bool D71NeedsSecondSideBam(const ImageRegion& region) {
   return true;
 }
 
+LoadOutcome ReadD64Listed(const ImageFileReads& file, ImageRegion& region) {
+  if (const LoadOutcome r = file.ReadRange(region, d64::kTrack18, d64::kReadEnd - d64::kTrack18);
+      r != LoadOutcome::Loaded)
+    return r;
+  return file.ReadErrorBytes(region);
+}
+
+LoadOutcome ReadD71Listed(const ImageFileReads& file, ImageRegion& region) {
+  if (const LoadOutcome r = ReadD64Listed(file, region); r != LoadOutcome::Loaded) return r;
+  if (!D71NeedsSecondSideBam(region)) return LoadOutcome::Loaded;
+  return file.ReadRange(region, d71::kSecondSideBam, d64::kSectorSize);
+}
+
 ByteRange DecodeD64Image(const ImageRegion& region, DirectoryListing& listing) {
   const Track18Bytes track18(region.Bytes());
   BlockImageSectors sectors(region);
@@ -80,35 +92,6 @@ ByteRange DecodeD71Image(const ImageRegion& region, DirectoryListing& listing) {
     if (track != d64::kDirectoryTrack) blocksFree += track18.At(d64::kFreeCounts + 4 * (track - 1));
   if ((track18.At(d71::kSidesFlag) & d71::kDoubleSided) != 0)
     blocksFree += SecondSideBlocksFree(track18, region.Range(d71::kSecondSideBam, d64::kSectorSize));
-  SetWholeCountFooter(blocksFree, listing);
-  return missing;
-}
-
-ByteRange DecodeD81Image(const ImageRegion& region, DirectoryListing& listing) {
-  const std::span<const std::uint8_t> track40 = region.Range(d81::kTrack40, d81::kTrack41 - d81::kTrack40);
-  // Track 40 is always held (a file's first window); sectors read as 0 past its end.
-  TrackSectors track(d81::kDirectoryTrack, track40, {}, d81::kSectorsPerTrack);
-  SectorRead unused = SectorRead::Good;
-  std::array<std::uint8_t, d64::kSectorSize> header{};
-  if (const std::uint8_t* h = track.Read(d81::kDirectoryTrack, 0, unused))
-    std::copy_n(h, header.size(), header.begin());
-  listing.HiddenText = DecodeHiddenTextBytes(std::span<const std::uint8_t>(
-      header.data() + d81::kHiddenTextBegin, d81::kHiddenTextEnd - d81::kHiddenTextBegin));
-  DecodeHeaderLine(std::span<const std::uint8_t>(header.data() + d81::kDiskName, 16),
-                   std::span<const std::uint8_t>(header.data() + d81::kDiskId, 5), listing);
-  BlockImageSectors sectors(region);
-  const ByteRange missing = WalkDirectory(sectors, k1581Directory, listing);
-  // Counted as the 1581 counts them: tracks 1 to 80, the directory track left out.
-  int blocksFree = 0;
-  for (int side = 0; side < 2; ++side) {
-    std::array<std::uint8_t, d64::kSectorSize> bam{};
-    if (const std::uint8_t* b = track.Read(d81::kDirectoryTrack, d81::kFirstBamSector + side, unused))
-      std::copy_n(b, bam.size(), bam.begin());
-    for (int i = 0; i < d81::kTracksPerBamSector; ++i) {
-      const int trackNumber = side * d81::kTracksPerBamSector + i + 1;
-      if (trackNumber != d81::kDirectoryTrack) blocksFree += bam[d81::kBamEntries + i * d81::kBamEntrySize];
-    }
-  }
   SetWholeCountFooter(blocksFree, listing);
   return missing;
 }

@@ -6,38 +6,19 @@
 
 #include "disk/directory_listing.h"
 #include "disk/disk_observer.h"
+#include "disk/format_table.h"
 #include "disk/image_format.h"
 #include "disk/image_region.h"
+#include "disk/load_outcome.h"
 
 namespace velmarine {
 
-// Why a load did or did not replace the listing.
-enum class LoadOutcome {
-  Loaded,             // the listing now shows this disk
-  BlankPath,          // the path is empty or blanks only
-  NotFound,           // no such file
-  IsDirectory,        // the path names a directory
-  TooSmall,           // a D64 smaller than 100000 bytes
-  NotRegular,         // a pipe, a device or a socket: no image, whatever its size shows
-  Unreadable,         // passed the test but could not be opened or read in full
-  DamagedArchive,     // inside an archive that cannot be read
-  EncryptedArchive,   // inside an archive, encrypted
-  UnsupportedMethod,  // inside an archive, packed with a method the reader cannot unpack (Deflate64)
-  NotD71,             // named .d71 but not of a D71's size
-  NotD81,             // named .d81 but not of a D81's size
-  NotG64,             // named .g64 but without the GCR-1541 signature
-  NotT64,             // named .t64 but without the C64 tape signature
-};
-
-// A short English reason for a declined load ("not found", ...); empty for Loaded.
-std::string_view DescribeOutcome(LoadOutcome outcome);
-
 class DiskImageSource;
 
-// Turns disk images (D64, D71, D81, G64) and T64 tapes into the
-// DirectoryListing. A file's name says which format it claims (FormatClaimedBy)
-// and its size or signature must hold it; a name that claims none is taken
-// by its size (D71, D81) or signature (G64, T64), else as a D64. Holds a scratch listing so that a
+// Turns the images of the format table into the DirectoryListing. A file's
+// name says which format it claims (FormatClaimedBy) and its size or
+// signature must hold it; a name that claims none is taken by its size or
+// signature (FormatOfSize, FormatOfSignature), else as a D64. Holds a scratch listing so that a
 // disk is decoded completely before it replaces the current one: a declined or
 // failed load leaves the caller's listing untouched.
 class DiskLoader {
@@ -75,11 +56,6 @@ class DiskLoader {
   DiskImageSource* source_ = nullptr;
 };
 
-// Whether an image of `size` bytes can be of the format: Loaded, or the
-// outcome that declines it (a D64 smaller than 100000 bytes, a D71 or D81 of
-// another size, a G64 or T64 shorter than its header).
-LoadOutcome CheckImageSize(ImageFormat format, std::int64_t size);
-
 // Cuts a region that holds a whole image down to the bytes its listing reads
 // (the windows a file is read in and whatever its directory leads to), so
 // that many disks read ahead of their turn cost little memory. A region of
@@ -92,8 +68,8 @@ void KeepListedBytes(ImageRegion& region);
 ImageFormat FormatToRead(std::string_view path);
 
 // The format a load takes the open file `fd` (of `size` bytes, named path)
-// in: the one its name claims, else by its size (D71, D81) or signature
-// (G64, T64), else a D64. Every reader of disk files asks this.
+// in: the one its name claims, else by its size or signature, else a D64.
+// Every reader of disk files asks this.
 ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size);
 
 }  // namespace velmarine

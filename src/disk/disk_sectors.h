@@ -31,7 +31,7 @@ std::string_view DescribeSectorRead(SectorRead read);
 // every other byte (0 and 1 for no error, the write errors 25 and 26, 28) reads.
 SectorRead SectorReadOfErrorByte(std::uint8_t code);
 
-// Where the tracks and sectors of a block image (D64, D71, D81) lie: sector
+// Where the tracks and sectors of a block image (a format whose row says Blocks) lie: sector
 // by sector, track 1 first, then one error byte a sector when the image has
 // them.
 struct BlockGeometry {

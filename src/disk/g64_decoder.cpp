@@ -6,9 +6,11 @@
 
 #include "disk/directory_decoder.h"
 #include "disk/disk_sectors.h"
+#include "disk/format_table.h"
 #include "disk/g64_layout.h"
 #include "disk/gcr_track.h"
 #include "disk/image_decoders.h"
+#include "disk/image_file_reads.h"
 
 namespace velmarine {
 
@@ -81,6 +83,34 @@ class GcrImageSectors final : public DiskSectors {
 }  // namespace
 
 std::unique_ptr<DiskSectors> G64Sectors(const ImageRegion& region) { return std::make_unique<GcrImageSectors>(region); }
+
+LoadOutcome ReadG64Listed(const ImageFileReads& file, ImageRegion& region) {
+  if (const LoadOutcome r = file.ReadRange(region, 0, g64::kTrackTableEnd); r != LoadOutcome::Loaded) return r;
+  const std::span<const std::uint8_t> header = region.Range(0, g64::kHeaderReadEnd);
+  if (CheckFormat(region) != LoadOutcome::Loaded || header[g64::kHalfTrackCount] <= g64::kDirectoryHalfTrack)
+    return LoadOutcome::Loaded;
+  const std::int64_t track = Le(header, g64::kDirectoryTrackOffset, g64::kTrackOffsetSize);
+  if (track == 0 || track >= region.ImageSize()) return LoadOutcome::Loaded;
+  // Track 18 alone: its length, then as many GCR bytes as it says (the
+  // image holds), so a load keeps one track's bytes.
+  std::array<std::uint8_t, g64::kTrackLengthSize> length{};
+  if (const LoadOutcome r = file.ReadAt(length, track, region.ImageSize()); r != LoadOutcome::Loaded) return r;
+  const std::int64_t size =
+      std::min<std::int64_t>(length[0] | length[1] << 8, region.ImageSize() - track - g64::kTrackLengthSize);
+  if (size <= 0 || !region.AddWindow(track, g64::kTrackLengthSize + size)) return LoadOutcome::Loaded;
+  std::copy(length.begin(), length.end(), region.MutableRange(track, g64::kTrackLengthSize).begin());
+  return file.ReadRange(region, track + g64::kTrackLengthSize, size);
+}
+
+ByteRange G64StreamWindow(const ImageRegion& region) {
+  if (region.ImageSize() < g64::kHeaderReadEnd) return {};
+  const std::span<const std::uint8_t> header = region.Range(0, g64::kHeaderReadEnd);
+  if (header.empty() || header[g64::kHalfTrackCount] <= g64::kDirectoryHalfTrack) return {};
+  const std::int64_t track = Le(header, g64::kDirectoryTrackOffset, g64::kTrackOffsetSize);
+  const ByteRange window{track, g64::kTrackLengthSize + g64::kLongestTrack};
+  if (track == 0 || !region.Range(window.Offset, window.Size).empty()) return {};
+  return window;
+}
 
 ByteRange G64TrackRange(const ImageRegion& region, int track) {
   if (track < 1 || track > TracksOf(region)) return {};

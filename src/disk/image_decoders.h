@@ -5,8 +5,11 @@
 #include "disk/directory_listing.h"
 #include "disk/disk_sectors.h"
 #include "disk/image_region.h"
+#include "disk/load_outcome.h"
 
 namespace velmarine {
+
+class ImageFileReads;
 
 // Each decodes the region of one format into a listing the caller has cleared:
 // header line, entries, footer and hidden text. Bytes the region lacks read
@@ -18,6 +21,18 @@ ByteRange DecodeD71Image(const ImageRegion& region, DirectoryListing& listing);
 ByteRange DecodeD81Image(const ImageRegion& region, DirectoryListing& listing);
 ByteRange DecodeT64Image(const ImageRegion& region, DirectoryListing& listing);
 ByteRange DecodeG64Image(const ImageRegion& region, DirectoryListing& listing);
+
+// Each reads a file of its format into its region's listing windows as a
+// load first reads it: a D64 its track 18 and error bytes; a D71 also the
+// second side's bitmaps (53/0) when its free blocks need them; a D81 its
+// track 40 and error bytes; a G64 its header and track table, then the
+// directory track the table names; a T64 its header and the slots it says
+// it has.
+LoadOutcome ReadD64Listed(const ImageFileReads& file, ImageRegion& region);
+LoadOutcome ReadD71Listed(const ImageFileReads& file, ImageRegion& region);
+LoadOutcome ReadD81Listed(const ImageFileReads& file, ImageRegion& region);
+LoadOutcome ReadG64Listed(const ImageFileReads& file, ImageRegion& region);
+LoadOutcome ReadT64Listed(const ImageFileReads& file, ImageRegion& region);
 
 // Whether a D71's free blocks need the second side's bitmaps (53/0): a
 // double-sided disk whose header block holds no second-side count. Other
@@ -33,5 +48,9 @@ std::unique_ptr<DiskSectors> G64Sectors(const ImageRegion& region);
 // Where a G64 track's length and GCR bytes lie, from the header's table;
 // empty when the table names none or the region does not hold that entry.
 ByteRange G64TrackRange(const ImageRegion& region, int track);
+// The window of a G64's directory track that a stream adds once its header
+// is in, as far as a track can be long; empty when the header names none or
+// the first window reaches past it already.
+ByteRange G64StreamWindow(const ImageRegion& region);
 
 }  // namespace velmarine

@@ -1,32 +1,25 @@
 #include "disk/image_format.h"
 
-#include <array>
+#include <algorithm>
+
+#include "disk/format_table.h"
 
 namespace velmarine {
 
 namespace {
 
-struct Extension {
-  char Letter;  // lower case
-  char Digits[2];
-  ImageFormat Format;
-};
-
-constexpr std::array<Extension, 5> kExtensions{{
-    {'d', {'6', '4'}, ImageFormat::D64},
-    {'d', {'7', '1'}, ImageFormat::D71},
-    {'d', {'8', '1'}, ImageFormat::D81},
-    {'g', {'6', '4'}, ImageFormat::G64},
-    {'t', {'6', '4'}, ImageFormat::T64},
-}};
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The format of three characters "d64", "T64", ...; none for others.
+bool SameNoCase(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() &&
+         std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return Lower(a) == b; });
+}
+
+// The format one of whose extensions `ext` is ("d64", "T64", ...); none for others.
 std::optional<ImageFormat> FormatOfExtension(std::string_view ext) {
-  if (ext.size() != 3) return std::nullopt;
-  for (const Extension& e : kExtensions)
-    if (Lower(ext[0]) == e.Letter && ext[1] == e.Digits[0] && ext[2] == e.Digits[1]) return e.Format;
+  for (const FormatRow& row : FormatTable())
+    for (const std::string_view extension : row.Extensions)
+      if (SameNoCase(ext, extension)) return row.Id;
   return std::nullopt;
 }
 
@@ -41,21 +34,35 @@ std::optional<ImageFormat> FormatClaimedBy(std::string_view name) {
   return FormatOfExtension(ext);
 }
 
-bool MentionsDiskImage(std::string_view name) {
-  for (std::size_t i = 0; i + 4 <= name.size(); ++i)
-    if (name[i] == '.' && FormatOfExtension(name.substr(i + 1, 3))) return true;
+bool EndsWithFormatExtension(std::string_view name) {
+  for (const FormatRow& row : FormatTable()) {
+    for (const std::string_view extension : row.Extensions) {
+      if (name.size() <= extension.size() + 1) continue;
+      const std::string_view end = name.substr(name.size() - extension.size() - 1);
+      if (end[0] == '.' && SameNoCase(end.substr(1), extension)) return true;
+    }
+  }
   return false;
 }
 
-std::string_view FormatName(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::D64: return "D64";
-    case ImageFormat::D71: return "D71";
-    case ImageFormat::D81: return "D81";
-    case ImageFormat::G64: return "G64";
-    case ImageFormat::T64: return "T64";
+bool MentionsDiskImage(std::string_view name) {
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1))
+    for (const FormatRow& row : FormatTable())
+      for (const std::string_view extension : row.Extensions)
+        if (SameNoCase(name.substr(dot + 1, extension.size()), extension)) return true;
+  return false;
+}
+
+std::string_view FormatName(ImageFormat format) { return RowOf(format).Name; }
+
+std::string FormatNames(std::string_view beforeLast) {
+  std::string names;
+  const std::span<const FormatRow> rows = FormatTable();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) names += i + 1 == rows.size() ? beforeLast : std::string_view(", ");
+    names += rows[i].Name;
   }
-  return "D64";
+  return names;
 }
 
 }  // namespace velmarine

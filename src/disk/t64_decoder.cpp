@@ -4,7 +4,9 @@
 #include <array>
 
 #include "disk/directory_decoder.h"
+#include "disk/format_table.h"
 #include "disk/image_decoders.h"
+#include "disk/image_file_reads.h"
 #include "disk/t64_layout.h"
 
 namespace velmarine {
@@ -48,6 +50,15 @@ void TapeFooter(int files, ListingLine& footer) {
 }
 
 }  // namespace
+
+LoadOutcome ReadT64Listed(const ImageFileReads& file, ImageRegion& region) {
+  if (const LoadOutcome r = file.ReadRange(region, 0, t64::kHeaderSize); r != LoadOutcome::Loaded) return r;
+  if (CheckFormat(region) != LoadOutcome::Loaded) return LoadOutcome::Loaded;
+  const std::span<const std::uint8_t> header = region.Range(0, t64::kHeaderSize);
+  const std::int64_t slots = std::min<std::int64_t>(
+      std::max(Le(header, t64::kSlotCount, 2), Le(header, t64::kSlotCount + 2, 2)), t64::kMostSlots);
+  return file.ReadRange(region, t64::kHeaderSize, slots * t64::kSlotSize);
+}
 
 ByteRange DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
   const std::span<const std::uint8_t> head = region.Range(0, t64::kHeaderSize);

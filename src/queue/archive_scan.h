@@ -10,7 +10,7 @@
 namespace velmarine {
 
 // Adds the disks inside an archive: its members named as disk images
-// (IsDiskImageName: *.d64, *.d71, *.d81, *.g64, *.t64, any case) of
+// (IsDiskImageName: the format table's extensions, any case) of
 // more than 0 bytes, in the archive's order, each named archive + "/" + its
 // path inside. A disk queued already is not queued again, but a second member
 // of the same path in this archive is queued again (and named in

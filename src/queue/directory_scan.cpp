@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "archive/archive_name.h"
+#include "archive/path_claims.h"
 #include "disk/image_format.h"
 #include "text/name_order.h"
 
@@ -94,16 +94,17 @@ class DirectoryScanner {
     entries.Path = directory;
     for (std::string& name : names) {
       const std::string path = directory + name;
+      const PathClaims claims = ClassifyPath(name);
       struct stat st {};
       if (::stat(path.c_str(), &st) != 0) {
         // A dangling link or a file that vanished meanwhile is no loss, unless it was to be a disk.
-        if (errno != ENOENT || IsDiskImageName(name)) NoteUnreadable(path, errno);
+        if (errno != ENOENT || claims.Format) NoteUnreadable(path, errno);
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
         entries.Folders.push_back(std::move(name));
       } else if (S_ISREG(st.st_mode) && st.st_size > 0 &&
-                 (IsDiskImageName(name) || (archives_ == ArchivesInScan::Opened && IsArchiveName(name)))) {
+                 (claims.Format || (archives_ == ArchivesInScan::Opened && claims.Archive != ArchiveType::None))) {
         entries.Files.push_back(std::move(name));
       }
     }

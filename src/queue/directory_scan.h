@@ -11,7 +11,7 @@
 namespace velmarine {
 
 // Adds the disk images of a directory tree: files whose names IsDiskImageName
-// takes (*.d64, *.d71, *.d81, *.g64, *.t64, any case) of more than 0 bytes,
+// takes (the format table's extensions, any case) of more than 0 bytes,
 // in the order the window's file browser lists them: a folder's sub-folders
 // first (each scanned in full), then its files, each in name order
 // (CompareNamesAsListed). A file queued already is passed over and counted

@@ -37,9 +37,8 @@ Skip SkipOf(LoadOutcome outcome) {
   return {reason, std::string(DescribeOutcome(outcome))};
 }
 
-// Why a line is not taken; nothing when it is.
-std::optional<Skip> RejectionOf(const std::string& line) {
-  const std::optional<ImageFormat> format = FormatClaimedBy(line);
+// Why a line that claims `format` is not taken; nothing when it is.
+std::optional<Skip> RejectionOf(const std::string& line, std::optional<ImageFormat> format) {
   if (!format) {
     const std::size_t end = line.find_last_not_of(" \t");
     if (end != std::string::npos && end + 1 < line.size() && IsDiskImageName(line.substr(0, end + 1)))
@@ -181,7 +180,8 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     ++number;
     if (line.empty()) continue;
 
-    if (!IsDiskImageName(line) && NamesArchiveFile(line)) {
+    const std::optional<ImageFormat> claimed = FormatClaimedBy(line);
+    if (!claimed && NamesArchiveFile(line)) {
       const ArchiveMembers& contents = archives.Of(line);
       if (!contents.Ok()) {
         NoteSkipped(outcome, number, line, {SkipReason::ArchiveUnreadable, contents.Error});
@@ -195,7 +195,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
       if (outcome.RefusedFull || outcome.Cancelled) break;
       continue;
     }
-    std::optional<Skip> rejection = RejectionOf(line);
+    std::optional<Skip> rejection = RejectionOf(line, claimed);
     // A line that names no file may name a disk inside an archive.
     if (rejection && rejection->Reason == SkipReason::NotFound) rejection = ArchiveDiskRejectionOf(line, archives);
     if (rejection) {

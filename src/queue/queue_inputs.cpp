@@ -6,9 +6,8 @@
 #include <thread>
 
 #include "archive/archive_name.h"
+#include "archive/path_claims.h"
 #include "disk/disk_loader.h"
-#include "disk/image_format.h"
-#include "io/path_parts.h"
 
 namespace velmarine {
 
@@ -31,31 +30,38 @@ bool Unlisted(InputKind kind) {
 
 bool IsPathListInput(std::string_view input) { return input.size() > 1 && input[0] == '@'; }
 
-bool NamesDiskFile(std::string_view input) {
-  return !IsPathListInput(input) && IsDiskImageName(input) && !IsArchiveName(input);
-}
+bool NamesDiskFile(std::string_view input) { return !IsPathListInput(input) && ClassifyPath(input).NamesDiskFile(); }
 
 bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs) {
   return std::all_of(inputs.begin(), inputs.end(), [](const std::string& input) { return NamesDiskFile(input); });
 }
 
 InputKind KindOfInput(const std::string& input) {
-  if (IsPathListInput(input)) return InputKind::PathList;
+  return IsPathListInput(input) ? InputKind::PathList : KindOfInput(input, ClassifyPath(input));
+}
+
+InputKind KindOfInput(const std::string& input, const PathClaims& claims) {
   struct stat info {};
   if (::stat(input.c_str(), &info) != 0)
-    return SplitArchiveDiskPath(input) ? InputKind::ArchiveMember : InputKind::Missing;
+    return claims.MayNameMember() && SplitArchiveDiskPath(input) ? InputKind::ArchiveMember : InputKind::Missing;
   if (S_ISDIR(info.st_mode)) return InputKind::Folder;
   if (!S_ISREG(info.st_mode)) return InputKind::NotRegular;
-  if (IsArchiveName(input)) return InputKind::Archive;
-  return IsDiskImageName(FileNamePart(input)) ? InputKind::DiskFile : InputKind::OtherFile;
+  if (claims.Archive != ArchiveType::None) return InputKind::Archive;
+  return claims.Format ? InputKind::DiskFile : InputKind::OtherFile;
 }
 
 std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, bool lookUpDiskFileNames,
                                      unsigned threads) {
   std::vector<InputKind> kinds(inputs.size(), InputKind::Missing);
   auto lookUp = [&](std::size_t from, std::size_t step) {
-    for (std::size_t i = from; i < inputs.size(); i += step)
-      kinds[i] = !lookUpDiskFileNames && NamesDiskFile(inputs[i]) ? InputKind::DiskFile : KindOfInput(inputs[i]);
+    for (std::size_t i = from; i < inputs.size(); i += step) {
+      if (IsPathListInput(inputs[i])) {
+        kinds[i] = InputKind::PathList;
+        continue;
+      }
+      const PathClaims claims = ClassifyPath(inputs[i]);
+      kinds[i] = !lookUpDiskFileNames && claims.NamesDiskFile() ? InputKind::DiskFile : KindOfInput(inputs[i], claims);
+    }
   };
   // Without lookups of disk names there is nothing to wait for.
   constexpr std::size_t kInputsPerThread = 2048;

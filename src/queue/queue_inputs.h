@@ -17,6 +17,8 @@ namespace velmarine {
 // named on the command line or dropped on the window: what it names decides
 // how it is queued. Outcomes only: saying what happened is the caller's.
 
+struct PathClaims;
+
 // What an input names, told by its name and one lookup.
 enum class InputKind {
   PathList,       // "@FILE": a list of paths, one per line
@@ -38,6 +40,8 @@ bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs);
 
 // What the input names: one lookup (a stat) of the path, none for @FILE.
 InputKind KindOfInput(const std::string& input);
+// The same for a path (no @FILE) whose text was classified already.
+InputKind KindOfInput(const std::string& input, const PathClaims& claims);
 // The kinds of many inputs, looked up on up to `threads` threads: each lookup
 // waits on the file system, not on the others. Without lookUpDiskFileNames a
 // name NamesDiskFile takes is taken as a DiskFile unlooked-up; the caller then

@@ -36,4 +36,13 @@ char* WriteLatin1AsUtf8(char* to, std::string_view latin1) {
   return to;
 }
 
+std::string Utf8ToLatin1(std::string_view utf8) {
+  std::string latin1;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t c = text_encoding::DecodeUtf8(utf8, pos);
+    latin1 += c <= 0xFF ? static_cast<char>(c) : '\x1A';
+  }
+  return latin1;
+}
+
 }  // namespace velmarine

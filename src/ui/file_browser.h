@@ -11,8 +11,8 @@
 
 namespace velmarine {
 
-// fileBrowser's rows: the folders and disk images (*.d64, *.d71, *.d81,
-// *.g64, *.t64) of one folder, ".." first, then folders, then files, each in
+// fileBrowser's rows: the folders and disk images (the format table's
+// extensions) of one folder, ".." first, then folders, then files, each in
 // name order (FolderRows, as ListFolderRows orders them: as the folder scan
 // queues them); or, at the top level, the places to start from. One column,
 // headed by the browser's header text.

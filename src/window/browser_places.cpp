@@ -9,6 +9,7 @@
 
 #include "archive/archive_name.h"
 #include "archive/archive_reader.h"
+#include "disk/image_format.h"
 #include "io/path_parts.h"
 #include "text/name_order.h"
 #include "window/window_texts.h"
@@ -19,20 +20,6 @@ namespace {
 
 bool IsVolumeMountPoint(std::string_view path) {
   return path.starts_with("/media/") || path.starts_with("/mnt/") || path.starts_with("/run/media/");
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether name ends as one of the browser's patterns ("*.D64") ends, letter case ignored.
-bool MatchesBrowserPattern(std::string_view name) {
-  for (std::string_view pattern : window_texts::kBrowserPatterns) {
-    pattern.remove_prefix(1);  // the '*'
-    if (name.size() <= pattern.size()) continue;
-    const std::string_view end = name.substr(name.size() - pattern.size());
-    if (std::equal(end.begin(), end.end(), pattern.begin(), [](char a, char b) { return Lower(a) == Lower(b); }))
-      return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -85,7 +72,7 @@ std::vector<BrowserRow> ListFolderRows(const std::string& folder) {
     if (type == fs::file_type::symlink) type = it->status(typeError).type();
     if (type == fs::file_type::directory) {
       folders.push_back({std::move(name), true});
-    } else if (type == fs::file_type::regular && MatchesBrowserPattern(name)) {
+    } else if (type == fs::file_type::regular && EndsWithFormatExtension(name)) {
       files.push_back({std::move(name), false});
     } else if (type == fs::file_type::regular && IsArchiveName(name)) {
       folders.push_back({std::move(name), true});
@@ -112,7 +99,7 @@ std::vector<BrowserRow> ListArchiveRows(const std::string& archive) {
   const ArchiveMembers contents = ReadArchiveMembers(archive);
   std::vector<BrowserRow> disks;
   for (const ArchiveMember& member : contents.Members)
-    if (member.RegularFile && MatchesBrowserPattern(FileNamePart(member.Path))) disks.push_back({member.Path, false});
+    if (member.RegularFile && EndsWithFormatExtension(FileNamePart(member.Path))) disks.push_back({member.Path, false});
   std::sort(disks.begin(), disks.end(),
             [](const BrowserRow& a, const BrowserRow& b) { return ListedBefore(a.Name, b.Name); });
   std::move(disks.begin(), disks.end(), std::back_inserter(rows));

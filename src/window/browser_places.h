@@ -42,9 +42,9 @@ struct BrowserRow {
 };
 
 // The rows the browser lists for a folder, in its order: ".." first, then the
-// folders, then the disk image files (the names of kBrowserPatterns, letter
-// case ignored), each in name order (ListedBefore: as the folder scan queues
-// them). Hidden entries (a name beginning with '.') and other files are left
+// folders, then the disk image files (EndsWithFormatExtension: the format
+// table's extensions, letter case ignored), each in name order (ListedBefore:
+// as the folder scan queues them). Hidden entries (a name beginning with '.') and other files are left
 // out; a link counts as what it leads to. Reads only the folder's entries (and
 // the targets of links), so that a folder of 20,000 disks is read in moments;
 // the window reads it away from its own thread.

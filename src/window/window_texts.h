@@ -54,14 +54,13 @@ std::string ImportQueueTitle(std::size_t count);
 // The CSV separators offered, in order; the first is selected at start.
 inline constexpr std::array<std::string_view, 3> kSeparatorItems = {"As Semicolon ;", "As Comma ,", "As Tabulator"};
 
-// The file browser: its one column's header (also the "text" of no row), its
-// tool tip and the patterns of the files it lists (letter case ignored).
+// The file browser: its one column's header (also the "text" of no row) and
+// its tool tip. The files it lists are those of the format table's extensions.
 inline constexpr std::string_view kBrowserHeader = "Choose D64 files (Double click to add D64 to queue)";
 // The header as the browser draws it: in two lines, so that it fits its
 // column (kBrowserColumnWidth) whole in either font.
 inline constexpr std::string_view kBrowserHeaderLines = "Choose D64 files\n(Double click to add D64 to queue)";
 inline constexpr std::string_view kBrowserToolTip = "Double click to add files to processing queue";
-inline constexpr std::array<std::string_view, 5> kBrowserPatterns = {"*.D64", "*.D71", "*.D81", "*.G64", "*.T64"};
 
 // Messages and requesters.
 inline constexpr std::string_view kMessageTitle = "Info";

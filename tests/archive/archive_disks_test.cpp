@@ -10,6 +10,7 @@
 
 #include "archive/archive_disk_source.h"
 #include "archive/archive_name.h"
+#include "archive/path_claims.h"
 #include "disk/d64_layout.h"
 #include "disk/disk_loader.h"
 #include "io/path_parts.h"
@@ -628,9 +629,33 @@ TEST(ArchiveName, KnowsTheArchiveKinds) {
   for (const char* name : {"a.zip", "A.ZIP", "b.7z", "c.tar", "d.tar.gz", "e.tgz", "f.d64.gz", "dir/g.Zip"})
     EXPECT_TRUE(IsArchiveName(name)) << name;
   for (const char* name : {"a.d64", "zip", ".zip", "a.zip/x.d64", "a.gzip"}) EXPECT_FALSE(IsArchiveName(name)) << name;
-  EXPECT_TRUE(IsSingleGzipName("f.d64.gz"));
-  EXPECT_FALSE(IsSingleGzipName("d.tar.gz"));
-  EXPECT_FALSE(IsSingleGzipName("a.zip"));
+}
+
+// Each name's archive type, the way its reader opens it.
+TEST(ArchiveName, TellsEachNameItsType) {
+  const std::vector<std::pair<std::string, ArchiveType>> cases = {
+      {"f.d64.gz", ArchiveType::SingleGzip}, {"F.D64.GZ", ArchiveType::SingleGzip}, {"d.tar.gz", ArchiveType::Tar},
+      {"e.TGZ", ArchiveType::Tar},           {"c.tar", ArchiveType::Tar},           {"a.zip", ArchiveType::ZipOr7z},
+      {"b.7z", ArchiveType::ZipOr7z},        {".tar.gz", ArchiveType::ZipOr7z},     {".gz", ArchiveType::None},
+      {"dir.tar/a.gzip", ArchiveType::None}, {"a.d64", ArchiveType::None}};
+  for (const auto& [name, type] : cases) EXPECT_EQ(ArchiveTypeOf(name), type) << name;
+}
+
+// One reading of a path's text: its file name's claims, and where a disk inside an archive may begin.
+TEST(ArchiveName, ClassifiesAPathOnce) {
+  const PathClaims disk = ClassifyPath("games/elite.D71");
+  EXPECT_EQ(disk.Format, ImageFormat::D71);
+  EXPECT_EQ(disk.Archive, ArchiveType::None);
+  EXPECT_TRUE(disk.NamesDiskFile());
+  EXPECT_FALSE(disk.MayNameMember());
+  const PathClaims member = ClassifyPath("c64/games.zip/more.tar/Elite/elite.d64");
+  EXPECT_EQ(member.Format, ImageFormat::D64);
+  EXPECT_EQ(member.ArchivePartEnd, std::string("c64/games.zip").size());
+  EXPECT_TRUE(member.MayNameMember());
+  const PathClaims archive = ClassifyPath("c64/disks.d64.gz");
+  EXPECT_FALSE(archive.Format.has_value());
+  EXPECT_EQ(archive.Archive, ArchiveType::SingleGzip);
+  EXPECT_FALSE(archive.NamesDiskFile());
 }
 
 TEST(ArchiveName, SplitsAtTheFirstArchiveFile) {

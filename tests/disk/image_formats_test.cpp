@@ -219,25 +219,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClaimCase{"d71.d71", [] { return D71Builder().Bytes(); }, LoadOutcome::Loaded},
         ClaimCase{"errors.d71", [] { return Sized(D71Builder().Bytes(), 351062); }, LoadOutcome::Loaded},
-        ClaimCase{"short.d71", [] { return Sized(D71Builder().Bytes(), 349695); }, LoadOutcome::NotD71},
-        ClaimCase{"d64.d71", [] { return D64Builder().Bytes(); }, LoadOutcome::NotD71},
+        ClaimCase{"short.d71", [] { return Sized(D71Builder().Bytes(), 349695); }, NotOfFormat(ImageFormat::D71)},
+        ClaimCase{"d64.d71", [] { return D64Builder().Bytes(); }, NotOfFormat(ImageFormat::D71)},
         ClaimCase{"d81.d81", [] { return D81Builder().Bytes(); }, LoadOutcome::Loaded},
         ClaimCase{"errors.d81", [] { return D81Builder().Size(822400).Bytes(); }, LoadOutcome::Loaded},
-        ClaimCase{"long.d81", [] { return D81Builder().Size(819201).Bytes(); }, LoadOutcome::NotD81},
+        ClaimCase{"long.d81", [] { return D81Builder().Size(819201).Bytes(); }, NotOfFormat(ImageFormat::D81)},
         ClaimCase{"g64.g64", [] { return G64Builder::FromD64(D64Builder().Bytes()).Bytes(); }, LoadOutcome::Loaded},
-        ClaimCase{"d64.g64", [] { return D64Builder().Bytes(); }, LoadOutcome::NotG64},
+        ClaimCase{"d64.g64", [] { return D64Builder().Bytes(); }, NotOfFormat(ImageFormat::G64)},
         ClaimCase{"tiny.g64",
                   [] {
                     return std::vector<std::uint8_t>{'G', 'C', 'R'};
                   },
-                  LoadOutcome::NotG64},
+                  NotOfFormat(ImageFormat::G64)},
         ClaimCase{"signature.g64",
                   [] { return G64Builder::FromD64(D64Builder().Bytes()).Signature("GCR-1571").Bytes(); },
-                  LoadOutcome::NotG64},
+                  NotOfFormat(ImageFormat::G64)},
         ClaimCase{"small.t64", [] { return T64Builder().File("A", 10).Bytes(); }, LoadOutcome::Loaded},
         ClaimCase{"c64s.t64", [] { return T64Builder().Signature("C64S tape file").Bytes(); }, LoadOutcome::Loaded},
-        ClaimCase{"d64.t64", [] { return D64Builder().Bytes(); }, LoadOutcome::NotT64},
-        ClaimCase{"empty.t64", [] { return std::vector<std::uint8_t>{}; }, LoadOutcome::NotT64},
+        ClaimCase{"d64.t64", [] { return D64Builder().Bytes(); }, NotOfFormat(ImageFormat::T64)},
+        ClaimCase{"empty.t64", [] { return std::vector<std::uint8_t>{}; }, NotOfFormat(ImageFormat::T64)},
         // A D64 keeps its rules: any file of 100000 bytes or more.
         ClaimCase{"d71.d64", [] { return D71Builder().Bytes(); }, LoadOutcome::Loaded},
         ClaimCase{"small.d64", [] { return Sized(D64Builder().Bytes(), 99999); }, LoadOutcome::TooSmall}),
@@ -265,7 +265,7 @@ TEST_F(ImageFormatsTest, ANameClaimingNoFormatIsTakenBySizeOrSignature) {
 TEST_F(ImageFormatsTest, ADeclinedLoadLeavesTheListing) {
   ASSERT_EQ(Load(D81Builder().Files(5).Bytes(), "good.d81"), LoadOutcome::Loaded);
   const std::string before = Shown(listing);
-  ASSERT_EQ(Load(D64Builder().Bytes(), "bad.d81"), LoadOutcome::NotD81);
+  ASSERT_EQ(Load(D64Builder().Bytes(), "bad.d81"), NotOfFormat(ImageFormat::D81));
   EXPECT_EQ(Shown(listing), before);
 }
 
@@ -485,8 +485,8 @@ TEST_F(ImageFormatsTest, AStreamThatDoesNotHoldItsFormatIsDeclined) {
   source.images["a.zip/x.d81"] = D64Builder().Bytes();
   source.images["a.zip/x.t64"] = D64Builder().Bytes();
   loader.SetImageSource(&source);
-  EXPECT_EQ(loader.LoadDisk("a.zip/x.d81", listing), LoadOutcome::NotD81);
-  EXPECT_EQ(loader.LoadDisk("a.zip/x.t64", listing), LoadOutcome::NotT64);
+  EXPECT_EQ(loader.LoadDisk("a.zip/x.d81", listing), NotOfFormat(ImageFormat::D81));
+  EXPECT_EQ(loader.LoadDisk("a.zip/x.t64", listing), NotOfFormat(ImageFormat::T64));
 }
 
 }  // namespace

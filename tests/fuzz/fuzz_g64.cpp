@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmarine::DirectoryListing listing;
   const velmarine::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.g64", region, listing);
   if (outcome != velmarine::LoadOutcome::Loaded) {
-    if (outcome != velmarine::LoadOutcome::NotG64 || listing.LastEntry != -1) std::abort();
+    if (outcome != velmarine::NotOfFormat(velmarine::ImageFormat::G64) || listing.LastEntry != -1) std::abort();
     return 0;
   }
   velmarine::fuzz::CheckListing(listing, 26, velmarine::DirectoryListing::kCapacity);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmarine::DirectoryListing listing;
   const velmarine::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.t64", region, listing);
   if (outcome != velmarine::LoadOutcome::Loaded) {
-    if (outcome != velmarine::LoadOutcome::NotT64) std::abort();
+    if (outcome != velmarine::NotOfFormat(velmarine::ImageFormat::T64)) std::abort();
     return 0;
   }
   velmarine::fuzz::CheckListing(listing, 28, 1024);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "text/latin1_text.h"
 #include "text/text_encoding.h"
 
 namespace velmarine {
@@ -34,6 +35,24 @@ TEST(TextEncoding, RecognisesWellFormedUtf8) {
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
   EXPECT_FALSE(IsValidUtf8("\xE2\x82"));      // cut short
   EXPECT_EQ(Utf8ToWindows1252("\xE2\x82\xAC \xE4\xB8\xAD \xFF"), "\x80 ? ?");
+}
+
+// A search typed in UTF-8 meets the catalogue's Latin-1 names: what Latin-1
+// holds keeps its byte, the rest becomes SUB and matches no name's character.
+TEST(Latin1Text, Utf8ToLatin1KeepsLatin1AndMarksTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ELITE", "ELITE"},
+      {"caf\xC3\xA9", "caf\xE9"},    // é
+      {"\xC3\xBF!", "\xFF!"},        // ÿ, the last Latin-1 character
+      {"\xE2\x82\xAC 5", "\x1A 5"},  // €: not in Latin-1
+      {"\xF0\x9F\x98\x80", "\x1A"},  // an emoji, four bytes
+      {"", ""},
+  };
+  for (const auto& [utf8, latin1] : cases) EXPECT_EQ(Utf8ToLatin1(utf8), latin1) << utf8;
+  for (int byte = 0; byte < 0x100; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(one)), one) << byte;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "disk/format_table.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 
@@ -85,9 +86,10 @@ TEST(WindowInstall, InstallsBothProgramsTheMenuEntryTheDiskTypeAndTheIcon) {
   }
   const std::string entry = test::ReadFileBytes(prefix.File("share/applications/velmarine.desktop"));
   EXPECT_NE(entry.find("\nExec=velmarine %f\n"), std::string::npos);
-  EXPECT_NE(entry.find("\nMimeType=application/x-d64;application/x-d71;application/x-d81;application/x-g64;"
-                       "application/x-t64;\n"),
-            std::string::npos);
+  std::string types;  // one a format of the table
+  for (const FormatRow& row : FormatTable()) types += std::string(row.MimeType) + ";";
+  EXPECT_EQ(types.find("application/x-d64;"), 0u);
+  EXPECT_NE(entry.find("\nMimeType=" + types + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=velmarine\n"), std::string::npos);
   const std::string type = test::ReadFileBytes(prefix.File("share/mime/packages/velmarine-d64.xml"));
   EXPECT_NE(type.find("<mime-type type=\"application/x-d64\">"), std::string::npos);

@@ -2,13 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "disk/format_table.h"
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
+#include "text/name_order.h"
 #include "window/browser_places.h"
 
 namespace velmarine {
@@ -108,6 +112,29 @@ TEST(FolderRowsListed, DotDotFoldersThenDisksEachInNameOrderWithoutHiddenOrOther
   EXPECT_EQ(names, expected);
   EXPECT_EQ(folders, (std::vector<bool>{true, true, true, true, true, true, true, false, false, false, false, false,
                                         false, false, false}));
+}
+
+// The browser lists the files of every extension of the format table, in
+// either letter case, and no name that only contains one.
+TEST(FolderRowsListed, TheFilesOfEachFormatOfTheTable) {
+  test::TempDir dir("format-rows");
+  std::vector<std::string> expected = {".."};
+  for (const FormatRow& row : FormatTable()) {
+    for (const std::string_view extension : row.Extensions) {
+      std::string upper(extension);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (const std::string& name : {"a." + std::string(extension), "B." + upper}) {
+        std::ofstream(dir.File(name)) << "x";
+        expected.push_back(name);
+      }
+      std::ofstream(dir.File("c." + std::string(extension) + ".txt")) << "x";
+    }
+  }
+  std::vector<std::string> names;
+  for (const BrowserRow& row : ListFolderRows(dir.path())) names.push_back(row.Name);
+  std::sort(expected.begin() + 1, expected.end(),
+            [](const std::string& a, const std::string& b) { return ListedBefore(a, b); });
+  EXPECT_EQ(names, expected);
 }
 
 // A zip in the browser: its disks by their paths inside, in name order; it

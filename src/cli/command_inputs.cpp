@@ -1,4 +1,4 @@
-#include "cli/queue_inputs.h"
+#include "cli/command_inputs.h"
 
 #include <vector>
 
