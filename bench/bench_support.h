@@ -99,6 +99,7 @@ inline double ProcessCpuSeconds() {
 struct Timing {
   double Wall = -1;
   double Cpu = -1;
+  double PeakMegabytes = -1;  // the command's peak resident memory
 };
 
 inline double CpuSeconds(const rusage& usage) {
@@ -126,13 +127,13 @@ inline Timing RunCommand(const std::vector<std::string>& arguments) {
   wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return {seconds, CpuSeconds(usage)};
+  return {seconds, CpuSeconds(usage), static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 // The better of two timings, wall clock and processor time each; failed when either failed.
 inline Timing Faster(const Timing& a, const Timing& b) {
   if (a.Wall < 0 || b.Wall < 0) return {};
-  return {std::min(a.Wall, b.Wall), std::min(a.Cpu, b.Cpu)};
+  return {std::min(a.Wall, b.Wall), std::min(a.Cpu, b.Cpu), std::min(a.PeakMegabytes, b.PeakMegabytes)};
 }
 
 }  // namespace velmarine::bench

@@ -1,6 +1,7 @@
 // The Find dialog's keystroke: the controller searching a catalogue of
 // 1,000,000 synthetic disks (written with the catalogue's own writer) for the
-// pattern typed so far. Target: 100 ms or less a keystroke. The reference in
+// pattern typed so far. Target: the first page of rows 100 ms or less after
+// the last key, for any pattern (a search typed over is cancelled). The reference in
 // the same run is the catalogue's full search of the same pattern (what
 // `velmarine-cli catalog search` runs), which fetches, checks and sorts every
 // match. The catalogue is kept in the temporary folder for later runs
@@ -259,6 +260,10 @@ BENCHMARK_CAPTURE(BM_Keystroke, exact_name, std::string("ELITE 42"), true)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Keystroke, one_letter_prefix, std::string("T*"), true)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, two_letter_prefix, std::string("SI*"), true)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

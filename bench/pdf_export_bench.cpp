@@ -32,7 +32,7 @@ void BM_ExportPdf(benchmark::State& state) {
   const double cpuStart = ProcessCpuSeconds();
   ExportReport report;
   for (auto _ : state) {
-    report = ExportPdf(setup.App, setup.Pdf, *setup.Font, queued, output, 0);
+    report = ExportPdf(setup.App.View, setup.Pdf, *setup.Font, queued, output);
     if (!report.Error.empty()) state.SkipWithError(report.Error.c_str());
   }
   const double cpuSeconds = ProcessCpuSeconds() - cpuStart;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/application.h"
 #include "bench_support.h"
 #include "export/pdf_export.h"
 #include "pdf/document.h"

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -130,19 +131,24 @@ void BM_PdfSizeAgainstReference(benchmark::State& state) {
   std::size_t reference = 0;
   std::size_t rgb24 = 0;
   std::size_t sheets = 0;
-  ExportProgress progress;
-  progress.SheetSaved = [&](int, const std::string& png) {
-    const RgbPixels pixels = ReadRgb(png);
+  for (auto _ : state) {
+    const ExportReport report = ExportPdf(setup.App.View, setup.Pdf, *setup.Font, setup.Collection.Paths(), output);
+    if (!report.Complete()) state.SkipWithError("the export was not complete");
+  }
+  // The sheets as the document holds them, read back with pdfimages.
+  const std::string sheetFolder = output + ".sheets";
+  fs::create_directories(sheetFolder);
+  if (std::system(("pdfimages -png '" + output + "' '" + sheetFolder + "/sheet'").c_str()) != 0) {
+    state.SkipWithError("pdfimages could not read the sheets");
+    return;
+  }
+  for (const auto& entry : fs::directory_iterator(sheetFolder)) {
+    const RgbPixels pixels = ReadRgb(entry.path().string());
     reference += PngSize(pixels, true);
     rgb24 += PngSize(pixels, false);
     ++sheets;
-  };
-  for (auto _ : state) {
-    reference = rgb24 = sheets = 0;
-    const ExportReport report =
-        ExportPdf(setup.App, setup.Pdf, *setup.Font, setup.Collection.Paths(), output, 0, progress);
-    if (!report.Complete()) state.SkipWithError("the export was not complete");
   }
+  fs::remove_all(sheetFolder);
   const auto pdfBytes = static_cast<double>(fs::file_size(output));
   state.counters["sheets"] = static_cast<double>(sheets);
   state.counters["pdf_bytes"] = pdfBytes;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/application.h"
 #include "bench_support.h"
 #include "export/png_export.h"
 
@@ -19,7 +20,7 @@ constexpr int kRounds = 3;
 
 double ExportSeconds(Application& app, const CorpusCollection& collection, const std::string& folder) {
   const auto start = std::chrono::steady_clock::now();
-  const ExportReport report = ExportPngImages(app, collection.Paths(), folder);
+  const ExportReport report = ExportPngImages(app.View, collection.Paths(), folder);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return report.Complete() ? seconds : -1;
 }

@@ -98,8 +98,8 @@ void ExportText(benchmark::State& state, bool csv) {
     loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
     state.ResumeTiming();
     const auto exportStart = std::chrono::steady_clock::now();
-    const velmarine::ExportReport report = csv ? velmarine::ExportCsv(app, collection.Paths(), out, ';')
-                                               : velmarine::ExportTxt(app, collection.Paths(), out);
+    const velmarine::ExportReport report =
+        csv ? velmarine::ExportCsv(collection.Paths(), out, ';') : velmarine::ExportTxt(collection.Paths(), out);
     exportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
     if (!report.Complete()) state.SkipWithError("the export was not complete");
   }

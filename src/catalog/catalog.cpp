@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "catalog/packed_entries.h"
 
 namespace velmarine::catalog {
 
@@ -65,7 +68,59 @@ CREATE INDEX entries_by_name ON entries(name_id);
 DROP INDEX entries_by_name;
 CREATE INDEX entries_by_name ON entries(name_id, disk_id, slot, type, blocks);
 )sql",
+    // One row a disk for its entries instead of one an entry (an update placed
+    // each entry in two indexes), and each name's disks once; a search reads
+    // a disk's entries in one value.
+    R"sql(
+CREATE TABLE disk_entries(
+  disk_id INTEGER PRIMARY KEY,     -- the disk's id
+  packed BLOB NOT NULL);           -- its shown entries, catalog/packed_entries.h
+INSERT INTO disk_entries SELECT disk_id, velmarine_packed_entries(slot, type, blocks, name_id)
+  FROM entries GROUP BY disk_id;
+CREATE TABLE name_disks(
+  name_id INTEGER NOT NULL,
+  disk_id INTEGER NOT NULL,
+  PRIMARY KEY(name_id, disk_id)) WITHOUT ROWID;
+INSERT INTO name_disks SELECT DISTINCT name_id, disk_id FROM entries ORDER BY name_id, disk_id;
+DROP TABLE entries;
+)sql",
 };
+
+// velmarine_packed_entries(slot, type, blocks, name_id): an aggregate that
+// packs a disk's entries as disk_entries keeps them, in slot order.
+void PackStep(sqlite3_context* context, int /*count*/, sqlite3_value** values) {
+  auto** entries = static_cast<std::vector<PackedEntry>**>(sqlite3_aggregate_context(context, sizeof(void*)));
+  if (entries == nullptr) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  if (*entries == nullptr)
+    *entries = new std::vector<PackedEntry>();  // NOLINT(cppcoreguidelines-owning-memory): freed in PackFinal
+  (*entries)->push_back({static_cast<std::uint16_t>(sqlite3_value_int(values[0])),
+                         static_cast<std::uint8_t>(sqlite3_value_int(values[1])),
+                         static_cast<std::uint16_t>(sqlite3_value_int(values[2])), sqlite3_value_int64(values[3])});
+}
+
+void PackFinal(sqlite3_context* context) {
+  auto** entries = static_cast<std::vector<PackedEntry>**>(sqlite3_aggregate_context(context, 0));
+  std::string packed;
+  if (entries != nullptr && *entries != nullptr) {
+    std::sort((*entries)->begin(), (*entries)->end(),
+              [](const PackedEntry& a, const PackedEntry& b) { return a.Slot < b.Slot; });
+    for (const PackedEntry& entry : **entries) AppendPackedEntry(packed, entry);
+    delete *entries;  // NOLINT(cppcoreguidelines-owning-memory)
+    *entries = nullptr;
+  }
+  sqlite3_result_blob64(context, packed.data(), packed.size(), SQLITE_TRANSIENT);
+}
+
+// The functions the migration steps use, on this connection.
+Status AddMigrationFunctions(Connection& db) {
+  const int rc = sqlite3_create_function_v2(db.Raw(), "velmarine_packed_entries", 4, SQLITE_UTF8, nullptr, nullptr,
+                                            PackStep, PackFinal, nullptr);
+  if (rc != SQLITE_OK) return Status::Failure(std::string("cannot add a migration function: ") + sqlite3_errstr(rc));
+  return {};
+}
 
 // Describes the connection's error now, before a rollback clears it.
 Status Described(Connection& db, const std::string& path) { return Status::Failure(DescribeDatabaseError(db, path)); }
@@ -74,6 +129,7 @@ Status Described(Connection& db, const std::string& path) { return Status::Failu
 // transaction. The version is read again once the write lock is held: a
 // command that opened the file at the same time may have taken the step.
 Status Migrate(Connection& db, const std::string& path) {
+  if (Status added = AddMigrationFunctions(db); !added) return added;
   for (;;) {
     if (Status s = db.Execute("BEGIN IMMEDIATE"); !s) return Described(db, path);
     const Result<std::int64_t> now = db.QueryInteger("PRAGMA user_version");
@@ -123,6 +179,7 @@ SELECT group_concat(shape, ';') FROM (
 Result<std::string> ShapeOfVersion(int version) {
   Result<Connection> memory = Connection::Open(":memory:", Connection::Mode::Create);
   if (!memory) return Result<std::string>::Failure(memory.Error);
+  if (Status added = AddMigrationFunctions(*memory); !added) return added;
   for (int step = 0; step < version; ++step)
     if (Status s = memory->Execute(kMigrations[step]); !s) return s;
   return memory->QueryText(kSchemaShape);
@@ -304,14 +361,18 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access, const Upda
   // transaction. One that cannot be written is read as it is.
   if (checked && !created && !readOnly && version < kSchemaVersion) checked = Migrate(db, path);
   if (checked && access == Access::Update) {
-    // An update writes its indexes from a page cache of up to 256 MB and
-    // checkpoints every 64 MB of log: with SQLite's defaults (2 MB, 4 MB) it
-    // spent most of its time writing the same pages again.
-    checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -262144; "
+    // An update writes its indexes from a page cache of up to 32 MB (its
+    // writes land near the end of each index, so the cache need not grow
+    // with the catalogue) and checkpoints every 64 MB of log: with SQLite's
+    // defaults (2 MB, 4 MB) it spent most of its time writing the same pages again.
+    checked = db.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
                          "PRAGMA wal_autocheckpoint = 16384");
     if (!checked) checked = Described(db, path);
     if (checked) checked = Migrate(db, path);
   }
+  // A reader keeps up to 16 MB of pages (SQLite's default is 2 MB): the
+  // Find dialog searches again at each key, over the pages the last search read.
+  if (checked && access == Access::Read) checked = db.Execute("PRAGMA cache_size = -16384");
   if (!checked) {
     if (created) ::unlink(path.c_str());  // only the empty file this call made
     return checked;

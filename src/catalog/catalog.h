@@ -12,7 +12,7 @@ namespace velmarine::catalog {
 
 // The catalogue's schema version; older catalogues are migrated when opened,
 // newer ones are refused and left as they are.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // "VLMC" in the SQLite header: a file without it is not a catalogue.
 inline constexpr int kApplicationId = 0x564C4D43;
 

@@ -1,6 +1,8 @@
 #include "catalog/catalog_query.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "catalog/packed_entries.h"
 #include "disk/directory_decoder.h"
 #include "text/latin1_text.h"
 #include "text/name_pattern.h"
@@ -31,78 +34,206 @@ Hash128 HashFrom(std::span<const std::uint8_t> bytes) {
   return hash;
 }
 
-struct Name {
-  std::int64_t Id;
-  std::array<std::uint8_t, 16> Raw;
+using RawName = std::array<std::uint8_t, 16>;
+
+// Which names match the query, each name looked at once: two bits a name id
+// (looked at, matches) and the raw bytes of recent matches, so the memory a
+// search takes stays small however many names the catalogue holds.
+class NameMatcher {
+ public:
+  NameMatcher(Catalog& catalog, const SearchQuery& query)
+      : query_(query),
+        pattern_(query.Text),
+        folded_(text_encoding::ToUpperAscii(query.Text)),
+        lower_(query.Charset == CharacterSet::LowerCase),
+        byId_(catalog.Db(), std::string("SELECT raw, ") + (lower_ ? "lower, key_lower" : "upper, key_upper") +
+                                " FROM names WHERE id = ?1") {}
+
+  // Whether the name with these texts matches (shown as listed, key folded).
+  bool Accepts(std::string_view shown, std::string_view key) const {
+    if (query_.Contains) return key.find(folded_) != std::string_view::npos;
+    return pattern_.Matches(Utf8ToLatin1(shown));
+  }
+
+  // Notes what a name read elsewhere is.
+  void Note(std::int64_t id, bool matches, std::span<const std::uint8_t> raw) {
+    if (id < 0) return;
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= seen_.size()) {
+      seen_.resize(at + 1 + at / 2);
+      matched_.resize(seen_.size());
+    }
+    seen_[at] = true;
+    matched_[at] = matches;
+    if (matches && !raw.empty()) Remember(id, raw);
+  }
+
+  // The matches of a query the names index answers alone: every name, or
+  // exactly the names of these ids; no other name is read to be matched.
+  void MatchEverything() { everything_ = true; }
+  void MatchExactly(const std::vector<std::int64_t>& ids) {
+    exact_ = true;
+    for (const std::int64_t id : ids) Note(id, true, {});
+  }
+
+  // Whether the name of this id matches, read from the catalogue the first
+  // time; false with Failed() when the read failed.
+  bool Matches(std::int64_t id) {
+    if (everything_) return true;
+    if (exact_)
+      return id >= 0 && static_cast<std::size_t>(id) < matched_.size() && matched_[static_cast<std::size_t>(id)];
+    if (id >= 0 && static_cast<std::size_t>(id) < seen_.size() && seen_[static_cast<std::size_t>(id)])
+      return matched_[static_cast<std::size_t>(id)];
+    byId_.Bind(1, id);
+    bool matches = false;
+    std::span<const std::uint8_t> raw;
+    if (byId_.Step()) {
+      raw = byId_.Blob(0);
+      matches = Accepts(byId_.Text(1), byId_.Text(2));
+    }
+    Note(id, matches, raw);
+    failed_ = failed_ || byId_.Failed();
+    byId_.Reset();
+    return matches;
+  }
+
+  // The raw bytes of a matching name.
+  const RawName& RawOf(std::int64_t id) {
+    Recent& recent = recent_[static_cast<std::size_t>(id) % recent_.size()];
+    if (recent.Id == id) return recent.Raw;
+    byId_.Bind(1, id);
+    std::span<const std::uint8_t> raw;
+    if (byId_.Step()) raw = byId_.Blob(0);
+    Remember(id, raw);
+    failed_ = failed_ || byId_.Failed();
+    byId_.Reset();
+    return recent.Raw;
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  void Remember(std::int64_t id, std::span<const std::uint8_t> raw) {
+    Recent& recent = recent_[static_cast<std::size_t>(id) % recent_.size()];
+    recent.Id = id;
+    recent.Raw.fill(0);
+    std::copy_n(raw.begin(), std::min(raw.size(), recent.Raw.size()), recent.Raw.begin());
+  }
+
+  struct Recent {
+    std::int64_t Id = -1;
+    RawName Raw{};
+  };
+  const SearchQuery& query_;
+  NamePattern pattern_;
+  std::string folded_;
+  bool lower_;
+  Statement byId_;
+  std::vector<bool> seen_, matched_;
+  std::vector<Recent> recent_ = std::vector<Recent>(1 << 14);
+  bool failed_ = false;
+  bool everything_ = false;
+  bool exact_ = false;
 };
 
-Result<std::vector<Name>> MatchingNames(Catalog& catalog, const SearchQuery& query) {
+// Whether the names index alone answers a pattern: no '?' before its first
+// '*', and only characters of ISO 8859-1 (the key folds letters as the
+// pattern does). The names that match are then exactly those whose key is
+// the pattern's text (no '*') or begins with it.
+bool IndexAnswers(const SearchQuery& query) {
+  if (query.Contains) return false;
+  const std::string& text = query.Text;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = text_encoding::DecodeUtf8(text, pos);
+    if (c == U'*') return true;
+    if (c == U'?' || c > 0xFF || c == 0x1A) return false;
+  }
+  return true;
+}
+
+// The names a query can match, read from the names index where the query
+// allows (a pattern's literal prefix, the folded names for text anywhere).
+std::string CandidateNamesSql(const SearchQuery& query) {
   const bool lower = query.Charset == CharacterSet::LowerCase;
   const std::string shown = lower ? "lower" : "upper";
   const std::string key = lower ? "key_lower" : "key_upper";
-  std::string sql = "SELECT id, raw, " + shown + " FROM names";
-  const std::string prefix = query.Contains ? std::string() : LiteralPrefix(query.Text);
+  std::string sql = "SELECT id, raw, " + shown + ", " + key + " FROM names";
   if (query.Contains) {
     // The folded names are read from their index, a third of the table's
     // bytes; only the names found are read from the table.
     sql += " WHERE id IN (SELECT id FROM names INDEXED BY names_by_" + shown + " WHERE instr(" + key + ", ?1) > 0)";
-  } else if (!prefix.empty()) {
+  } else if (!LiteralPrefix(query.Text).empty()) {
     // Names beginning with the prefix sort from it up to it followed by the
     // byte 0xFF, which UTF-8 never holds.
     sql += " WHERE " + key + " >= ?1 AND " + key + " < ?2";
   }
-  Statement names(catalog.Db(), sql);
-  if (!names.Prepared()) return Result<std::vector<Name>>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-  if (query.Contains) names.Bind(1, text_encoding::ToUpperAscii(query.Text));
-  if (!query.Contains && !prefix.empty()) names.Bind(1, prefix).Bind(2, prefix + '\xFF');
-  const NamePattern pattern(query.Text);
-  std::vector<Name> found;
-  while (names.Step()) {
-    if (!query.Contains && !pattern.Matches(Utf8ToLatin1(names.Text(2)))) continue;
-    Name name{names.Integer(0), {}};
-    const std::span<const std::uint8_t> raw = names.Blob(1);
-    std::copy_n(raw.begin(), std::min(raw.size(), name.Raw.size()), name.Raw.begin());
-    found.push_back(name);
-  }
-  if (names.Failed()) return Result<std::vector<Name>>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-  return found;
+  return sql;
 }
 
-// Checks each disk's file against the catalogue, once a file.
+// Checks a disk's file against the catalogue. Disks come in path order, so
+// the disks of one archive come together (its file is looked at once), and
+// so do the files of one folder: the folder stays open and each file is
+// looked up in it, not by its whole path again.
 class StateChecker {
  public:
+  StateChecker() = default;
+  ~StateChecker() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+  }
+  StateChecker(const StateChecker&) = delete;
+  StateChecker& operator=(const StateChecker&) = delete;
+
   DiskState StateOf(const std::string& path, const std::string& archive, const FileIdentity& catalogued) {
     const std::string& holder = archive.empty() ? path : archive;
-    auto known = identities_.find(holder);
-    if (known == identities_.end()) known = identities_.emplace(holder, IdentityOf(holder)).first;
-    if (!known->second) return DiskState::Gone;
-    return *known->second == catalogued ? DiskState::Current : DiskState::Changed;
+    if (holder != lastHolder_) {
+      lastHolder_ = holder;
+      lastIdentity_ = Look(holder);
+    }
+    if (!lastIdentity_) return DiskState::Gone;
+    return *lastIdentity_ == catalogued ? DiskState::Current : DiskState::Changed;
   }
 
  private:
-  std::unordered_map<std::string, std::optional<FileIdentity>> identities_;
+  std::optional<FileIdentity> Look(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || slash == 0) return IdentityOf(file);
+    const std::string_view folder(file.data(), slash);
+    if (folder != folder_) {
+      if (folderFd_ >= 0) ::close(folderFd_);
+      folder_ = folder;
+      folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folderFd_ < 0) return IdentityOf(file);  // a folder gone, or one that cannot be opened: said by the file
+    return IdentityIn(folderFd_, file.substr(slash + 1));
+  }
+
+  std::string lastHolder_;
+  std::optional<FileIdentity> lastIdentity_;
+  std::string folder_;
+  int folderFd_ = -1;
 };
 
-// The matching entries of a search, ordered by path and slot. A disk's
-// path is kept once however many of its entries match.
 struct MatchedDisk {
   std::int64_t Id = 0;
   std::string Path;
   std::string Archive;
   FileIdentity Identity;
+  bool Detailed = false;  // Archive and Identity read
 };
-struct MatchedEntry {
-  std::uint32_t Disk;  // in Matches::Disks
-  std::uint32_t Name;  // in Matches::Names
-  std::uint16_t Slot;
-  std::uint16_t Blocks;
-  std::uint8_t Type;
+
+class Searcher;
+
+// An entry found: its disk (the same object while the disk is the same), the
+// entry, and the search that reads what a hit needs besides (the name's
+// bytes, the disk's row), only for the entries made into hits.
+struct FoundEntry {
+  const MatchedDisk& Disk;
+  const PackedEntry& Entry;
+  Searcher& From;
 };
-struct Matches {
-  std::vector<Name> Names;
-  std::vector<MatchedDisk> Disks;
-  std::vector<MatchedEntry> Entries;
-};
+
+// Hears each matching entry in order; false stops the search.
+using EntryVisit = std::function<bool(const FoundEntry&)>;
 
 // Whether entries of each type byte pass the query's type filter.
 std::array<bool, 256> TypesWanted(const SearchQuery& query) {
@@ -115,121 +246,258 @@ std::array<bool, 256> TypesWanted(const SearchQuery& query) {
   return wanted;
 }
 
-Result<Matches> MatchInSnapshot(Catalog& catalog, const SearchQuery& query) {
-  const auto failed = [&] { return Result<Matches>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path())); };
-  Result<std::vector<Name>> names = MatchingNames(catalog, query);
-  if (!names) return Result<Matches>::Failure(names.Error);
-  Matches matches;
-  matches.Names = std::move(*names);
-  // The name index holds each entry's type and blocks: the entries' own rows
-  // are not read.
-  Statement entries(catalog.Db(), "SELECT disk_id, slot, type, blocks FROM entries WHERE name_id = ?1");
-  const std::array<bool, 256> wanted = TypesWanted(query);
-  std::unordered_map<std::int64_t, std::uint32_t> diskAt;
-  for (std::size_t n = 0; n < matches.Names.size(); ++n) {
-    entries.Bind(1, matches.Names[n].Id);
-    while (entries.Step()) {
-      const auto type = static_cast<std::uint8_t>(entries.Integer(2));
-      if (!wanted[type]) continue;
-      const std::int64_t diskId = entries.Integer(0);
-      const auto [at, added] = diskAt.try_emplace(diskId, static_cast<std::uint32_t>(matches.Disks.size()));
-      if (added) matches.Disks.push_back({diskId, {}, {}, {}});
-      matches.Entries.push_back({at->second, static_cast<std::uint32_t>(n),
-                                 static_cast<std::uint16_t>(entries.Integer(1)),
-                                 static_cast<std::uint16_t>(entries.Integer(3)), type});
+// A search gathers the disks of the matching names from the name index and
+// sorts them by path while they are few: up to an eighth of the catalogue (at
+// least 16), at most this many; a query whose names lie on more disks walks
+// all the disks in path order instead, which streams.
+constexpr std::size_t kGatheredDisks = 65536;
+
+// One search over one snapshot of the catalogue: the entries found, in the
+// order of path and slot, handed to the visit as they are found.
+class Searcher {
+ public:
+  Searcher(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit)
+      : catalog_(catalog), query_(query), visit_(visit), names_(catalog, query), wanted_(TypesWanted(query)) {}
+
+  const RawName& RawOf(std::int64_t nameId) { return names_.RawOf(nameId); }
+
+  // The disk with its archive and identity, read from its row when the walk
+  // did not read them.
+  const MatchedDisk& Detailed(const MatchedDisk& disk) {
+    if (disk.Detailed) return disk;
+    if (detailed_.Id == disk.Id && detailed_.Detailed) return detailed_;
+    detailed_ = disk;
+    detailRow_.Bind(1, disk.Id);
+    const bool found = detailRow_.Step();
+    if (found) {
+      detailed_.Archive = detailRow_.Text(0);
+      detailed_.Identity = {detailRow_.Integer(1), detailRow_.Integer(2),
+                            static_cast<std::uint64_t>(detailRow_.Integer(3))};
     }
-    if (entries.Failed()) return failed();
-    entries.Reset();
+    // A disk the path index holds and its table does not: a damaged page.
+    if (detailRow_.Failed() && !detailFailure_) detailFailure_ = Failed();
+    if (!found && !detailFailure_)
+      detailFailure_ = Status::Failure(catalog_.Path() + " is damaged (disk " + std::to_string(disk.Id) +
+                                       " is in its path index, not in its table); it is left as it is");
+    detailRow_.Reset();
+    detailed_.Detailed = true;
+    return detailed_;
   }
-  // Each disk's row once, in the order of the table.
-  std::vector<std::uint32_t> byId(matches.Disks.size());
-  for (std::uint32_t i = 0; i < byId.size(); ++i) byId[i] = i;
-  std::sort(byId.begin(), byId.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return matches.Disks[a].Id < matches.Disks[b].Id; });
-  Statement disks(catalog.Db(), "SELECT path, archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1");
-  for (const std::uint32_t i : byId) {
-    MatchedDisk& disk = matches.Disks[i];
-    disks.Bind(1, disk.Id);
-    if (disks.Step()) {
-      disk.Path = disks.Text(0);
-      disk.Archive = disks.Text(1);
-      disk.Identity = {disks.Integer(2), disks.Integer(3), static_cast<std::uint64_t>(disks.Integer(4))};
+
+  Status Run() {
+    const Result<std::int64_t> catalogued = catalog_.Db().QueryInteger("SELECT coalesce(max(id), 0) FROM disks");
+    if (!catalogued) return Failed();
+    gatherLimit_ = std::min(kGatheredDisks, std::max<std::size_t>(16, static_cast<std::size_t>(*catalogued) / 8));
+    std::vector<std::int64_t> disks;
+    Status gathered = Gather(disks);
+    if (!gathered) return gathered;
+    if (disks.size() > gatherLimit_) return WalkInPathOrder();
+    return VisitGathered(disks);
+  }
+
+ private:
+  Status Failed() { return Status::Failure(DescribeDatabaseError(catalog_.Db(), catalog_.Path())); }
+  bool Cancelled() const { return query_.Cancelled && query_.Cancelled(); }
+  static Status Cancellation() { return Status::Failure(std::string(kSearchCancelled)); }
+
+  // The disks of the matching names, from the name index; stops once there
+  // are more than it gathers.
+  Status Gather(std::vector<std::int64_t>& disks) {
+    if (IndexAnswers(query_)) return GatherFromTheIndex(disks);
+    Statement names(catalog_.Db(), CandidateNamesSql(query_));
+    if (!names.Prepared()) return Failed();
+    const std::string prefix = query_.Contains ? std::string() : LiteralPrefix(query_.Text);
+    if (query_.Contains) names.Bind(1, text_encoding::ToUpperAscii(query_.Text));
+    if (!query_.Contains && !prefix.empty()) names.Bind(1, prefix).Bind(2, prefix + '\xFF');
+    Statement diskIds(catalog_.Db(), "SELECT disk_id FROM name_disks WHERE name_id = ?1");
+    while (disks.size() <= gatherLimit_ && names.Step()) {
+      if (Cancelled()) return Cancellation();
+      const std::int64_t id = names.Integer(0);
+      const bool matches = names_.Accepts(names.Text(2), names.Text(3));
+      names_.Note(id, matches, names.Blob(1));
+      if (!matches) continue;
+      diskIds.Bind(1, id);
+      while (disks.size() <= gatherLimit_ && diskIds.Step()) disks.push_back(diskIds.Integer(0));
+      if (diskIds.Failed()) return Failed();
+      diskIds.Reset();
     }
-    if (disks.Failed()) return failed();
-    // An entry of a disk the table does not hold: a damaged page lost it.
-    if (disk.Path.empty())
-      return Result<Matches>::Failure(catalog.Path() + " is damaged (entries of disk " + std::to_string(disk.Id) +
-                                      ", which is not there); it is left as it is");
-    disks.Reset();
+    if (names.Failed()) return Failed();
+    return {};
   }
-  // Disks by path, then entries by their disk's place and slot.
-  std::vector<std::uint32_t> byPath = std::move(byId);
-  std::sort(byPath.begin(), byPath.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return matches.Disks[a].Path < matches.Disks[b].Path; });
-  std::vector<std::uint32_t> place(byPath.size());
-  for (std::uint32_t i = 0; i < byPath.size(); ++i) place[byPath[i]] = i;
-  std::sort(matches.Entries.begin(), matches.Entries.end(), [&](const MatchedEntry& a, const MatchedEntry& b) {
-    return place[a.Disk] != place[b.Disk] ? place[a.Disk] < place[b.Disk] : a.Slot < b.Slot;
-  });
-  return matches;
-}
+
+  // The same for a pattern the names index answers: the ids of its names
+  // read from the index alone, none of their rows.
+  Status GatherFromTheIndex(std::vector<std::int64_t>& disks) {
+    const bool star = query_.Text.find('*') != std::string::npos;
+    const std::string prefix = LiteralPrefix(query_.Text);
+    if (star && prefix.empty()) {
+      names_.MatchEverything();
+      disks.resize(gatherLimit_ + 1);  // every disk: walked
+      return {};
+    }
+    const std::string key = query_.Charset == CharacterSet::LowerCase ? "key_lower" : "key_upper";
+    const std::string index = query_.Charset == CharacterSet::LowerCase ? "names_by_lower" : "names_by_upper";
+    Statement names(catalog_.Db(), "SELECT id FROM names INDEXED BY " + index + " WHERE " + key +
+                                       (star ? " >= ?1 AND " + key + " < ?2" : " = ?1"));
+    if (!names.Prepared()) return Failed();
+    names.Bind(1, prefix);
+    if (star) names.Bind(2, prefix + '\xFF');
+    std::vector<std::int64_t> ids;
+    while (names.Step()) {
+      if ((ids.size() & 1023) == 0 && Cancelled()) return Cancellation();
+      ids.push_back(names.Integer(0));
+    }
+    if (names.Failed()) return Failed();
+    names_.MatchExactly(ids);
+    Statement diskIds(catalog_.Db(), "SELECT disk_id FROM name_disks WHERE name_id = ?1");
+    for (std::size_t i = 0; i < ids.size() && disks.size() <= gatherLimit_; ++i) {
+      if (Cancelled()) return Cancellation();
+      diskIds.Bind(1, ids[i]);
+      while (disks.size() <= gatherLimit_ && diskIds.Step()) disks.push_back(diskIds.Integer(0));
+      if (diskIds.Failed()) return Failed();
+      diskIds.Reset();
+    }
+    return {};
+  }
+
+  // Hands over the matching entries of a disk; false when the visit stopped.
+  bool VisitEntries(const MatchedDisk& disk, std::span<const std::uint8_t> packed) {
+    const PackedEntries entries(packed);
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+      const PackedEntry entry = entries[i];
+      if (!wanted_[entry.Type] || !names_.Matches(entry.NameId)) continue;
+      if (!visit_(FoundEntry{disk, entry, *this})) return false;
+    }
+    return true;
+  }
+
+  // The gathered disks by path, each disk's row and entries read once.
+  Status VisitGathered(std::vector<std::int64_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<MatchedDisk> disks(ids.size());
+    Statement rows(catalog_.Db(), "SELECT path, archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      MatchedDisk& disk = disks[i];
+      disk.Id = ids[i];
+      rows.Bind(1, disk.Id);
+      if (rows.Step()) {
+        disk.Path = rows.Text(0);
+        disk.Archive = rows.Text(1);
+        disk.Identity = {rows.Integer(2), rows.Integer(3), static_cast<std::uint64_t>(rows.Integer(4))};
+        disk.Detailed = true;
+      }
+      if (rows.Failed()) return Failed();
+      // A name's disk the table does not hold: a damaged page lost it.
+      if (disk.Path.empty())
+        return Status::Failure(catalog_.Path() + " is damaged (entries of disk " + std::to_string(disk.Id) +
+                               ", which is not there); it is left as it is");
+      rows.Reset();
+    }
+    std::sort(disks.begin(), disks.end(), [](const MatchedDisk& a, const MatchedDisk& b) { return a.Path < b.Path; });
+    Statement entries(catalog_.Db(), "SELECT packed FROM disk_entries WHERE disk_id = ?1");
+    for (const MatchedDisk& disk : disks) {
+      if (Cancelled()) return Cancellation();
+      entries.Bind(1, disk.Id);
+      const bool found = entries.Step();
+      const bool go = !found || VisitEntries(disk, entries.Blob(0));
+      if (entries.Failed() || names_.Failed()) return Failed();
+      entries.Reset();
+      if (!go) break;
+    }
+    return {};
+  }
+
+  // Every disk in path order, its entries matched as it goes: the paths from
+  // their index alone, a disk's own row read only for a hit (Detailed).
+  Status WalkInPathOrder() {
+    Statement rows(catalog_.Db(),
+                   "SELECT d.id, d.path, e.packed "
+                   "FROM disks d INDEXED BY sqlite_autoindex_disks_1 JOIN disk_entries e ON e.disk_id = d.id "
+                   "ORDER BY d.path");
+    if (!rows.Prepared()) return Failed();
+    MatchedDisk disk;
+    while (rows.Step()) {
+      if (Cancelled()) return Cancellation();
+      disk.Id = rows.Integer(0);
+      disk.Path = rows.Text(1);
+      const bool go = VisitEntries(disk, rows.Blob(2));
+      if (detailFailure_) return *detailFailure_;
+      if (!go) break;
+      if (names_.Failed()) return Failed();
+    }
+    if (rows.Failed() || names_.Failed()) return Failed();
+    return {};
+  }
+
+  Catalog& catalog_;
+  const SearchQuery& query_;
+  const EntryVisit& visit_;
+  NameMatcher names_;
+  std::array<bool, 256> wanted_;
+  std::size_t gatherLimit_ = kGatheredDisks;
+  Statement detailRow_{catalog_.Db(), "SELECT archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1"};
+  MatchedDisk detailed_;
+  std::optional<Status> detailFailure_;
+};
 
 // The names, entries and disks are read from one snapshot of the
 // catalogue, whatever an update commits meanwhile.
-Result<Matches> Match(Catalog& catalog, const SearchQuery& query) {
+Status Find(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit) {
   if (Status s = catalog.Db().Execute("SAVEPOINT search"); !s)
-    return Result<Matches>::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-  Result<Matches> matches = MatchInSnapshot(catalog, query);
+    return Status::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
+  Status found = Searcher(catalog, query, visit).Run();
   (void)catalog.Db().Execute("RELEASE search");
-  return matches;
+  return found;
 }
 
-// Hands the entries [begin, end) of matches to visit, each disk checked
-// against its file when its first entry is visited.
-void VisitMatches(const Matches& matches, std::size_t begin, std::size_t end,
-                  const std::function<bool(const SearchHit&)>& visit) {
-  StateChecker states;
-  SearchHit hit;
-  std::optional<std::uint32_t> disk;
-  for (std::size_t i = begin; i < end; ++i) {
-    const MatchedEntry& entry = matches.Entries[i];
-    if (disk != entry.Disk) {
-      disk = entry.Disk;
-      const MatchedDisk& matched = matches.Disks[entry.Disk];
-      hit.Path = matched.Path;
-      hit.State = states.StateOf(matched.Path, matched.Archive, matched.Identity);
+// A hit of an entry found; the disk's state is checked when `check` says,
+// once a disk.
+class HitMaker {
+ public:
+  const SearchHit& Make(const FoundEntry& found, bool check) {
+    const MatchedDisk& disk = found.Disk;
+    if (disk.Id != disk_ || (check && !checked_)) {
+      if (disk.Id != disk_) hit_.Path = disk.Path;
+      disk_ = disk.Id;
+      checked_ = check;
+      if (check) {
+        const MatchedDisk& detailed = found.From.Detailed(disk);
+        hit_.State = states_.StateOf(detailed.Path, detailed.Archive, detailed.Identity);
+      }
     }
-    hit.Slot = entry.Slot;
-    hit.Record.TypeByte = entry.Type;
-    hit.Record.NameBytes = matches.Names[entry.Name].Raw;
-    hit.Record.Blocks = entry.Blocks;
-    if (!visit(hit)) return;
+    const PackedEntry& entry = found.Entry;
+    hit_.Slot = entry.Slot;
+    hit_.Record.TypeByte = entry.Type;
+    hit_.Record.NameBytes = found.From.RawOf(entry.NameId);
+    hit_.Record.Blocks = entry.Blocks;
+    return hit_;
   }
-}
+
+ private:
+  StateChecker states_;
+  SearchHit hit_;
+  std::int64_t disk_ = -1;
+  bool checked_ = false;
+};
 
 }  // namespace
 
-Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit,
-                   std::size_t* total) {
-  const Result<Matches> matches = Match(catalog, query);
-  if (!matches) return Status::Failure(matches.Error);
-  if (total != nullptr) *total = matches->Entries.size();
-  VisitMatches(*matches, 0, matches->Entries.size(), visit);
-  return {};
+Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit) {
+  HitMaker hits;
+  return Find(catalog, query, [&](const FoundEntry& found) { return visit(hits.Make(found, true)); });
 }
 
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range) {
-  const Result<Matches> matches = Match(catalog, query);
-  if (!matches) return Result<std::vector<SearchHit>>::Failure(matches.Error);
-  const std::size_t count = matches->Entries.size();
-  const std::size_t begin = std::min(range.Offset, count);
-  const std::size_t end = range.Limit == 0 ? count : begin + std::min(range.Limit, count - begin);
   std::vector<SearchHit> hits;
-  hits.reserve(end - begin);
-  VisitMatches(*matches, begin, end, [&](const SearchHit& hit) {
-    hits.push_back(hit);
-    return true;
+  HitMaker maker;
+  std::size_t index = 0;
+  const Status found = Find(catalog, query, [&](const FoundEntry& entry) {
+    if (index++ < range.Offset) return true;
+    hits.push_back(maker.Make(entry, true));
+    return range.Limit == 0 || hits.size() < range.Limit;
   });
+  if (!found) return Result<std::vector<SearchHit>>::Failure(found.Error);
   return hits;
 }
 
@@ -239,21 +507,17 @@ Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query
 
 Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit) {
   SearchPage page;
-  std::size_t total = 0;
-  const Status searched = VisitSearch(
-      catalog, query,
-      [&](const SearchHit& hit) {
-        if (page.Hits.size() >= limit) return false;
-        page.Hits.push_back(hit);
-        return true;
-      },
-      &total);
-  if (!searched) return Result<SearchPage>::Failure(searched.Error);
-  page.Total = static_cast<std::int64_t>(total);
-  if (page.Total > countLimit) {
-    page.Total = countLimit;
-    page.TotalIsLowerBound = true;
-  }
+  HitMaker maker;
+  const Status found = Find(catalog, query, [&](const FoundEntry& entry) {
+    if (page.Total >= countLimit) {
+      page.TotalIsLowerBound = true;
+      return false;
+    }
+    ++page.Total;
+    if (page.Hits.size() < limit) page.Hits.push_back(maker.Make(entry, true));
+    return true;
+  });
+  if (!found) return Result<SearchPage>::Failure(found.Error);
   return page;
 }
 
@@ -293,7 +557,8 @@ Result<CatalogStats> StatsOf(Catalog& catalog) {
     if (!n) failure = DescribeDatabaseError(db, catalog.Path());
     return n.Ok();
   };
-  bool ok = count("SELECT count(*) FROM disks", stats.Disks) && count("SELECT count(*) FROM entries", stats.Entries) &&
+  bool ok = count("SELECT count(*) FROM disks", stats.Disks) &&
+            count("SELECT coalesce(sum(length(packed)), 0) / 13 FROM disk_entries", stats.Entries) &&
             count("SELECT count(*) FROM names", stats.Names) &&
             count("SELECT count(*) FROM (SELECT 1 FROM disks WHERE content_hash IS NOT NULL GROUP BY content_hash "
                   "HAVING count(*) > 1)",

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,12 @@ struct SearchQuery {
   bool Contains = false;
   std::optional<FileType> Type;
   CharacterSet Charset = CharacterSet::UpperCase;  // the set the names are read in
+  // Asked as the search goes (between names and between disks, not only at
+  // hits); true ends it with kSearchCancelled, as when a newer search makes it moot.
+  std::function<bool()> Cancelled;
 };
+
+inline constexpr std::string_view kSearchCancelled = "the search was cancelled";
 
 struct SearchHit {
   std::string Path;
@@ -46,13 +52,11 @@ struct SearchRange {
 Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
 
 // The matching entries in the same order, handed one at a time to visit
-// (the same object, filled anew each time); visit returns false to stop.
-// Each disk is checked against its file once, when its first entry is
-// visited, so entries never visited cost no look at their files.
-// `total`, when given, is set to the number of matching entries before the
-// first visit.
-Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit,
-                   std::size_t* total = nullptr);
+// (the same object, filled anew each time) as they are found; visit returns
+// false to stop. Each disk is checked against its file once, when its first
+// entry is visited, so entries never visited cost no look at their files.
+// The memory it takes does not grow with the number of matches.
+Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
 
 // The first `limit` matching entries, in the same order, and how many match in
 // all, counted up to countLimit: a window that shows a page of hits as the

@@ -1,5 +1,6 @@
 #include "catalog/catalog_update.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -51,6 +52,9 @@ class Updater {
   std::vector<std::string> pendingInner_;
   std::optional<Holder> lastArchive_;
   std::unordered_set<std::string> archivesListed_;
+  // The catalogued disks among the inputs, by id: a removal of the vanished
+  // passes over them (8 bytes a disk, where a set of the paths took ~60).
+  std::vector<std::int64_t> seen_;
 };
 
 std::optional<Holder> Updater::HolderOf(const std::string& path) {
@@ -85,6 +89,7 @@ bool NoLongerADisk(LoadOutcome outcome) {
 // A disk the loader declined, with its reason; one the catalogue holds that
 // is no disk any more is removed from it.
 bool Updater::Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored) {
+  if (stored) seen_.push_back(stored->Id);
   if (!stored || !NoLongerADisk(outcome)) return Skip(path, DescribeOutcome(outcome));
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
   if (!writer_.Remove(stored->Id)) return Fail();
@@ -106,6 +111,7 @@ bool Updater::Written() {
 bool Updater::Store(DiskRecord& record, bool isNew) {
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
   if (!writer_.Write(record, isNew)) return Fail();
+  seen_.push_back(writer_.LastWritten());
   ++report_.Read;
   return Written();
 }
@@ -123,6 +129,7 @@ bool Updater::Catalogue(const std::string& path) {
   if (!holder->Archive.empty()) archivesListed_.insert(holder->Archive);
   const std::optional<StoredDisk> stored = writer_.Find(path);
   if (writer_.FindFailed()) return Fail();
+  if (stored) seen_.push_back(stored->Id);
   if (stored && stored->Holder == holder->Identity) {
     ++report_.Unchanged;
     return true;
@@ -167,15 +174,15 @@ bool Updater::FlushArchive() {
 }
 
 bool Updater::RemoveVanished(const UpdateInputs& inputs) {
-  const std::unordered_set<std::string_view> seen(inputs.Disks.begin(), inputs.Disks.end());
+  std::sort(seen_.begin(), seen_.end());
   Statement under(catalog_.Db(), "SELECT id, path, archive FROM disks WHERE path > ?1 AND path < ?2");
   std::vector<std::int64_t> gone;
   for (const std::string& root : inputs.ScannedRoots) {
     // Every path that begins with root + "/" sorts between root + "/" and root + "0".
     under.Bind(1, root + "/").Bind(2, root + "0");
     while (under.Step()) {
+      if (std::binary_search(seen_.begin(), seen_.end(), under.Integer(0))) continue;
       const std::string path(under.Text(1));
-      if (seen.contains(path)) continue;
       if (under.IsNull(2)) {
         if (!IdentityOf(path)) gone.push_back(under.Integer(0));
         continue;

@@ -2,15 +2,24 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string_view>
 
+#include "catalog/packed_entries.h"
 #include "disk/directory_decoder.h"
 #include "disk/entry_search.h"
 #include "text/latin1_text.h"
 #include "text/text_encoding.h"
 
 namespace velmarine::catalog {
+
+namespace {
+
+constexpr std::size_t kNamesRemembered = 1 << 16;
+
+}  // namespace
 
 std::size_t CatalogWriter::RawNameHash::operator()(const std::array<std::uint8_t, 16>& raw) const noexcept {
   return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
@@ -28,8 +37,11 @@ CatalogWriter::CatalogWriter(Catalog& catalog)
                    "directory_hash = excluded.directory_hash, header_name = excluded.header_name, "
                    "header_id = excluded.header_id, hidden_text = excluded.hidden_text, "
                    "blocks_free = excluded.blocks_free RETURNING id"),
-      deleteEntries_(db_, "DELETE FROM entries WHERE disk_id = ?1"),
-      insertEntry_(db_, "INSERT INTO entries(disk_id, slot, name_id, type, blocks) VALUES(?1, ?2, ?3, ?4, ?5)"),
+      oldEntries_(db_, "SELECT packed FROM disk_entries WHERE disk_id = ?1"),
+      deleteEntries_(db_, "DELETE FROM disk_entries WHERE disk_id = ?1"),
+      deleteNameDisk_(db_, "DELETE FROM name_disks WHERE name_id = ?1 AND disk_id = ?2"),
+      insertEntries_(db_, "INSERT INTO disk_entries(disk_id, packed) VALUES(?1, ?2)"),
+      insertNameDisk_(db_, "INSERT OR IGNORE INTO name_disks(name_id, disk_id) VALUES(?1, ?2)"),
       findName_(db_, "SELECT id FROM names WHERE raw = ?1"),
       insertName_(db_, "INSERT INTO names(raw, upper, lower, key_upper, key_lower) VALUES(?1, ?2, ?3, ?4, ?5)"),
       deleteDisk_(db_, "DELETE FROM disks WHERE id = ?1") {}
@@ -68,6 +80,9 @@ std::optional<std::int64_t> CatalogWriter::NameId(const std::array<std::uint8_t,
     if (!insertName_.Run()) return std::nullopt;
     id = sqlite3_last_insert_rowid(db_.Raw());
   }
+  // The names met lately, not every name: a collection of a million
+  // different names would keep them all.
+  if (names_.size() >= kNamesRemembered) names_.clear();
   names_.emplace(raw, *id);
   return id;
 }
@@ -95,25 +110,56 @@ bool CatalogWriter::Write(const DiskRecord& r, bool isNew) {
   }
   const bool failed = !stepped || upsert_.Failed();
   upsert_.Reset();
-  if (failed || (!isNew && !deleteEntries_.Bind(1, id).Run())) return false;
+  if (failed || (!isNew && !ForgetEntries(id))) return false;
+  lastWritten_ = id;
+  packed_.clear();
   for (const CataloguedEntry& entry : r.Entries) {
     const std::optional<std::int64_t> name = NameId(entry.Record.NameBytes);
     if (!name) return false;
-    insertEntry_.Bind(1, id).Bind(2, static_cast<std::int64_t>(entry.Slot)).Bind(3, *name);
-    insertEntry_.Bind(4, static_cast<std::int64_t>(entry.Record.TypeByte))
-        .Bind(5, static_cast<std::int64_t>(entry.Record.Blocks));
-    if (!insertEntry_.Run()) return false;
+    AppendPackedEntry(packed_, {static_cast<std::uint16_t>(entry.Slot), entry.Record.TypeByte,
+                                static_cast<std::uint16_t>(entry.Record.Blocks), *name});
+    nameDisks_.emplace_back(*name, id);
   }
+  return insertEntries_.Bind(1, id)
+      .BindBlob(2, std::span(reinterpret_cast<const std::uint8_t*>(packed_.data()), packed_.size()))
+      .Run();
+}
+
+bool CatalogWriter::ForgetEntries(std::int64_t id) {
+  oldEntries_.Bind(1, id);
+  std::vector<std::int64_t> names;
+  const bool had = oldEntries_.Step();
+  if (had) {
+    const PackedEntries entries(oldEntries_.Blob(0));
+    for (std::size_t i = 0; i < entries.Count(); ++i) names.push_back(entries[i].NameId);
+  }
+  const bool failed = oldEntries_.Failed();
+  oldEntries_.Reset();
+  if (failed) return false;
+  if (!had) return true;
+  // The rows gathered for this batch may name the disk: written first, then
+  // taken out with the rest.
+  if (!WriteNameDisks()) return false;
+  for (const std::int64_t name : names)
+    if (!deleteNameDisk_.Bind(1, name).Bind(2, id).Run()) return false;
+  return deleteEntries_.Bind(1, id).Run();
+}
+
+bool CatalogWriter::WriteNameDisks() {
+  std::sort(nameDisks_.begin(), nameDisks_.end());
+  nameDisks_.erase(std::unique(nameDisks_.begin(), nameDisks_.end()), nameDisks_.end());
+  for (const auto& [name, disk] : nameDisks_)
+    if (!insertNameDisk_.Bind(1, name).Bind(2, disk).Run()) return false;
+  nameDisks_.clear();
   return true;
 }
 
-bool CatalogWriter::Remove(std::int64_t id) {
-  return deleteEntries_.Bind(1, id).Run() && deleteDisk_.Bind(1, id).Run();
-}
+bool CatalogWriter::Remove(std::int64_t id) { return ForgetEntries(id) && deleteDisk_.Bind(1, id).Run(); }
 
 bool CatalogWriter::DropUnusedNames() {
+  if (!WriteNameDisks()) return false;
   names_.clear();
-  return db_.Execute("DELETE FROM names WHERE NOT EXISTS (SELECT 1 FROM entries WHERE name_id = names.id)").Ok();
+  return db_.Execute("DELETE FROM names WHERE NOT EXISTS (SELECT 1 FROM name_disks WHERE name_id = names.id)").Ok();
 }
 
 bool CatalogWriter::Begin() {
@@ -123,7 +169,7 @@ bool CatalogWriter::Begin() {
 
 bool CatalogWriter::Commit() {
   if (!inBatch_) return true;
-  if (!db_.Execute("COMMIT").Ok()) return false;
+  if (!WriteNameDisks() || !db_.Execute("COMMIT").Ok()) return false;
   inBatch_ = false;
   return true;
 }
@@ -132,6 +178,7 @@ void CatalogWriter::Rollback() {
   if (inBatch_) (void)db_.Execute("ROLLBACK");
   inBatch_ = false;
   names_.clear();  // names added in the batch are gone with it
+  nameDisks_.clear();
 }
 
 }  // namespace velmarine::catalog

@@ -1,5 +1,7 @@
 #include "catalog/disk_record.h"
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 #define XXH_STATIC_LINKING_ONLY  // the hash state on the stack
 #include <xxhash.h>
@@ -34,12 +36,27 @@ std::vector<CataloguedEntry> ShownEntriesOf(const DirectoryListing& listing) {
   return entries;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+namespace {
+
+std::optional<FileIdentity> IdentityFrom(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   return FileIdentity{static_cast<std::int64_t>(info.st_size),
                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
                       static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityFrom(info);
+}
+
+std::optional<FileIdentity> IdentityIn(int folderFd, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folderFd, name.c_str(), &info, 0) != 0) return std::nullopt;
+  return IdentityFrom(info);
 }
 
 std::string HexOf(const Hash128& hash) {

@@ -56,6 +56,11 @@ std::vector<CataloguedEntry> ShownEntriesOf(const DirectoryListing& listing);
 // is not a regular file.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// The identity of the file `name` in the folder open as folderFd (followed
+// through links); none when it is not a regular file. Cheaper than
+// IdentityOf for many files of one folder: the folder's path is walked once.
+std::optional<FileIdentity> IdentityIn(int folderFd, const std::string& name);
+
 // Hex text of a hash.
 std::string HexOf(const Hash128& hash);
 

@@ -1,9 +1,8 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -53,24 +52,24 @@ Result<std::string> DatabasePath(const CatalogOptions& options) {
   return options.Db.empty() ? catalog::DefaultCatalogPath() : Result<std::string>(options.Db);
 }
 
-// An update waits for another one on the same catalogue, saying so once; for
-// tests, VELMARINE_CATALOG_WAIT_MS bounds the wait (ten minutes without it).
-catalog::UpdateWait WaitForOtherUpdates(const std::string& path) {
+// An update waits for another one on the same catalogue, saying so once.
+catalog::UpdateWait WaitForOtherUpdates(const std::string& path, CatalogUpdateProbe* probe) {
   catalog::UpdateWait wait;
-  if (const char* ms = std::getenv("VELMARINE_CATALOG_WAIT_MS"); ms != nullptr)
-    wait.Longest = std::chrono::milliseconds(std::atoll(ms));
+  if (probe != nullptr)
+    if (const std::optional<std::chrono::milliseconds> longest = probe->LongestWait()) wait.Longest = *longest;
   wait.Waiting = [path] { PrintMessage("waiting for another update of ", path, " to end"); };
   return wait;
 }
 
-std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access) {
+std::optional<Catalog> OpenCatalog(const CatalogOptions& options, Catalog::Access access,
+                                   CatalogUpdateProbe* probe = nullptr) {
   const Result<std::string> path = DatabasePath(options);
   if (!path) {
     PrintMessage(path.Error);
     return std::nullopt;
   }
   Result<Catalog> opened = Catalog::Open(
-      *path, access, access == Catalog::Access::Update ? WaitForOtherUpdates(*path) : catalog::UpdateWait{});
+      *path, access, access == Catalog::Access::Update ? WaitForOtherUpdates(*path, probe) : catalog::UpdateWait{});
   if (!opened) {
     PrintMessage(opened.Error);
     return std::nullopt;
@@ -94,16 +93,11 @@ bool IsFolderOrArchive(const std::string& input) {
   return S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsArchiveName(input));
 }
 
-// Progress on a terminal, the disks skipped, interrupts, and a point tests
-// hold the update at: with VELMARINE_CATALOG_HOLD_FIFO set, after the first
-// batch is committed and one more disk is written, the update writes "held"
-// to that FIFO and waits for a signal (it stops) or for a writer to open the
-// FIFO and close it again (it goes on).
+// Progress on a terminal, the disks skipped and interrupts; a test build's
+// probe hears of each disk written.
 class UpdateConsole : public catalog::UpdateObserver {
  public:
-  UpdateConsole() : terminal_(::isatty(STDERR_FILENO) == 1) {
-    if (const char* hold = std::getenv("VELMARINE_CATALOG_HOLD_FIFO"); hold != nullptr) holdFifo_ = hold;
-  }
+  explicit UpdateConsole(CatalogUpdateProbe* probe) : terminal_(::isatty(STDERR_FILENO) == 1), probe_(probe) {}
   ~UpdateConsole() override {
     if (shown_) ClearProgress();
   }
@@ -127,61 +121,48 @@ class UpdateConsole : public catalog::UpdateObserver {
   }
 
   void DiskWritten(std::size_t written, std::size_t committed) override {
-    if (holdFifo_.empty() || held_ || committed == 0 || written == committed) return;
-    held_ = true;
-    int fd = ::open(holdFifo_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)!::write(fd, "held\n", 5);
-    ::close(fd);
-    // Goes on when the test writes to the FIFO, stops at a signal (the open
-    // or read returns early); a signal noted already stops it before it waits.
-    if (NotedInterrupt() != 0) return;
-    fd = ::open(holdFifo_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char word[8];
-    while (NotedInterrupt() == 0 && ::read(fd, word, sizeof word) > 0) {
-    }
-    ::close(fd);
+    if (probe_ != nullptr) probe_->DiskWritten(written, committed);
   }
 
  private:
   bool terminal_;
   bool shown_ = false;
-  bool held_ = false;
-  std::string holdFifo_;
+  CatalogUpdateProbe* probe_;
   std::chrono::steady_clock::time_point last_{};
 };
 
-int RunUpdate(const CatalogOptions& options) {
+int RunUpdate(const CatalogOptions& options, CatalogUpdateProbe* probe) {
   std::vector<std::string> inputs;
   catalog::UpdateInputs request{.Disks = {}, .ScannedRoots = {}, .ArchivesOpened = options.Archives};
   for (const std::string& input : options.Inputs) {
     inputs.push_back(AbsoluteInput(input));
     if (IsFolderOrArchive(inputs.back())) request.ScannedRoots.push_back(inputs.back());
   }
-  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update);
+  std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update, probe);
   if (!opened) return 1;
-  // For tests, a full disk on demand: VELMARINE_CATALOG_MAX_PAGES caps the
-  // catalogue at that many pages, and a write past them fails as on a full disk.
-  if (const char* pages = std::getenv("VELMARINE_CATALOG_MAX_PAGES"); pages != nullptr) {
-    if (Status capped = opened->Db().Execute("PRAGMA max_page_count = " + std::to_string(std::atoll(pages))); !capped) {
-      PrintMessage(capped.Error);
+  if (probe != nullptr) {
+    if (Status ready = probe->CatalogueOpened(*opened); !ready) {
+      PrintMessage(ready.Error);
       return 1;
     }
   }
   ProcessQueue queue;
   const bool complete = QueueInputs(inputs, queue, {.OpenArchivesInFolders = options.Archives});
-  // Lines of a path list may be relative.
-  std::vector<std::string> disks;
-  disks.reserve(queue.Count());
-  for (const std::string& path : queue.Paths())
-    disks.push_back(path.starts_with('/') ? path : fs::absolute(fs::path(path)).lexically_normal().string());
-  const catalog::UpdateInputs what{disks, request.ScannedRoots, request.ArchivesOpened};
+  // Lines of a path list may be relative; the queue's own paths are taken
+  // as they are when none is (a copy of a million paths is ~80 MB).
+  const std::vector<std::string>& queued = queue.Paths();
+  std::vector<std::string> absolute;
+  if (!std::all_of(queued.begin(), queued.end(), [](const std::string& path) { return path.starts_with('/'); })) {
+    absolute.reserve(queued.size());
+    for (const std::string& path : queued)
+      absolute.push_back(path.starts_with('/') ? path : fs::absolute(fs::path(path)).lexically_normal().string());
+  }
+  const catalog::UpdateInputs what{absolute.empty() ? queued : absolute, request.ScannedRoots, request.ArchivesOpened};
 
   NoteInterrupts();
   catalog::UpdateReport report;
   {
-    UpdateConsole console;
+    UpdateConsole console(probe);
     report = catalog::UpdateCatalog(*opened, what, console);
   }
   PrintMessage("catalogue ", opened->Path(), ": ", report.Read, " read, ", report.Unchanged, " unchanged, ",
@@ -232,15 +213,19 @@ int RunSearch(const CatalogOptions& options) {
   query.Text = query.Contains ? options.Contains : options.Pattern;
   query.Type = FileTypeNamed(options.Type);
   query.Charset = options.Charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
-  // Lines go out as they are made, so a reader that stops early (a closed
-  // pipe) leaves the disks of the lines it never took unchecked.
+  // Lines go out as they are found, in batches of up to 64 KB, and at least
+  // every 20 ms: the first line comes at once, and a reader that stops early
+  // (a closed pipe) leaves the disks of the lines it never took unchecked.
   std::string text;
   bool found = false;
+  auto sent = std::chrono::steady_clock::time_point{};
   const Status searched = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
     found = true;
     AppendHit(text, hit, query.Charset, options.Json);
-    if (text.size() < 64 * 1024) return true;
-    std::cout << text;
+    const auto now = std::chrono::steady_clock::now();
+    if (text.size() < 64 * 1024 && now - sent < std::chrono::milliseconds(20)) return true;
+    sent = now;
+    std::cout << text << std::flush;
     text.clear();
     return static_cast<bool>(std::cout);
   });
@@ -323,7 +308,7 @@ CLI::Option* AddDatabaseOption(CLI::App* cmd, CatalogOptions& options) {
 
 }  // namespace
 
-void AddCatalogCommand(CLI::App& app, int& exitStatus) {
+void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe) {
   auto* catalog =
       app.add_subcommand("catalog", "A catalogue of a collection: which disk holds a file, which are the same");
   catalog->require_subcommand(1);
@@ -334,7 +319,7 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus) {
   AddDatabaseOption(cmd, *update);
   cmd->add_flag("--archives", update->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", update->Inputs, InputHelp())->required();
-  cmd->callback([update, &exitStatus] { exitStatus = RunUpdate(*update); });
+  cmd->callback([update, &exitStatus, probe] { exitStatus = RunUpdate(*update, probe); });
 
   auto search = std::make_shared<CatalogOptions>();
   cmd = catalog->add_subcommand("search", "Print the catalogued entries whose name matches, as find prints them");

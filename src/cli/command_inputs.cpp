@@ -4,7 +4,7 @@
 
 #include "archive/archive_name.h"
 #include "cli/messages.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 #include "queue/queue_inputs.h"
 
 namespace velmarine::cli {

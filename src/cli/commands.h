@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "cli/catalog_probe.h"
+
 namespace velmarine::cli {
 
 // What an INPUT of list, find, export and catalog update may name: a disk
@@ -13,7 +15,8 @@ std::string InputHelp();
 void AddListCommand(CLI::App& app, int& exitStatus);
 void AddExportCommand(CLI::App& app, int& exitStatus);
 void AddFindCommand(CLI::App& app, int& exitStatus);
-void AddCatalogCommand(CLI::App& app, int& exitStatus);
+// A test build passes a probe that looks in on catalogue updates; the shipped tool none.
+void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe);
 void AddCatCommand(CLI::App& app, int& exitStatus);
 void AddExtractCommand(CLI::App& app, int& exitStatus);
 void AddCheckCommand(CLI::App& app, int& exitStatus);

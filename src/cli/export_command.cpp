@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,17 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
+#include "export/export_kinds.h"
 #include "export/export_wording.h"
-#include "export/pdf_export.h"
-#include "export/png_export.h"
-#include "export/text_export.h"
 #include "io/safe_file_writer.h"
-#include "pdf/document.h"
 #include "queue/process_queue.h"
 
 namespace velmarine::cli {
@@ -31,10 +28,7 @@ namespace {
 // Everything the export subcommand was asked for. Each output is optional;
 // at least one must be given.
 struct ExportOptions {
-  std::string PngDirectory;
-  std::string TxtFile;
-  std::string CsvFile;
-  std::string PdfFile;
+  std::array<std::string, kExportKindCount> Outputs;  // by IndexOf(kind); empty when not asked for
   std::string Separator = "semicolon";
   std::string Charset = "upper";
   std::string Colours = "c64";
@@ -44,10 +38,8 @@ struct ExportOptions {
   std::vector<std::string> Inputs;
 };
 
-// "-" for --txt and --csv: the text goes to standard output.
-constexpr std::string_view kStandardOutputName = "-";
-
-void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
+ViewSettings ViewOf(const ExportOptions& options) {
+  ViewSettings view;
   if (options.Charset == "lower")
     view.UseLowerCaseSet();
   else
@@ -60,24 +52,20 @@ void ApplyViewOptions(const ExportOptions& options, ViewSettings& view) {
     view.UseScale2x();
   else
     view.UseScale1x();
+  return view;
 }
 
 char SeparatorOf(const std::string& name) {
-  if (name == "comma") return SeparatorOfItem(1);
-  if (name == "tab") return SeparatorOfItem(2);
-  return SeparatorOfItem(0);
+  for (const CsvSeparator& separator : kCsvSeparators)
+    if (separator.Name == name) return separator.Separator;
+  return kCsvSeparators[0].Separator;
 }
 
-// How the text of a TXT or CSV output is written, and where: "-" is standard output.
-TextExportOptions TextOptionsFor(const ExportOptions& options, const std::string& file) {
-  TextExportOptions text;
-  text.Encoding = options.Encoding == "utf-8" ? TextFileEncoding::Utf8 : TextFileEncoding::Windows1252;
-  if (file == kStandardOutputName) text.Stream = stdout;
-  return text;
+// The request for one output of the command.
+ExportRequest RequestOf(const ExportOptions& options, ExportKind kind) {
+  return {kind, options.Outputs[IndexOf(kind)], SeparatorOf(options.Separator),
+          options.Encoding == "utf-8" ? TextFileEncoding::Utf8 : TextFileEncoding::Windows1252, ViewOf(options)};
 }
-
-// The name an output goes by in the exports' reports and the messages.
-std::string OutputName(const std::string& file) { return file == kStandardOutputName ? "standard output" : file; }
 
 // Shows which disk an export is at, on a terminal only.
 class ProgressReporter {
@@ -119,8 +107,9 @@ class ReportPrinter {
     for (const auto& s : report.SkippedDisks) {
       if (reportedSkips_.insert(s.DiskPath).second) PrintMessage("skipped ", SkippedDiskText(s));
     }
+    const ExportKindRow& row = RowOf(kind);
     for (const auto& failed : report.FailedOutputs) {
-      if (kind == ExportKind::Pdf)
+      if (row.WritesSheets)
         PrintMessage("failed sheet ", failed.SheetNumber + 1, " (", failed.DiskPaths.size(),
                      " disks): ", failed.Reason);
       else
@@ -135,10 +124,10 @@ class ReportPrinter {
     for (const std::string& link : report.ReplacedLinks)
       PrintMessage("replaced the symbolic link ", link, " (the file it named is left alone)");
 
-    const std::string shown = OutputName(output);
+    const std::string shown = ShownOutputName(kind, output);
     if (!report.Error.empty()) {
       PrintMessage(ToolFailureLine(kind, report, shown));
-      if (kind != ExportKind::Png) return false;  // nothing was written
+      if (row.Writes == ExportOutput::File) return false;  // nothing was written
     }
     PrintMessage(ToolSummaryLine(kind, report, shown));
     return report.Complete();
@@ -153,10 +142,10 @@ class ReportPrinter {
 // output is none.
 std::vector<std::pair<std::string, std::string>> OutputFiles(const ExportOptions& options) {
   std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& [option, file] : {std::pair<const char*, const std::string&>{"--txt", options.TxtFile},
-                                     {"--csv", options.CsvFile},
-                                     {"--pdf", options.PdfFile}}) {
-    if (!file.empty() && file != kStandardOutputName) files.emplace_back(option, file);
+  for (const ExportKindRow& row : ExportKinds()) {
+    const std::string& file = options.Outputs[IndexOf(row.Kind)];
+    if (row.Writes == ExportOutput::File && !file.empty() && !(row.TakesStandardOutput && file == kStandardOutputName))
+      files.emplace_back(row.Option, file);
   }
   return files;
 }
@@ -172,6 +161,7 @@ std::string ReplacedFile(const std::string& path) {
 
 // Where one output goes, as far as the file system tells before any work.
 struct OutputTarget {
+  const ExportKindRow* Row = nullptr;
   std::string Option;  // "--txt", ...
   std::string Name;    // as given: a path, or "-"
   // Written into the file as it is, one output after another: standard
@@ -187,13 +177,15 @@ struct OutputTarget {
 // /dev/fd/1 or /proc/self/fd/1, or by its own name, another output reaches it too.
 std::vector<OutputTarget> OutputTargets(const ExportOptions& options) {
   std::vector<OutputTarget> targets;
-  const auto add = [&targets](const char* option, const std::string& name, bool textOutput) {
-    if (name.empty()) return;
+  for (const ExportKindRow& row : ExportKinds()) {
+    const std::string& name = options.Outputs[IndexOf(row.Kind)];
+    if (name.empty()) continue;
     OutputTarget target;
-    target.Option = option;
+    target.Row = &row;
+    target.Option = row.Option;
     target.Name = name;
     struct stat st {};
-    if (textOutput && name == kStandardOutputName) {
+    if (row.TakesStandardOutput && name == kStandardOutputName) {
       target.InPlace = true;
       if (::fstat(STDOUT_FILENO, &st) == 0) {
         target.Id.emplace(st.st_dev, st.st_ino);
@@ -208,11 +200,7 @@ std::vector<OutputTarget> OutputTargets(const ExportOptions& options) {
       if (!target.InPlace) target.Replaced = ReplacedFile(name);
     }
     targets.push_back(std::move(target));
-  };
-  add("--png", options.PngDirectory, false);
-  add("--txt", options.TxtFile, true);
-  add("--csv", options.CsvFile, true);
-  add("--pdf", options.PdfFile, false);
+  }
   return targets;
 }
 
@@ -234,21 +222,22 @@ void RefuseOutputsNamingOneFile(const std::vector<OutputTarget>& targets) {
   }
 }
 
-// An output where one of the run's own pictures goes (the export names them:
-// PngPathsFor) would replace it, or be replaced: a usage error, before any work.
-void RefuseOutputsOverPictures(const std::vector<OutputTarget>& targets, const ExportOptions& options,
-                               const std::vector<std::string>& disks) {
-  if (options.PngDirectory.empty()) return;
+// An output where one of the run's own pictures goes (a folder export names
+// them: FilesIn) would replace it, or be replaced: a usage error, before any work.
+void RefuseOutputsOverPictures(const std::vector<OutputTarget>& targets, const std::vector<std::string>& disks) {
   std::vector<const OutputTarget*> files;
   for (const OutputTarget& target : targets)
-    if (target.Option != "--png" && !target.Replaced.empty()) files.push_back(&target);
+    if (target.Row->Writes == ExportOutput::File && !target.Replaced.empty()) files.push_back(&target);
   if (files.empty()) return;
-  const std::vector<std::string> pictures = PngPathsFor(ReplacedFile(options.PngDirectory), disks);
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    for (const OutputTarget* file : files) {
-      if (pictures[i] != file->Replaced) continue;
-      throw CLI::ValidationError(file->Option + " " + file->Name + " is the picture --png " + options.PngDirectory +
-                                 " makes of " + disks[i] + ": only one output would remain");
+  for (const OutputTarget& folder : targets) {
+    if (folder.Row->Writes != ExportOutput::Folder) continue;
+    const std::vector<std::string> pictures = folder.Row->FilesIn(ReplacedFile(folder.Name), disks);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      for (const OutputTarget* file : files) {
+        if (pictures[i] != file->Replaced) continue;
+        throw CLI::ValidationError(file->Option + " " + file->Name + " is the picture " + folder.Option + " " +
+                                   folder.Name + " makes of " + disks[i] + ": only one output would remain");
+      }
     }
   }
 }
@@ -267,54 +256,60 @@ bool OutputNamesFit(const ExportOptions& options) {
 
 int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarget>& targets) {
   if (!OutputNamesFit(options)) return 1;
+  // Thousands of disk files are queued without a lookup of each name first,
+  // as `list` queues them: opening each tells a file from a folder, and a
+  // folder named as a disk stops the export, which then runs again over the
+  // inputs queued with their lookups. An export to standard output writes as
+  // it goes, so it has them looked up first.
+  bool lookUp = !NamesOnlyDiskFiles(options.Inputs);
+  for (const OutputTarget& target : targets)
+    if (target.Row->TakesStandardOutput && target.Name == kStandardOutputName) lookUp = true;
   ProcessQueue queue;
-  bool complete = QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
+  bool complete =
+      QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
   // Every export reads the queue's own paths: nothing changes them meanwhile.
-  const std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
-  RefuseOutputsOverPictures(targets, options, *disks);
+  std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
+  RefuseOutputsOverPictures(targets, *disks);
+  const auto queueWithLookups = [&] {
+    ProcessQueue scanned;
+    complete = QueueInputs(options.Inputs, scanned, {.OpenArchivesInFolders = options.Archives}) && complete;
+    disks = scanned.Snapshot();
+    lookUp = true;
+    RefuseOutputsOverPictures(targets, *disks);
+  };
 
-  Application app;
   ProgressReporter progress(::isatty(STDERR_FILENO) == 1);
   ReportPrinter printer;
-  // Runs one export from the requested view options (the PDF export leaves 1X behind).
-  const auto run = [&](ExportKind kind, const std::string& output, const char* what, const auto& exportTo) {
-    if (output.empty()) return;
-    ApplyViewOptions(options, app.View);
-    const ExportReport report = exportTo(progress.Start(what, disks->size()));
-    progress.Finish();
-    complete = printer.PrintReport(report, kind, output) && complete;
-  };
-
-  if (!options.PngDirectory.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options.PngDirectory, error);
-    if (error) {
-      PrintMessage("cannot create ", options.PngDirectory, ": ", error.message());
-      complete = false;
-    } else {
-      run(ExportKind::Png, options.PngDirectory, "png",
-          [&](const ExportProgress& p) { return ExportPngImages(app, disks, options.PngDirectory, p); });
-    }
-  }
   // A failure on standard output is named once, by the export that met it.
   bool standardOutputFailed = false;
-  const auto noteStandardOutput = [&](const std::string& file, const ExportReport& report) {
-    if (file == kStandardOutputName && !report.Error.empty()) standardOutputFailed = true;
-    return report;
-  };
-  run(ExportKind::Txt, options.TxtFile, "txt", [&](const ExportProgress& p) {
-    return noteStandardOutput(options.TxtFile, ExportTxt(app, disks, OutputName(options.TxtFile), p,
-                                                         TextOptionsFor(options, options.TxtFile)));
-  });
-  run(ExportKind::Csv, options.CsvFile, "csv", [&](const ExportProgress& p) {
-    return noteStandardOutput(options.CsvFile,
-                              ExportCsv(app, disks, OutputName(options.CsvFile), SeparatorOf(options.Separator), p,
-                                        TextOptionsFor(options, options.CsvFile)));
-  });
-  run(ExportKind::Pdf, options.PdfFile, "pdf", [&](const ExportProgress& p) {
-    PdfDocument pdf;
-    return ExportPdf(app, pdf, disks, options.PdfFile, 0, p);
-  });
+  for (const ExportKindRow& row : ExportKinds()) {
+    const ExportRequest request = RequestOf(options, row.Kind);
+    if (request.Output.empty()) continue;
+    if (row.Writes == ExportOutput::Folder) {
+      std::error_code error;
+      std::filesystem::create_directories(request.Output, error);
+      if (error) {
+        PrintMessage("cannot create ", request.Output, ": ", error.message());
+        complete = false;
+        continue;
+      }
+    }
+    const auto run = [&] {
+      ExportProgress shown = progress.Start(std::string(row.Name), disks->size());
+      shown.StopAtFolders = !lookUp;
+      ExportReport report = RunExportRequest(request, disks, shown);
+      progress.Finish();
+      return report;
+    };
+    ExportReport report = run();
+    if (report.FolderAt) {
+      queueWithLookups();
+      report = run();
+    }
+    if (row.TakesStandardOutput && request.Output == kStandardOutputName && !report.Error.empty())
+      standardOutputFailed = true;
+    complete = printer.PrintReport(report, row.Kind, request.Output) && complete;
+  }
   if (standardOutputFailed)
     std::fflush(stdout);  // named already
   else if (!FlushStandardOutput())
@@ -332,18 +327,18 @@ CLI::Option* NonEmpty(CLI::Option* option) {
 void AddExportCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<ExportOptions>();
   auto* cmd = app.add_subcommand("export", "Export disks as pictures, text, CSV or PDF");
-  auto* txt = NonEmpty(cmd->add_option("--txt", options->TxtFile,
-                                       "Write one regular text file of all listings (- for standard output)"));
-  auto* csv = NonEmpty(
-      cmd->add_option("--csv", options->CsvFile, "Write one CSV file of all listings (- for standard output)"));
+  // Each output option joins this group; at least one is needed.
+  auto* outputs = cmd->add_option_group("outputs", "What to write");
+  for (const ExportKindRow& row : ExportKinds())
+    outputs->add_option(NonEmpty(
+        cmd->add_option(std::string(row.Option), options->Outputs[IndexOf(row.Kind)], std::string(row.OptionHelp))));
+  outputs->require_option(1, 0);
+  std::vector<std::string> separators;
+  for (const CsvSeparator& separator : kCsvSeparators) separators.emplace_back(separator.Name);
   cmd->add_option("--separator", options->Separator, "CSV separator: semicolon, comma or tab")
-      ->check(CLI::IsMember({"semicolon", "comma", "tab"}));
+      ->check(CLI::IsMember(separators));
   cmd->add_option("--encoding", options->Encoding, "Encoding of the TXT and CSV files: windows-1252 or utf-8")
       ->check(CLI::IsMember({"windows-1252", "utf-8"}));
-  auto* pdf =
-      NonEmpty(cmd->add_option("--pdf", options->PdfFile, "Write one A4 PDF of listings to cut out as disk sleeves"));
-  auto* png = NonEmpty(cmd->add_option("--png", options->PngDirectory,
-                                       "Write one PNG picture per disk into this directory (created when missing)"));
   cmd->add_option("--charset", options->Charset, "Character set: upper or lower")
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_option("--colours", options->Colours, "Colours: c64 (light blue on blue) or bw (black on white)")
@@ -352,13 +347,6 @@ void AddExportCommand(CLI::App& app, int& exitStatus) {
       ->check(CLI::IsMember({1, 2}));
   cmd->add_flag("--archives", options->Archives, "Directories: take the disks inside their archives too");
   cmd->add_option("INPUT", options->Inputs, InputHelp())->required();
-  // Each output option joins this group; at least one is needed.
-  auto* outputs = cmd->add_option_group("outputs", "What to write");
-  outputs->add_option(png);
-  outputs->add_option(txt);
-  outputs->add_option(csv);
-  outputs->add_option(pdf);
-  outputs->require_option(1, 0);
   cmd->callback([options, &exitStatus] {
     const std::vector<OutputTarget> targets = OutputTargets(*options);
     RefuseOutputsNamingOneFile(targets);

@@ -11,7 +11,7 @@
 #include "cli/ordered_listing.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 #include "queue/process_queue.h"
 #include "render/view_settings.h"
 #include "text/name_pattern.h"

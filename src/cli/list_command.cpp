@@ -10,7 +10,7 @@
 #include "cli/messages.h"
 #include "cli/ordered_listing.h"
 #include "cli/standard_output.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 #include "export/listing_json.h"
 #include "export/listing_text.h"
 #include "queue/process_queue.h"

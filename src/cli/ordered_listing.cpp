@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/messages.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 namespace velmarine::cli {
 

@@ -48,7 +48,8 @@ LoadOutcome ReadFormat(const ImageFileReads& file, ImageRegion& image) {
 
 // Opens the file and reads what its format needs into the region; `fd` is
 // left open, for what the directory leads to.
-LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd) {
+LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd,
+                       std::optional<FileIdentity>& opened) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -63,6 +64,7 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescript
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LoadOutcome::Unreadable;
+  opened = FileIdentity{st.st_dev, st.st_ino};
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
   image.Reset(FormatOfFile(path, fd.get(), st.st_size), RegionWindows::Listing);
@@ -140,7 +142,8 @@ LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& list
 
   // A file's read fills the whole region; a source's stream may leave gaps.
   FileDescriptor fd(-1);
-  LoadOutcome read = ReadRegion(path, region_, fd);
+  lastFile_.reset();
+  LoadOutcome read = ReadRegion(path, region_, fd, lastFile_);
   if (read == LoadOutcome::NotFound && source_ != nullptr) {
     region_.Reset(FormatToRead(path));
     read = source_->ReadRegion(path, region_);
@@ -177,7 +180,6 @@ LoadOutcome DiskLoader::Finish(const std::string& path, const ImageRegion& regio
   if (&observer != &NullDiskObserver()) {
     observer.HiddenTextChanged(scratch_.HiddenText);
     observer.DiskShown(path, scratch_.ReadError);
-    observer.PumpEvents();
   }
   std::swap(scratch_, listing);
   return LoadOutcome::Loaded;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +24,13 @@ class DiskImageSource;
 // signature (FormatOfSize, FormatOfSignature), else as a D64. Holds a scratch listing so that a
 // disk is decoded completely before it replaces the current one: a declined or
 // failed load leaves the caller's listing untouched.
+// A file as the file system knows it, whatever name or link leads to it.
+struct FileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class DiskLoader {
  public:
   DiskLoader();
@@ -30,6 +40,9 @@ class DiskLoader {
   // A path that names no file is asked of the image source, when there is
   // one: a plain file of the name always comes first.
   LoadOutcome LoadDisk(const std::string& path, DirectoryListing& listing, DiskObserver& observer = NullDiskObserver());
+  // The file the last LoadDisk opened, whatever came of it (device and inode,
+  // through any link); none when it opened no file (a disk inside an archive).
+  const std::optional<FileIdentity>& LastFile() const { return lastFile_; }
 
   // Loads the disk named path from its region, read already, in the region's
   // format. As LoadDisk: an image that does not hold its format (a D64
@@ -54,6 +67,7 @@ class DiskLoader {
   DirectoryListing scratch_;
   ImageRegion region_;
   DiskImageSource* source_ = nullptr;
+  std::optional<FileIdentity> lastFile_;
 };
 
 // Cuts a region that holds a whole image down to the bytes its listing reads

@@ -15,8 +15,6 @@ class DiskObserver {
   // view's caption), and the sector its directory could not be read past and
   // why ("18/4: ..."; empty when it read whole).
   virtual void DiskShown(const std::string& /*path*/, const std::string& /*readError*/) {}
-  // Let the window repaint: fetch and discard the pending events.
-  virtual void PumpEvents() {}
 };
 
 // A shared observer that ignores everything.

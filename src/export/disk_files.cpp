@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "archive/archive_name.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 namespace velmarine {
 
@@ -38,6 +38,25 @@ void LookUp(const std::vector<std::string>& disks, std::size_t from, std::size_t
 constexpr std::size_t kDisksPerThread = 2048;
 
 }  // namespace
+
+std::string_view DiskFiles::ArchiveRefusal(const std::string& path) const {
+  struct stat output {};
+  if (::stat(path.c_str(), &output) != 0) return {};
+  // Each leading part of a path named as an archive, looked up once however many disks it holds.
+  std::unordered_set<std::string_view> archives;
+  for (const std::string& disk : disks_) {
+    const std::string_view path(disk);
+    for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+      const std::string_view head = path.substr(0, slash);
+      if (!IsArchiveName(head) || !archives.insert(head).second) continue;
+      struct stat st {};
+      if (::stat(std::string(head).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == output.st_dev &&
+          st.st_ino == output.st_ino)
+        return kOutputIsAnArchive;
+    }
+  }
+  return {};
+}
 
 std::string_view DiskFiles::Refusal(const std::string& path) {
   struct stat output {};

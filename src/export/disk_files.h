@@ -27,6 +27,11 @@ class DiskFiles {
   // kOutputIsAnArchive); empty when it would not.
   std::string_view Refusal(const std::string& path);
 
+  // Why an output to path would destroy an archive the disks come from
+  // (kOutputIsAnArchive); empty when it would not. Looks up each archive
+  // once, the disks themselves not at all.
+  std::string_view ArchiveRefusal(const std::string& path) const;
+
  private:
   using FileId = std::pair<dev_t, ino_t>;
 

@@ -1,18 +1,37 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/application.h"
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 #include "export/export_report.h"
+#include "render/glyph_images.h"
 
 namespace velmarine {
+
+// Hears of each disk an export takes, on the calling thread in the order of
+// the disks: the window keeps its listing, title and picture in step.
+class ExportListener {
+ public:
+  virtual ~ExportListener() = default;
+  // Whether each disk's hidden text is kept for Took.
+  virtual bool WantsHiddenText() const { return false; }
+  // Set while the listener waits for a listing: the next disk a thread
+  // loads keeps it (PreparedDisk::ListingWanted). Null when it never waits.
+  virtual std::atomic<bool>* ListingWanted() { return nullptr; }
+  // The disk at position was taken; the last disk of a run keeps its
+  // listing, which the listener may swap out.
+  virtual void Took(std::size_t position, const std::string& path, PreparedDisk& disk) = 0;
+  // After the last disk, before the export completes its output.
+  virtual void Finished(const std::vector<std::string>& /*disks*/) {}
+};
 
 // Notifications during an export, all optional, given on the calling
 // thread in the order of the disks.
@@ -22,9 +41,8 @@ struct ExportProgress {
   // snapshot the queue does not change, so nothing done here changes what
   // is exported.
   std::function<void(std::size_t index, const std::string& diskPath)> BeforeDisk;
-  // PDF: after a sheet was saved as its temporary PNG, before it is embedded
-  // and removed again.
-  std::function<void(int sheetNumber, const std::string& temporaryPng)> SheetSaved;
+  // Hears of each disk taken; null when nothing follows the disks.
+  ExportListener* Listener = nullptr;
   // Asked before each disk, after BeforeDisk: true stops the export there,
   // with the disks before it done. The report is then Cancelled and has Error
   // set, so a TXT, CSV or PDF export writes nothing and keeps an earlier file.
@@ -35,6 +53,17 @@ struct ExportProgress {
   // and prepare disks (one a processor), and the disks a thread takes at a time.
   std::size_t Threads = 0;
   std::size_t DisksPerRun = 0;
+  // A disk that is a folder stops the export there (report.FolderAt), with
+  // nothing written: for disks queued by their names alone, which the caller
+  // then queues again with the folder scanned.
+  bool StopAtFolders = false;
+  // What the caller lends the export, all optional: the glyph images to draw
+  // with (else cut from the embedded sheets for the export), and the loader
+  // and archive reader for work on one thread (the window's, so that an
+  // archive it holds open stays so).
+  const GlyphImages* Glyphs = nullptr;
+  DiskLoader* Loader = nullptr;
+  ArchiveDiskSource* Archives = nullptr;
 };
 
 // What one export does with the disks the loop hands it. The loop loads the
@@ -46,7 +75,7 @@ class ExportSink {
   // The one file the export writes (TXT, CSV, PDF); empty when it writes many.
   virtual std::string OutputFile() const { return {}; }
   // Before any disk is loaded. False (with report.Error set) ends the export there.
-  virtual bool Begin(Application& app, ExportReport& report) = 0;
+  virtual bool Begin(ExportReport& report) = 0;
   // Whether the export draws every disk; the text exports read the listing only.
   virtual bool NeedsPicture() const { return true; }
   // Disks a thread loads and prepares at a time: fewer for large preparations.
@@ -54,37 +83,33 @@ class ExportSink {
   // Room a disk's text takes, reserved ahead; 0 for an export that makes none.
   virtual std::size_t TypicalTextSize() const { return 0; }
   // A worker thread's means of preparing disks, made on the calling thread
-  // after Begin from the state of app then (the view options); used on its
-  // thread only, so it holds what it reads.
-  virtual std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const = 0;
+  // after Begin; used on its thread only, so it holds what it reads.
+  virtual std::unique_ptr<DiskPreparer> NewPreparer() const = 0;
   // The disk at `position` in the export's list loaded and prepared; text is
   // what its preparer made of it. Called in the list's order.
   // Setting report.Error ends the export after this disk (no space left, say).
-  virtual void Take(Application& app, std::size_t position, const std::string& diskPath, PreparedDisk& disk,
-                    std::string_view text, ExportReport& report) = 0;
+  virtual void Take(std::size_t position, const std::string& diskPath, PreparedDisk& disk, std::string_view text,
+                    ExportReport& report) = 0;
   // After the last disk: completes the output, or, when report.Error is set,
   // writes nothing and leaves an earlier file as it was.
-  virtual void Finish(Application& app, ExportReport& report) = 0;
+  virtual void Finish(ExportReport& report) = 0;
 };
 
 // The export loop. The disks are loaded and prepared for the sink in runs on
 // every processor (see LoadInOrder) and handed to it in their order: a disk
-// the loader declines is skipped with its reason, the others go to Take. What
-// the application holds follows the disks taken: at the end Listing and
-// CurrentDiskPath are those of the last disk taken (CurrentDiskPath stays on
-// the disk whose listing is held), drawn into ListingBitmap when the sink
-// needs pictures or a view shows them. The window hears of each disk taken
-// (its title and hidden text) as from a load; a view that shows pictures
-// (app.ViewEvents) is shown a disk at most about 30 times a second and the
-// last disk at the end. disks is a snapshot: the caller passes a list that
-// nothing else changes while the loop runs.
+// the loader declines is skipped with its reason, the others go to Take and
+// to the progress's Listener. disks is a snapshot: the caller passes a list
+// that nothing else changes while the loop runs.
 //
-// Refused before any work: an output file that is one of the disks, or an
-// archive they come from (also through a link). An export that could load no disk at all ends with Error
+// Refused: an output file that is one of the disks (also through a link),
+// found as the disk is read, with nothing written; an output that is an
+// archive the disks come from, before any work. An export that could load no disk at all ends with Error
 // set, so that it writes nothing instead of an empty document over an earlier
 // one. Also ends early when the sink sets Error.
-ExportReport RunExport(Application& app, const std::vector<std::string>& disks, ExportSink& sink,
-                       const ExportProgress& progress = {});
+ExportReport RunExport(const std::vector<std::string>& disks, ExportSink& sink, const ExportProgress& progress = {});
+
+// Glyph images for an export: the caller's, or cut from the embedded sheets into held.
+const GlyphImages& GlyphsFor(const ExportProgress& progress, std::optional<GlyphImages>& held);
 
 // The least time between two pictures a view is shown while an export runs;
 // the window repaints no more often during long work (about 30 times a second).

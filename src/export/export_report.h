@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct ExportReport {
   // archive in a run, on each thread that reads some.
   std::size_t ArchivePasses = 0;
   bool Cancelled = false;  // the user stopped the export before its last disk
+  // ExportProgress::StopAtFolders: the export stopped at this disk, a folder
+  // queued by its name alone; nothing was written.
+  std::optional<std::size_t> FolderAt;
   // The export could not begin, stopped early, or its output could not be completed; empty otherwise.
   std::string Error;
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/program_texts.h"
+#include "text/program_texts.h"
 
 namespace velmarine {
 
@@ -17,7 +17,7 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
 ExportTally TallyOf(ExportKind kind, const ExportReport& report) {
   ExportTally tally;
   tally.Queued = static_cast<std::size_t>(report.QueuedDisks);
-  tally.Written = kind == ExportKind::Png ? report.WrittenFiles.size() : report.WrittenDisks.size();
+  tally.Written = RowOf(kind).Writes == ExportOutput::Folder ? report.WrittenFiles.size() : report.WrittenDisks.size();
   tally.Skipped = report.SkippedDisks.size();
   tally.Failed = report.FailedOutputs.size();
   tally.ReadErrors = report.ReadErrors.size();
@@ -53,27 +53,26 @@ std::string SkipReasonsText(const std::vector<ExportReport::Skipped>& skipped) {
 }
 
 std::string ToolSummaryLine(ExportKind kind, const ExportReport& report, const std::string& shownOutput) {
+  const ExportKindRow& row = RowOf(kind);
   const ExportTally tally = TallyOf(kind, report);
   const std::string skipped = std::to_string(tally.Skipped) + " skipped";
-  switch (kind) {
-    case ExportKind::Png:
-      return Counted(tally.Written, " PNG file", " PNG files") + " written to " + shownOutput + " (" + skipped + ", " +
-             std::to_string(tally.Failed) + " failed)";
-    case ExportKind::Pdf:
-      return std::to_string(tally.Written) + " of " + std::to_string(tally.Queued) + " disks written to " +
-             shownOutput + " as PDF, " + Counted(static_cast<std::size_t>(report.Pages), " page", " pages") + " (" +
-             skipped + ", " + std::to_string(tally.Failed) + " sheets failed)";
-    case ExportKind::Txt:
-    case ExportKind::Csv: break;
-  }
-  return std::to_string(tally.Written) + " of " + std::to_string(tally.Queued) + " disks written to " + shownOutput +
-         " as " + (kind == ExportKind::Csv ? "CSV" : "regular text") + " (" + skipped + ")";
+  const std::string noun(row.ToolNoun);
+  if (row.Writes == ExportOutput::Folder)
+    return Counted(tally.Written, " " + noun + " file", " " + noun + " files") + " written to " + shownOutput + " (" +
+           skipped + ", " + std::to_string(tally.Failed) + " failed)";
+  std::string line = std::to_string(tally.Written) + " of " + std::to_string(tally.Queued) + " disks written to " +
+                     shownOutput + " as " + noun;
+  if (row.WritesSheets)
+    return line + ", " + Counted(static_cast<std::size_t>(report.Pages), " page", " pages") + " (" + skipped + ", " +
+           std::to_string(tally.Failed) + " sheets failed)";
+  return line + " (" + skipped + ")";
 }
 
 std::string ToolFailureLine(ExportKind kind, const ExportReport& report, const std::string& shownOutput) {
   std::string line = "failed " + shownOutput + ": " + report.Error;
   // The pictures written before the failure stay: say how many disks got none.
-  if (kind == ExportKind::Png) line += " (" + std::to_string(TallyOf(kind, report).NotReached) + " disks not exported)";
+  if (RowOf(kind).Writes == ExportOutput::Folder)
+    line += " (" + std::to_string(TallyOf(kind, report).NotReached) + " disks not exported)";
   return line;
 }
 

@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "export/export_kinds.h"
 #include "export/export_report.h"
 
 namespace velmarine {
-
-// The four exports, as both programs name them.
-enum class ExportKind { Png, Txt, Csv, Pdf };
 
 // What an export report comes to, counted once for the command-line tool's
 // lines and the window's messages.

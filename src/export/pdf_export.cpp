@@ -1,30 +1,21 @@
 #include "export/pdf_export.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
-#include <unordered_set>
 
 #include "disk/disk_loader.h"
 #include "export/sheet_image.h"
-#include "io/live_temporary_files.h"
 #include "io/path_parts.h"
 #include "io/safe_file_writer.h"
 #include "pdf/document.h"
 #include "render/listing_renderer.h"
 #include "render/png_writer.h"
+#include "text/program_texts.h"
 
 namespace velmarine {
 
@@ -38,88 +29,12 @@ constexpr float kSheetLeftMm = 12;
 constexpr float kSheetTopMm = 18;
 constexpr float kSheetHeightMm = 270;
 
-// Sets the PDF scale lock for the export and puts back what was there.
-class ScaleLock {
- public:
-  explicit ScaleLock(ViewSettings& view) : view_(view), previous_(view.PdfScaleLock) { view_.PdfScaleLock = true; }
-  ~ScaleLock() { view_.PdfScaleLock = previous_; }
-  ScaleLock(const ScaleLock&) = delete;
-  ScaleLock& operator=(const ScaleLock&) = delete;
-
- private:
-  ViewSettings& view_;
-  bool previous_;
-};
-
-// A sheet's temporary PNG beside the output file, under a temporary name
-// (".vlmrn-XXXXXX"), registered before it exists so that an interrupt never
-// leaves it behind, and removed when this goes out of scope, whatever
-// happened in between. The file is created exclusively, so a user's file is
-// never overwritten or deleted.
-class TemporarySheetFile {
- public:
-  TemporarySheetFile() = default;
-  ~TemporarySheetFile() { Remove(); }
-  TemporarySheetFile(const TemporarySheetFile&) = delete;
-  TemporarySheetFile& operator=(const TemporarySheetFile&) = delete;
-
-  // Creates the file in directory under a name the document has not read an
-  // image from (the writer reads each name's file once): usedNames records it.
-  Status Claim(const fs::path& directory, std::unordered_set<std::string>& usedNames) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      NewTemporaryFile created = CreateTemporaryFileIn(directory.string(), 0644);
-      if (created.Descriptor < 0)
-        return Status::Failure(
-            "cannot create a temporary file in " + directory.string() + ": " + std::strerror(created.Error),
-            created.Error);
-      path_ = std::move(created.Path);
-      fd_ = created.Descriptor;
-      registration_ = std::move(created.Registration);
-      if (usedNames.insert(path_).second) return {};
-      Remove();
-    }
-    return Status::Failure("cannot create a temporary file in " + directory.string() + ": no free name", EEXIST);
-  }
-
-  // Writes the picture's file into the claimed file. The file is ours alone
-  // and goes again right after, so it is written in place: a rename over it
-  // would only make the file system flush it first.
-  Status Write(const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = n < 0 ? errno : ENOSPC;
-        return Status::Failure("cannot write " + path_ + ": " + std::strerror(error), error);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    const int closed = ::close(fd_);
-    const int error = errno;
-    fd_ = -1;
-    if (closed != 0) return Status::Failure("cannot write " + path_ + ": " + std::strerror(error), error);
-    return {};
-  }
-
-  const std::string& Path() const { return path_; }
-
-  void Remove() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (path_.empty()) return;
-    ::unlink(path_.c_str());
-    path_.clear();
-    registration_.reset();
-  }
-
- private:
-  static constexpr int kNameAttempts = 100;
-
-  std::string path_;
-  int fd_ = -1;
-  std::unique_ptr<LiveTemporaryFile> registration_;
-};
+// The view the sheets' listings are drawn in: the caller's, at 1X under the PDF scale lock.
+ViewSettings SheetView(ViewSettings view) {
+  view.UseScale1x();
+  view.PdfScaleLock = true;
+  return view;
+}
 
 // A sheet's PNG file image, or why it could not be made.
 struct EncodedSheet {
@@ -134,37 +49,15 @@ EncodedSheet EncodeSheet(PngEncoder& encoder, const Picture& pixels) {
   return sheet;
 }
 
-// Everything one export run needs to place its sheets.
-class SheetPlacer {
- public:
-  SheetPlacer(PdfDocument& pdf, fs::path directory, int pauseMilliseconds, const ExportProgress& progress)
-      : pdf_(pdf), directory_(std::move(directory)), pauseMilliseconds_(pauseMilliseconds), progress_(progress) {}
-
-  // Saves the encoded sheet as a temporary PNG (its path in sheetPath),
-  // embeds it on the current page and removes the file. Fails with the
-  // reason of the step that failed.
-  Status Place(const EncodedSheet& sheet, int sheetNumber, std::string& sheetPath) {
-    TemporarySheetFile file;
-    sheetPath = directory_.string();
-    if (Status claimed = file.Claim(directory_, usedNames_); !claimed) return claimed;
-    sheetPath = file.Path();
-    if (!sheet.Encoded) return Status::Failure("cannot save " + file.Path() + ": " + sheet.Encoded.Error);
-    if (Status saved = file.Write(sheet.Png); !saved) return saved;
-    if (progress_.SheetSaved) progress_.SheetSaved(sheetNumber, file.Path());
-    if (pauseMilliseconds_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds_));
-
-    if (Status placed = pdf_.PlaceImage(file.Path(), kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm); !placed)
-      return Status::Failure("the PDF writer could not embed " + file.Path() + ": " + placed.Error);
-    return {};
-  }
-
- private:
-  PdfDocument& pdf_;
-  fs::path directory_;
-  int pauseMilliseconds_;
-  const ExportProgress& progress_;
-  std::unordered_set<std::string> usedNames_;  // the sheets' file names so far
-};
+// Embeds an encoded sheet on the current page, or says why it could not.
+Status PlaceSheet(PdfDocument& pdf, const EncodedSheet& sheet, int sheetNumber) {
+  const std::string name = "sheet " + std::to_string(sheetNumber + 1);
+  if (!sheet.Encoded) return Status::Failure("cannot make " + name + ": " + sheet.Encoded.Error);
+  if (Status placed = pdf.PlaceImage(sheet.Png, kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm); !placed)
+    return Status::Failure("the PDF writer could not embed " + name + ": " + placed.Error);
+  // The document cannot be completed where storage failed: no use making more sheets.
+  return pdf.StreamStorageProblem();
+}
 
 // Draws each disk at 1X and fits it to the sheet, on a worker thread.
 class SheetListingPreparer : public DiskPreparer {
@@ -194,13 +87,13 @@ class SheetListingPreparer : public DiskPreparer {
 // document is streamed into the output file as it grows.
 class PdfExportSink : public ExportSink {
  public:
-  PdfExportSink(PdfDocument& pdf, CaptionFont& captionFont, std::string outputFile, int pauseMilliseconds,
-                const ExportProgress& progress)
-      : pdf_(pdf),
+  PdfExportSink(const ViewSettings& view, const GlyphImages& glyphs, PdfDocument& pdf, CaptionFont& captionFont,
+                std::string outputFile)
+      : view_(SheetView(view)),
+        glyphs_(glyphs),
+        pdf_(pdf),
         captionFont_(captionFont),
-        outputFile_(std::move(outputFile)),
-        pauseMilliseconds_(pauseMilliseconds),
-        progress_(progress) {}
+        outputFile_(std::move(outputFile)) {}
 
   // Cut short (an exception from a progress callback): nothing of the file remains.
   ~PdfExportSink() override {
@@ -210,18 +103,17 @@ class PdfExportSink : public ExportSink {
 
   std::string OutputFile() const override { return outputFile_; }
 
-  bool Begin(Application& app, ExportReport& report) override {
+  bool Begin(ExportReport& report) override {
     if (outputFile_.empty()) {
       report.Error = "no output file given";
       return false;
     }
     // Refused before any disk is loaded rather than after all the work.
-    if (!PdfDocument::IsValidFileName(outputFile_)) {
-      report.Error =
-          "cannot write " + outputFile_ + ": " + std::string(PdfDocument::ErrorText(pdf_error::kFileNameNotCorrect));
+    if (const Status named = PdfDocument::CheckFileName(outputFile_); !named) {
+      report.Error = "cannot write " + outputFile_ + ": " + named.Error;
       return false;
     }
-    // The sheets pass through the output file's directory; without it nothing can be written.
+    // The document is saved beside its name; without that folder nothing can be written.
     fs::path directory = fs::path(outputFile_).parent_path();
     if (directory.empty()) directory = ".";
     std::error_code fsError;
@@ -235,35 +127,30 @@ class PdfExportSink : public ExportSink {
       return false;
     }
 
-    scaleLock_.emplace(app.View);
     begun_ = true;
-    Status begun = pdf_.CreateDocument("P", "mm", "595.28,841.89");
+    Status begun = pdf_.CreateDocument(PdfOrientation::Portrait, PdfUnit::Millimetre, kA4PageSize);
     if (begun) begun = pdf_.StreamTo(outputFile_);
     if (begun) begun = pdf_.AddPage();
     if (!begun) {
       report.Error = "cannot begin the PDF: " + begun.Error;
-      scaleLock_.reset();
       return false;
     }
     pdf_.SetCreator(PdfCreatorText());
     pdf_.SetFont("Arial", "", 10);
     pdf_.Cell(1, 1, kPdfPrintingNote);
     pdf_.Cell(1, 8, CreatedByText());
-    pdf_.SetDisplayMode(-1, "/SinglePage");
-    placer_.emplace(pdf_, directory, pauseMilliseconds_, progress_);
-    app.View.UseScale1x();  // and it stays so after the export
+    pdf_.SetDisplayMode(PdfZoom::WholePage, PdfLayout::SinglePage);
     return true;
   }
 
   // Listings on their way to a sheet are small, but a few at a time go ahead.
   std::size_t DisksPerRun() const override { return kListingsPerRun; }
 
-  // The view is at 1X with the scale lock set by now (Begin).
-  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
-    return std::make_unique<SheetListingPreparer>(app.View, app.Glyphs);
+  std::unique_ptr<DiskPreparer> NewPreparer() const override {
+    return std::make_unique<SheetListingPreparer>(view_, glyphs_);
   }
 
-  void Take(Application&, std::size_t position, const std::string& path, PreparedDisk& disk, std::string_view,
+  void Take(std::size_t position, const std::string& path, PreparedDisk& disk, std::string_view,
             ExportReport& report) override {
     const Picture& copy = disk.Drawn;
     if (copy.Empty()) {
@@ -279,7 +166,7 @@ class PdfExportSink : public ExportSink {
     disksOnSheet_.push_back({position, path});
   }
 
-  void Finish(Application&, ExportReport& report) override {
+  void Finish(ExportReport& report) override {
     while (!pending_.empty()) PlaceOldest(report);
     if (report.Error.empty() && sheet_.HasListings()) {
       const EncodedSheet last = EncodeSheet(slots_[0].Encoder, sheet_.Pixels());
@@ -294,7 +181,6 @@ class PdfExportSink : public ExportSink {
       else
         report.Error = saved.Error;
     }
-    scaleLock_.reset();
   }
 
  private:
@@ -352,25 +238,22 @@ class PdfExportSink : public ExportSink {
   }
 
   void PlaceSheet(const EncodedSheet& sheet, int number, const std::vector<SheetDisk>& disks, ExportReport& report) {
-    std::string sheetPath;
-    if (const Status placed = placer_->Place(sheet, number, sheetPath); placed) {
+    if (const Status placed = velmarine::PlaceSheet(pdf_, sheet, number); placed) {
       for (const SheetDisk& disk : disks) report.WrittenDisks.Add(disk.Position);
     } else {
       std::vector<std::string> paths;
       for (const SheetDisk& disk : disks) paths.push_back(disk.Path);
-      report.FailedOutputs.push_back({std::move(paths), sheetPath, placed.Error, number});
+      report.FailedOutputs.push_back({std::move(paths), outputFile_, placed.Error, number});
       // The document would not fit where its sheets do not: no use making more of them.
       if (placed.StorageFailed()) report.Error = "the export stopped: " + placed.Error;
     }
   }
 
+  ViewSettings view_;
+  const GlyphImages& glyphs_;
   PdfDocument& pdf_;
   CaptionFont& captionFont_;
   std::string outputFile_;
-  int pauseMilliseconds_;
-  const ExportProgress& progress_;
-  std::optional<ScaleLock> scaleLock_;
-  std::optional<SheetPlacer> placer_;
   bool begun_ = false;
   bool finished_ = false;
   SheetImage sheet_;
@@ -382,14 +265,15 @@ class PdfExportSink : public ExportSink {
 
 }  // namespace
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
-                       const std::string& outputFile, int pauseMilliseconds, const ExportProgress& progress) {
-  PdfExportSink sink(pdf, captionFont, outputFile, pauseMilliseconds, progress);
-  return RunExport(app, disks.List(), sink, progress);
+ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
+                       const std::string& outputFile, const ExportProgress& progress) {
+  std::optional<GlyphImages> glyphs;
+  PdfExportSink sink(view, GlyphsFor(progress, glyphs), pdf, captionFont, outputFile);
+  return RunExport(disks.List(), sink, progress);
 }
 
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
-                       int pauseMilliseconds, const ExportProgress& progress) {
+ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
+                       const ExportProgress& progress) {
   Result<CaptionFont> font = CaptionFont::LoadRegular8();
   if (!font) {
     ExportReport report;
@@ -397,7 +281,7 @@ ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, co
     report.Error = font.Error;
     return report;
   }
-  return ExportPdf(app, pdf, *font, std::move(disks), outputFile, pauseMilliseconds, progress);
+  return ExportPdf(view, pdf, *font, std::move(disks), outputFile, progress);
 }
 
 }  // namespace velmarine

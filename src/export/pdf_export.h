@@ -4,29 +4,26 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "export/export_disks.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
 #include "export/text_export.h"
 #include "render/caption_font.h"
+#include "render/view_settings.h"
 
 namespace velmarine {
 
 class PdfDocument;  // pdf/document.h
 
 // The A4 collection PDF: every disk of disks, in order, is loaded,
-// rendered at 1X with the current character set and colours, fitted and drawn
+// rendered at 1X with the view's character set and colours, fitted and drawn
 // with its file name onto 456 x 765-pixel sheets of two columns; each sheet
 // becomes one page, the first page also carries the two printing notes. The
 // document is written to outputFile (created or replaced).
 //
-// The PDF scale lock is set for the duration and restored afterwards; the
-// view is left at 1X. Each sheet passes through a temporary PNG in the output
-// file's directory, named as the safe save names its files (".vlmrn-XXXXXX",
-// never an existing file), registered for removal on an interrupt before it
-// exists, and always removed again. pauseMilliseconds is waited after writing
-// each sheet (0: no pause).
+// The listings are drawn under the PDF scale lock, whatever the view's
+// scale; the caller's view is not changed. Each sheet is encoded as a PNG in memory and handed to
+// the writer as bytes.
 //
 // A disk the loader declines is skipped and reported. A sheet that cannot be
 // written or embedded is reported in FailedOutputs (the export goes on and the
@@ -35,13 +32,13 @@ class PdfDocument;  // pdf/document.h
 // folder found unwritable before the first disk, or an export that loaded no
 // disk sets Error and writes nothing. The document is saved safely: a failure
 // keeps an earlier file.
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
-                       const std::string& outputFile, int pauseMilliseconds = 0, const ExportProgress& progress = {});
+ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
+                       const std::string& outputFile, const ExportProgress& progress = {});
 
 // The same with the caption font loaded for this one export (Error when no
 // usable font is installed).
-ExportReport ExportPdf(Application& app, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
-                       int pauseMilliseconds = 0, const ExportProgress& progress = {});
+ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
+                       const ExportProgress& progress = {});
 
 // The two printing notes on the first page.
 inline constexpr std::string_view kPdfPrintingNote =

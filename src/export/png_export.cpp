@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
 
@@ -28,7 +29,7 @@ class PngPreparer : public DiskPreparer {
     }
     // A listing has a handful of colours: a palette picture holds the same
     // pixels in a fraction of the bytes to compress.
-    disk.Made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.File);
+    disk.Made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.Bytes);
   }
 
  private:
@@ -41,10 +42,15 @@ class PngPreparer : public DiskPreparer {
 // Saves each disk's picture into one directory.
 class PngExportSink : public ExportSink {
  public:
-  PngExportSink(std::string directory, const std::vector<std::string>& disks)
-      : directory_(std::move(directory)), paths_(PngPathsFor(directory_, disks)), diskFiles_(disks) {}
+  PngExportSink(const ViewSettings& view, const GlyphImages& glyphs, std::string directory,
+                const std::vector<std::string>& disks)
+      : view_(view),
+        glyphs_(glyphs),
+        directory_(std::move(directory)),
+        paths_(PngPathsFor(directory_, disks)),
+        diskFiles_(disks) {}
 
-  bool Begin(Application&, ExportReport& report) override {
+  bool Begin(ExportReport& report) override {
     std::error_code error;
     if (directory_.empty()) {
       report.Error = "no target directory given";
@@ -60,11 +66,9 @@ class PngExportSink : public ExportSink {
   // Pictures are large: a few at a time go ahead to be saved.
   std::size_t DisksPerRun() const override { return kPicturesPerRun; }
 
-  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
-    return std::make_unique<PngPreparer>(app.View, app.Glyphs);
-  }
+  std::unique_ptr<DiskPreparer> NewPreparer() const override { return std::make_unique<PngPreparer>(view_, glyphs_); }
 
-  void Take(Application&, std::size_t position, const std::string& diskPath, PreparedDisk& disk, std::string_view,
+  void Take(std::size_t position, const std::string& diskPath, PreparedDisk& disk, std::string_view,
             ExportReport& report) override {
     const std::string& pngPath = paths_[position];
     if (pngPath != PngPathFor(directory_, diskPath)) report.RenamedOutputs.push_back({diskPath, pngPath});
@@ -84,7 +88,7 @@ class PngExportSink : public ExportSink {
     }
   }
 
-  void Finish(Application&, ExportReport&) override {}
+  void Finish(ExportReport&) override {}
 
  private:
   // The files are named by the export, not by the user: a link in the folder
@@ -93,11 +97,13 @@ class PngExportSink : public ExportSink {
     if (!disk.Made) return Status::Failure("cannot save " + pngPath + ": " + disk.Made.Error);
     SafeFileWriter file;
     if (Status opened = file.Open(pngPath, SaveTarget::FolderEntry); !opened) return opened;
-    file.Write(disk.File);
+    file.Write(disk.Bytes);
     replacedLink = file.ReplacesLink();
     return file.Commit();
   }
 
+  ViewSettings view_;
+  const GlyphImages& glyphs_;
   std::string directory_;
   std::vector<std::string> paths_;  // each disk's, by its position
   DiskFiles diskFiles_;
@@ -132,10 +138,11 @@ std::vector<std::string> PngPathsFor(const std::string& directory, const std::ve
   return paths;
 }
 
-ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,
+ExportReport ExportPngImages(const ViewSettings& view, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress) {
-  PngExportSink sink(directory, disks.List());
-  return RunExport(app, disks.List(), sink, progress);
+  std::optional<GlyphImages> glyphs;
+  PngExportSink sink(view, GlyphsFor(progress, glyphs), directory, disks.List());
+  return RunExport(disks.List(), sink, progress);
 }
 
 }  // namespace velmarine

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "export/export_disks.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
+#include "render/view_settings.h"
 
 namespace velmarine {
 
@@ -24,8 +24,7 @@ std::string NumberedPngPathFor(const std::string& directory, const std::string& 
 std::vector<std::string> PngPathsFor(const std::string& directory, const std::vector<std::string>& disks);
 
 // Writes one PNG of the rendered listing per disk into directory, in order,
-// with the view options in force: for each disk sets CurrentDiskPath, loads,
-// renders and saves the ListingBitmap. A file of the same name is replaced
+// drawn in view. A file of the same name is replaced
 // (safely: a failed save keeps it), unless it is one of the disks. A symbolic
 // link of that name is replaced too, never the file it names, and reported
 // in ReplacedLinks: the folder may be shared, and a link planted there must
@@ -37,7 +36,7 @@ std::vector<std::string> PngPathsFor(const std::string& directory, const std::ve
 // cannot be written is reported in FailedOutputs and the export goes on,
 // unless the storage failed (full, read-only, no access): then it stops there
 // with Error set.
-ExportReport ExportPngImages(Application& app, ExportDisks disks, const std::string& directory,
+ExportReport ExportPngImages(const ViewSettings& view, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress = {});
 
 }  // namespace velmarine

@@ -1,8 +1,10 @@
 #include "export/text_export.h"
 
 #include "disk/directory_decoder.h"
+#include "export/export_kinds.h"
 #include "export/listing_text.h"
 #include "export/text_file_writer.h"
+#include "text/program_texts.h"
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
@@ -61,6 +63,18 @@ void AppendCsvLine(std::string& out, std::initializer_list<CsvText> fields, char
   AppendLineEnd(out, form);
 }
 
+// Appends one field of listing text, its blanks trimmed, quoted where CsvField says so.
+void AppendCsvField(std::string& out, std::string_view latin1, char separator, TextForm form) {
+  const std::string_view text = Trim(latin1);
+  if (NeedsQuotes(text, separator)) {
+    AppendLatin1(out, CsvField(text, separator), form);
+  } else if (form == TextForm::Windows1252CrLf || text_encoding::IsAscii(text)) {
+    out += text;  // listing text is ASCII and the pound sign, the same byte in Windows-1252
+  } else {
+    AppendLatin1(out, text, form);
+  }
+}
+
 // Appends the lines of one disk in the CSV export.
 void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
                     CharacterSet characterSet, char separator) {
@@ -73,20 +87,22 @@ void AppendCsvBlock(std::string& out, TextForm form, std::string_view path, cons
   AppendListingLineText(id, HeaderIdCells(listing.Header), LineRule::Header, characterSet);
   AppendCsvLine(out, {{"0"}, {Trim(name)}, {Trim(id)}}, separator, form);
 
-  // Work strings, kept for the whole block so their room is reused.
-  std::string blocks;
-  std::string entryName;
-  std::string type;
+  // Each entry's three fields written straight from its screen codes, with
+  // no string per field: a CSV export writes millions of them.
+  const char* table = BodyTextTable(characterSet);
+  char blocks[kMaxListingLineText];
+  char entryName[kMaxListingLineText];
+  char type[kMaxListingLineText];
   for (int k = 0; k <= listing.LastEntry; ++k) {
     const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(k)];
-    entryName.clear();
-    AppendListingLineText(entryName, entry.NameColumn, LineRule::Body, characterSet);
-    if (IsBlankName(entryName)) continue;
-    blocks.clear();
-    type.clear();
-    AppendListingLineText(blocks, entry.BlocksColumn, LineRule::Body, characterSet);
-    AppendListingLineText(type, entry.TypeColumn, LineRule::Body, characterSet);
-    AppendCsvLine(out, {{Trim(blocks)}, {Trim(entryName)}, {Trim(type)}}, separator, form);
+    const std::size_t nameLength = WriteBodyLineText(entryName, entry.NameColumn, table);
+    if (IsBlankName({entryName, nameLength})) continue;
+    AppendCsvField(out, {blocks, WriteBodyLineText(blocks, entry.BlocksColumn, table)}, separator, form);
+    out.push_back(separator);
+    AppendCsvField(out, {entryName, nameLength}, separator, form);
+    out.push_back(separator);
+    AppendCsvField(out, {type, WriteBodyLineText(type, entry.TypeColumn, table)}, separator, form);
+    AppendLineEnd(out, form);
   }
 
   std::string f;
@@ -127,11 +143,12 @@ class TextExportSink : public ExportSink {
         mode_(mode),
         separator_(separator),
         stream_(options.Stream),
+        charset_(options.Charset),
         out_(options.Encoding) {}
 
   std::string OutputFile() const override { return stream_ == nullptr ? outputFile_ : std::string(); }
 
-  bool Begin(Application&, ExportReport& report) override {
+  bool Begin(ExportReport& report) override {
     if (stream_ != nullptr) {
       out_.OpenStream(stream_, outputFile_);
     } else if (Status opened = out_.Open(outputFile_); !opened) {
@@ -144,12 +161,12 @@ class TextExportSink : public ExportSink {
   bool NeedsPicture() const override { return false; }
   std::size_t TypicalTextSize() const override { return kTypicalBlockBytes; }
 
-  std::unique_ptr<DiskPreparer> NewPreparer(const Application& app) const override {
+  std::unique_ptr<DiskPreparer> NewPreparer() const override {
     const TextForm form = out_.Encoding() == TextFileEncoding::Utf8 ? TextForm::Utf8CrLf : TextForm::Windows1252CrLf;
-    return std::make_unique<TextBlockPreparer>(mode_, form, app.View.Charset, separator_);
+    return std::make_unique<TextBlockPreparer>(mode_, form, charset_, separator_);
   }
 
-  void Take(Application&, std::size_t position, const std::string&, PreparedDisk&, std::string_view block,
+  void Take(std::size_t position, const std::string&, PreparedDisk&, std::string_view block,
             ExportReport& report) override {
     // The column line waits for the first disk, so that a stream gets nothing when no disk loads.
     if (!started_ && mode_ == ExportMode::Csv) out_.WriteLine(JoinFields({"SizeID", "NameID", "ID"}, separator_));
@@ -162,7 +179,7 @@ class TextExportSink : public ExportSink {
     report.WrittenDisks.Add(position);
   }
 
-  void Finish(Application&, ExportReport& report) override {
+  void Finish(ExportReport& report) override {
     if (!report.Error.empty()) return;  // the file writer, dropped, leaves the earlier file
     out_.WriteLine(mode_ == ExportMode::Csv ? CreatedByText() + ",," : CreatedByText());
     if (Status closed = out_.Close(); !closed)
@@ -176,6 +193,7 @@ class TextExportSink : public ExportSink {
   ExportMode mode_;
   char separator_;
   std::FILE* stream_;
+  CharacterSet charset_;
   TextFileWriter out_;
   bool started_ = false;
   // Room a disk's block starts with, so that a run's text seldom grows by copying.
@@ -185,11 +203,8 @@ class TextExportSink : public ExportSink {
 }  // namespace
 
 char SeparatorOfItem(int item) {
-  switch (item) {
-    case 1: return ',';
-    case 2: return '\t';
-    default: return ';';
-  }
+  const auto index = static_cast<std::size_t>(item);
+  return item >= 0 && index < kCsvSeparators.size() ? kCsvSeparators[index].Separator : kCsvSeparators[0].Separator;
 }
 
 std::string CsvField(std::string_view text, char separator) {
@@ -203,16 +218,16 @@ std::string CsvField(std::string_view text, char separator) {
   return quoted;
 }
 
-ExportReport ExportTxt(Application& app, ExportDisks disks, const std::string& outputFile,
-                       const ExportProgress& progress, const TextExportOptions& options) {
+ExportReport ExportTxt(ExportDisks disks, const std::string& outputFile, const ExportProgress& progress,
+                       const TextExportOptions& options) {
   TextExportSink sink(outputFile, ExportMode::RegularText, ';', options);
-  return RunExport(app, disks.List(), sink, progress);
+  return RunExport(disks.List(), sink, progress);
 }
 
-ExportReport ExportCsv(Application& app, ExportDisks disks, const std::string& outputFile, char separator,
-                       const ExportProgress& progress, const TextExportOptions& options) {
+ExportReport ExportCsv(ExportDisks disks, const std::string& outputFile, char separator, const ExportProgress& progress,
+                       const TextExportOptions& options) {
   TextExportSink sink(outputFile, ExportMode::Csv, separator, options);
-  return RunExport(app, disks.List(), sink, progress);
+  return RunExport(disks.List(), sink, progress);
 }
 
 }  // namespace velmarine

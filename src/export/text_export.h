@@ -5,12 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/application.h"
-#include "app/program_texts.h"
 #include "export/export_disks.h"
 #include "export/export_loop.h"
 #include "export/export_report.h"
 #include "export/text_file_writer.h"
+#include "text/character_set.h"
 
 namespace velmarine {
 
@@ -31,20 +30,20 @@ struct TextExportOptions {
   // When set, the text goes to this stream (standard output) as it is made,
   // and the output file name only stands for it in the report.
   std::FILE* Stream = nullptr;
+  CharacterSet Charset = CharacterSet::UpperCase;  // the listing's characters
 };
 
 // The TXT and CSV collection exports: every disk of disks in order is
 // loaded and written to outputFile, which is saved safely (a failure keeps an
-// earlier file). The disks are drawn only for a window that shows them (see
-// RunExport). A disk the loader declines is skipped and reported. A write
+// earlier file); no disk is drawn. A disk the loader declines is skipped and reported. A write
 // that fails ends the export; when no disk could be loaded nothing is
 // written. The CSV block of a disk: a line with its path, the header's drive,
 // name and ID, a line per entry (blocks, name, type), the footer's two parts
 // and a line of three separators; fields are quoted where CsvField says so,
 // so the columns and rows stay intact.
-ExportReport ExportTxt(Application& app, ExportDisks disks, const std::string& outputFile,
-                       const ExportProgress& progress = {}, const TextExportOptions& options = {});
-ExportReport ExportCsv(Application& app, ExportDisks disks, const std::string& outputFile, char separator,
+ExportReport ExportTxt(ExportDisks disks, const std::string& outputFile, const ExportProgress& progress = {},
+                       const TextExportOptions& options = {});
+ExportReport ExportCsv(ExportDisks disks, const std::string& outputFile, char separator,
                        const ExportProgress& progress = {}, const TextExportOptions& options = {});
 
 }  // namespace velmarine

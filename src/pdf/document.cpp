@@ -26,11 +26,21 @@ constexpr float kLineWidthPt = 0.567f;  // 0.2 mm
 constexpr std::int32_t kDocumentBufferSize = 65536;
 constexpr std::int32_t kPageBufferSize = 2048;
 
-float UnitScale(std::string_view unit) {
-  if (unit == "pt") return 1.0f;
-  if (unit == "cm") return 72.0f / 2.54f;
-  if (unit == "in") return 72.0f;
-  return 72.0f / 25.4f;  // "mm" and anything unknown
+PdfUnit UnitNamed(std::string_view unit) {
+  if (unit == "pt") return PdfUnit::Point;
+  if (unit == "cm") return PdfUnit::Centimetre;
+  if (unit == "in") return PdfUnit::Inch;
+  return PdfUnit::Millimetre;  // "mm" and anything unknown
+}
+
+float UnitScale(PdfUnit unit) {
+  switch (unit) {
+    case PdfUnit::Point: return 1.0f;
+    case PdfUnit::Centimetre: return 72.0f / 2.54f;
+    case PdfUnit::Inch: return 72.0f;
+    case PdfUnit::Millimetre: break;
+  }
+  return 72.0f / 25.4f;
 }
 
 // One field of a "width,height" format; a missing or unreadable field is 0.
@@ -97,6 +107,15 @@ void PdfDocument::ClearDocumentLists() {
 }
 
 Status PdfDocument::CreateDocument(std::string_view orientation, std::string_view unit, std::string_view format) {
+  if (orientation.empty()) orientation = kDefaultOrientation;
+  if (unit.empty()) unit = kDefaultUnit;
+  if (format.empty()) format = kA4InPoints;
+  const auto [width, height] = ParseFormat(format);
+  return CreateDocument(IsLandscape(orientation) ? PdfOrientation::Landscape : PdfOrientation::Portrait,
+                        UnitNamed(unit), {width, height});
+}
+
+Status PdfDocument::CreateDocument(PdfOrientation orientation, PdfUnit unit, PdfPageSize size) {
   decimalSeparator_ = UserDecimalSeparator();
   timeZoneSuffix_ = LocalTimeZoneSuffix();
   headerProc_ = nullptr;
@@ -118,10 +137,6 @@ Status PdfDocument::CreateDocument(std::string_view orientation, std::string_vie
     return Status::Failure(std::string(ErrorText(errorCode_)));
   }
 
-  if (orientation.empty()) orientation = kDefaultOrientation;
-  if (unit.empty()) unit = kDefaultUnit;
-  if (format.empty()) format = kA4InPoints;
-
   pageCount_ = 0;
   objectCount_ = 2;
   state_ = PdfDocumentState::NotBegun;
@@ -141,7 +156,7 @@ Status PdfDocument::CreateDocument(std::string_view orientation, std::string_vie
 
   unitScale_ = UnitScale(unit);
   fontSize_ = static_cast<float>(fontSizePt_) / unitScale_;
-  SetFormat(format);
+  SetFormat(size);
   SetOrientation(orientation);
   currentOrientation_ = defaultOrientation_;
 
@@ -159,14 +174,22 @@ Status PdfDocument::CreateDocument(std::string_view orientation, std::string_vie
 
 void PdfDocument::SetFormat(std::string_view format) {
   const auto [width, height] = ParseFormat(format);
-  formatWidthPt_ = width;
-  formatHeightPt_ = height;
+  SetFormat(PdfPageSize{width, height});
+}
+
+void PdfDocument::SetFormat(PdfPageSize size) {
+  formatWidthPt_ = size.WidthPt;
+  formatHeightPt_ = size.HeightPt;
   formatWidth_ = formatWidthPt_ / unitScale_;
   formatHeight_ = formatHeightPt_ / unitScale_;
 }
 
 void PdfDocument::SetOrientation(std::string_view orientation) {
-  if (IsLandscape(orientation)) {
+  SetOrientation(IsLandscape(orientation) ? PdfOrientation::Landscape : PdfOrientation::Portrait);
+}
+
+void PdfDocument::SetOrientation(PdfOrientation orientation) {
+  if (orientation == PdfOrientation::Landscape) {
     defaultOrientation_.assign(1, 'L');
     pageWidthPt_ = formatHeightPt_;
     pageHeightPt_ = formatWidthPt_;
@@ -198,6 +221,15 @@ void PdfDocument::SetDisplayMode(std::int32_t zoom, std::string_view layout) {
   } else {
     layoutMode_ = "/OneColumn";
   }
+}
+
+void PdfDocument::SetDisplayMode(PdfZoom zoom, PdfLayout layout) {
+  switch (layout) {
+    case PdfLayout::SinglePage: SetDisplayMode(static_cast<std::int32_t>(zoom), "/SinglePage"); return;
+    case PdfLayout::TwoColumnLeft: SetDisplayMode(static_cast<std::int32_t>(zoom), "/TwoColumnLeft"); return;
+    case PdfLayout::OneColumn: break;
+  }
+  SetDisplayMode(static_cast<std::int32_t>(zoom), "/OneColumn");
 }
 
 void PdfDocument::SetHeaderProc(PageProc proc, std::int32_t arg) {

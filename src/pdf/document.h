@@ -21,6 +21,21 @@ namespace velmarine {
 class PdfStreamedFile;
 class PdfInspection;
 
+// The page's orientation, the document's unit and the page's size in
+// points: the typed forms of CreateDocument's texts ("P", "mm", "595.28,841.89").
+enum class PdfOrientation { Portrait, Landscape };
+enum class PdfUnit { Point, Millimetre, Centimetre, Inch };
+struct PdfPageSize {
+  float WidthPt = 0;
+  float HeightPt = 0;
+};
+inline constexpr PdfPageSize kA4PageSize{595.28f, 841.89f};
+
+// How a viewer first shows the document: the typed forms of SetDisplayMode's
+// zoom numbers and layout names ("/SinglePage").
+enum class PdfZoom : std::int32_t { WholePage = -1, PageWidth = -2, ActualSize = -3, FullScreen = -4 };
+enum class PdfLayout { SinglePage, OneColumn, TwoColumnLeft };
+
 // Where a document stands: nothing begun, begun with no page open, a page
 // open for drawing, or closed (written and saved, or dropped).
 enum class PdfDocumentState { NotBegun, Begun, PageOpen, Closed };
@@ -52,6 +67,8 @@ class PdfDocument {
   // Starts a new document; empty texts take "P", "mm" and "595.28,841.89" (A4 in points).
   // Fails when the file buffer cannot be allocated (out of memory).
   Status CreateDocument(std::string_view orientation = "", std::string_view unit = "", std::string_view format = "");
+  // The same, typed: the texts above name these values.
+  Status CreateDocument(PdfOrientation orientation, PdfUnit unit, PdfPageSize size);
   // Ends the open page and begins a new one (creating a default document when
   // none is open). Fails when the page cannot be allocated.
   Status AddPage(std::string_view orientation = "", std::string_view format = "");
@@ -59,6 +76,7 @@ class PdfDocument {
   void SetAutoPageBreak(bool on, float margin);
   // zoom: -1 whole page, -2 page width, -3 actual size, -4 full screen, else a percentage.
   void SetDisplayMode(std::int32_t zoom, std::string_view layout);
+  void SetDisplayMode(PdfZoom zoom, PdfLayout layout);
   void SetTitle(std::string_view text) { title_ = text; }
   void SetSubject(std::string_view text) { subject_ = text; }
   void SetAuthor(std::string_view text) { author_ = text; }
@@ -80,6 +98,8 @@ class PdfDocument {
   // Whether Save accepts the name: the part after the last separator is not
   // empty and holds no control character nor any of " \ / : * ? < > |.
   static bool IsValidFileName(std::string_view fileName);
+  // The same as a Status: the writer's words for a name it refuses ("Filename is not correct.").
+  static Status CheckFileName(std::string_view fileName);
   // Writes the document into fileName while it is built, so that memory does
   // not grow with it: each page goes to the file when it ends, and image data
   // wait in a nameless scratch file beside it until the images are written.
@@ -93,6 +113,10 @@ class PdfDocument {
   // is begun without pages.
   Status StreamTo(std::string_view fileName);
   bool Streaming() const { return stream_ != nullptr; }
+  // While streaming: the first failure of storage the file or its scratch
+  // file met (a full device, a file too large), after which the file cannot
+  // be completed; Ok while there is none, and when not streaming.
+  Status StreamStorageProblem() const;
   // Drops the document being built without writing it; a streamed file's
   // parts are removed, an earlier file is kept.
   void Abandon();
@@ -118,6 +142,12 @@ class PdfDocument {
   // it right afterwards; a later placement of the name draws that picture
   // again. A failure draws nothing and says why ("Incorrect PNG file.").
   Status PlaceImage(std::string_view fileName, float x, float y, float w, float h);
+  // Places a picture given as the bytes of an image file (PNG, JPEG, ...),
+  // read and parsed as PlaceImage reads a file, with no file between: the
+  // caller may drop the bytes right afterwards. Each call registers a picture
+  // of its own. The document's bytes are those of the same picture placed
+  // from a file.
+  Status PlaceImage(std::span<const std::uint8_t> imageBytes, float x, float y, float w, float h);
 
   // The text of a pdf_error code; empty for unknown codes.
   static std::string_view ErrorText(std::int32_t code);
@@ -146,6 +176,10 @@ class PdfDocument {
   void WriteImages();
   // Reads the image's bytes (from its file or sourceData) and parses them; false with errorCode_ set.
   bool LoadImage(PdfImage& image);
+  // Loads the image and adds it to the document's images; false with errorCode_ set.
+  Status RegisterImage(PdfImage image);
+  // Draws a registered image on the open page.
+  Status DrawImage(const PdfImage& image, float x, float y, float w, float h);
   // Why the last save failed, or success.
   Status SaveStatus(std::string_view fileName) const;
 
@@ -170,7 +204,9 @@ class PdfDocument {
   void WriteStream(std::span<const std::uint8_t> bytes);
   void ClearDocumentLists();
   void SetFormat(std::string_view format);
+  void SetFormat(PdfPageSize size);
   void SetOrientation(std::string_view orientation);
+  void SetOrientation(PdfOrientation orientation);
   void AddFont(std::string_view family, std::string_view style, std::string_view key);
   void WriteStandardFont(PdfFont& font, const std::string& name);
   void WriteTrueTypeFont(PdfFont& font, const std::string& name);

@@ -104,38 +104,61 @@ bool PdfDocument::LoadImage(PdfImage& image) {
 }
 
 Status PdfDocument::PlaceImage(std::string_view fileName, float x, float y, float w, float h) {
+  std::string name(fileName);
+  auto found = imageByName_.find(name);
+  if (found == imageByName_.end()) {
+    PdfImage image;
+    image.FileName = name;
+    if (Status registered = RegisterImage(std::move(image)); !registered) return registered;
+    found = imageByName_.emplace(std::move(name), images_.size() - 1).first;
+  }
+  return DrawImage(images_[found->second], x, y, w, h);
+}
+
+Status PdfDocument::PlaceImage(std::span<const std::uint8_t> imageBytes, float x, float y, float w, float h) {
+  PdfImage image;
+  // Read by RegisterImage alone, while the caller's bytes are there.
+  image.SourceData = imageBytes.data();
+  image.SourceSize = imageBytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
+                         ? -1
+                         : static_cast<std::int32_t>(imageBytes.size());
+  if (image.SourceData == nullptr) image.SourceSize = 0;
+  if (Status registered = RegisterImage(std::move(image)); !registered) return registered;
+  return DrawImage(images_.back(), x, y, w, h);
+}
+
+Status PdfDocument::RegisterImage(PdfImage image) {
+  image.Index = static_cast<std::int32_t>(images_.size()) + 1;
+  const bool loaded = LoadImage(image);
+  image.SourceData = nullptr;  // the caller's bytes are not kept
+  image.SourceSize = 0;
+  if (!loaded) return Status::Failure(std::string(ErrorText(errorCode_)));
+  // A streamed document keeps the pixel data and the palette on disk until
+  // their place in the file comes; a metafile's operators stay, as they may
+  // yet be compressed.
+  if (stream_ && image.Filter != "WMF") {
+    if (const std::int64_t at = stream_->Spill(image.StreamData.bytes()); at >= 0) {
+      image.SpilledAt = at;
+      image.StreamData.Release();
+    }
+    if (image.Palette.length() > 0) {
+      if (const std::int64_t at = stream_->Spill(image.Palette.bytes()); at >= 0) {
+        image.PaletteSpilledAt = at;
+        image.Palette.Release();
+      }
+    }
+  }
+  images_.push_back(std::move(image));
+  return {};
+}
+
+Status PdfDocument::DrawImage(const PdfImage& image, float x, float y, float w, float h) {
   const std::int32_t codeBefore = errorCode_;
   // Drawing fails only when the page cannot grow.
   const auto drawn = [&]() -> Status {
     if (errorCode_ != codeBefore) return Status::Failure(std::string(ErrorText(errorCode_)));
     return {};
   };
-  std::string name(fileName);
-  auto found = imageByName_.find(name);
-  if (found == imageByName_.end()) {
-    PdfImage image;
-    image.FileName = name;
-    image.Index = static_cast<std::int32_t>(images_.size()) + 1;
-    if (!LoadImage(image)) return Status::Failure(std::string(ErrorText(errorCode_)));
-    // A streamed document keeps the pixel data and the palette on disk until
-    // their place in the file comes; a metafile's operators stay, as they may
-    // yet be compressed.
-    if (stream_ && image.Filter != "WMF") {
-      if (const std::int64_t at = stream_->Spill(image.StreamData.bytes()); at >= 0) {
-        image.SpilledAt = at;
-        image.StreamData.Release();
-      }
-      if (image.Palette.length() > 0) {
-        if (const std::int64_t at = stream_->Spill(image.Palette.bytes()); at >= 0) {
-          image.PaletteSpilledAt = at;
-          image.Palette.Release();
-        }
-      }
-    }
-    images_.push_back(std::move(image));
-    found = imageByName_.emplace(std::move(name), images_.size() - 1).first;
-  }
-  const PdfImage& image = images_[found->second];
   if (state_ != PdfDocumentState::PageOpen) return {};  // registered, but there is no page to draw on
 
   const float k = unitScale_;

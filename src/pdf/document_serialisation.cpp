@@ -165,6 +165,13 @@ bool PdfDocument::IsValidFileName(std::string_view fileName) {
   return IsValidFileNamePart(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
+Status PdfDocument::StreamStorageProblem() const { return stream_ ? stream_->StorageProblem() : Status{}; }
+
+Status PdfDocument::CheckFileName(std::string_view fileName) {
+  if (IsValidFileName(fileName)) return {};
+  return Status::Failure(std::string(ErrorText(pdf_error::kFileNameNotCorrect)));
+}
+
 Status PdfDocument::Save(std::string_view fileName) {
   CloseDocument();
   saveFailure_.clear();

@@ -42,6 +42,7 @@ PdfStreamedFile::~PdfStreamedFile() {
 }
 
 void PdfStreamedFile::Fail(Status failure) {
+  if (storage_.Ok() && failure.StorageFailed()) storage_ = failure;
   if (error_.Ok()) error_ = std::move(failure);
 }
 
@@ -75,7 +76,12 @@ std::int64_t PdfStreamedFile::Spill(std::span<const std::uint8_t> bytes) {
                                static_cast<off_t>(position + static_cast<std::int64_t>(done)));
     if (n < 0 && errno == EINTR) continue;
     // A full disk: what was put aside so far stays readable, this block stays with the caller.
-    if (n <= 0) return -1;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      Status failure = Status::Failure("cannot write " + target_ + ": " + std::strerror(error), error);
+      if (storage_.Ok() && failure.StorageFailed()) storage_ = std::move(failure);
+      return -1;
+    }
     done += static_cast<std::size_t>(n);
   }
   scratchSize_ += static_cast<std::int64_t>(bytes.size());

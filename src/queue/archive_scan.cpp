@@ -45,7 +45,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
       break;
     }
     observer.CountChanged(queue.Count(), QueueFill::Adding);
-    observer.PumpEvents();
+    observer.Advanced();
     queue.Add(std::move(path), std::string(name));
     ++outcome.Added;
   }

@@ -127,7 +127,7 @@ class DirectoryScanner {
       return;
     }
     observer_.CountChanged(queue_.Count(), QueueFill::Adding);
-    observer_.PumpEvents();
+    observer_.Advanced();
     if (observer_.CancelRequested()) {
       outcome_.Cancelled = true;
       return;

@@ -163,7 +163,7 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     }
     ++outcome.Taken;
     observer.CountChanged(queue.Count(), QueueFill::Importing);
-    observer.PumpEvents();
+    observer.Advanced();
     if (observer.CancelRequested()) {
       outcome.Cancelled = true;
       return false;

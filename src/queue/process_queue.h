@@ -14,13 +14,14 @@ namespace velmarine {
 enum class QueueFill { Adding, Importing };
 
 // What the queue tells the window while it grows: how many disks it holds,
-// a chance to repaint between files, and the user's Cancel.
+// each step between files (where a window shows how far it got), and the
+// user's Cancel.
 class QueueObserver {
  public:
   virtual ~QueueObserver() = default;
   virtual void CountChanged(std::size_t /*count*/, QueueFill /*fill*/) {}
-  virtual void PumpEvents() {}
-  // Asked after each PumpEvents of a directory scan or an import: true ends
+  virtual void Advanced() {}
+  // Asked after each Advanced of a directory scan or an import: true ends
   // the work there, the files queued so far staying queued.
   virtual bool CancelRequested() { return false; }
 };

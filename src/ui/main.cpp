@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/program_texts.h"
 #include "io/interrupt.h"
+#include "text/program_texts.h"
 #include "ui/main_window.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/program_texts.h"
+#include "text/program_texts.h"
 #include "ui/file_browser.h"
 #include "ui/find_dialog.h"
 #include "ui/listing_image_view.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/program_texts.h"
+#include "text/program_texts.h"
 #include "window/web_links.h"
 
 namespace velmarine {

@@ -22,16 +22,12 @@ constexpr std::string_view kNothingWrittenClause = ", so nothing was written";
 
 // The sentence for an export that went through ("3 entries were exported to
 // all.txt as a single TXT (regular) file"); output is the chosen file, or for
-// PNG the chosen folder.
+// a folder export the chosen folder.
 std::string WindowDoneText(ExportKind kind, const ExportReport& report, const std::string& output) {
+  const ExportKindRow& row = RowOf(kind);
   const std::size_t written = TallyOf(kind, report).Written;
-  switch (kind) {
-    case ExportKind::Png: return texts::PngExportedText(written, output);
-    case ExportKind::Txt: return texts::TxtExportedText(written, output);
-    case ExportKind::Csv: return texts::CsvExportedText(written, output);
-    case ExportKind::Pdf: return PdfCompletionText(written, output);
-  }
-  return {};
+  if (row.Writes == ExportOutput::Folder) return texts::FilesExportedText(row.WindowNoun, written, output);
+  return texts::FileExportedText(row.WindowNoun, written, output);
 }
 
 std::string Details(const ExportReport& report) {
@@ -76,11 +72,12 @@ std::string Details(const ExportReport& report) {
 
 WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const std::string& output,
                             std::size_t disksHandled, bool outputExisted) {
-  const bool png = kind == ExportKind::Png;
+  const ExportKindRow& row = RowOf(kind);
+  const bool folder = row.Writes == ExportOutput::Folder;
   const ExportTally tally = TallyOf(kind, report);
-  // What is on disk now: the PNG pictures written so far, or for one file nothing new.
-  const std::string kept =
-      png ? texts::PngFilesWrittenText(tally.Written, output) : texts::NothingWrittenText(output, outputExisted);
+  // What is on disk now: the files of a folder written so far, or for one file nothing new.
+  const std::string kept = folder ? texts::FilesWrittenText(row.WindowNoun, tally.Written, output)
+                                  : texts::NothingWrittenText(output, outputExisted);
 
   WindowMessage message;
   std::vector<std::string> lines;
@@ -89,12 +86,13 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
     message.Title = texts::kMessageTitle;
     lines.push_back(texts::ExportCancelledText(disksHandled, tally.Queued));
     lines.push_back(kept);
-  } else if (!report.Error.empty() || (png && report.WrittenFiles.empty())) {
+  } else if (!report.Error.empty() || (folder && report.WrittenFiles.empty())) {
     message.Type = WindowMessage::Kind::Error;
     message.Title = texts::kErrorTitle;
     std::string reason = report.Error;
     if (reason.empty())
-      reason = report.FailedOutputs.empty() ? "no disk could be loaded" : "no .PNG file could be written";
+      reason = report.FailedOutputs.empty() ? "no disk could be loaded"
+                                            : "no ." + std::string(row.WindowNoun) + " file could be written";
     // The export's own reason may end saying nothing was written; the next line says so for the window.
     if (reason.ends_with(kNothingWrittenClause)) reason.resize(reason.size() - kNothingWrittenClause.size());
     lines.push_back(texts::ExportFailedText(reason));
@@ -105,7 +103,7 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
     lines.push_back(WindowDoneText(kind, report, output));
   }
   if (tally.Skipped > 0) lines.push_back(texts::SkippedDisksText(tally.Skipped, SkipReasonsText(report.SkippedDisks)));
-  if (tally.Failed > 0) lines.push_back(texts::UnwrittenFilesText(tally.Failed, kind == ExportKind::Pdf));
+  if (tally.Failed > 0) lines.push_back(texts::UnwrittenFilesText(row.WindowNoun, tally.Failed, row.WritesSheets));
   if (tally.ReadErrors > 0) lines.push_back(texts::PartlyReadDisksText(tally.ReadErrors));
 
   for (const std::string& line : lines) {

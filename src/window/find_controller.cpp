@@ -61,6 +61,7 @@ void FindController::PatternChanged(const std::string& pattern) {
 
 void FindController::AskForSearch() {
   ++generation_;
+  latest_.store(generation_);  // the search running now, if any, is moot
   if (pattern_.empty()) {
     found_ = {};
     view_.ShowFoundRows({});
@@ -69,6 +70,8 @@ void FindController::AskForSearch() {
   }
   Search search{source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr}, generation_};
   if (!source_->IsCatalogue()) search.Request.Queue = window_.Queue().Snapshot();
+  // The thread is joined before the controller goes.
+  search.Request.Cancelled = [this, generation = generation_] { return latest_.load() != generation; };
   {
     const std::lock_guard lock(mutex_);
     waiting_ = std::move(search);  // one asked for before and not begun is passed over

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -26,7 +27,8 @@ namespace velmarine {
 // held up by one: a keystroke only asks for a search of the pattern typed so
 // far, the results come back through FindView::Post, and results of a
 // pattern typed over meanwhile are dropped (a search asked for while one runs
-// waits; only the latest one asked for runs next).
+// waits, and the running one is cancelled: the catalogue stops it at its next
+// name or disk; only the latest one asked for runs next).
 class FindController {
  public:
   // The most rows shown, and the most matches counted, for one pattern.
@@ -80,7 +82,8 @@ class FindController {
   std::shared_ptr<FindSource> source_;
   std::string pattern_;
   FoundEntries found_;
-  std::uint64_t generation_ = 0;  // of the latest pattern; older results are dropped
+  std::uint64_t generation_ = 0;          // of the latest pattern; older results are dropped
+  std::atomic<std::uint64_t> latest_{0};  // the same, for the search thread
 
   std::mutex mutex_;
   std::condition_variable wake_;

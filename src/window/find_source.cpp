@@ -84,6 +84,7 @@ Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
   catalog::SearchQuery query;
   query.Text = request.Pattern;
   query.Charset = charset;
+  query.Cancelled = request.Cancelled;
   Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit);
   if (!page) return Result<FoundEntries>::Failure(page.Error);
   FoundEntries found;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct FindRequest {
   std::int64_t CountLimit = 0;
   // The queue's paths when the search was asked for (searched without a catalogue).
   std::shared_ptr<const std::vector<std::string>> Queue;
+  // True once the search is moot (a newer one was asked for): a source that
+  // asks it as it goes ends the search early, its result to be dropped.
+  std::function<bool()> Cancelled;
 };
 
 // Where the Find dialog looks: the catalogue, or the disks in the queue. A

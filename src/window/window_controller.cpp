@@ -7,11 +7,9 @@
 
 #include "disk/disk_loader.h"
 #include "disk/image_format.h"
-#include "export/pdf_export.h"
-#include "export/png_export.h"
+#include "export/export_kinds.h"
 #include "export/text_export.h"
 #include "io/path_parts.h"
-#include "pdf/document.h"
 #include "queue/path_list_import.h"
 #include "queue/queue_inputs.h"
 #include "render/listing_renderer.h"
@@ -20,15 +18,11 @@
 #include "window/web_links.h"
 #include "window/window_layout.h"
 #include "window/window_texts.h"
+#include "window/work_scopes.h"
 
 namespace velmarine {
 
 namespace {
-
-std::string WithSeparator(std::string directory) {
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
-}
 
 using window_texts::QueueFullText;
 
@@ -56,26 +50,6 @@ WindowMessage Information(std::string text, std::string details = {}) {
 WindowMessage Error(std::string text) {
   return {WindowMessage::Kind::Error, std::string(window_texts::kErrorTitle), std::move(text), {}};
 }
-
-// The progress dialog of one piece of long work, shown once the work has run its delay.
-class ProgressScope {
- public:
-  ProgressScope(WindowView& view, ProgressDelay& delay, std::string_view title, std::size_t total)
-      : view_(view), delay_(delay) {
-    view_.BeginProgress(std::string(title), total);
-    delay_.Begin();
-  }
-  ~ProgressScope() {
-    delay_.End();
-    view_.EndProgress();
-  }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-
- private:
-  WindowView& view_;
-  ProgressDelay& delay_;
-};
 
 // The details of a message list at most this many lines.
 constexpr std::size_t kMostListed = 1000;
@@ -283,11 +257,9 @@ void WindowController::Dispatch(WidgetId source, WidgetEventType type) {
     case WidgetId::VisitArchiveButton: OpenLink(WebLinks::kArchiveHomePage); break;
     case WidgetId::DonationButton: OpenLink(WebLinks::kDonationPage); break;
     case WidgetId::AboutButton: ShowAbout(); break;
-    case WidgetId::ExportPngButton: Export(ExportKind::Png); break;
-    case WidgetId::ExportTxtButton: Export(ExportKind::Txt); break;
-    case WidgetId::ExportCsvButton: Export(ExportKind::Csv); break;
-    case WidgetId::ExportPdfButton: Export(ExportKind::Pdf); break;
-    default: break;  // labels, frames, the separator list and the view have no handler
+    default:
+      if (const std::optional<ExportKind> kind = ExportOfButton(source)) Export(*kind);
+      break;  // labels, frames, the separator list and the view have no handler
   }
 }
 
@@ -611,90 +583,13 @@ void WindowController::ShowAbout() {
   view_.ShowMessage({WindowMessage::Kind::Information, AboutTitle(), AboutText(), {}});
 }
 
-// An export of the whole queue: asks where to, runs with the progress
-// dialog, and says how it went.
-void WindowController::Export(ExportKind kind) {
-  if (app_.Queue.Count() == 0) return;
-  // The separator is read when the export starts, before the requester.
-  const char separator = SeparatorOfItem(view_.SelectedSeparator());
-  std::string output;
-  switch (kind) {
-    case ExportKind::Png:
-      output = view_.AskDirectory(std::string(window_texts::kPngDirectoryTitle), exportFolders_[kind]);
-      if (!output.empty()) {
-        exportFolders_[kind] = output;
-        output = WithSeparator(output);
-      }
-      break;
-    case ExportKind::Txt:
-    case ExportKind::Csv:
-    case ExportKind::Pdf: {
-      const std::string_view defaultFile = kind == ExportKind::Txt   ? window_texts::kTxtDefaultFile
-                                           : kind == ExportKind::Csv ? window_texts::kCsvDefaultFile
-                                                                     : window_texts::kPdfDefaultFile;
-      const std::string& folder = exportFolders_[kind];
-      output = view_.AskSaveFile(
-          {std::string(window_texts::kSaveFileTitle),
-           folder.empty() ? std::string(defaultFile) : WithSeparator(folder) + std::string(defaultFile),
-           std::string(window_texts::kAnyFilePatterns)});
-      if (!output.empty()) exportFolders_[kind] = FolderOf(output);
-      break;
-    }
-  }
-  if (output.empty()) return;  // cancelled: nothing is written, nothing is said
-
-  std::error_code error;
-  const bool outputExisted = kind != ExportKind::Png && std::filesystem::exists(output, error);
-  std::size_t disksHandled = 0;
-  const ViewScale scale = app_.View.Scale;
-  markedSlot_ = -1;  // the export shows its own disks
-  MarkEntryRow();
-  const ExportReport report = RunExportWithProgress(kind, output, separator, disksHandled);
-  // The PDF draws at 1X; the user's view comes back, the listing shown drawn in it again.
-  if (app_.View.Scale != scale) {
-    if (scale == ViewScale::X2) app_.View.UseScale2x();
-    if (!app_.CurrentDiskPath.empty()) app_.RenderListing();
-    view_.SetListingRowHeight(app_.View.CellSize());
-  }
-  PressTogglesOfView();
-  if (endRequested_) return;  // the program ends; nothing more is said
-  view_.ShowMessage(ExportMessage(kind, report, output, disksHandled, outputExisted));
-}
-
-ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
-                                                     std::size_t& disksHandled) {
-  const ProgressScope progress(view_, progressDelay_, window_texts::kExportProgressTitle, app_.Queue.Count());
-  ExportProgress hooks;
-  hooks.BeforeDisk = [&](std::size_t index, const std::string& path) {
-    disksHandled = index;
-    view_.SetProgress(index, path);
-    RepaintDuringWork();
-  };
-  hooks.Cancelled = [this] { return WorkCancelled(); };
-  ExportReport report;
-  switch (kind) {
-    case ExportKind::Png: report = ExportPngImages(app_, app_.Queue.Snapshot(), output, hooks); break;
-    case ExportKind::Txt: report = ExportTxt(app_, app_.Queue.Snapshot(), output, hooks); break;
-    case ExportKind::Csv: report = ExportCsv(app_, app_.Queue.Snapshot(), output, separator, hooks); break;
-    case ExportKind::Pdf: {
-      // Each sheet shows as it is made, at the pace the window repaints; nothing waits for it.
-      hooks.SheetSaved = [this](int, const std::string&) { RepaintDuringWork(); };
-      PdfDocument pdf;
-      report = ExportPdf(app_, pdf, app_.Queue.Snapshot(), output, 0, hooks);
-      break;
-    }
-  }
-  if (!report.Cancelled) disksHandled = static_cast<std::size_t>(report.QueuedDisks);
-  return report;
-}
-
 void WindowController::HiddenTextChanged(const std::string& text) { view_.SetText(WidgetId::HiddenTextLabel, text); }
 
 void WindowController::DiskShown(const std::string& path, const std::string& readError) {
   view_.SetText(WidgetId::ContentsFrame, window_texts::DiskTitle(path, readError));
 }
 
-void WindowController::PumpEvents() {
+void WindowController::Advanced() {
   if (scanStart_) {
     const std::size_t count = app_.Queue.Count();
     view_.SetProgress(count - *scanStart_, count > *scanStart_ ? app_.Queue.Path(count - 1) : std::string());

@@ -105,7 +105,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // The loader's, the renderer's and the queue's notifications, passed to the window.
   void HiddenTextChanged(const std::string& text) override;
   void DiskShown(const std::string& path, const std::string& readError) override;
-  void PumpEvents() override;
+  // A step of a folder scan or an import: its progress shown, the window repainted.
+  void Advanced() override;
   bool CancelRequested() override;
   // Cancel pressed, or the program asked to end, during long work.
   bool WorkCancelled();
@@ -145,6 +146,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void ResetQueueView();
   void ShowAbout();
   void OpenLink(std::string_view address);
+  // The export a button starts, if it is an export button (window_exports.cpp, as the exports are).
+  static std::optional<ExportKind> ExportOfButton(WidgetId button);
   void Export(ExportKind kind);
   ExportReport RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
                                      std::size_t& disksHandled);

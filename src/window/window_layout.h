@@ -76,7 +76,8 @@ inline constexpr int kBrowserColumnWidth = 273;
 inline constexpr std::array<WidgetId, 6> kViewToggles = {WidgetId::UpperSetButton,   WidgetId::LowerSetButton,
                                                          WidgetId::C64ColoursButton, WidgetId::BlackWhiteButton,
                                                          WidgetId::Scale1xButton,    WidgetId::Scale2xButton};
-inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::ExportPngButton, WidgetId::ExportCsvButton,
-                                                           WidgetId::ExportTxtButton, WidgetId::ExportPdfButton};
+// The export buttons, each at its export kind's place (IndexOf in export/export_kinds.h).
+inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::ExportPngButton, WidgetId::ExportTxtButton,
+                                                           WidgetId::ExportCsvButton, WidgetId::ExportPdfButton};
 
 }  // namespace velmarine

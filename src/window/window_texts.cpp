@@ -43,16 +43,13 @@ std::string QueueFullText() {
          " disks); the remaining disks were not added.";
 }
 
-std::string TxtExportedText(std::size_t writtenDisks, const std::string& outputFile) {
-  return EntriesExported(writtenDisks, outputFile) + " as a single TXT (regular) file";
+std::string FileExportedText(std::string_view noun, std::size_t writtenDisks, const std::string& outputFile) {
+  return EntriesExported(writtenDisks, outputFile) + " as a single " + std::string(noun) + " file";
 }
 
-std::string CsvExportedText(std::size_t writtenDisks, const std::string& outputFile) {
-  return EntriesExported(writtenDisks, outputFile) + " as a single CSV file";
-}
-
-std::string PngExportedText(std::size_t writtenFiles, const std::string& directory) {
-  return Count(writtenFiles, ".PNG file was", ".PNG files were") + " exported to " + directory;
+std::string FilesExportedText(std::string_view noun, std::size_t writtenFiles, const std::string& directory) {
+  const std::string file = "." + std::string(noun) + " file";
+  return Count(writtenFiles, file + " was", file + "s were") + " exported to " + directory;
 }
 
 std::string SkippedDisksText(std::size_t count, const std::string& reasons) {
@@ -66,9 +63,10 @@ std::string PartlyReadDisksText(std::size_t count) {
          " could be read (a read error; see the details).";
 }
 
-std::string UnwrittenFilesText(std::size_t count, bool pdfSheets) {
-  return pdfSheets ? Count(count, "sheet", "sheets") + " of the PDF could not be written."
-                   : Count(count, ".PNG file", ".PNG files") + " could not be written.";
+std::string UnwrittenFilesText(std::string_view noun, std::size_t count, bool sheets) {
+  const std::string file = "." + std::string(noun) + " file";
+  return sheets ? Count(count, "sheet", "sheets") + " of the " + std::string(noun) + " could not be written."
+                : Count(count, file, file + "s") + " could not be written.";
 }
 
 std::string ExportFailedText(const std::string& reason) { return "The export failed: " + reason + "."; }
@@ -77,8 +75,9 @@ std::string NothingWrittenText(const std::string& outputFile, bool earlierFileKe
   return "Nothing was written to " + outputFile + (earlierFileKept ? "; the earlier file of that name is kept." : ".");
 }
 
-std::string PngFilesWrittenText(std::size_t files, const std::string& directory) {
-  return Count(files, ".PNG file was", ".PNG files were") + " written to " + directory + ".";
+std::string FilesWrittenText(std::string_view noun, std::size_t files, const std::string& directory) {
+  const std::string file = "." + std::string(noun) + " file";
+  return Count(files, file + " was", file + "s were") + " written to " + directory + ".";
 }
 
 std::string ExportCancelledText(std::size_t done, std::size_t total) {
@@ -158,7 +157,7 @@ std::string ProgressCountText(std::size_t done, std::size_t total) {
 namespace velmarine {
 
 std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile) {
-  return window_texts::EntriesExported(writtenDisks, outputFile) + " as a single PDF file";
+  return window_texts::FileExportedText("PDF", writtenDisks, outputFile);
 }
 
 }  // namespace velmarine

@@ -73,27 +73,23 @@ std::string ListUnreadableText(const std::string& reason);
 // "The process queue is full (1000001 disks); ..."
 std::string QueueFullText();
 
-// The export requesters: the file name for TXT, CSV and PDF (any file shown),
-// the folder for the PNG pictures.
+// The export requesters: the file name for an export to one file (any file
+// shown, its default name the export's), the folder for the PNG pictures.
 inline constexpr std::string_view kSaveFileTitle = "Please choose a path and filename";
-inline constexpr std::string_view kTxtDefaultFile = "D64CollectionContents.txt";
-inline constexpr std::string_view kCsvDefaultFile = "D64CollectionContents.csv";
-inline constexpr std::string_view kPdfDefaultFile = "D64CollectionContents.pdf";
 inline constexpr std::string_view kAnyFilePatterns = "All files (*)|*";
 inline constexpr std::string_view kPngDirectoryTitle = "Please choose your path";
 
-// What an export says when done, counting the disks written: "<n> entries
-// were exported to <file> as a single TXT (regular) file" ("1 entry was"),
-// "... as a single CSV file", "<n> .PNG files were exported to <directory>"
-// ("1 .PNG file was"; the PDF's is PdfCompletionText, below).
-std::string TxtExportedText(std::size_t writtenDisks, const std::string& outputFile);
-std::string CsvExportedText(std::size_t writtenDisks, const std::string& outputFile);
-std::string PngExportedText(std::size_t writtenFiles, const std::string& directory);
+// What an export says when done, counting the disks written, with the noun
+// of its output (export/export_kinds.h): "<n> entries were exported to <file>
+// as a single TXT (regular) file" ("1 entry was"), "... as a single CSV file";
+// for a folder "<n> .PNG files were exported to <directory>" ("1 .PNG file was").
+std::string FileExportedText(std::string_view noun, std::size_t writtenDisks, const std::string& outputFile);
+std::string FilesExportedText(std::string_view noun, std::size_t writtenFiles, const std::string& directory);
 // The lines added when not every disk made it: "2 disks were skipped: 1 not
 // found, 1 smaller than 100000 bytes." and "1 .PNG file could not be written."
 // (sheets: "1 sheet of the PDF could not be written."); the details list them.
 std::string SkippedDisksText(std::size_t count, const std::string& reasons);
-std::string UnwrittenFilesText(std::size_t count, bool pdfSheets);
+std::string UnwrittenFilesText(std::string_view noun, std::size_t count, bool sheets);
 // "1 disk was exported as far as its directory could be read (a read error; see the details)."
 std::string PartlyReadDisksText(std::size_t count);
 // An export that could not write its output: "The export failed: <reason>."
@@ -102,7 +98,7 @@ std::string ExportFailedText(const std::string& reason);
 // file of that name is kept."
 std::string NothingWrittenText(const std::string& outputFile, bool earlierFileKept);
 // "3 .PNG files were written to <directory>."
-std::string PngFilesWrittenText(std::size_t files, const std::string& directory);
+std::string FilesWrittenText(std::string_view noun, std::size_t files, const std::string& directory);
 // "The export was cancelled after 3 of 10 disks."
 std::string ExportCancelledText(std::size_t done, std::size_t total);
 

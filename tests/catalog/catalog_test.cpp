@@ -28,6 +28,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
+#include "catalog/packed_entries.h"
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -287,6 +288,30 @@ TEST_F(CatalogTest, ChangedDisksAreMarked) {
   EXPECT_NE(r.out.find(R"("state":"changed")"), std::string::npos) << r.out;
 }
 
+// Each disk's mark, for disks of several folders and an archive side by side
+// (a folder's files are looked up in the folder, an archive's disks by their
+// archive): current, changed and gone disks interleaved in path order.
+TEST_F(CatalogTest, EachDiskIsMarkedByItsOwnFile) {
+  fs::create_directories(games + "/sub");
+  for (const char* name : {"a", "b", "c", "d"}) WriteBytes(games + "/" + name + ".d64", GameDisk("SAME"));
+  WriteBytes(games + "/sub/e.d64", GameDisk("SAME"));
+  test::WriteArchive(games + "/pack.zip", test::ArchiveKind::Zip,
+                     Members({{"f.d64", GameDisk("SAME")}, {"g.d64", GameDisk("SAME")}}));
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  WriteBytes(games + "/b.d64", GameDisk("SAME", 7));
+  Touch(games + "/b.d64");
+  fs::remove(games + "/c.d64");
+  fs::remove_all(games + "/sub");
+  const std::vector<std::string> lines = Lines(Search("SAME").out);
+  std::vector<std::string> marks;
+  for (const std::string& line : lines) {
+    const std::size_t mark = line.rfind("  [");
+    marks.push_back(mark == std::string::npos ? "current" : line.substr(mark + 3, line.size() - mark - 4));
+  }
+  EXPECT_EQ(marks, (std::vector<std::string>{"current", "changed", "gone", "current", "current", "current", "gone"}))
+      << Search("SAME").out;
+}
+
 // The query API the window's Find dialog pages through: a range of the
 // hits is the same slice of the whole list, and a visit that stops early
 // stops the search there.
@@ -311,17 +336,12 @@ TEST_F(CatalogTest, SearchRangesAreSlicesOfTheWholeList) {
     for (const catalog::SearchHit& hit : *part) got.push_back(key(hit));
     EXPECT_EQ(got, expected) << "offset " << offset << ", limit " << limit;
   }
-  std::size_t total = 0;
   std::vector<std::string> visited;
-  const Status visit = catalog::VisitSearch(
-      *opened, query,
-      [&](const catalog::SearchHit& hit) {
-        visited.push_back(key(hit));
-        return visited.size() < 4;
-      },
-      &total);
+  const Status visit = catalog::VisitSearch(*opened, query, [&](const catalog::SearchHit& hit) {
+    visited.push_back(key(hit));
+    return visited.size() < 4;
+  });
   ASSERT_TRUE(visit) << visit.Error;
-  EXPECT_EQ(total, 18u);
   EXPECT_EQ(visited, (std::vector<std::string>{key((*all)[0]), key((*all)[1]), key((*all)[2]), key((*all)[3])}));
 }
 
@@ -361,7 +381,8 @@ TEST_F(CatalogTest, DupesGroupSameBytesAndSameDirectories) {
 // ---- storage
 
 // A hold point in the update, reached after the first batch is committed and
-// one more disk written: the tool writes "held" to the FIFO and waits.
+// one more disk written: the test build of the tool writes "held" to the FIFO
+// and waits.
 class HeldUpdate {
  public:
   HeldUpdate(const std::string& fifo, const std::vector<std::string>& args, const std::string& errors = "/dev/null")
@@ -377,7 +398,7 @@ class HeldUpdate {
     }
     ::setenv("VELMARINE_CATALOG_HOLD_FIFO", fifo.c_str(), 1);
     std::vector<std::string> owned = args;
-    std::string program = VELMARINE_CLI_PATH;
+    std::string program = VELMARINE_PROBED_CLI_PATH;
     std::vector<char*> argv{program.data()};
     for (std::string& arg : owned) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -481,7 +502,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedUpdate, ::testing::Values(SIGINT, S
                            return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
                          });
 
-TEST_F(CatalogTest, InterruptedUpdateSaysSo) {
+// Where the signal comes at the hold point: while the shell still holds the
+// word's FIFO open (the tool is between writing "held" and its wait), or
+// once it has closed it.
+struct HoldSignalCase {
+  const char* name;
+  const char* takeWord;  // shell words that read "held" from the FIFO in $fifo
+};
+
+const HoldSignalCase kHoldSignalCases[] = {
+    {"BeforeTheWordIsTaken", "exec 3< \"$fifo\"; read word <&3"},
+    {"AfterTheWordIsTaken", "read word < \"$fifo\""},
+};
+
+class InterruptedUpdateSaysSo : public CatalogTest, public ::testing::WithParamInterface<HoldSignalCase> {};
+
+// An interrupt at any point of the hold stops the update (the tool never
+// waits on for a signal that came before its wait), which says what it kept.
+TEST_P(InterruptedUpdateSaysSo, AtTheHoldPoint) {
   const std::string many = dir.File("many");
   fs::create_directories(many);
   WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
@@ -490,14 +528,45 @@ TEST_F(CatalogTest, InterruptedUpdateSaysSo) {
   const std::string err = dir.File("err.txt");
   const std::string fifo = dir.File("hold");
   ::mkfifo(fifo.c_str(), 0600);
-  // The shell waits for the tool's word through the FIFO, then interrupts it.
-  const test::CommandResult r = test::RunCommand(
-      "VELMARINE_CATALOG_HOLD_FIFO=" + Quoted(fifo) + " " + VELMARINE_CLI_PATH + " catalog update --db " + Quoted(db) +
-      " " + Quoted(many) + " 2>" + Quoted(err) + " & read word < " + Quoted(fifo) + "; kill -INT $!; wait $!; echo $?");
+  // The shell waits for the tool's word through the FIFO, then interrupts it;
+  // timeout passes the interrupt on and bounds a tool that would wait for ever.
+  const test::CommandResult r =
+      test::RunCommand("fifo=" + Quoted(fifo) + "; VELMARINE_CATALOG_HOLD_FIFO=\"$fifo\" timeout -s KILL 120 " +
+                       VELMARINE_PROBED_CLI_PATH + " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>" +
+                       Quoted(err) + " & " + GetParam().takeWord + "; kill -INT $!; wait $!; echo $?");
   EXPECT_EQ(r.output, "130\n");
   const std::string message = test::ReadFileBytes(err);
   EXPECT_NE(message.find("interrupted: the catalogue keeps the 1000 changes committed before"), std::string::npos)
       << message;
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedUpdateSaysSo, ::testing::ValuesIn(kHoldSignalCases),
+                         [](const ::testing::TestParamInfo<HoldSignalCase>& info) { return info.param.name; });
+
+// The shipped tool has no test hooks: it holds none of their names and an
+// update given all of them (a page cap that would fill the disk at once, a
+// hold FIFO nobody reads) runs through as without them.
+TEST_F(CatalogTest, TheShippedToolHasNoTestHooks) {
+  const std::string tool = test::ReadFileBytes(VELMARINE_CLI_PATH);
+  ASSERT_FALSE(tool.empty());
+  for (const char* hook : {"VELMARINE_CATALOG_HOLD_FIFO", "VELMARINE_CATALOG_MAX_PAGES", "VELMARINE_CATALOG_WAIT_MS"})
+    EXPECT_EQ(tool.find(hook), std::string::npos) << hook;
+  EXPECT_NE(test::ReadFileBytes(VELMARINE_PROBED_CLI_PATH).find("VELMARINE_CATALOG_HOLD_FIFO"), std::string::npos);
+
+  const std::string many = dir.File("many");
+  fs::create_directories(many);
+  WriteBytes(many + "/disk.d64", GameDisk("ELITE"));
+  for (int i = 0; i < kBatch + 10; ++i)
+    fs::create_hard_link(many + "/disk.d64", many + "/l" + std::to_string(i) + ".d64");
+  const std::string fifo = dir.File("hold");
+  ::mkfifo(fifo.c_str(), 0600);
+  const test::CommandResult r =
+      test::RunCommand("VELMARINE_CATALOG_HOLD_FIFO=" + Quoted(fifo) +
+                       " VELMARINE_CATALOG_MAX_PAGES=2 VELMARINE_CATALOG_WAIT_MS=0 " + "timeout -s KILL 120 " +
+                       VELMARINE_CLI_PATH + " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch + 11);
 }
 
 // Searches while an update is held after its first batch, with one more
@@ -533,8 +602,8 @@ TEST_F(CatalogTest, SearchesDuringAnUpdateSeeTheCommittedBatches) {
   EXPECT_EQ(IntegrityOf(db), "ok");
 }
 
-// A full disk in the middle of an update, made with the tool's test-only
-// page limit (VELMARINE_CATALOG_MAX_PAGES): capped a few pages above what its
+// A full disk in the middle of an update, made with the test build's page
+// limit (VELMARINE_CATALOG_MAX_PAGES): capped a few pages above what its
 // first batch takes, the update keeps that batch, says the disk is full and
 // how many changes it kept, and ends with status 1; the next update goes on.
 TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
@@ -557,7 +626,7 @@ TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
   for (int i = kBatch; i < 3 * kBatch; ++i) link(i);
 
   const test::CommandResult full =
-      test::RunCommand("VELMARINE_CATALOG_MAX_PAGES=" + std::to_string(pages + 4) + " " + VELMARINE_CLI_PATH +
+      test::RunCommand("VELMARINE_CATALOG_MAX_PAGES=" + std::to_string(pages + 4) + " " + VELMARINE_PROBED_CLI_PATH +
                        " catalog update --db " + Quoted(db) + " " + Quoted(many) + " 2>&1");
   EXPECT_EQ(full.status, 1) << full.output;
   EXPECT_NE(full.output.find(": the disk is full"), std::string::npos) << full.output;
@@ -574,26 +643,98 @@ TEST_F(CatalogTest, AFullDiskKeepsTheBatchesCommittedBefore) {
   EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), 3 * kBatch);
 }
 
-// A catalogue of the previous schema (made by this update, then given back
-// the earlier name index and version) is migrated when first opened, by a
-// search as by an update, and answers as before.
-TEST_F(CatalogTest, AnOlderCatalogueIsMigratedOnFirstOpen) {
-  ASSERT_EQ(Update(Quoted(games)).status, 0);
-  const std::string expected = Search("'E*'").out;
-  ASSERT_FALSE(expected.empty());
-  RunSql(db, "DROP INDEX entries_by_name; CREATE INDEX entries_by_name ON entries(name_id); PRAGMA user_version = 1;");
-  ASSERT_EQ(CountIn(db, "PRAGMA user_version"), 1);
+// Gives a catalogue of this version back the tables of an earlier one: an
+// entries row for each entry, with the name index of that version.
+struct OlderSchema {
+  const char* name;
+  int version;
+  const char* nameIndex;
+};
 
-  const test::CliResult searched = Search("'E*'");
-  EXPECT_EQ(searched.status, 0) << searched.err;
-  EXPECT_EQ(searched.out, expected);
-  EXPECT_EQ(CountIn(db, "PRAGMA user_version"), catalog::kSchemaVersion);
-  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM pragma_index_xinfo('entries_by_name') WHERE name IN ('type', 'blocks')"),
-            2);
-  EXPECT_EQ(IntegrityOf(db), "ok");
-  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{0, 3, 0, 0}));
-  EXPECT_EQ(Search("--contains XIL").status, 0);
+const OlderSchema kOlderSchemas[] = {
+    {"Version1", 1, "CREATE INDEX entries_by_name ON entries(name_id);"},
+    {"Version2", 2, "CREATE INDEX entries_by_name ON entries(name_id, disk_id, slot, type, blocks);"},
+};
+
+void BackToSchema(const std::string& path, const OlderSchema& older) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
+  const auto run = [&](const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+  };
+  run("BEGIN; CREATE TABLE entries(disk_id INTEGER NOT NULL, slot INTEGER NOT NULL, name_id INTEGER NOT NULL, "
+      "type INTEGER NOT NULL, blocks INTEGER NOT NULL, PRIMARY KEY(disk_id, slot)) WITHOUT ROWID;");
+  sqlite3_stmt* disks = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT disk_id, packed FROM disk_entries", -1, &disks, nullptr);
+  sqlite3_prepare_v2(handle, "INSERT INTO entries VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+  while (sqlite3_step(disks) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(disks, 1));
+    const catalog::PackedEntries entries({bytes, static_cast<std::size_t>(sqlite3_column_bytes(disks, 1))});
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+      sqlite3_bind_int64(insert, 1, sqlite3_column_int64(disks, 0));
+      sqlite3_bind_int(insert, 2, entries[i].Slot);
+      sqlite3_bind_int64(insert, 3, entries[i].NameId);
+      sqlite3_bind_int(insert, 4, entries[i].Type);
+      sqlite3_bind_int(insert, 5, entries[i].Blocks);
+      EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+      sqlite3_reset(insert);
+    }
+  }
+  sqlite3_finalize(disks);
+  sqlite3_finalize(insert);
+  run(std::string(older.nameIndex) + "DROP TABLE disk_entries; DROP TABLE name_disks; PRAGMA user_version = " +
+      std::to_string(older.version) + "; COMMIT;");
+  sqlite3_close(handle);
 }
+
+class OlderCatalogue : public CatalogTest, public ::testing::WithParamInterface<OlderSchema> {};
+
+// A catalogue of an earlier schema is migrated when first opened, by a search
+// as by an update, and every search prints the same bytes as before: more
+// disks, entries of several types and a name on many disks.
+TEST_P(OlderCatalogue, IsMigratedOnFirstOpenAndAnswersAsBefore) {
+  for (const char* name : {"armada", "bolo", "zeta"}) WriteBytes(games + "/" + name + ".d64", GameDisk("ELITE", 1));
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  const std::vector<std::string> searches = {"'E*'",           "'*'",        "--contains XIL",       "--contains LIT",
+                                             "--type seq '*'", "--json '*'", "--charset lower 'e*'", "'?LITE'"};
+  std::vector<std::string> before;
+  for (const std::string& args : searches) before.push_back(Search(args).out);
+  const std::string statsBefore = Catalog("stats --db " + Quoted(db)).out;
+  ASSERT_FALSE(before[1].empty());
+  BackToSchema(db, GetParam());
+  ASSERT_EQ(CountIn(db, "PRAGMA user_version"), GetParam().version);
+  ASSERT_EQ(CountIn(db, "SELECT count(*) FROM entries"), 18);
+
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    const test::CliResult searched = Search(searches[i]);
+    EXPECT_EQ(searched.status, 0) << searches[i] << ": " << searched.err;
+    EXPECT_EQ(searched.out, before[i]) << searches[i];
+  }
+  EXPECT_EQ(CountIn(db, "PRAGMA user_version"), catalog::kSchemaVersion);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'entries'"), 0);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disk_entries"), 6);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM name_disks"), 18);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+  const auto counts = [](const std::string& stats) {
+    const std::size_t begin = stats.find("disks:");
+    return stats.substr(begin, stats.find("size:") - begin);
+  };
+  EXPECT_EQ(counts(Catalog("stats --db " + Quoted(db)).out), counts(statsBefore));
+  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{0, 6, 0, 0}));
+  // A disk with other names now, and one gone: their old names leave the index.
+  WriteBytes(games + "/bolo.d64", GameDisk("ZORK"));
+  Touch(games + "/bolo.d64");
+  fs::remove(games + "/zeta.d64");
+  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{1, 4, 1, 0}));
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM name_disks"), 15);
+  EXPECT_EQ(Lines(Search("ELITE").out).size(), 2u);
+  EXPECT_EQ(Lines(Search("'ZORK*'").out).size(), 2u);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemas, OlderCatalogue, ::testing::ValuesIn(kOlderSchemas),
+                         [](const ::testing::TestParamInfo<OlderSchema>& info) { return info.param.name; });
 
 void OverwriteAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -684,7 +825,7 @@ const ForeignFileCase kForeignFiles[] = {
      "is damaged (its schema version is 0, not 1 to"},
     {"EntriesTableDropped",
      [](const std::string& p) {
-       DamageGoodCatalogue(p, [](const std::string& file) { RunSql(file, "DROP TABLE entries;"); });
+       DamageGoodCatalogue(p, [](const std::string& file) { RunSql(file, "DROP TABLE disk_entries;"); });
      },
      "is damaged (its tables are not those of a version"},
     {"DisksWithOtherColumns",
@@ -799,7 +940,7 @@ TEST_F(CatalogTest, OverlappingUpdatesTakeTurns) {
       << test::ReadFileBytes(secondErrors);
   EXPECT_EQ(IntegrityOf(db), "ok");
   EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks"), kBatch + 51 + 3);
-  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM entries"), 3 * (kBatch + 51 + 3));
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM name_disks"), 3 * (kBatch + 51 + 3));
 }
 
 // The wait is bounded: an update that waits longer than it may ends with
@@ -813,8 +954,8 @@ TEST_F(CatalogTest, AnUpdateWaitsForAnotherOnlySoLong) {
   HeldUpdate first(dir.File("hold"), {"catalog", "update", "--db", db, many});
   ASSERT_TRUE(first.WaitUntilHeld()) << "the first update never reached its hold point";
   const test::CommandResult second =
-      test::RunCommand("VELMARINE_CATALOG_WAIT_MS=300 " + std::string(VELMARINE_CLI_PATH) + " catalog update --db " +
-                       Quoted(db) + " " + Quoted(games) + " 2>&1");
+      test::RunCommand("VELMARINE_CATALOG_WAIT_MS=300 " + std::string(VELMARINE_PROBED_CLI_PATH) +
+                       " catalog update --db " + Quoted(db) + " " + Quoted(games) + " 2>&1");
   EXPECT_EQ(second.status, 1) << second.output;
   EXPECT_NE(second.output.find("waiting for another update"), std::string::npos) << second.output;
   EXPECT_NE(second.output.find("another update of " + db + " still runs"), std::string::npos) << second.output;

@@ -64,5 +64,43 @@ TEST_F(ExportCommandTest, UsageErrorsExitWithTwo) {
   EXPECT_FALSE(fs::exists(dir.File("a.d64.png")));
 }
 
+// The sleeves of the sample disks, byte for byte, in each view the PDF draws
+// (its creation date aside): the digests of the document as it was made when
+// each sheet still passed through a temporary file for the writer to read.
+struct CorpusPdfCase {
+  const char* name;
+  const char* options;
+  const char* digest;  // SHA-256 of the file with its creation date emptied
+};
+
+class CorpusPdfTest : public ::testing::TestWithParam<CorpusPdfCase> {
+ protected:
+  test::TempDir dir{"cli-corpus-pdf"};
+};
+
+TEST_P(CorpusPdfTest, TheSampleDisksSleevesKeepTheirBytes) {
+  if (!fs::is_directory(test::CorpusDir() + "/d64")) GTEST_SKIP() << "no sample disks at " << test::CorpusDir();
+  const std::string out = dir.File("sleeves.pdf");
+  const test::CliResult r = test::RunCli(std::string("export ") + GetParam().options + " --pdf '" + out + "' '" +
+                                         test::CorpusDir() + "/d64'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const test::CommandResult digest =
+      test::RunCommand("sed 's/CreationDate ([^)]*)/CreationDate ()/' '" + out + "' | sha256sum");
+  ASSERT_EQ(digest.status, 0) << digest.output;
+  EXPECT_EQ(digest.output.substr(0, 64), GetParam().digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, CorpusPdfTest,
+    ::testing::Values(CorpusPdfCase{"UpperC64", "--charset upper --colours c64",
+                                    "459e63790577f1dbb5dfe3784190ad5b1dceadd1a6633eca67e5bb7ea4d700b1"},
+                      CorpusPdfCase{"LowerC64", "--charset lower --colours c64",
+                                    "dfa65ead94b0a912d5d114175e76a91e0c3fd4a3eecc09daac2b6c5628793fc5"},
+                      CorpusPdfCase{"UpperBlackWhite", "--charset upper --colours bw --scale 2",
+                                    "320fd274f2e601d898b87e85f725449bbdc80f07a01892becad06ff23332a09d"},
+                      CorpusPdfCase{"LowerBlackWhite", "--charset lower --colours bw",
+                                    "2eb9d8c7656ebe0731a5a437a2e578da7e9d02ea4591d14077ad247928c4f66b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmarine

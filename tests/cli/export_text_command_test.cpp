@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/application.h"
 #include "export/text_export.h"
 #include "queue/directory_scan.h"
 #include "queue/process_queue.h"
@@ -42,13 +41,36 @@ TEST_F(ExportTextCommandTest, WritesTxtAndCsvFromDisksDirectoriesAndPathLists) {
   queue.Add(diskC, diskC);
   queue.Add(diskA, diskA);  // the list is not checked for duplicates
   ASSERT_EQ(queue.Count(), 4u);
-  Application app;
-  app.View.UseLowerCaseSet();
-  ASSERT_TRUE(ExportTxt(app, queue.Paths(), dir.File("expected.txt")).Complete());
-  ASSERT_TRUE(ExportCsv(app, queue.Paths(), dir.File("expected.csv"), ',').Complete());
+  TextExportOptions lower;
+  lower.Charset = CharacterSet::LowerCase;
+  ASSERT_TRUE(ExportTxt(queue.Paths(), dir.File("expected.txt"), {}, lower).Complete());
+  ASSERT_TRUE(ExportCsv(queue.Paths(), dir.File("expected.csv"), ',', {}, lower).Complete());
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")), test::ReadFileBytes(dir.File("expected.txt")));
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.csv")), test::ReadFileBytes(dir.File("expected.csv")));
   EXPECT_NE(r.err.find("4 of 4 disks written to " + dir.File("out.txt")), std::string::npos) << r.err;
+}
+
+// Inputs that all name disk files are queued without a lookup each; a folder
+// among them named like a disk is still scanned in its place, for a file and
+// for standard output, and an earlier output file is still no disk.
+TEST_F(ExportTextCommandTest, AFolderNamedLikeADiskIsScannedInItsPlace) {
+  const std::string diskA = test::D64Builder().DiskName("ALPHA").Files(3).WriteTo(dir.File("a.d64"));
+  std::filesystem::create_directories(dir.File("f.d64/sub"));
+  const std::string inner = test::D64Builder().DiskName("INNER").Files(2).WriteTo(dir.File("f.d64/sub/x.d64"));
+  const std::string diskC = test::D64Builder().DiskName("CHARLIE").Files(1).WriteTo(dir.File("c.d64"));
+  ASSERT_TRUE(ExportTxt({diskA, inner, diskC}, dir.File("expected.txt")).Complete());
+  const std::string expected = test::ReadFileBytes(dir.File("expected.txt"));
+  const std::string inputs = " " + diskA + " " + dir.File("f.d64") + " " + diskC;
+
+  std::ofstream(dir.File("out.txt"), std::ios::binary) << "an earlier file";
+  const test::CliResult file = test::RunCli("export --txt " + dir.File("out.txt") + inputs);
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")), expected);
+  EXPECT_NE(file.err.find("3 of 3 disks written"), std::string::npos) << file.err;
+
+  const test::CliResult out = test::RunCli("export --txt -" + inputs);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, expected);
 }
 
 TEST_F(ExportTextCommandTest, SkippedDisksAndUnwritableOutputsExitOne) {

@@ -27,7 +27,6 @@ struct RecordingObserver : DiskObserver {
   void DiskShown(const std::string& path, const std::string& readError) override {
     events.push_back("shown:" + path + (readError.empty() ? "" : " " + readError));
   }
-  void PumpEvents() override { events.push_back("pump"); }
 };
 
 class DiskLoaderTest : public ::testing::Test {
@@ -399,16 +398,15 @@ TEST_F(DiskLoaderTest, FreeCountLeavesOutTheDirectoryTrackAndShowsFirstThreeDigi
   EXPECT_EQ(listing.FooterLine.CodeDump().substr(0, 12), "056.054.055.");
 }
 
-TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenPathThenPump) {
+TEST_F(DiskLoaderTest, ObserverHearsHiddenTextThenPath) {
   D64Builder image;
   image.HiddenText("SECRET");
   RecordingObserver observer;
   const std::string path = image.WriteTo(dir.File("game.d64"));
   ASSERT_EQ(loader.LoadDisk(path, listing, observer), LoadOutcome::Loaded);
-  ASSERT_EQ(observer.events.size(), 3u);
+  ASSERT_EQ(observer.events.size(), 2u);
   EXPECT_EQ(observer.events[0], "hidden:SECRET");
   EXPECT_EQ(observer.events[1], "shown:" + path);
-  EXPECT_EQ(observer.events[2], "pump");
 }
 
 TEST_F(DiskLoaderTest, DeclinedLoadsLeaveTheListingAndTheWindowUntouched) {

@@ -29,7 +29,7 @@ struct CancelCase {
 class ExportCancel : public ::testing::TestWithParam<CancelCase> {
  protected:
   test::TempDir dir{"export-cancel"};
-  Application app;
+  ViewSettings view;
   std::vector<std::string> disks;
 
   void SetUp() override {
@@ -40,12 +40,12 @@ class ExportCancel : public ::testing::TestWithParam<CancelCase> {
 
   ExportReport Run(const std::string& output, const ExportProgress& progress) {
     switch (GetParam().kind) {
-      case Kind::Txt: return ExportTxt(app, disks, output, progress);
-      case Kind::Csv: return ExportCsv(app, disks, output, ';', progress);
-      case Kind::Png: return ExportPngImages(app, disks, output, progress);
+      case Kind::Txt: return ExportTxt(disks, output, progress);
+      case Kind::Csv: return ExportCsv(disks, output, ';', progress);
+      case Kind::Png: return ExportPngImages(view, disks, output, progress);
       case Kind::Pdf: {
         PdfDocument pdf;
-        return ExportPdf(app, pdf, disks, output, 0, progress);
+        return ExportPdf(view, pdf, disks, output, progress);
       }
     }
     return {};
@@ -73,7 +73,6 @@ TEST_P(ExportCancel, StopsAfterTheDiskInHandAndKeepsWhatTheUserHad) {
   EXPECT_FALSE(report.Error.empty());
   EXPECT_FALSE(report.Complete());
   EXPECT_EQ(begun, (std::vector<std::size_t>{0, 1}));
-  EXPECT_FALSE(app.View.PdfScaleLock);
   if (png) {
     EXPECT_EQ(FilesIn(output), std::set<std::string>{"a.d64.png"});
     EXPECT_EQ(report.WrittenFiles, std::vector<std::string>{dir.File("out/a.d64.png")});

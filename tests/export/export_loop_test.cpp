@@ -12,8 +12,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/application.h"
 #include "export/pdf_export.h"
 #include "export/png_export.h"
+#include "export/taken_disks.h"
 #include "export/text_export.h"
 #include "pdf/document.h"
 #include "support/archive_builder.h"
@@ -72,18 +74,18 @@ class ExportLoopTest : public ::testing::TestWithParam<SinkCase> {
 
   // Runs the export of disks into a fresh folder named `name`: the PNG
   // pictures go there, the one file of the others is "collection" in it.
-  ExportReport Run(Application& app, const std::vector<std::string>& disks, const std::string& name,
+  ExportReport Run(const Application& app, const std::vector<std::string>& disks, const std::string& name,
                    const ExportProgress& progress) {
     const std::string folder = dir.File(name);
     fs::create_directories(folder);
     const std::string file = folder + "/collection";
     switch (GetParam().kind) {
-      case Kind::Txt: return ExportTxt(app, disks, file, progress);
-      case Kind::Csv: return ExportCsv(app, disks, file, ',', progress);
-      case Kind::Png: return ExportPngImages(app, disks, folder, progress);
+      case Kind::Txt: return ExportTxt(disks, file, progress);
+      case Kind::Csv: return ExportCsv(disks, file, ',', progress);
+      case Kind::Png: return ExportPngImages(app.View, disks, folder, progress);
       case Kind::Pdf: {
         PdfDocument pdf;
-        return ExportPdf(app, pdf, disks, file, 0, progress);
+        return ExportPdf(app.View, pdf, disks, file, progress);
       }
     }
     return {};
@@ -100,7 +102,6 @@ class ExportLoopTest : public ::testing::TestWithParam<SinkCase> {
     outcome.files = FilesIn(dir.File(name));
     for (const std::string& file : outcome.report.WrittenFiles)
       outcome.writtenFileNames.push_back(fs::path(file).filename().string());
-    EXPECT_FALSE(app.View.PdfScaleLock);
     return outcome;
   }
 };
@@ -299,6 +300,8 @@ TEST_P(HeldExport, CancelStopsAtTheDiskInHandWhateverTheThreadsPreparedAhead) {
     if (index == kCancelAt) workedAhead = closed.WaitFor("d" + std::to_string(kCancelAt + 2) + ".d64", kWait);
   };
   progress.Cancelled = [&] { return begun.back() == kCancelAt; };
+  test::TakenDisks taken;
+  progress.Listener = &taken;
   Application app;
   const ExportReport report = Run(app, disks, "out", progress);
 
@@ -306,8 +309,9 @@ TEST_P(HeldExport, CancelStopsAtTheDiskInHandWhateverTheThreadsPreparedAhead) {
   EXPECT_TRUE(report.Cancelled);
   EXPECT_FALSE(report.Error.empty());
   EXPECT_EQ(begun, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(app.CurrentDiskPath, disks[kCancelAt - 1]) << "the last disk taken is held";
-  EXPECT_FALSE(app.View.PdfScaleLock);
+  ASSERT_FALSE(taken.Paths.empty());
+  EXPECT_EQ(taken.Paths.back(), disks[kCancelAt - 1]) << "the last disk taken is the one before";
+  EXPECT_EQ(taken.FinishedCalls, 1) << "the listener hears the end of a cancelled export too";
   if (Png()) {
     EXPECT_EQ(report.WrittenDisks.size(), kCancelAt);
     std::set<std::string> expected;
@@ -339,43 +343,6 @@ INSTANTIATE_TEST_SUITE_P(Exports, HeldExport,
                                            SinkCase{"Png", Kind::Png}, SinkCase{"Pdf", Kind::Pdf}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The window hears of every disk the export takes, in queue order, with its
-// own path and hidden text, whichever thread loaded it.
-class RecordingObserver : public DiskObserver {
- public:
-  void HiddenTextChanged(const std::string& text) override { hidden.push_back(text); }
-  void DiskShown(const std::string& path, const std::string& /*readError*/) override { shown.push_back(path); }
-  std::vector<std::string> hidden;
-  std::vector<std::string> shown;
-};
-
-TEST(ExportLoop, TheWindowHearsOfEachDiskInQueueOrder) {
-  test::TempDir dir("export-loop-window");
-  std::vector<std::string> disks;
-  std::vector<std::string> shown;
-  std::vector<std::string> hidden;
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "d" + std::to_string(i) + ".d64";
-    const std::string text = "TEXT " + std::to_string(i);
-    disks.push_back(D64Builder().Files(1 + i % 5).HiddenText(text).WriteTo(dir.File(name)));
-    shown.push_back(disks.back());
-    hidden.push_back(text);
-    if (i % 7 == 3) disks.push_back(dir.File("gone" + std::to_string(i) + ".d64"));
-  }
-  Application app;
-  RecordingObserver window;
-  app.DiskEvents = &window;
-  ExportProgress progress;
-  progress.Threads = 3;
-  progress.DisksPerRun = 3;
-  const ExportReport report = ExportTxt(app, disks, dir.File("out.txt"), progress);
-  EXPECT_EQ(report.SkippedDisks.size(), disks.size() - shown.size());
-  EXPECT_EQ(window.shown, shown);
-  ASSERT_EQ(window.hidden.size(), hidden.size());
-  for (std::size_t i = 0; i < hidden.size(); ++i) EXPECT_EQ(window.hidden[i].rfind(hidden[i], 0), 0u) << i;
-  EXPECT_EQ(app.CurrentDiskPath, disks.back());
-}
-
 // Each thread reads the disks of an archive in its runs in one pass, whatever
 // their order within a run: the runs are announced to its reader.
 TEST(ExportLoop, EachThreadReadsAnArchiveInOnePass) {
@@ -391,10 +358,12 @@ TEST(ExportLoop, EachThreadReadsAnArchiveInOnePass) {
   for (const std::size_t threads : {1, 2}) {
     Application app;
     ExportProgress progress;
+    progress.Loader = &app.Loader;
+    progress.Archives = &app.Archives;
     progress.Threads = threads;
     progress.DisksPerRun = 4;
     const std::string out = dir.File("out" + std::to_string(threads) + ".txt");
-    const ExportReport report = ExportTxt(app, disks, out, progress);
+    const ExportReport report = ExportTxt(disks, out, progress);
     ASSERT_TRUE(report.Complete()) << report.Error;
     EXPECT_GE(report.ArchivePasses, 1u);
     EXPECT_LE(report.ArchivePasses, threads) << threads << " threads";

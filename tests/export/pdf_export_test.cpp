@@ -1,4 +1,5 @@
 #include "export/pdf_export.h"
+#include "app/application.h"
 #include "pdf/document.h"
 
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "export/sheet_image.h"
-#include "io/live_temporary_files.h"
+#include "export/taken_disks.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
@@ -51,12 +51,6 @@ std::string Quoted(const std::string& path) {
 
 using test::CommandResult;
 using test::RunCommand;
-
-// A sheet's file: directly in folder, named as every temporary file is (".vlmrn-" and six letters or digits).
-bool IsTemporaryFileIn(const std::string& path, const std::string& folder) {
-  const std::string name = fs::path(path).filename().string();
-  return fs::path(path).parent_path() == fs::path(folder) && name.size() == 13 && name.starts_with(".vlmrn-");
-}
 
 ::testing::AssertionResult PassesQpdfCheck(const std::string& pdf) {
   const CommandResult r = RunCommand("qpdf --check " + Quoted(pdf));
@@ -92,26 +86,25 @@ std::set<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-// The sheets as they went into the PDF, read from the temporary PNGs while
-// they exist.
-struct SavedSheet {
-  int Number;
-  std::string Path;
-  Picture Image;
-};
-
-struct Recorder {
-  std::vector<SavedSheet> Sheets;
-  ExportProgress Progress() {
-    ExportProgress progress;
-    progress.SheetSaved = [this](int number, const std::string& path) {
-      const test::PngFile png = test::ReadPngFile(path);
-      EXPECT_TRUE(png.Error.empty()) << png.Error;
-      Sheets.push_back({number, path, png.Image});
-    };
-    return progress;
+// The sheets as they are in the PDF, one a page: its images read back with pdfimages.
+std::vector<Picture> SheetsIn(const std::string& pdf) {
+  const std::string folder = pdf + ".sheets";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(pdf) + " " + Quoted(folder + "/sheet"));
+  EXPECT_EQ(extracted.status, 0) << extracted.output;
+  std::vector<Picture> sheets;
+  for (std::size_t i = 0;; ++i) {
+    char suffix[32];  // room for any std::size_t, so the build sees no truncation
+    std::snprintf(suffix, sizeof suffix, "-%03zu.png", i);
+    if (!fs::exists(folder + "/sheet" + suffix)) break;
+    const test::PngFile png = test::ReadPngFile(folder + "/sheet" + suffix);
+    EXPECT_TRUE(png.Error.empty()) << png.Error;
+    sheets.push_back(png.Image);
   }
-};
+  fs::remove_all(folder);
+  return sheets;
+}
 
 CaptionFont& Font() {
   static Result<CaptionFont> font = CaptionFont::LoadRegular8();
@@ -168,16 +161,16 @@ class PdfExportTest : public ::testing::Test {
   }
 
   test::TempDir dir_{"pdf-export"};
-  Application app_;
+  Application app_;         // its view is the one exported; it loads the references
+  test::TakenDisks taken_;  // the disks the export took, as a window hears of them
   PdfDocument pdf_;
-  Recorder recorder_;
 };
 
 TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
   const std::string disk = ShortDisk("Short Disk.d64");
   const std::string out = OutDir();
   const std::string pdfPath = out + "/one-short-listing.pdf";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {disk}, pdfPath, 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {disk}, pdfPath);
   Keep(pdfPath, "one-short-listing.pdf");
 
   ASSERT_TRUE(result.Complete()) << result.Error;
@@ -208,10 +201,9 @@ TEST_F(PdfExportTest, OneShortListingGivesOnePageWithTheNotesAndTheSheet) {
             std::string::npos);
   EXPECT_NE(bytes.find("/PageLayout /SinglePage"), std::string::npos);
 
-  // The last (here the only) sheet passes through a temporary file beside the PDF.
-  ASSERT_EQ(recorder_.Sheets.size(), 1u);
-  EXPECT_TRUE(IsTemporaryFileIn(recorder_.Sheets[0].Path, out)) << recorder_.Sheets[0].Path;
-  const Picture& sheet = recorder_.Sheets[0].Image;
+  const std::vector<Picture> sheets = SheetsIn(pdfPath);
+  ASSERT_EQ(sheets.size(), 1u);
+  const Picture& sheet = sheets[0];
   EXPECT_EQ(sheet.Width(), 456);
   EXPECT_EQ(sheet.Height(), 765);
   const int height = ListingHeightOf(disk);
@@ -227,20 +219,20 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   const std::vector<std::string> disks = TallDisks(5);
   const std::string out = OutDir();
   const std::string fourPath = out + "/four-tall-listings.pdf";
-  Recorder four;
-  const ExportReport fourResult = ExportPdf(
-      app_, pdf_, Font(), std::vector<std::string>(disks.begin(), disks.begin() + 4), fourPath, 0, four.Progress());
+  const ExportReport fourResult =
+      ExportPdf(app_.View, pdf_, Font(), std::vector<std::string>(disks.begin(), disks.begin() + 4), fourPath);
   ASSERT_TRUE(fourResult.Complete()) << fourResult.Error;
   EXPECT_EQ(fourResult.Pages, 1);
   EXPECT_TRUE(PassesQpdfCheck(fourPath));
   EXPECT_EQ(PageCount(fourPath), 1);
-  ASSERT_EQ(four.Sheets.size(), 1u);
+  const std::vector<Picture> four = SheetsIn(fourPath);
+  ASSERT_EQ(four.size(), 1u);
   const int width = 228 - (ListingHeightOf(disks[0]) - 340);
   for (const auto& [x, y] : {std::pair{0, 15}, {0, 370}, {230, 15}, {230, 370}})
-    EXPECT_TRUE(ListingAt(four.Sheets[0].Image, x, y, width)) << x << "," << y;
+    EXPECT_TRUE(ListingAt(four[0], x, y, width)) << x << "," << y;
 
   const std::string fivePath = out + "/five-tall-listings.pdf";
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, fivePath, 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, fivePath);
   Keep(fourPath, "four-tall-listings.pdf");
   Keep(fivePath, "five-tall-listings.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
@@ -251,27 +243,27 @@ TEST_F(PdfExportTest, FourTallListingsFillOneSheetAndTheFifthStartsAPage) {
   EXPECT_NE(PageText(fivePath, 1).find("Please print this out"), std::string::npos);
   EXPECT_EQ(PageText(fivePath, 2).find("Please print this out"), std::string::npos);
 
-  ASSERT_EQ(recorder_.Sheets.size(), 2u);
-  EXPECT_TRUE(IsTemporaryFileIn(recorder_.Sheets[0].Path, out)) << recorder_.Sheets[0].Path;
-  EXPECT_EQ(recorder_.Sheets[0].Image, four.Sheets[0].Image);
-  EXPECT_TRUE(IsTemporaryFileIn(recorder_.Sheets[1].Path, out)) << recorder_.Sheets[1].Path;
-  EXPECT_TRUE(ListingAt(recorder_.Sheets[1].Image, 0, 15, width));
-  EXPECT_EQ(recorder_.Sheets[1].Image.Pixel(5, 15 + 340 + 20), kWhite);  // alone on its sheet
+  const std::vector<Picture> five = SheetsIn(fivePath);
+  ASSERT_EQ(five.size(), 2u);
+  EXPECT_EQ(five[0], four[0]);
+  EXPECT_TRUE(ListingAt(five[1], 0, 15, width));
+  EXPECT_EQ(five[1].Pixel(5, 15 + 340 + 20), kWhite);  // alone on its sheet
   EXPECT_EQ(FilesIn(out), (std::set<std::string>{"four-tall-listings.pdf", "five-tall-listings.pdf"}));
 }
 
-TEST_F(PdfExportTest, SheetsPassThroughTemporaryFilesOfTheirOwnAndNoneRemains) {
-  // Nine tall listings: two full sheets and the last, each under a temporary name of its own.
+TEST_F(PdfExportTest, SheetsGoToTheWriterInMemoryAndNoFileButTheDocumentAppears) {
+  // Nine tall listings: two full sheets and the last, each a picture of its own.
   const std::vector<std::string> disks = TallDisks(9);
   const std::string out = OutDir();
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/nine.pdf", 0, recorder_.Progress());
+  ExportProgress progress;
+  std::size_t mostFiles = 0;  // beside the document being streamed, while the sheets are made
+  progress.BeforeDisk = [&](std::size_t, const std::string&) { mostFiles = std::max(mostFiles, FilesIn(out).size()); };
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/nine.pdf", progress);
   ASSERT_TRUE(result.Complete()) << result.Error;
-  std::set<std::string> names;
-  for (const SavedSheet& s : recorder_.Sheets) {
-    EXPECT_TRUE(IsTemporaryFileIn(s.Path, out)) << s.Path;
-    names.insert(s.Path);
-  }
-  EXPECT_EQ(names.size(), 3u) << "a name the writer read once must not come again";
+  EXPECT_LE(mostFiles, 1u) << "only the document's own temporary file may be there";
+  const std::vector<Picture> sheets = SheetsIn(out + "/nine.pdf");
+  ASSERT_EQ(sheets.size(), 3u);
+  EXPECT_NE(sheets[0], sheets[2]) << "each sheet is its own picture, not the first read again";
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"nine.pdf"});
   EXPECT_TRUE(PassesQpdfCheck(out + "/nine.pdf"));
   EXPECT_EQ(PageCount(out + "/nine.pdf"), 3);
@@ -283,16 +275,11 @@ TEST_F(PdfExportTest, UserFilesNamedLikeTemporarySheetsAreLeftAlone) {
   for (const char* name : {"temp0.png", "temp.png"}) std::ofstream(out + "/" + name) << "the user's own " << name;
   fs::create_directory(out + "/temp1.png");
 
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/sleeves.pdf", 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/sleeves.pdf");
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(ReadFile(out + "/temp0.png"), "the user's own temp0.png");
   EXPECT_EQ(ReadFile(out + "/temp.png"), "the user's own temp.png");
-  ASSERT_EQ(recorder_.Sheets.size(), 2u);
-  for (const SavedSheet& s : recorder_.Sheets) {
-    EXPECT_EQ(fs::path(s.Path).parent_path(), fs::path(out));
-    EXPECT_NE(s.Path, out + "/temp0.png");
-    EXPECT_NE(s.Path, out + "/temp.png");
-  }
+  EXPECT_EQ(SheetsIn(out + "/sleeves.pdf").size(), 2u);
   EXPECT_EQ(FilesIn(out), (std::set<std::string>{"temp0.png", "temp.png", "temp1.png", "sleeves.pdf"}));
   EXPECT_TRUE(PassesQpdfCheck(out + "/sleeves.pdf"));
   EXPECT_EQ(PageCount(out + "/sleeves.pdf"), 2);
@@ -307,11 +294,11 @@ TEST_F(PdfExportTest, ListingsTallerThan567PixelsShrinkInProportion) {
   const int height = ListingHeightOf(full);
   ASSERT_GT(height, 567);
   const std::string pdfPath = OutputDir() + "taller-than-567.pdf";
-  const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {full, ShortDisk("after.d64")}, pdfPath, 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {full, ShortDisk("after.d64")}, pdfPath);
   ASSERT_TRUE(result.Complete()) << result.Error;
-  ASSERT_EQ(recorder_.Sheets.size(), 1u);
-  const Picture& sheet = recorder_.Sheets[0].Image;
+  const std::vector<Picture> sheets = SheetsIn(pdfPath);
+  ASSERT_EQ(sheets.size(), 1u);
+  const Picture& sheet = sheets[0];
   const int width = FittedListingSize(228, height).Width;
   EXPECT_EQ(width, static_cast<int>(std::lround(228.0 * 340 / height)));
   EXPECT_TRUE(ListingAt(sheet, 0, 15, width));
@@ -330,7 +317,7 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
 
   const std::string pdfPath = OutputDir() + "declined-disks.pdf";
   const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {first, missing, tiny, last}, pdfPath, 0, recorder_.Progress());
+      ExportPdf(app_.View, pdf_, Font(), {first, missing, tiny, last}, pdfPath, taken_.Progress());
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_FALSE(result.Complete());
   EXPECT_EQ(result.QueuedDisks, 4);
@@ -340,11 +327,13 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
   EXPECT_EQ(result.SkippedDisks[0].Reason, DescribeOutcome(LoadOutcome::NotFound));
   EXPECT_EQ(result.SkippedDisks[1].DiskPath, tiny);
   EXPECT_EQ(result.SkippedDisks[1].Reason, DescribeOutcome(LoadOutcome::TooSmall));
-  EXPECT_EQ(app_.CurrentDiskPath, last);
+  EXPECT_EQ(taken_.Paths, (std::vector<std::string>{first, last}));
+  EXPECT_EQ(taken_.LastListingPath, last);
 
   // Two listings on the sheet, one under the other, and nothing after them.
-  ASSERT_EQ(recorder_.Sheets.size(), 1u);
-  const Picture& sheet = recorder_.Sheets[0].Image;
+  const std::vector<Picture> sheets = SheetsIn(pdfPath);
+  ASSERT_EQ(sheets.size(), 1u);
+  const Picture& sheet = sheets[0];
   const int secondY = 15 + ListingHeightOf(first) + 15;
   EXPECT_TRUE(ListingAt(sheet, 0, 15, 228));
   EXPECT_TRUE(ListingAt(sheet, 0, secondY, 228));
@@ -357,12 +346,10 @@ TEST_F(PdfExportTest, DeclinedDisksAreSkippedAndReportedNotDrawnWithTheirPredece
 TEST_F(PdfExportTest, AnExportThatLoadedNoDiskWritesNoFile) {
   const std::string out = OutDir();
   std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
-  const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {dir_.File("gone.d64")}, out + "/kept.pdf", 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {dir_.File("gone.d64")}, out + "/kept.pdf");
   EXPECT_EQ(result.Error, "no disk could be loaded, so nothing was written");
   EXPECT_EQ(result.SkippedDisks.size(), 1u);
   EXPECT_TRUE(result.WrittenFiles.empty());
-  EXPECT_TRUE(recorder_.Sheets.empty());
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
   EXPECT_FALSE(app_.View.PdfScaleLock);
@@ -371,37 +358,33 @@ TEST_F(PdfExportTest, AnExportThatLoadedNoDiskWritesNoFile) {
 TEST_F(PdfExportTest, AnOutputThatIsOneOfTheDisksIsRefusedBeforeAnyWork) {
   const std::string disk = ShortDisk("v.d64");
   const std::string before = test::ReadFileBytes(disk);
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {disk}, disk, 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {disk}, disk, taken_.Progress());
   EXPECT_EQ(result.Error, "cannot write " + disk + ": it is one of the disks to export");
-  EXPECT_TRUE(recorder_.Sheets.empty());
-  EXPECT_TRUE(app_.CurrentDiskPath.empty());
+  EXPECT_TRUE(taken_.Paths.empty());
   EXPECT_EQ(test::ReadFileBytes(disk), before);
 }
 
-TEST_F(PdfExportTest, RendersAt1xUnderTheScaleLockAndLeavesTheViewAt1x) {
+TEST_F(PdfExportTest, RendersAt1xWhateverTheViewsScaleAndLeavesTheViewAlone) {
   app_.View.UseScale2x();
   app_.View.UseBlackWhite();
-  bool lockedDuringExport = false;
-  ExportProgress progress = recorder_.Progress();
-  progress.BeforeDisk = [&](std::size_t, const std::string&) { lockedDuringExport = app_.View.PdfScaleLock; };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"), 0, progress);
+  const ViewSettings before = app_.View;
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {ShortDisk("bw.d64")}, dir_.File("bw.pdf"));
   ASSERT_TRUE(result.Complete()) << result.Error;
-  EXPECT_TRUE(lockedDuringExport);
+  EXPECT_EQ(app_.View.Scale, before.Scale);
   EXPECT_FALSE(app_.View.PdfScaleLock);
-  EXPECT_EQ(app_.View.Scale, ViewScale::X1);
-  ASSERT_EQ(recorder_.Sheets.size(), 1u);
-  EXPECT_TRUE(ListingAt(recorder_.Sheets[0].Image, 0, 15, 228));
-  EXPECT_EQ(recorder_.Sheets[0].Image.Pixel(228, 20), kWhite);
-  EXPECT_EQ(recorder_.Sheets[0].Image.Pixel(1, 16), kWhite);  // black-and-white background inside the frame
+  const std::vector<Picture> sheets = SheetsIn(dir_.File("bw.pdf"));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_TRUE(ListingAt(sheets[0], 0, 15, 228));
+  EXPECT_EQ(sheets[0].Pixel(228, 20), kWhite);
+  EXPECT_EQ(sheets[0].Pixel(1, 16), kWhite);  // black-and-white background inside the frame
 }
 
 TEST_F(PdfExportTest, AnOutputThatCannotBeWrittenFailsBeforeAnySheetIsMade) {
   const std::string out = OutDir();
   fs::create_directory(out + "/taken.pdf");  // a directory where the file should go
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/taken.pdf", 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), TallDisks(5), out + "/taken.pdf", taken_.Progress());
   EXPECT_EQ(result.Error, "cannot create " + out + "/taken.pdf: " + std::strerror(EISDIR));
-  EXPECT_TRUE(recorder_.Sheets.empty());
-  EXPECT_TRUE(app_.CurrentDiskPath.empty()) << "no disk was loaded";
+  EXPECT_TRUE(taken_.Paths.empty()) << "no disk was loaded";
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"taken.pdf"});
   EXPECT_TRUE(fs::is_directory(out + "/taken.pdf"));
 }
@@ -413,56 +396,38 @@ TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
     ::chmod(out.c_str(), 0755);
     GTEST_SKIP() << "read-only folders stay writable to this user";
   }
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), TallDisks(5), out + "/out.pdf", 0, recorder_.Progress());
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), TallDisks(5), out + "/out.pdf");
   ::chmod(out.c_str(), 0755);
   EXPECT_EQ(result.Error, "cannot create " + out + "/out.pdf: " + std::strerror(EACCES));
-  EXPECT_TRUE(recorder_.Sheets.empty());
+  EXPECT_TRUE(FilesIn(out).empty());
 }
 
 TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   const std::string out = OutDir();
   std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
   // Four tall listings a sheet. Two full sheets are encoded while the next
-  // one is composed; the first is written when the third is full too, so its
-  // failure shows when the thirteenth disk begins the fourth sheet.
+  // one is composed; the first is put aside for the file when the third is
+  // full too, so its failure shows when the thirteenth disk begins the fourth sheet.
   const std::vector<std::string> disks = TallDisks(17);
   ExportReport result;
   test::WithFileSizeLimit(
-      1000, [&] { result = ExportPdf(app_, pdf_, Font(), disks, out + "/kept.pdf", 0, recorder_.Progress()); });
+      1000, [&] { result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/kept.pdf", taken_.Progress()); });
   ASSERT_EQ(result.FailedOutputs.size(), 1u);
   EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
   EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
   EXPECT_NE(result.Error.find(std::strerror(EFBIG)), std::string::npos) << result.Error;
-  EXPECT_EQ(app_.CurrentDiskPath, disks[12])
-      << "the thirteenth disk began the fourth sheet; no disk after it was loaded";
+  ASSERT_FALSE(taken_.Positions.empty());
+  EXPECT_EQ(taken_.Positions.back(), 12u) << "the thirteenth disk began the fourth sheet; no disk after it was taken";
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
   EXPECT_FALSE(app_.View.PdfScaleLock);
 }
 
-TEST_F(PdfExportTest, AnInterruptRemovesTheSheetBeingEmbedded) {
-  const std::string out = OutDir();
-  std::string sheet;
-  ExportProgress progress;
-  progress.SheetSaved = [&](int, const std::string& path) {
-    sheet = path;
-    EXPECT_TRUE(fs::exists(path));
-    RemoveLiveTemporaryFiles();  // what the command-line tool's signal handler does
-    EXPECT_FALSE(fs::exists(path));
-  };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/out.pdf", 0, progress);
-  EXPECT_TRUE(IsTemporaryFileIn(sheet, out)) << sheet;
-  ASSERT_EQ(result.FailedOutputs.size(), 1u) << "the sheet was gone when it was to be embedded";
-}
-
 TEST_F(PdfExportTest, AFileNameTheWriterRejectsFailsBeforeAnyWork) {
   const std::string out = OutDir();
-  const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf", 0, recorder_.Progress());
-  EXPECT_NE(result.Error.find(std::string(PdfDocument::ErrorText(pdf_error::kFileNameNotCorrect))), std::string::npos)
-      << result.Error;
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), {ShortDisk("a.d64")}, out + "/what?.pdf");
+  EXPECT_NE(result.Error.find(PdfDocument::CheckFileName("what?.pdf").Error), std::string::npos) << result.Error;
   EXPECT_FALSE(result.Complete());
-  EXPECT_TRUE(recorder_.Sheets.empty());
   EXPECT_TRUE(FilesIn(out).empty());
 }
 
@@ -471,73 +436,41 @@ TEST_F(PdfExportTest, AMissingOutputDirectoryFailsBeforeAnyWork) {
   ExportProgress progress;
   progress.BeforeDisk = [&](std::size_t, const std::string&) { started = true; };
   const ExportReport result =
-      ExportPdf(app_, pdf_, Font(), {ShortDisk("a.d64")}, dir_.File("no/such/dir/out.pdf"), 0, progress);
+      ExportPdf(app_.View, pdf_, Font(), {ShortDisk("a.d64")}, dir_.File("no/such/dir/out.pdf"), progress);
   EXPECT_FALSE(result.Error.empty());
   EXPECT_FALSE(started);
   EXPECT_FALSE(fs::exists(dir_.File("no")));
   EXPECT_FALSE(app_.View.PdfScaleLock);
-  EXPECT_FALSE(ExportPdf(app_, pdf_, Font(), {}, "", 0).Error.empty());
+  EXPECT_FALSE(ExportPdf(app_.View, pdf_, Font(), {}, "").Error.empty());
 }
 
-TEST_F(PdfExportTest, SheetsThatCannotBeWrittenAreReportedWithTheirDisks) {
-  // The output folder disappears after the first four disks: no sheet can be
-  // written from then on, nor the PDF.
+TEST_F(PdfExportTest, AFolderGoneDuringTheExportFailsTheDocumentAndLeavesNothing) {
+  // The output folder disappears after the first four disks: the PDF cannot be written.
   const std::vector<std::string> disks = TallDisks(5);
   const std::string out = OutDir();
-  ExportProgress progress = recorder_.Progress();
+  ExportProgress progress;
   progress.BeforeDisk = [&](std::size_t index, const std::string&) {
     if (index == 4) fs::remove(out);
   };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/gone.pdf", 0, progress);
+  const ExportReport result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/gone.pdf", progress);
   EXPECT_FALSE(result.Complete());
-  EXPECT_FALSE(result.Error.empty());
-  EXPECT_TRUE(result.WrittenDisks.empty());
-  ASSERT_EQ(result.FailedOutputs.size(), 2u);
-  EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
-  EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>(disks.begin(), disks.begin() + 4));
-  EXPECT_NE(result.FailedOutputs[0].Reason.find("cannot create a temporary file in " + out), std::string::npos)
-      << result.FailedOutputs[0].Reason;
-  EXPECT_EQ(result.FailedOutputs[1].SheetNumber, 1);
-  EXPECT_EQ(result.FailedOutputs[1].DiskPaths, std::vector<std::string>{disks[4]});
-  EXPECT_TRUE(recorder_.Sheets.empty());
-}
-
-TEST_F(PdfExportTest, ASheetTheWriterCannotEmbedIsReported) {
-  // The first sheet's file is spoilt between writing and embedding.
-  const std::vector<std::string> disks = TallDisks(5);
-  const std::string out = OutDir();
-  ExportProgress progress;
-  progress.SheetSaved = [](int number, const std::string& path) {
-    if (number == 0) std::ofstream(path, std::ios::trunc) << "not a picture";
-  };
-  const ExportReport result = ExportPdf(app_, pdf_, Font(), disks, out + "/spoilt.pdf", 0, progress);
-  EXPECT_FALSE(result.Complete());
-  ASSERT_EQ(result.FailedOutputs.size(), 1u);
-  EXPECT_EQ(result.FailedOutputs[0].SheetNumber, 0);
-  EXPECT_EQ(result.FailedOutputs[0].DiskPaths.size(), 4u);
-  EXPECT_NE(result.FailedOutputs[0].Reason.find("could not embed"), std::string::npos)
-      << result.FailedOutputs[0].Reason;
-  EXPECT_EQ(result.WrittenDisks.PathsIn(disks), std::vector<std::string>{disks[4]});  // the second sheet made it
-  EXPECT_TRUE(result.Error.empty()) << result.Error;
-  EXPECT_TRUE(PassesQpdfCheck(out + "/spoilt.pdf"));
-  EXPECT_EQ(FilesIn(out), std::set<std::string>{"spoilt.pdf"});
-}
-
-TEST_F(PdfExportTest, AnExportCutShortRemovesItsSheetAndUnlocksTheScale) {
-  const std::vector<std::string> disks = TallDisks(5);
-  const std::string out = OutDir();
-  ExportProgress progress;
-  progress.SheetSaved = [](int, const std::string&) { throw std::runtime_error("stopped"); };
-  EXPECT_THROW(ExportPdf(app_, pdf_, Font(), disks, out + "/stopped.pdf", 0, progress), std::runtime_error);
-  EXPECT_TRUE(FilesIn(out).empty());
+  EXPECT_NE(result.Error.find(out + "/gone.pdf"), std::string::npos) << result.Error;
+  EXPECT_TRUE(result.WrittenFiles.empty());
+  EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(app_.View.PdfScaleLock);
 }
 
-TEST_F(PdfExportTest, WaitsAfterEachSheetOnlyWhenAskedTo) {
-  const std::vector<std::string> disks = TallDisks(5);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ExportPdf(app_, pdf_, Font(), disks, dir_.File("paused.pdf"), 120).Complete());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(240));  // two sheets
+TEST_F(PdfExportTest, AnExportCutShortLeavesNoFileAndUnlocksTheScale) {
+  // Cut short while the first full sheet is on its way to the document.
+  const std::vector<std::string> disks = TallDisks(9);
+  const std::string out = OutDir();
+  ExportProgress progress;
+  progress.BeforeDisk = [](std::size_t index, const std::string&) {
+    if (index == 8) throw std::runtime_error("stopped");
+  };
+  EXPECT_THROW(ExportPdf(app_.View, pdf_, Font(), disks, out + "/stopped.pdf", progress), std::runtime_error);
+  EXPECT_TRUE(FilesIn(out).empty());
+  EXPECT_FALSE(app_.View.PdfScaleLock);
 }
 
 TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
@@ -547,27 +480,20 @@ TEST(PdfExportCorpus, ExportsEveryCorpusDisk) {
   std::sort(sorted.begin(), sorted.end());
   Application app;
   PdfDocument pdf;
-  Recorder recorder;
   const std::string pdfPath = OutputDir() + "corpus.pdf";
-  const ExportReport result = ExportPdf(app, pdf, Font(), sorted, pdfPath, 0, recorder.Progress());
+  const ExportReport result = ExportPdf(app.View, pdf, Font(), sorted, pdfPath);
   EXPECT_TRUE(result.Error.empty()) << result.Error;
   EXPECT_TRUE(result.FailedOutputs.empty());
   EXPECT_EQ(result.WrittenDisks.size() + result.SkippedDisks.size(), sorted.size());
   for (const auto& skipped : result.SkippedDisks) ADD_FAILURE() << skipped.DiskPath << ": " << skipped.Reason;
   ASSERT_TRUE(PassesQpdfCheck(pdfPath));
-  EXPECT_EQ(PageCount(pdfPath), static_cast<int>(recorder.Sheets.size()));
-  EXPECT_EQ(result.Pages, static_cast<int>(recorder.Sheets.size()));
-  for (const SavedSheet& s : recorder.Sheets) EXPECT_FALSE(fs::exists(s.Path)) << s.Path << " was left behind";
-  // Every sheet is in the file pixel for pixel, whichever layout its PNG took.
-  const std::string imagePrefix = OutputDir() + "corpus-sheet";
-  const CommandResult extracted = RunCommand("pdfimages -png " + Quoted(pdfPath) + " " + Quoted(imagePrefix));
-  ASSERT_EQ(extracted.status, 0) << extracted.output;
-  for (std::size_t i = 0; i < recorder.Sheets.size(); ++i) {
-    char suffix[32];  // room for any std::size_t, so the build sees no truncation
-    std::snprintf(suffix, sizeof suffix, "-%03zu.png", i);
-    const test::PngFile embedded = test::ReadPngFile(imagePrefix + suffix);
-    ASSERT_TRUE(embedded.Error.empty()) << embedded.Error;
-    EXPECT_TRUE(embedded.Image == recorder.Sheets[i].Image) << "sheet " << i << " differs in the PDF";
+  // A sheet a page, each in the file whole, whichever layout its PNG took.
+  const std::vector<Picture> sheets = SheetsIn(pdfPath);
+  EXPECT_EQ(PageCount(pdfPath), static_cast<int>(sheets.size()));
+  EXPECT_EQ(result.Pages, static_cast<int>(sheets.size()));
+  for (const Picture& sheet : sheets) {
+    EXPECT_EQ(sheet.Width(), 456);
+    EXPECT_EQ(sheet.Height(), 765);
   }
   // Pages for a person to look at.
   const CommandResult rendered =

@@ -1,4 +1,6 @@
 #include "export/png_export.h"
+#include "app/application.h"
+#include "export/taken_disks.h"
 
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -43,7 +45,8 @@ TEST(ExportPngImages, WritesEachDiskAsRendered) {
   Application app;
   app.View.UseBlackWhite();
   app.View.UseScale2x();
-  const ExportReport result = ExportPngImages(app, {one, many}, dir.File("out"));
+  test::TakenDisks taken;
+  const ExportReport result = ExportPngImages(app.View, {one, many}, dir.File("out"), taken.Progress());
   ASSERT_TRUE(result.Complete());
   ASSERT_EQ(result.WrittenFiles.size(), 2u);
   EXPECT_EQ(result.WrittenFiles[0], dir.File("out/one.d64.png"));
@@ -57,9 +60,8 @@ TEST(ExportPngImages, WritesEachDiskAsRendered) {
   EXPECT_EQ(first.Image, RenderedAlone(one, app.View));
   EXPECT_EQ(test::ReadPngFile(dir.File("out/many.d64.png")).Image, RenderedAlone(many, app.View));
 
-  // The last disk is the current one, shown in the bitmap.
-  EXPECT_EQ(app.CurrentDiskPath, many);
-  EXPECT_EQ(app.ListingBitmap, RenderedAlone(many, app.View));
+  // A window hears of the last disk with its listing.
+  EXPECT_EQ(taken.LastListingPath, many);
 }
 
 TEST(ExportPngImages, SkipsDeclinedDisksInsteadOfSavingThePreviousPicture) {
@@ -69,7 +71,8 @@ TEST(ExportPngImages, SkipsDeclinedDisksInsteadOfSavingThePreviousPicture) {
   const std::string missing = dir.File("missing.d64");
 
   Application app;
-  const ExportReport result = ExportPngImages(app, {good, small, missing}, dir.path());
+  test::TakenDisks taken;
+  const ExportReport result = ExportPngImages(app.View, {good, small, missing}, dir.path(), taken.Progress());
   EXPECT_FALSE(result.Complete());
   ASSERT_EQ(result.WrittenFiles.size(), 1u);
   ASSERT_EQ(result.SkippedDisks.size(), 2u);
@@ -79,7 +82,7 @@ TEST(ExportPngImages, SkipsDeclinedDisksInsteadOfSavingThePreviousPicture) {
   EXPECT_FALSE(fs::exists(dir.File("small.d64.png")));
   EXPECT_FALSE(fs::exists(dir.File("missing.d64.png")));
   // The current disk stays the one whose listing is held.
-  EXPECT_EQ(app.CurrentDiskPath, good);
+  EXPECT_EQ(taken.Paths, std::vector<std::string>{good});
 }
 
 TEST(ExportPngImages, ReportsFilesThatCannotBeWrittenAndGoesOn) {
@@ -89,7 +92,7 @@ TEST(ExportPngImages, ReportsFilesThatCannotBeWrittenAndGoesOn) {
   fs::create_directories(dir.File("out/a.d64.png"));  // a directory where the file should go
 
   Application app;
-  const ExportReport result = ExportPngImages(app, {a, b}, dir.File("out"));
+  const ExportReport result = ExportPngImages(app.View, {a, b}, dir.File("out"));
   ASSERT_EQ(result.FailedOutputs.size(), 1u);
   EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>{a});
   EXPECT_EQ(result.FailedOutputs[0].OutputPath, dir.File("out/a.d64.png"));
@@ -106,7 +109,7 @@ TEST(ExportPngImages, ALaterDiskOfTheSameFileNameGetsANumberedName) {
   const std::string third = test::D64Builder().Files(9).WriteTo(dir.File("z/game.d64"));
   fs::create_directories(dir.File("out"));
   Application app;
-  const ExportReport result = ExportPngImages(app, {first, second, third}, dir.File("out"));
+  const ExportReport result = ExportPngImages(app.View, {first, second, third}, dir.File("out"));
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(result.WrittenFiles,
             (std::vector<std::string>{dir.File("out/game.d64.png"), dir.File("out/game.d64 (2).png"),
@@ -129,12 +132,13 @@ TEST(ExportPngImages, StopsAtTheFirstFileTheStorageCannotTake) {
   std::ofstream(dir.File("out/d0.d64.png"), std::ios::binary) << "earlier picture";
   Application app;
   ExportReport result;
-  test::WithFileSizeLimit(64, [&] { result = ExportPngImages(app, disks, dir.File("out")); });
+  test::TakenDisks taken;
+  test::WithFileSizeLimit(64, [&] { result = ExportPngImages(app.View, disks, dir.File("out"), taken.Progress()); });
   ASSERT_EQ(result.FailedOutputs.size(), 1u) << "one failure, not one per disk";
   EXPECT_EQ(result.FailedOutputs[0].DiskPaths, std::vector<std::string>{disks[0]});
   EXPECT_EQ(result.Error, std::string("the export stopped: ") + std::strerror(EFBIG));
   EXPECT_TRUE(result.WrittenFiles.empty());
-  EXPECT_EQ(app.CurrentDiskPath, disks[0]) << "no further disk was loaded";
+  EXPECT_EQ(taken.Paths, std::vector<std::string>{disks[0]}) << "no further disk was taken";
   EXPECT_EQ(test::ReadFileBytes(dir.File("out/d0.d64.png")), "earlier picture");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("out")), fs::directory_iterator()), 1);
 }
@@ -151,7 +155,7 @@ TEST(ExportPngImages, APictureNeverReplacesADiskOfTheExport) {
   const std::string namedBytes = test::ReadFileBytes(named);
   const std::string linkedBytes = test::ReadFileBytes(linked);
   Application app;
-  const ExportReport result = ExportPngImages(app, {named, linked, a, b}, dir.File("out"));
+  const ExportReport result = ExportPngImages(app.View, {named, linked, a, b}, dir.File("out"));
   ASSERT_EQ(result.FailedOutputs.size(), 2u);
   EXPECT_EQ(result.FailedOutputs[0].Reason,
             "cannot write " + dir.File("out/a.d64.png") + ": it is one of the disks to export");
@@ -171,7 +175,7 @@ TEST(ExportPngImages, ALinkInTheFolderIsReplacedNeverFollowed) {
   fs::create_symlink("../victim.txt", dir.File("pv/s.d64.png"));
   const std::string disk = test::D64Builder().Files(2).WriteTo(dir.File("s.d64"));
   Application app;
-  const ExportReport result = ExportPngImages(app, {disk}, dir.File("pv"));
+  const ExportReport result = ExportPngImages(app.View, {disk}, dir.File("pv"));
   ASSERT_TRUE(result.Complete()) << result.Error;
   EXPECT_EQ(test::ReadFileBytes(dir.File("victim.txt")), "the user's own file");
   EXPECT_FALSE(fs::is_symlink(dir.File("pv/s.d64.png")));
@@ -183,10 +187,11 @@ TEST(ExportPngImages, NeedsAnExistingDirectory) {
   test::TempDir dir("png-export-no-dir");
   const std::string disk = test::D64Builder().WriteTo(dir.File("d.d64"));
   Application app;
-  EXPECT_FALSE(ExportPngImages(app, {disk}, dir.File("nowhere")).Error.empty());
-  EXPECT_FALSE(ExportPngImages(app, {disk}, disk).Error.empty());  // a file, not a directory
-  EXPECT_FALSE(ExportPngImages(app, {disk}, "").Error.empty());
-  EXPECT_TRUE(app.CurrentDiskPath.empty());
+  test::TakenDisks taken;
+  EXPECT_FALSE(ExportPngImages(app.View, {disk}, dir.File("nowhere"), taken.Progress()).Error.empty());
+  EXPECT_FALSE(ExportPngImages(app.View, {disk}, disk, taken.Progress()).Error.empty());  // a file, not a directory
+  EXPECT_FALSE(ExportPngImages(app.View, {disk}, "", taken.Progress()).Error.empty());
+  EXPECT_TRUE(taken.Paths.empty());
 }
 
 TEST(ExportPngImages, EveryCorpusDiskInEveryViewSetting) {
@@ -200,7 +205,7 @@ TEST(ExportPngImages, EveryCorpusDiskInEveryViewSetting) {
     if (setting & 4) app.View.UseScale2x();
     const std::string out = dir.File("s" + std::to_string(setting));
     fs::create_directory(out);
-    const ExportReport result = ExportPngImages(app, disks, out);
+    const ExportReport result = ExportPngImages(app.View, disks, out);
     EXPECT_TRUE(result.Complete()) << "setting " << setting;
     EXPECT_EQ(result.WrittenFiles.size(), disks.size());
     // Spot-check one file per setting against a fresh rendering.
@@ -236,7 +241,7 @@ TEST_P(PngPixelsTest, EveryCorpusPictureHoldsTheRenderedPixels) {
   test::TempDir dir(std::string("png-pixels-") + view.name);
   const std::string out = dir.File("out");
   fs::create_directory(out);
-  const ExportReport result = ExportPngImages(app, disks, out);
+  const ExportReport result = ExportPngImages(app.View, disks, out);
   ASSERT_TRUE(result.Complete());
   ASSERT_EQ(result.WrittenFiles.size(), disks.size());
   for (const std::string& disk : disks) {

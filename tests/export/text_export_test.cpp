@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/application.h"
+#include "export/taken_disks.h"
 #include "export/text_export.h"
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
@@ -22,7 +24,21 @@ using test::D64Builder;
 class TextExportTest : public ::testing::Test {
  protected:
   test::TempDir dir{"text-export"};
-  Application app;
+  Application app;  // its view is the one exported; its reader reads the archives
+
+  // The export's text options in the application's view.
+  TextExportOptions InView() const {
+    TextExportOptions options;
+    options.Charset = app.View.Charset;
+    return options;
+  }
+  // An export that reads with the application's loader and archive reader.
+  ExportProgress WithAppReaders() {
+    ExportProgress progress;
+    progress.Loader = &app.Loader;
+    progress.Archives = &app.Archives;
+    return progress;
+  }
 
   std::string Disk(const D64Builder& image, const std::string& name) { return image.WriteTo(dir.File(name)); }
   static D64Builder Demo() {
@@ -43,7 +59,7 @@ class TextExportTest : public ::testing::Test {
 TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
   const std::string disk = Disk(Demo(), "demo.d64");
   const std::string out = dir.File("out.txt");
-  const ExportReport r = ExportTxt(app, {disk}, out);
+  const ExportReport r = ExportTxt({disk}, out);
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(r.QueuedDisks, 1);
   const std::string expected = disk + ":\r\n"
@@ -61,92 +77,6 @@ TEST_F(TextExportTest, RegularTextIsWindows1252WithCrLfAndTrailer) {
   EXPECT_EQ(test::ReadFileBytes(out), expected);
 }
 
-// A listing view that counts what it is shown.
-class CountingView : public ViewObserver {
- public:
-  void BitmapReady(const Picture& bitmap) override {
-    ++Shown;
-    Last = bitmap;
-  }
-  int Shown = 0;
-  Picture Last;
-};
-
-TEST_F(TextExportTest, WithoutAViewNoDiskIsDrawn) {
-  const std::string disk = Disk(Demo(), "demo.d64");
-  for (const bool csv : {false, true}) {
-    Application fresh;
-    const std::string out = dir.File(csv ? "out.csv" : "out.txt");
-    const ExportReport r = csv ? ExportCsv(fresh, {disk, disk}, out, ';') : ExportTxt(fresh, {disk, disk}, out);
-    ASSERT_TRUE(r.Complete()) << r.Error;
-    EXPECT_EQ(r.WrittenDisks.size(), 2u);
-    EXPECT_TRUE(fresh.ListingBitmap.Empty()) << "nothing shows the pictures, so none is drawn";
-    EXPECT_EQ(fresh.CurrentDiskPath, disk);
-  }
-}
-
-TEST_F(TextExportTest, AViewIsShownAtMostAboutThirtyPicturesASecondAndTheLastListingAtTheEnd) {
-  std::vector<std::string> disks;
-  for (int i = 0; i < 300; ++i) {
-    D64Builder image;
-    image.DiskName("DISK " + std::to_string(i)).Files(1 + i % 20);
-    disks.push_back(Disk(image, "d" + std::to_string(i) + ".d64"));
-  }
-  CountingView view;
-  app.ViewEvents = &view;
-  const auto start = std::chrono::steady_clock::now();
-  const ExportReport r = ExportTxt(app, disks, dir.File("out.txt"));
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(r.Complete()) << r.Error;
-  EXPECT_GE(view.Shown, 1);
-  EXPECT_LE(view.Shown, elapsed / kShownPictureInterval + 2) << "pictures shown in " << elapsed.count() << " ns";
-
-  // The view ends on the listing the export ended on.
-  Application last;
-  ASSERT_EQ(last.LoadDiskAt(disks.back()), LoadOutcome::Loaded);
-  ASSERT_TRUE(last.RenderListing());
-  EXPECT_EQ(app.CurrentDiskPath, disks.back());
-  EXPECT_TRUE(view.Last == last.ListingBitmap);
-  EXPECT_TRUE(app.ListingBitmap == last.ListingBitmap);
-}
-
-struct BlockCountCase {
-  std::uint16_t blocks;
-  const char* txtLine;  // the entry's line in the TXT export
-  const char* csvRow;   // and its row in the CSV export
-};
-
-void PrintTo(const BlockCountCase& c, std::ostream* os) { *os << c.blocks << " blocks"; }
-
-class BlockCountExportTest : public TextExportTest, public ::testing::WithParamInterface<BlockCountCase> {};
-
-// Both bytes of the count; the TXT field is four wide and widens for a fifth digit.
-TEST_P(BlockCountExportTest, TextAndCsvCarryTheWholeCount) {
-  D64Builder image;
-  image.Entry(1, 0, 0x82, "FILE", GetParam().blocks);
-  const std::string disk = Disk(image, "count.d64");
-  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("out.txt")).Complete());
-  ASSERT_TRUE(ExportCsv(app, {disk}, dir.File("out.csv"), ';').Complete());
-  const std::string txt = test::ReadFileBytes(dir.File("out.txt"));
-  const std::string csv = test::ReadFileBytes(dir.File("out.csv"));
-  EXPECT_NE(txt.find("\r\n" + std::string(GetParam().txtLine) + "\r\n"), std::string::npos) << txt;
-  EXPECT_NE(csv.find("\r\n" + std::string(GetParam().csvRow) + "\r\n"), std::string::npos) << csv;
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, BlockCountExportTest,
-                         ::testing::Values(BlockCountCase{0, "0   \"FILE\"            PRG ", "0;\"FILE\";PRG"},
-                                           BlockCountCase{9, "9   \"FILE\"            PRG ", "9;\"FILE\";PRG"},
-                                           BlockCountCase{10, "10  \"FILE\"            PRG ", "10;\"FILE\";PRG"},
-                                           BlockCountCase{255, "255 \"FILE\"            PRG ", "255;\"FILE\";PRG"},
-                                           BlockCountCase{256, "256 \"FILE\"            PRG ", "256;\"FILE\";PRG"},
-                                           BlockCountCase{611, "611 \"FILE\"            PRG ", "611;\"FILE\";PRG"},
-                                           BlockCountCase{664, "664 \"FILE\"            PRG ", "664;\"FILE\";PRG"},
-                                           BlockCountCase{999, "999 \"FILE\"            PRG ", "999;\"FILE\";PRG"},
-                                           BlockCountCase{1000, "1000\"FILE\"            PRG ", "1000;\"FILE\";PRG"},
-                                           BlockCountCase{65535, "65535\"FILE\"            PRG ",
-                                                          "65535;\"FILE\";PRG"}),
-                         [](const auto& info) { return "Blocks" + std::to_string(info.param.blocks); });
-
 // A queue that names an archive's disks out of its order reads the archive once.
 TEST_F(TextExportTest, DisksOfAnArchiveInAnyOrderAreReadInOnePass) {
   std::vector<test::ArchiveEntry> entries;
@@ -158,7 +88,7 @@ TEST_F(TextExportTest, DisksOfAnArchiveInAnyOrderAreReadInOnePass) {
   const std::string zip = test::WriteArchive(dir.File("set.zip"), test::ArchiveKind::Zip, entries);
   std::vector<std::string> queue;
   for (const int i : {11, 3, 7, 0, 9, 1, 10, 5, 2, 8, 4, 6}) queue.push_back(zip + "/d" + std::to_string(i) + ".d64");
-  const ExportReport r = ExportTxt(app, queue, dir.File("out.txt"));
+  const ExportReport r = ExportTxt(queue, dir.File("out.txt"), WithAppReaders());
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(r.WrittenDisks.size(), 12u);
   EXPECT_EQ(app.Archives.Passes(), 1u);
@@ -175,7 +105,7 @@ TEST_F(TextExportTest, DisksOfOtherFormatsInAnArchiveReadOutOfOrderListAsThemsel
   d64.DiskName("SMALL DISK");
   const std::string zip = test::WriteArchive(dir.File("mixed.zip"), test::ArchiveKind::Zip,
                                              {{"a.d81", d81.Bytes()}, {"b.d64", d64.Bytes()}});
-  const ExportReport r = ExportTxt(app, {zip + "/b.d64", zip + "/a.d81"}, dir.File("out.txt"));
+  const ExportReport r = ExportTxt({zip + "/b.d64", zip + "/a.d81"}, dir.File("out.txt"), WithAppReaders());
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(app.Archives.Passes(), 1u);
   const std::string text = test::ReadFileBytes(dir.File("out.txt"));
@@ -187,7 +117,7 @@ TEST_F(TextExportTest, LowerCaseSetLeavesOutBlankNamesAndQuotes) {
   app.View.UseLowerCaseSet();
   const std::string disk = Disk(Demo(), "demo.d64");
   const std::string out = dir.File("out.txt");
-  ASSERT_TRUE(ExportTxt(app, {disk}, out).Complete());
+  ASSERT_TRUE(ExportTxt({disk}, out, {}, InView()).Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n0    demo             xy 2a\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\n12  hello             prg \r\n300 \xA3"
@@ -202,7 +132,7 @@ TEST_F(TextExportTest, DiskWithoutEntryRowsGivesHeaderFooterAndRules) {
   image.Entry(1, 0, 0x82, "UNREAD", 1).Size(175531).At(174848 + 357 + 1) = 0x05;
   const std::string disk = Disk(image, "empty.d64");
   const std::string out = dir.File("out.txt");
-  ExportTxt(app, {disk}, out);  // written, with the read error reported
+  ExportTxt({disk}, out);  // written, with the read error reported
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n__________________________\r\n664 BLOCKS FREE.  \r\n__________________________\r\n\r\n"),
             std::string::npos)
@@ -223,7 +153,7 @@ TEST_P(CsvExportTest, WritesRowsWithTheSeparator) {
   const std::string S(1, s);
   const std::string disk = Disk(Demo(), "demo.d64");
   const std::string out = dir.File("out.csv");
-  ASSERT_TRUE(ExportCsv(app, {disk}, out, s).Complete());
+  ASSERT_TRUE(ExportCsv({disk}, out, s).Complete());
   // A name holding the separator is quoted so the columns stay in place.
   const std::string name = s == ';' ? "\"\"\"\xA3"
                                       "5 A;B\"\"\""
@@ -246,7 +176,7 @@ TEST_F(TextExportTest, CsvLowerCaseHeaderRowKeepsItsParts) {
   app.View.UseLowerCaseSet();
   const std::string disk = Disk(Demo(), "demo.d64");
   const std::string out = dir.File("out.csv");
-  ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
+  ASSERT_TRUE(ExportCsv({disk}, out, ';', {}, InView()).Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n0;demo;xy 2a\r\n12;hello;prg\r\n300;\"\xA3"
                       "5 a;b\";seq\r\n664;;blocks free.\r\n;;;\r\n"),
@@ -291,7 +221,7 @@ TEST_F(TextExportTest, CsvNameHoldingAQuotationMarkStaysInOneRow) {
   image.DiskName("Q").Entry(1, 0, 0x82, "SAY \"HI", 2).Entry(1, 1, 0x82, "NEXT", 1);
   const std::string disk = Disk(image, "quote.d64");
   const std::string out = dir.File("out.csv");
-  ASSERT_TRUE(ExportCsv(app, {disk}, out, ',').Complete());
+  ASSERT_TRUE(ExportCsv({disk}, out, ',').Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n2,\"\"\"SAY \"\"HI\"\"\",PRG\r\n1,\"NEXT\",PRG\r\n"), std::string::npos) << text;
 }
@@ -307,7 +237,7 @@ TEST_F(TextExportTest, CsvHeaderRowTakesNameAndIdFromTheDiskNotFromTheLineText) 
               "2A");
   const std::string disk = Disk(image, "quotes.d64");
   const std::string out = dir.File("quotes.csv");
-  ASSERT_TRUE(ExportCsv(app, {disk}, out, ';').Complete());
+  ASSERT_TRUE(ExportCsv({disk}, out, ';', {}, InView()).Complete());
   const std::string text = test::ReadFileBytes(out);
   EXPECT_NE(text.find("\r\n0;abcdefghijklmnop;2a\r\n"), std::string::npos) << text;
 }
@@ -318,7 +248,8 @@ TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePrevious
   small.Size(99999);
   const std::string tiny = Disk(small, "tiny.d64");
   const std::string out = dir.File("out.txt");
-  const ExportReport r = ExportTxt(app, {good, tiny, dir.File("gone.d64")}, out);
+  test::TakenDisks taken;
+  const ExportReport r = ExportTxt({good, tiny, dir.File("gone.d64")}, out, taken.Progress());
   EXPECT_TRUE(r.Error.empty());
   EXPECT_EQ(r.QueuedDisks, 3);
   EXPECT_EQ(r.WrittenDisks.PathsIn({good, tiny, dir.File("gone.d64")}), std::vector<std::string>{good});
@@ -328,15 +259,15 @@ TEST_F(TextExportTest, DeclinedDiskIsSkippedAndReportedNotWrittenWithThePrevious
   EXPECT_EQ(r.SkippedDisks[1].Reason, "not found");
   const std::string text = test::ReadFileBytes(out);
   EXPECT_EQ(text.find(tiny), std::string::npos);
-  EXPECT_EQ(app.CurrentDiskPath, good);  // the listing held is still the good disk's
+  EXPECT_EQ(taken.Paths, std::vector<std::string>{good});  // a window holds the good disk's listing still
 }
 
 TEST_F(TextExportTest, OutputThatCannotBeCreatedIsAnError) {
   const std::string disk = Disk(Demo(), "demo.d64");
-  const ExportReport r = ExportCsv(app, {disk}, dir.File("no/such/folder/out.csv"), ';');
+  const ExportReport r = ExportCsv({disk}, dir.File("no/such/folder/out.csv"), ';');
   EXPECT_FALSE(r.Error.empty());
   EXPECT_FALSE(r.Complete());
-  const ExportReport full = ExportTxt(app, {disk}, "/dev/full");
+  const ExportReport full = ExportTxt({disk}, "/dev/full");
   EXPECT_FALSE(full.Error.empty()) << "a write that fails must not pass as success";
 }
 
@@ -346,7 +277,7 @@ TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
   std::vector<std::string> disks;
   for (int i = 0; i < 50; ++i) disks.push_back(Disk(Demo(), "d" + std::to_string(i) + ".d64"));
   ExportReport r;
-  test::WithFileSizeLimit(4096, [&] { r = ExportTxt(app, disks, out); });
+  test::WithFileSizeLimit(4096, [&] { r = ExportTxt(disks, out); });
   EXPECT_FALSE(r.Error.empty());
   EXPECT_NE(r.Error.find(std::strerror(EFBIG)), std::string::npos) << r.Error;
   EXPECT_LT(r.WrittenDisks.size(), disks.size() - 1) << "a failed write ends the export";
@@ -355,48 +286,53 @@ TEST_F(TextExportTest, AFailedExportKeepsTheEarlierFileWhole) {
     EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
 }
 
-TEST_F(TextExportTest, AnOutputThatIsOneOfTheDisksIsRefusedBeforeAnyWork) {
+// Each disk is compared with the output as it is read (no disk is looked up
+// a second time): the export stops there with nothing written.
+TEST_F(TextExportTest, AnOutputThatIsOneOfTheDisksIsRefusedAndLeftWhole) {
   const std::string disk = Disk(Demo(), "v.d64");
   const std::string other = Disk(Demo(), "w.d64");
   std::filesystem::create_symlink(disk, dir.File("link.txt"));
+  std::filesystem::create_hard_link(disk, dir.File("hard.txt"));
   const std::string before = test::ReadFileBytes(disk);
-  for (const std::string& out : {disk, dir.File("link.txt"), dir.File("./v.d64")}) {
-    for (const ExportReport& r : {ExportTxt(app, {other, disk}, out), ExportCsv(app, {other, disk}, out, ';')}) {
+  for (const std::string& out : {disk, dir.File("link.txt"), dir.File("./v.d64"), dir.File("hard.txt")}) {
+    for (const ExportReport& r : {ExportTxt({other, disk, other}, out), ExportCsv({other, disk}, out, ';')}) {
       EXPECT_EQ(r.Error, "cannot write " + out + ": it is one of the disks to export");
-      EXPECT_TRUE(r.WrittenDisks.empty() && r.SkippedDisks.empty());
+      EXPECT_TRUE(r.WrittenFiles.empty());
+      EXPECT_LE(r.WrittenDisks.size(), 1u) << "nothing after the disk that is the output";
     }
   }
-  EXPECT_TRUE(app.CurrentDiskPath.empty()) << "no disk was loaded";
   EXPECT_EQ(test::ReadFileBytes(disk), before);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".vlmrn-"), std::string::npos) << e.path();
 }
 
 TEST_F(TextExportTest, AnExportThatLoadedNoDiskWritesNothing) {
   const std::string out = dir.File("kept.csv");
   { std::ofstream(out, std::ios::binary) << "the earlier export"; }
-  const ExportReport r = ExportCsv(app, {dir.File("typo.d64"), dir.File("gone.d64")}, out, ';');
+  const ExportReport r = ExportCsv({dir.File("typo.d64"), dir.File("gone.d64")}, out, ';');
   EXPECT_EQ(r.Error, "no disk could be loaded, so nothing was written");
   EXPECT_EQ(r.SkippedDisks.size(), 2u);
   EXPECT_TRUE(r.WrittenFiles.empty());
   EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
-  EXPECT_EQ(ExportTxt(app, {}, out).Error, "no disk to export, so nothing was written");
+  EXPECT_EQ(ExportTxt({}, out).Error, "no disk to export, so nothing was written");
   EXPECT_EQ(test::ReadFileBytes(out), "the earlier export");
 
   std::FILE* stream = std::tmpfile();
   TextExportOptions toStream;
   toStream.Stream = stream;
-  EXPECT_FALSE(ExportCsv(app, {dir.File("typo.d64")}, "standard output", ';', {}, toStream).Error.empty());
+  EXPECT_FALSE(ExportCsv({dir.File("typo.d64")}, "standard output", ';', {}, toStream).Error.empty());
   EXPECT_EQ(std::ftell(stream), 0L) << "not even the column line";
   std::fclose(stream);
 }
 
 TEST_F(TextExportTest, AStreamGetsTheBytesTheFileGets) {
   const std::string disk = Disk(Demo(), "demo.d64");
-  ASSERT_TRUE(ExportCsv(app, {disk, disk}, dir.File("file.csv"), ',').Complete());
+  ASSERT_TRUE(ExportCsv({disk, disk}, dir.File("file.csv"), ',').Complete());
   std::FILE* stream = std::tmpfile();
   TextExportOptions toStream;
   toStream.Stream = stream;
-  const ExportReport r = ExportCsv(app, {disk, disk}, "standard output", ',', {}, toStream);
+  const ExportReport r = ExportCsv({disk, disk}, "standard output", ',', {}, toStream);
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(r.WrittenFiles, std::vector<std::string>{"standard output"});
   std::string streamed(static_cast<std::size_t>(std::ftell(stream)), '\0');
@@ -408,11 +344,11 @@ TEST_F(TextExportTest, AStreamGetsTheBytesTheFileGets) {
 
 TEST_F(TextExportTest, Utf8KeepsNamesWindows1252CannotHold) {
   const std::string disk = Disk(Demo(), "\xE6\x97\xA5\xE6\x9C\xAC.d64");  // 日本.d64
-  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("ansi.txt")).Complete());
+  ASSERT_TRUE(ExportTxt({disk}, dir.File("ansi.txt")).Complete());
   TextExportOptions utf8;
   utf8.Encoding = TextFileEncoding::Utf8;
-  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("utf8.txt"), {}, utf8).Complete());
-  ASSERT_TRUE(ExportCsv(app, {disk}, dir.File("utf8.csv"), ';', {}, utf8).Complete());
+  ASSERT_TRUE(ExportTxt({disk}, dir.File("utf8.txt"), {}, utf8).Complete());
+  ASSERT_TRUE(ExportCsv({disk}, dir.File("utf8.csv"), ';', {}, utf8).Complete());
   EXPECT_EQ(test::ReadFileBytes(dir.File("ansi.txt")).rfind(dir.File("??.d64") + ":\r\n", 0), 0u);
   EXPECT_EQ(test::ReadFileBytes(dir.File("utf8.txt")).rfind(disk + ":\r\n", 0), 0u);
   EXPECT_NE(test::ReadFileBytes(dir.File("utf8.csv")).find("\r\n;" + disk + ";\r\n"), std::string::npos);
@@ -425,8 +361,8 @@ TEST_F(TextExportTest, Utf8KeepsNamesWindows1252CannotHold) {
 
 TEST_F(TextExportTest, ALineBreakInAFileNameKeepsTheLinesOfTheText) {
   const std::string disk = Disk(Demo(), "two\r\nlines\n.d64");
-  ASSERT_TRUE(ExportTxt(app, {disk}, dir.File("out.txt")).Complete());
-  ASSERT_TRUE(ExportCsv(app, {disk}, dir.File("out.csv"), ';').Complete());
+  ASSERT_TRUE(ExportTxt({disk}, dir.File("out.txt")).Complete());
+  ASSERT_TRUE(ExportCsv({disk}, dir.File("out.csv"), ';').Complete());
   EXPECT_EQ(test::ReadFileBytes(dir.File("out.txt")).rfind(dir.File("two??lines?.d64") + ":\r\n__", 0), 0u);
   EXPECT_NE(test::ReadFileBytes(dir.File("out.csv")).find(";\"" + disk + "\";\r\n"), std::string::npos)
       << "CSV quotes the field instead";
@@ -438,7 +374,7 @@ TEST_F(TextExportTest, TheExportWorksOnItsOwnCopyOfTheQueue) {
   // What a window might do while it repaints between disks.
   progress.BeforeDisk = [&](std::size_t, const std::string&) { app.Queue.RemoveAll(); };
   const std::vector<std::string> queued = app.Queue.Paths();
-  const ExportReport r = ExportTxt(app, app.Queue.Paths(), dir.File("copy.txt"), progress);
+  const ExportReport r = ExportTxt(app.Queue.Paths(), dir.File("copy.txt"), progress);
   ASSERT_TRUE(r.Complete()) << r.Error;
   EXPECT_EQ(r.WrittenDisks.PathsIn(queued), queued);
 }

@@ -387,5 +387,79 @@ TEST(PdfImagePlacement, ImagesFromMemory) {
   EXPECT_EQ(PdfInspection::ErrorCode(pdf), 8);
 }
 
+// The export's way: sheets handed over as the bytes of their PNG files, the
+// document streamed, typed page and display settings. The file is the one the
+// same sheets placed from files make, byte for byte (each made the
+// way, with the creation dates masked).
+TEST(PdfImagePlacement, SheetsPlacedAsBytesMakeTheFileThatFilesMake) {
+  const Picture sheets[] = {SheetPicture(), Picture(456, 765, {53, 40, 121}), SheetPicture()};
+  std::vector<std::vector<std::uint8_t>> pngs;
+  for (const Picture& sheet : sheets) {
+    ASSERT_TRUE(EncodePng(sheet, PngLayout::FewestBits, pngs.emplace_back()).Ok());
+  }
+  const auto make = [&](bool fromBytes, const std::string& path) {
+    PdfDocument pdf;
+    if (fromBytes) {
+      EXPECT_TRUE(pdf.CreateDocument(PdfOrientation::Portrait, PdfUnit::Millimetre, kA4PageSize).Ok());
+    } else {
+      EXPECT_TRUE(pdf.CreateDocument("P", "mm", "595.28,841.89").Ok());
+    }
+    EXPECT_TRUE(pdf.StreamTo(path).Ok());
+    for (std::size_t i = 0; i < pngs.size(); ++i) {
+      EXPECT_TRUE(pdf.AddPage().Ok());
+      if (i == 0) {
+        pdf.SetFont("Arial", "", 10);
+        pdf.Cell(1, 1, "note");
+        if (fromBytes)
+          pdf.SetDisplayMode(PdfZoom::WholePage, PdfLayout::SinglePage);
+        else
+          pdf.SetDisplayMode(-1, "/SinglePage");
+      }
+      if (fromBytes) {
+        EXPECT_TRUE(pdf.PlaceImage(pngs[i], 12, 18, 0, 270).Ok());
+      } else {
+        const std::string png = OutputPath("sheet_" + std::to_string(i) + ".png");
+        WriteBytes(png, Bytes(pngs[i].begin(), pngs[i].end()));
+        EXPECT_TRUE(pdf.PlaceImage(png, 12, 18, 0, 270).Ok());
+        std::filesystem::remove(png);
+      }
+    }
+    EXPECT_TRUE(pdf.Save(path).Ok());
+    std::string bytes = ReadFile(path);
+    const std::size_t date = bytes.find("/CreationDate (");
+    EXPECT_NE(date, std::string::npos);
+    if (date != std::string::npos) bytes.erase(date, bytes.find(')', date) - date);
+    return bytes;
+  };
+  const std::string fromBytes = make(true, OutputPath("sheets_from_bytes.pdf"));
+  EXPECT_EQ(fromBytes, make(false, OutputPath("sheets_from_files.pdf")));
+  EXPECT_NE(fromBytes.find("/PageLayout /SinglePage"), std::string::npos);
+  EXPECT_NE(fromBytes.find("/MediaBox [0 0 595.28 841.89]"), std::string::npos);
+  EXPECT_TRUE(PassesQpdfCheck(OutputPath("sheets_from_bytes.pdf")));
+  EXPECT_TRUE(RendersWithPdftoppm(OutputPath("sheets_from_bytes.pdf")));
+}
+
+// Bytes that are no picture draw nothing and say why, as a file of them would.
+TEST(PdfImagePlacement, BytesThatAreNoPictureAreRefusedWithTheWritersWords) {
+  PdfDocument pdf;
+  EXPECT_TRUE(pdf.CreateDocument().Ok());
+  EXPECT_TRUE(pdf.AddPage().Ok());
+  const std::string before = PageContent(pdf);
+  const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  const Status refused = pdf.PlaceImage(std::span<const std::uint8_t>(text), 0, 0, 10, 10);
+  EXPECT_FALSE(refused.Ok());
+  EXPECT_EQ(refused.Error, "Not a JPEG or PNG file.");
+  const Status empty = pdf.PlaceImage(std::span<const std::uint8_t>(), 0, 0, 10, 10);
+  EXPECT_EQ(empty.Error, "Error opening image file.");
+  EXPECT_EQ(PageContent(pdf), before);
+  EXPECT_TRUE(PdfInspection::Images(pdf).empty());
+}
+
+TEST(PdfDocumentNames, CheckFileNameSaysWhyAsTheWriterSaysIt) {
+  EXPECT_TRUE(PdfDocument::CheckFileName("/tmp/out.pdf").Ok());
+  EXPECT_EQ(PdfDocument::CheckFileName("/tmp/what?.pdf").Error, "Filename is not correct.");
+  EXPECT_FALSE(PdfDocument::CheckFileName("/tmp/").Ok());
+}
+
 }  // namespace
 }  // namespace velmarine

@@ -29,7 +29,7 @@ struct RecordingQueueObserver : QueueObserver {
   std::vector<std::pair<std::size_t, QueueFill>> counts;
   int pumps = 0;
   void CountChanged(std::size_t count, QueueFill fill) override { counts.emplace_back(count, fill); }
-  void PumpEvents() override { ++pumps; }
+  void Advanced() override { ++pumps; }
 };
 
 class ProcessQueueTest : public ::testing::Test {
@@ -166,7 +166,7 @@ TEST_F(ProcessQueueTest, CancelEndsTheScanAndKeepsWhatWasQueued) {
   WriteBytes(dir.File("tree/sub/g.d64"), 10);
   struct CancellingObserver : QueueObserver {
     int pumps = 0;
-    void PumpEvents() override { ++pumps; }
+    void Advanced() override { ++pumps; }
     bool CancelRequested() override { return pumps == 3; }  // pressed while the third file is in hand
   } observer;
   const ScanOutcome r = AddDirectory(queue, dir.File("tree"), observer);

@@ -124,9 +124,9 @@ TEST_P(ExportButton, AsksWhereWritesWhatTheCoreWritesAndSaysSo) {
   const std::string reference = dir.File("reference");
   fs::create_directories(reference);
   switch (c.kind) {
-    case ExportKind::Txt: ASSERT_TRUE(ExportTxt(app, disks, reference + "/r").Complete()); break;
-    case ExportKind::Csv: ASSERT_TRUE(ExportCsv(app, disks, reference + "/r", '\t').Complete()); break;
-    case ExportKind::Png: ASSERT_TRUE(ExportPngImages(app, disks, reference).Complete()); break;
+    case ExportKind::Txt: ASSERT_TRUE(ExportTxt(disks, reference + "/r").Complete()); break;
+    case ExportKind::Csv: ASSERT_TRUE(ExportCsv(disks, reference + "/r", '\t').Complete()); break;
+    case ExportKind::Png: ASSERT_TRUE(ExportPngImages(app.View, disks, reference).Complete()); break;
     case ExportKind::Pdf: return;  // its creation time differs; the window's tests compare it with the tool's
   }
   if (Png()) {
@@ -236,8 +236,8 @@ TEST(PdfExportButton, ShowsEachSheetWithoutPausingAndThenTheUsersViewAgain) {
   controller.HandleWidgetEvent(W::ExportPdfButton);
 
   EXPECT_TRUE(view.waits.empty());  // no pause after a sheet
-  EXPECT_GE(view.pumps, 5 + 2);     // a repaint before each disk and after each sheet
-  // The sheets were drawn at 1X; the view is 2X again, its listing drawn so.
+  EXPECT_GE(view.pumps, 5);         // a repaint before each disk
+  // The sheets were drawn at 1X; the view stayed 2X, its listing drawn so.
   EXPECT_FALSE(view.pressed[W::Scale1xButton]);
   EXPECT_TRUE(view.pressed[W::Scale2xButton]);
   EXPECT_EQ(controller.App().View.Scale, ViewScale::X2);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_query.h"
 #include "catalog/catalog_update.h"
 #include "fake_window_view.h"
 #include "support/archive_builder.h"
@@ -271,6 +272,27 @@ TEST(FindControllerTest, TypingGoesOnWhileASearchRunsAndResultsTypedOverAreDropp
   EXPECT_EQ(windows.dialog.status, "1 entry.");
   windows.find.Choose(0);
   EXPECT_EQ(windows.window.browsedItem, "beta.d64");
+}
+
+// The catalogue stops a search the controller calls moot (a newer pattern
+// typed): asked as it goes, the search ends at once with the catalogue's
+// word for it, a result the controller drops as typed over.
+TEST(FindControllerTest, TheCatalogueStopsASearchTypedOver) {
+  const OpenedFindSource opened = OpenFindSource(Collection().Catalogue());
+  ASSERT_TRUE(opened.Source && opened.Source->IsCatalogue()) << opened.Problem;
+  FindRequest request{"SIM*", CharacterSet::UpperCase, 10, 100, nullptr};
+  const Result<FoundEntries> all = opened.Source->Find(request);
+  ASSERT_TRUE(all) << all.Error;
+  EXPECT_EQ(all->Total, 6);
+  int asked = 0;
+  request.Cancelled = [&] {
+    ++asked;
+    return true;
+  };
+  const Result<FoundEntries> stopped = opened.Source->Find(request);
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(stopped.Error, catalog::kSearchCancelled);
+  EXPECT_GT(asked, 0);
 }
 
 TEST(FindControllerTest, EnterWithNoRowSelectedTakesTheFirstRow) {

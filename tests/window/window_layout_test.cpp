@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
+#include "export/export_kinds.h"
 #include "window/window_layout.h"
 
 namespace velmarine {
@@ -12,6 +16,15 @@ TEST(WindowLayout, TheCreditLineAloneIsWhiteOnBlackAndTheHiddenTextAloneWrapsWor
     EXPECT_EQ(WrapsWords(layout.Id), layout.Id == WidgetId::HiddenTextLabel) << WidgetName(layout.Id);
   }
   EXPECT_EQ(ColoursOf(WidgetId::CreditLabel), (WidgetColours{0xFFFFFF, 0x000000}));
+}
+
+// Each export kind's button sits at its kind's place: "exportPngButton" for "png".
+TEST(WindowLayout, EachExportButtonIsAtItsKindsPlace) {
+  for (const ExportKindRow& row : ExportKinds()) {
+    std::string name(row.Name);
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    EXPECT_EQ(WidgetName(kExportButtons[IndexOf(row.Kind)]), "export" + name + "Button") << row.Name;
+  }
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ class PdfStreamedFile {
   // Completes the file and puts it in the target's place.
   Status Commit();
 
+  // The first failure of storage met so far (a full device, a file too
+  // large, no room in the quota) in the file or the scratch file: the file
+  // cannot be completed where it stands. Ok while there is none.
+  const Status& StorageProblem() const { return storage_; }
+
  private:
   bool EnsureOpen();
   bool EnsureScratch();
@@ -49,6 +54,7 @@ class PdfStreamedFile {
   SafeFileWriter file_;
   bool opened_ = false;
   Status error_;
+  Status storage_;
   std::int64_t written_ = 0;
   int scratch_ = -1;
   bool scratchTried_ = false;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_version.h"
+#include "text/program_version.h"
 
 namespace velmarine {
 

@@ -1,4 +1,4 @@
-#include "app/program_texts.h"
+#include "text/program_texts.h"
 
 namespace velmarine {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,10 @@ unsigned WorkerThreads();
 // What a worker thread made of one disk of its run.
 struct PreparedDisk {
   LoadOutcome Outcome = LoadOutcome::Loaded;
-  std::size_t TextEnd = 0;  // its text ends here in the run's Text, and begins where the disk before's ends
-  std::string ReadError;    // the directory sector that did not read ("18/4: ..."); empty when all did
-  std::string HiddenText;   // when DiskRunOptions::KeepHiddenText asks for it
+  std::optional<FileIdentity> File;  // the file the loader opened for it, whatever came of it
+  std::size_t TextEnd = 0;           // its text ends here in the run's Text, and begins where the disk before's ends
+  std::string ReadError;             // the directory sector that did not read ("18/4: ..."); empty when all did
+  std::string HiddenText;            // when DiskRunOptions::KeepHiddenText asks for it
   // Why a disk that loaded is skipped all the same ("could not be drawn"); empty when it is not.
   std::string Skipped;
   // The listing itself, when kept (see DiskRunOptions); the one who takes the
@@ -37,7 +39,7 @@ struct PreparedDisk {
   // What a preparer made besides text: a picture, a file's bytes, and
   // whether they could be made.
   Picture Drawn;
-  std::vector<std::uint8_t> File;
+  std::vector<std::uint8_t> Bytes;
   Status Made;
 };
 

@@ -1,4 +1,4 @@
-#include "export/disk_runs.h"
+#include "reading/disk_runs.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -48,6 +48,7 @@ class ThreadReader {
     for (std::size_t i = first; i < end && !stopping.load(std::memory_order_relaxed); ++i) {
       PreparedDisk& disk = run.Disks[i - first];
       disk.Outcome = loader_->LoadDisk(disks[i], listing_);
+      disk.File = loader_->LastFile();
       if (disk.Outcome == LoadOutcome::Loaded) {
         preparer_->Prepare(disks[i], listing_, run, disk);
         if (!listing_.ReadError.empty()) disk.ReadError = listing_.ReadError;
