@@ -4,6 +4,8 @@
 # `check` of them against `extract` (the aim is 2 x), each with its peak
 # resident memory; and `cat` of one file of the last disk of a zip of 1,000
 # disks against `unzip -p` of the whole zip (one pass over the archive).
+# Each extract writes into a fresh folder: removing 100,000 files between runs
+# would cost the file system more than the runs.
 #
 #   bench/inside_bench.sh [path/to/velmarine-cli] [runs]
 #
@@ -33,32 +35,30 @@ best() {
   echo "$best_time"
 }
 
-# Peak resident memory of a command line, in MB.
-peak_mb() {
-  /usr/bin/time -f '%M' bash -c "$1 > /dev/null 2>&1" 2>&1 >/dev/null | tail -1 | awk '{printf "%.1f", $1 / 1024}'
+# One run of a command line: "wall-seconds peak-MB". Writing 100,000 files
+# and removing them costs the file system minutes: each output is made once.
+timed() {
+  { /usr/bin/time -f '%e %M' bash -c "$1 > /dev/null 2>&1" 2>&1 >/dev/null || true; } | tail -1 |
+    awk '{printf "%s %.1f\n", $1, $2 / 1024}'
 }
 
-extract="rm -rf '$work/out' && '$cli' extract --to '$work/out' ./*.d64"
-check="'$cli' check ./*.d64"
 cat_time=$(best "cat ./*.d64 > /dev/null")
-extract_time=$(best "$extract")
-check_time=$(best "$check")
-extract_mb=$(peak_mb "$extract")
-check_mb=$(peak_mb "$check")
+read -r extract_time extract_mb < <(timed "'$cli' extract --to '$work/out' ./*.d64")
 files=$(find "$work/out" -type f | wc -l)
-extract_1000_mb=$(peak_mb "rm -rf '$work/out' && '$cli' extract --to '$work/out' \$(ls ./*.d64 | head -1000)")
+read -r check_time check_mb < <(timed "'$cli' check ./*.d64")
+read -r extract_1000_time extract_1000_mb < <(timed "'$cli' extract --to '$work/out1000' ./disk?.d64 ./disk??.d64 ./disk???.d64")
 
 # A zip of 1,000 disks; the file asked for is on its last disk.
 mkdir -p "$work/zip"
-(cd "$work/disks" && ls disk*.d64 | head -1000 | zip -q -0 "$work/zip/disks.zip" -@)
-last=$(cd "$work/disks" && ls disk*.d64 | head -1000 | tail -1)
+(cd "$work/disks" && zip -q -0 "$work/zip/disks.zip" disk?.d64 disk??.d64 disk???.d64)
+last=disk999.d64
 unzip_time=$(best "unzip -p '$work/zip/disks.zip' > /dev/null")
 cat_zip_time=$(best "'$cli' cat --slot 1 '$work/zip/disks.zip/$last' > /dev/null")
 
-echo "10000 disks ($files files written), best of $runs runs"
+echo "10000 disks ($files files written); cat and unzip best of $runs runs, extract and check one run each"
 printf '%-34s %8.3f s\n' "cat of the disk files > /dev/null" "$cat_time"
-printf '%-34s %8.3f s  %6.2f x cat  (aim <= 3 x)  peak %s MB (%s MB at 1,000 disks)\n' "extract" "$extract_time" \
-  "$(echo "$extract_time / $cat_time" | bc -l)" "$extract_mb" "$extract_1000_mb"
+printf '%-34s %8.3f s  %6.2f x cat  (aim <= 3 x)  peak %s MB (%s MB, %s s at 1,000 disks)\n' "extract" \
+  "$extract_time" "$(echo "$extract_time / $cat_time" | bc -l)" "$extract_mb" "$extract_1000_mb" "$extract_1000_time"
 printf '%-34s %8.3f s  %6.2f x extract  (aim <= 2 x)  peak %s MB\n' "check" "$check_time" \
   "$(echo "$check_time / $extract_time" | bc -l)" "$check_mb"
 printf '%-34s %8.3f s\n' "unzip -p of a zip of 1,000 disks" "$unzip_time"

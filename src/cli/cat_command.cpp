@@ -12,6 +12,7 @@
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
 #include "disk/file_reader.h"
+#include "disk/image_format.h"
 #include "render/view_settings.h"
 #include "text/file_view.h"
 #include "text/name_pattern.h"
@@ -95,7 +96,7 @@ int RunCat(const CatOptions& options) {
 void AddCatCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<CatOptions>();
   auto* cmd = app.add_subcommand("cat", "Write one file of a disk to standard output");
-  cmd->add_option("INPUT", options->Input, "A disk image (D64, D71, D81, G64 or T64), or a disk inside an archive")
+  cmd->add_option("INPUT", options->Input, "A disk image (" + FormatNames(" or ") + "), or a disk inside an archive")
       ->required();
   auto* name = cmd->add_option("NAME", options->Name,
                                "File name with the 1541's wildcards (* the rest, ? any one character); the first "

@@ -8,11 +8,9 @@
 #include <cerrno>
 
 #include "disk/d64_layout.h"
-#include "disk/d71_layout.h"
-#include "disk/d81_layout.h"
 #include "disk/disk_image_source.h"
 #include "disk/file_descriptor.h"
-#include "disk/g64_layout.h"
+#include "disk/format_table.h"
 #include "disk/image_decoders.h"
 #include "disk/t64_layout.h"
 #include "io/path_parts.h"
@@ -138,18 +136,10 @@ LoadOutcome DiskFileReader::OpenBytes(const std::string& path, std::span<const s
   listedBlocks_.reset();
   const auto size = static_cast<std::int64_t>(image.size());
   ImageFormat format = FormatToRead(path);
-  if (!FormatClaimedBy(FileNamePart(path))) {
-    // As a file is sniffed: D71 and D81 by size, G64 and T64 by signature.
-    const std::string_view head(reinterpret_cast<const char*>(image.data()), std::min<std::size_t>(image.size(), 8));
-    if (size == d71::kImageSize || size == d71::kImageSizeWithErrors)
-      format = ImageFormat::D71;
-    else if (size == d81::kImageSize || size == d81::kImageSizeWithErrors)
-      format = ImageFormat::D81;
-    else if (head.starts_with(g64::kSignature))
-      format = ImageFormat::G64;
-    else if (head.starts_with(t64::kSignature))
-      format = ImageFormat::T64;
-  }
+  // As a file is taken: a name that claims no format, by its size or signature.
+  if (!FormatClaimedBy(FileNamePart(path)))
+    format = FormatOfSize(size).value_or(
+        FormatOfSignature(image.first(std::min(image.size(), kSignatureBytes))).value_or(format));
   region_.Reset(format, RegionWindows::EveryByte, size);
   region_.Take(0, image);
   return Finish(path);

@@ -92,7 +92,7 @@ class DiskFileReader {
   // gives the bytes read so far and the reason.
   FileRead Read(int slot);
 
-  // The sectors of a disk of blocks (every format but a tape); nullptr for a tape.
+  // The sectors of a disk (a G64's decoded track by track); nullptr for a tape.
   DiskSectors* Sectors() { return sectors_.get(); }
   // The blocks a chain from (track, sector) covers, read as a file is; for
   // chains an entry does not start (a REL file's side sectors).

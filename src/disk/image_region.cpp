@@ -27,7 +27,6 @@ void ImageRegion::Reset(ImageFormat format, RegionWindows windows, std::int64_t 
     AddWindow(0, size > 0 ? std::min(size, longest) : longest);
     return;
   }
-  // A tape's whole image kept is its listing's window (the table's KeptWhole).
   if (windows == RegionWindows::WholeImage) {
     AddWindow(0, WholeImageSize(format));
     return;

@@ -328,7 +328,10 @@ TEST(WindowViewer, ARealDoubleClickOnARowOpensTheViewerAndEscapeClosesItOnly) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->frameGeometry().top() < viewer->geometry().top(); }, kWaitMs));
   const QRect listing(window.Widget(W::ViewScrollArea)->mapToGlobal(QPoint(0, 0)),
                       window.Widget(W::ViewScrollArea)->size());
-  EXPECT_FALSE(viewer->frameGeometry().intersects(listing));
+  // The window manager may show it where it likes first and move it to
+  // where it was asked to go after: wait for that move, a bounded time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer->frameGeometry().intersects(listing); }, kWaitMs))
+      << "the viewer stays over the listing";
 
   // Once the window manager has placed and focused it, "Hex" is clicked where
   // the X server has the viewer's window, whatever Qt knows of its place yet.
