@@ -12,6 +12,7 @@
 #include "disk/file_descriptor.h"
 #include "disk/format_table.h"
 #include "disk/image_decoders.h"
+#include "disk/image_file_reads.h"
 #include "disk/t64_layout.h"
 #include "io/path_parts.h"
 
@@ -35,18 +36,7 @@ std::uint32_t Le(std::span<const std::uint8_t> b, std::size_t at, std::size_t si
 
 // Reads the whole file into the region, up to the longest image of its format.
 LoadOutcome ReadWholeFile(int fd, std::int64_t size, ImageRegion& region) {
-  const std::span<std::uint8_t> into = region.MutableRange(0, std::min(size, LongestImageSize(region.Format())));
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const ssize_t n = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LoadOutcome::Unreadable;
-    }
-    if (n == 0) return LoadOutcome::Unreadable;  // shrank while we read it
-    done += static_cast<std::size_t>(n);
-  }
-  return LoadOutcome::Loaded;
+  return ImageFileReads(fd).ReadAt(region.MutableRange(0, std::min(size, LongestImageSize(region.Format()))), 0, size);
 }
 
 }  // namespace

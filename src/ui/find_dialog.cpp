@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/beside_window.h"
 #include "ui/main_window.h"
-#include "window/find_placement.h"
 #include "window/find_texts.h"
 
 namespace velmarine {
@@ -139,20 +139,9 @@ void FindDialog::CloseFind() { hide(); }
 // neither the listing nor the queue (PlaceFindDialog).
 void FindDialog::PlaceBesideTheWindow() {
   placed_ = true;
-  auto* window = dynamic_cast<MainWindow*>(parentWidget());
-  const QScreen* screen = window != nullptr ? window->screen() : nullptr;
-  if (screen == nullptr) return;
-  const auto rect = [](const QRect& r) { return ScreenRect{r.x(), r.y(), r.width(), r.height()}; };
-  const auto onScreen = [&](WidgetId id) {
-    const QWidget* widget = window->Widget(id);
-    return rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
-  };
   const QRect frame = frameGeometry();
   const QSize size = frame.isValid() && frame.width() >= width() ? frame.size() : this->size();
-  const ScreenRect place =
-      PlaceFindDialog(rect(screen->availableGeometry()), rect(window->frameGeometry()),
-                      onScreen(WidgetId::ViewScrollArea), onScreen(WidgetId::QueueList), size.width(), size.height());
-  move(place.X, place.Y);
+  if (const auto place = PlaceBeside(dynamic_cast<MainWindow*>(parentWidget()), size, true)) move(*place);
 }
 
 void FindDialog::reject() { controller_.Escape(); }

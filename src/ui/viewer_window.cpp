@@ -18,9 +18,9 @@
 #include <algorithm>
 
 #include "render/file_view_picture.h"
+#include "ui/beside_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
-#include "window/find_placement.h"
 #include "window/viewer_texts.h"
 
 namespace velmarine {
@@ -173,17 +173,7 @@ void ViewerWindow::ShowViewerMessage(const WindowMessage& message) {
 // opens but free to cover the queue.
 void ViewerWindow::PlaceBesideTheWindow() {
   placed_ = true;
-  auto* window = dynamic_cast<MainWindow*>(parentWidget());
-  const QScreen* screen = window != nullptr ? window->screen() : nullptr;
-  if (screen == nullptr) return;
-  const auto rect = [](const QRect& r) { return ScreenRect{r.x(), r.y(), r.width(), r.height()}; };
-  const auto onScreen = [&](WidgetId id) {
-    const QWidget* widget = window->Widget(id);
-    return rect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
-  };
-  const ScreenRect place = PlaceFindDialog(rect(screen->availableGeometry()), rect(window->frameGeometry()),
-                                           onScreen(WidgetId::ViewScrollArea), ScreenRect{}, width(), height());
-  move(place.X, place.Y);
+  if (const auto place = PlaceBeside(dynamic_cast<MainWindow*>(parentWidget()), size(), false)) move(*place);
 }
 
 }  // namespace velmarine

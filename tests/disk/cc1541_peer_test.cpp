@@ -14,6 +14,7 @@
 #include "support/d64_builder.h"
 #include "support/image_builders.h"
 #include "support/shown_names.h"
+#include "support/written_files.h"
 
 namespace velmarine {
 namespace {
@@ -40,18 +41,8 @@ struct PeerListing {
   int BlocksFree = -1;
 };
 
-bool HaveCc1541() { return std::system("command -v cc1541 >/dev/null 2>&1") == 0; }
-
-// Runs a command (bounded by timeout) and returns what it printed.
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+using test::HaveCc1541;
+using test::RunBounded;
 
 PeerListing ParseListing(const std::string& text) {
   PeerListing listing;
@@ -81,7 +72,7 @@ PeerListing WriteWithCc1541(const TempDir& dir, const std::string& image, const 
     std::ofstream(local, std::ios::binary) << std::string(files[i].Size, static_cast<char>('a' + i));
     command += " -f " + Quote(files[i].Name) + " -T " + files[i].Type + " -w " + Quote(local);
   }
-  const std::string written = Run(command + " " + Quote(image));
+  const std::string written = RunBounded(command + " " + Quote(image));
   if (!std::filesystem::exists(image)) {
     ADD_FAILURE() << "cc1541 wrote no image: " << written;
     return {};
@@ -89,7 +80,7 @@ PeerListing WriteWithCc1541(const TempDir& dir, const std::string& image, const 
   // Listed from a copy: cc1541 rewrites the image it opens.
   const std::string copy = image + ".listed" + std::filesystem::path(image).extension().string();
   std::filesystem::copy_file(image, copy, std::filesystem::copy_options::overwrite_existing);
-  return ParseListing(Run("cc1541 " + Quote(copy)));
+  return ParseListing(RunBounded("cc1541 " + Quote(copy)));
 }
 
 std::vector<PeerEntry> OurEntries(const DirectoryListing& listing) {
@@ -176,7 +167,7 @@ TEST(Cc1541Peer, EverySampleDiskListsTheEntriesCc1541Lists) {
     std::filesystem::copy_file(disk, copy, std::filesystem::copy_options::overwrite_existing);
     std::vector<std::pair<int, std::string>> peer;
     int peerFree = -1;
-    std::istringstream lines(velmarine::Run("cc1541 " + Quote(copy)));
+    std::istringstream lines(RunBounded("cc1541 " + Quote(copy)));
     std::string line;
     std::smatch m;
     while (std::getline(lines, line)) {

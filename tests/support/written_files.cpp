@@ -14,6 +14,8 @@ namespace {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+}  // namespace
+
 std::string RunBounded(const std::string& command) {
   std::string out;
   FILE* pipe = ::popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
@@ -23,8 +25,6 @@ std::string RunBounded(const std::string& command) {
   ::pclose(pipe);
   return out;
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> HostBytes(std::size_t size, unsigned seed, bool program) {
   std::vector<std::uint8_t> bytes(size);

@@ -20,6 +20,10 @@ std::vector<std::uint8_t> HostBytes(std::size_t size, unsigned seed, bool progra
 // Whether Debian's cc1541 is installed.
 bool HaveCc1541();
 
+// Runs a shell command, cut off after 60 seconds, and returns what it
+// printed on standard output and standard error.
+std::string RunBounded(const std::string& command);
+
 // Writes the files with cc1541 into a new image at `image` (D64, D71 or D81
 // by its name; `options` such as "-4" for 40 tracks, "-g x.g64" for a G64
 // beside it); the host files go beside the image. Returns cc1541's output;
