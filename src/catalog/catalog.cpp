@@ -178,7 +178,7 @@ SELECT group_concat(shape, ';') FROM (
 // The shape of a catalogue of `version`, made by its steps in memory.
 Result<std::string> ShapeOfVersion(int version) {
   Result<Connection> memory = Connection::Open(":memory:", Connection::Mode::Create);
-  if (!memory) return Result<std::string>::Failure(memory.Error);
+  if (!memory) return static_cast<const Status&>(memory);
   if (Status added = AddMigrationFunctions(*memory); !added) return added;
   for (int step = 0; step < version; ++step)
     if (Status s = memory->Execute(kMigrations[step]); !s) return s;
@@ -330,7 +330,7 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access, const Upda
     Result<UpdateClaim> claimed = ClaimForUpdate(path, wait);
     if (!claimed) {
       if (created) ::unlink(path.c_str());  // only the empty file this call made
-      return Result<Catalog>::Failure(claimed.Error);
+      return static_cast<const Status&>(claimed);
     }
     claim = std::move(*claimed);
   }

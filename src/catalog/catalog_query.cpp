@@ -497,7 +497,7 @@ Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query
     hits.push_back(maker.Make(entry, true));
     return range.Limit == 0 || hits.size() < range.Limit;
   });
-  if (!found) return Result<std::vector<SearchHit>>::Failure(found.Error);
+  if (!found) return found;
   return hits;
 }
 
@@ -517,7 +517,7 @@ Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::
     if (page.Hits.size() < limit) page.Hits.push_back(maker.Make(entry, true));
     return true;
   });
-  if (!found) return Result<SearchPage>::Failure(found.Error);
+  if (!found) return found;
   return page;
 }
 
