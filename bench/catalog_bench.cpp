@@ -98,7 +98,7 @@ class DistinctNameCollection {
       const auto put = [](unsigned char* at, const std::string& text, std::size_t width) {
         for (std::size_t k = 0; k < width; ++k) at[k] = k < text.size() ? static_cast<unsigned char>(text[k]) : 0xA0;
       };
-      char name[17];
+      char name[32];  // 16 characters are used; room for any number
       std::snprintf(name, sizeof name, "DISK %07zu", i);
       put(bam + 0x90, name, 16);
       put(bam + 0xA0, "", 2);

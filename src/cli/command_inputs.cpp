@@ -4,8 +4,8 @@
 
 #include "archive/archive_name.h"
 #include "cli/messages.h"
-#include "reading/disk_runs.h"
 #include "queue/queue_inputs.h"
+#include "reading/disk_runs.h"
 
 namespace velmarine::cli {
 

@@ -11,8 +11,8 @@
 #include "cli/ordered_listing.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
-#include "reading/disk_runs.h"
 #include "queue/process_queue.h"
+#include "reading/disk_runs.h"
 #include "render/view_settings.h"
 #include "text/name_pattern.h"
 

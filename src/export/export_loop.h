@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/disk_runs.h"
 #include "export/export_report.h"
+#include "reading/disk_runs.h"
 #include "render/glyph_images.h"
 
 namespace velmarine {

@@ -68,7 +68,7 @@ void FindController::AskForSearch() {
     view_.SetFindStatus(std::string(find_texts::kEmptyPatternText));
     return;
   }
-  Search search{source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr}, generation_};
+  Search search{source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr, {}}, generation_};
   if (!source_->IsCatalogue()) search.Request.Queue = window_.Queue().Snapshot();
   // The thread is joined before the controller goes.
   search.Request.Cancelled = [this, generation = generation_] { return latest_.load() != generation; };

@@ -196,7 +196,9 @@ TEST(Cc1541Peer, EverySampleDiskListsTheEntriesCc1541Lists) {
       ours.emplace_back(e.Record.Blocks, type);
     }
     EXPECT_EQ(ours, peer);
-    if (std::filesystem::file_size(disk) < 196608) EXPECT_EQ(listing.BlocksFree, peerFree);
+    if (std::filesystem::file_size(disk) < 196608) {
+      EXPECT_EQ(listing.BlocksFree, peerFree);
+    }
   }
 }
 

@@ -280,7 +280,7 @@ TEST(FindControllerTest, TypingGoesOnWhileASearchRunsAndResultsTypedOverAreDropp
 TEST(FindControllerTest, TheCatalogueStopsASearchTypedOver) {
   const OpenedFindSource opened = OpenFindSource(Collection().Catalogue());
   ASSERT_TRUE(opened.Source && opened.Source->IsCatalogue()) << opened.Problem;
-  FindRequest request{"SIM*", CharacterSet::UpperCase, 10, 100, nullptr};
+  FindRequest request{"SIM*", CharacterSet::UpperCase, 10, 100, nullptr, {}};
   const Result<FoundEntries> all = opened.Source->Find(request);
   ASSERT_TRUE(all) << all.Error;
   EXPECT_EQ(all->Total, 6);
