@@ -3,6 +3,9 @@
 # file"), not on something that header includes.
 # -DLIBRARY= -DCOMPILER= -DINCLUDES=<file of include directories, one a line>
 # -DSEES=<folder:header|...> -DBLIND=<folder:header|...> -DWORK=<folder>
+# The compiler's words are read below: in English, whatever the locale.
+set(ENV{LC_ALL} C)
+set(ENV{LANGUAGE} C)
 file(STRINGS ${INCLUDES} directories)
 string(REPLACE "|" ";" SEES "${SEES}")
 string(REPLACE "|" ";" BLIND "${BLIND}")
