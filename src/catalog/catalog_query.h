@@ -23,8 +23,8 @@ enum class DiskState { Current, Changed, Gone };
 struct SearchQuery {
   std::string Text;
   bool Contains = false;
-  std::optional<FileType> Type;
-  CharacterSet Charset = CharacterSet::UpperCase;  // the set the names are read in
+  std::optional<disk::FileType> Type;
+  text::CharacterSet Charset = text::CharacterSet::UpperCase;  // the set the names are read in
   // Asked as the search goes (between names and between disks, not only at
   // hits); true ends it with kSearchCancelled, as when a newer search makes it moot.
   std::function<bool()> Cancelled;
@@ -35,13 +35,13 @@ inline constexpr std::string_view kSearchCancelled = "the search was cancelled";
 struct SearchHit {
   std::string Path;
   int Slot = 0;
-  EntryRecord Record;
+  disk::EntryRecord Record;
   DiskState State = DiskState::Current;
 };
 
 // The matching entries, ordered by path and slot, each disk's state checked
 // against its file now.
-Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
+io::Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
 
 // A part of those entries: Offset skipped, at most Limit (0: all the rest).
 // Only the disks of the entries returned are checked against their files.
@@ -49,14 +49,14 @@ struct SearchRange {
   std::size_t Offset = 0;
   std::size_t Limit = 0;
 };
-Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
+io::Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
 
 // The matching entries in the same order, handed one at a time to visit
 // (the same object, filled anew each time) as they are found; visit returns
 // false to stop. Each disk is checked against its file once, when its first
 // entry is visited, so entries never visited cost no look at their files.
 // The memory it takes does not grow with the number of matches.
-Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
+io::Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
 
 // The first `limit` matching entries, in the same order, and how many match in
 // all, counted up to countLimit: a window that shows a page of hits as the
@@ -66,7 +66,8 @@ struct SearchPage {
   std::int64_t Total = 0;
   bool TotalIsLowerBound = false;  // more match than were counted
 };
-Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit);
+io::Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit,
+                                   std::int64_t countLimit);
 
 // Groups of disks: identical bytes (by content), or identical directories
 // with different bytes (by directory); largest groups first.
@@ -79,7 +80,7 @@ struct DuplicateGroup {
   Hash128 Key{};
   std::vector<DuplicateDisk> Disks;  // by path
 };
-Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key);
+io::Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key);
 
 struct CatalogStats {
   std::int64_t Disks = 0;
@@ -90,6 +91,6 @@ struct CatalogStats {
   std::int64_t DirectoryGroups = 0;
   std::int64_t FileBytes = 0;  // the database with its write-ahead log
 };
-Result<CatalogStats> StatsOf(Catalog& catalog);
+io::Result<CatalogStats> StatsOf(Catalog& catalog);
 
 }  // namespace velmarine::catalog

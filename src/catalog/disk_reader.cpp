@@ -19,6 +19,21 @@
 
 namespace velmarine::catalog {
 
+using archive::ArchiveMember;
+using archive::ArchiveReader;
+using archive::LoadOutcomeOf;
+using disk::CheckImageSize;
+using disk::DirectoryListing;
+using disk::DiskLoader;
+using disk::FileDescriptor;
+using disk::FormatName;
+using disk::FormatOfFile;
+using disk::FormatToRead;
+using disk::ImageFormat;
+using disk::ImageRegion;
+using disk::LoadOutcome;
+using disk::LongestImageSize;
+
 namespace {
 
 // Every image is read in blocks of this size: a D64 in one.

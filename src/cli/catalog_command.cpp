@@ -31,6 +31,17 @@
 
 namespace velmarine::cli {
 
+using archive::IsArchiveName;
+using disk::DecodeEntryRecord;
+using disk::DirectoryEntry;
+using io::NotedInterrupt;
+using io::NoteInterrupts;
+using io::Result;
+using io::Status;
+using queue::ProcessQueue;
+using text::CharacterSet;
+using text::TerminalSafe;
+
 namespace {
 
 namespace fs = std::filesystem;

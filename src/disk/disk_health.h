@@ -7,7 +7,7 @@
 
 #include "disk/file_reader.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // What a drive's VALIDATE would find wrong with a disk.
 enum class HealthKind : std::uint8_t {
@@ -38,4 +38,4 @@ struct HealthFinding {
 // has no BAM: each of its files that cannot be read whole is a finding.
 std::vector<HealthFinding> CheckDiskHealth(DiskFileReader& reader);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk
