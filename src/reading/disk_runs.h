@@ -49,6 +49,7 @@ struct PreparedDisk {
   // What a preparer made besides text: a picture, a file's bytes.
   Picture Drawn;
   std::vector<std::uint8_t> Bytes;
+  std::vector<int> Found;  // the slots of the entries a search found in it
 
   // The loader's reason when it declined the disk.
   std::optional<LoadOutcome> Declined() const { return Outcome.ReasonAs<LoadOutcome>(); }
