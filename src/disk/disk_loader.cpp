@@ -115,7 +115,7 @@ void KeepListedBytes(ImageRegion& region) {
   ImageRegion listed;
   listed.Reset(region.Format(), RegionWindows::Listing);
   const BlockGeometry geometry = BlockGeometryOf(region.Format(), region.ImageSize());
-  if (row.Blocks && geometry.ErrorBytes) listed.AddWindow(geometry.ErrorBytesOffset(), geometry.TotalSectors());
+  if (geometry.ErrorBytes) listed.AddWindow(geometry.ErrorBytesOffset(), geometry.TotalSectors());
   listed.Take(0, whole);
   listed.SetImageSize(region.ImageSize());
   DirectoryListing scratch;
