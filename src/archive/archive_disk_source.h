@@ -42,7 +42,7 @@ class ArchiveDiskSource : public DiskImageSource {
     LoadOutcome Outcome = LoadOutcome::NotFound;
   };
 
-  std::unique_ptr<OpenArchive> Open(const std::string& archive, const struct stat& st);
+  std::unique_ptr<OpenArchive> Open(const ArchiveDiskPath& split, const struct stat& st);
   LoadOutcome WalkTo(OpenArchive& open, const std::string& inner, ImageRegion& region);
   LoadOutcome Read(OpenArchive& open, const ArchiveMember& member, ImageRegion& region);
   // Takes a held disk of the name when there is one.

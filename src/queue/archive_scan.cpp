@@ -11,9 +11,10 @@
 
 namespace velmarine {
 
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, QueueObserver& observer) {
+ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, ArchiveType type,
+                              QueueObserver& observer) {
   ArchiveScanOutcome outcome;
-  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive);
+  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive, type);
   if (!contents) {
     outcome.Read = contents;
     return outcome;

@@ -68,9 +68,11 @@ void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& 
     outcome.SkippedLines.push_back({number, line, std::move(why), namesDisk});
 }
 
-bool NamesArchiveFile(const std::string& path) {
+// The type of archive a line names, when it names a regular file of an archive's name; None else.
+ArchiveType ArchiveFileNamed(const std::string& path) {
+  const ArchiveType type = ArchiveTypeOf(path);
   struct stat st {};
-  return IsArchiveName(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return type != ArchiveType::None && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? type : ArchiveType::None;
 }
 
 // A member named as a disk image, of a size its format can have (or of no stated size).
@@ -84,18 +86,18 @@ bool TakesAsDisk(const ArchiveMember& member) {
 // one archive reads it once.
 class ArchiveContentsCache {
  public:
-  const Result<ArchiveMembers>& Of(const std::string& archive) {
+  const Result<ArchiveMembers>& Of(const std::string& archive, ArchiveType type) {
     if (archive != archive_) {
       archive_ = archive;
-      contents_ = ReadArchiveMembers(archive);
+      contents_ = ReadArchiveMembers(archive, type);
       byPath_.clear();
       if (contents_)
         for (const ArchiveMember& m : *contents_) byPath_.emplace(m.Path, &m);
     }
     return contents_;
   }
-  const ArchiveMember* Find(const std::string& archive, const std::string& inner) {
-    Of(archive);
+  const ArchiveMember* Find(const std::string& archive, ArchiveType type, const std::string& inner) {
+    Of(archive, type);
     const auto it = byPath_.find(inner);
     return it == byPath_.end() ? nullptr : it->second;
   }
@@ -111,9 +113,9 @@ class ArchiveContentsCache {
 std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
   const auto split = SplitArchiveDiskPath(line);
   if (!split) return SkipOf(LoadOutcome::NotFound);
-  const Result<ArchiveMembers>& contents = archives.Of(split->Archive);
+  const Result<ArchiveMembers>& contents = archives.Of(split->Archive, split->Type);
   if (!contents) return Skip{SkipReason::ArchiveUnreadable, contents.Error};
-  const ArchiveMember* member = archives.Find(split->Archive, split->Inner);
+  const ArchiveMember* member = archives.Find(split->Archive, split->Type, split->Inner);
   if (member == nullptr) return SkipOf(LoadOutcome::NotFound);
   if (member->Directory) return SkipOf(LoadOutcome::IsDirectory);
   if (!member->RegularFile) return SkipOf(LoadOutcome::TooSmall);
@@ -182,8 +184,9 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     if (line.empty()) continue;
 
     const std::optional<ImageFormat> claimed = FormatClaimedBy(line);
-    if (!claimed && NamesArchiveFile(line)) {
-      const Result<ArchiveMembers>& contents = archives.Of(line);
+    if (const ArchiveType archive = claimed ? ArchiveType::None : ArchiveFileNamed(line);
+        archive != ArchiveType::None) {
+      const Result<ArchiveMembers>& contents = archives.Of(line, archive);
       if (!contents) {
         NoteSkipped(outcome, number, line, {SkipReason::ArchiveUnreadable, contents.Error});
         continue;

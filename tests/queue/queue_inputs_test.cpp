@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/path_claims.h"
 #include "queue/queue_inputs.h"
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
@@ -187,17 +188,17 @@ TEST(QueueInputListTest, KindsOfManyInputsWithAndWithoutLookups) {
   std::vector<std::string> inputs;
   for (int i = 0; i < 5000; ++i) inputs.push_back(folder.File(i % 2 == 0 ? "one.d64" : "folder.d64"));
   inputs.push_back(folder.File("@list.txt"));
-  const std::vector<InputKind> looked = KindsOfInputs(inputs, true, 4);
-  const std::vector<InputKind> named = KindsOfInputs(inputs, false, 4);
+  const std::vector<InputKind> looked = KindsOfInputs(inputs, ClassifyInputs(inputs), true, 4);
+  const std::vector<InputKind> named = KindsOfInputs(inputs, ClassifyInputs(inputs), false, 4);
   for (std::size_t i = 0; i + 1 < inputs.size(); ++i) {
     EXPECT_EQ(looked[i], i % 2 == 0 ? InputKind::DiskFile : InputKind::Folder) << i;
     EXPECT_EQ(named[i], InputKind::DiskFile) << i;
   }
   EXPECT_EQ(looked.back(), InputKind::PathList);
   EXPECT_EQ(named.back(), InputKind::PathList);
-  EXPECT_FALSE(NamesOnlyDiskFiles(inputs));
+  EXPECT_FALSE(NamesOnlyDiskFiles(ClassifyInputs(inputs)));
   inputs.pop_back();
-  EXPECT_TRUE(NamesOnlyDiskFiles(inputs));
+  EXPECT_TRUE(NamesOnlyDiskFiles(ClassifyInputs(inputs)));
 }
 
 }  // namespace
