@@ -29,7 +29,7 @@ void ReportDuplicateMember(const std::string& archive, const std::string& inner)
 }
 
 void ReportScan(const std::string& folder, const ScanOutcome& r) {
-  for (const auto& unreadable : r.Unreadable) PrintMessage("not scanned ", unreadable.Path, ": ", unreadable.Why.Message);
+  for (const auto& unreadable : r.Unreadable) PrintMessage("not scanned ", unreadable.Path, ": ", unreadable.Why.Error);
   for (const auto& duplicate : r.DuplicateMembers) ReportDuplicateMember(duplicate.Archive, duplicate.Inner);
   if (r.AlreadyQueued > 0)
     PrintMessage("scan of ", folder, ": ", r.AlreadyQueued, r.AlreadyQueued == 1 ? " disk" : " disks",

@@ -78,7 +78,7 @@ class DirectoryScanner {
   bool Stopped() const { return outcome_.RefusedFull || outcome_.Cancelled; }
 
   void NoteUnreadable(const std::string& path, int error) {
-    outcome_.Unreadable.push_back({path, {SkipReason::SystemError, std::strerror(error)}});
+    outcome_.Unreadable.push_back({path, Status::Failure(SkipReason::SystemError, std::strerror(error), error)});
   }
 
   // Lists a folder not met before and puts it on the walk, its entries sorted as the browser lists them.
@@ -148,10 +148,12 @@ class DirectoryScanner {
     outcome_.Added += inside.Added;
     outcome_.RefusedFull = inside.RefusedFull;
     if (!inside.Read)
-      outcome_.Unreadable.push_back({path, {SkipReason::ArchiveUnreadable, std::move(inside.Read.Error)}});
+      outcome_.Unreadable.push_back(
+          {path, Status::Failure(SkipReason::ArchiveUnreadable, std::move(inside.Read.Error))});
     for (std::string& inner : inside.DuplicateMembers) outcome_.DuplicateMembers.push_back({path, std::move(inner)});
     for (ArchiveScanOutcome::PassedOverMember& member : inside.PassedOver)
-      outcome_.Unreadable.push_back({std::move(member.Disk), {SkipReason::NotOfItsFormat, std::move(member.Why)}});
+      outcome_.Unreadable.push_back(
+          {std::move(member.Disk), Status::Failure(SkipReason::NotOfItsFormat, std::move(member.Why))});
   }
 
   ProcessQueue& queue_;

@@ -14,11 +14,12 @@ namespace velmarine {
 namespace {
 
 // The reason an unlisted input is passed over.
-Skip SkipOf(InputKind kind) {
+Status SkipOf(InputKind kind) {
   switch (kind) {
-    case InputKind::OtherFile: return {SkipReason::NoDiskImageExtension, "no disk image extension"};
-    case InputKind::NotRegular: return {SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular))};
-    default: return {SkipReason::NotFound, std::string(DescribeOutcome(LoadOutcome::NotFound))};
+    case InputKind::OtherFile: return Status::Failure(SkipReason::NoDiskImageExtension, "no disk image extension");
+    case InputKind::NotRegular:
+      return Status::Failure(SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular)));
+    default: return Status::Failure(SkipReason::NotFound, std::string(DescribeOutcome(LoadOutcome::NotFound)));
   }
 }
 

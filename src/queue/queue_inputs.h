@@ -68,7 +68,7 @@ struct QueueInputOptions {
 // queued (File for the kinds queued as one disk, Folder, Archive or List).
 struct InputOutcome {
   InputKind Kind = InputKind::Missing;
-  std::optional<Skip> PassedOver;  // an unlisted input left out, and why
+  Status PassedOver;  // an unlisted input left out: why, a SkipReason (Ok when it was not)
   AddOutcome File;
   ScanOutcome Folder;
   ArchiveScanOutcome Archive;

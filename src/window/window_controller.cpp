@@ -458,13 +458,14 @@ void WindowController::AddTree(const std::string& root, InputKind kind) {
   if (endRequested_) return;  // the program ends; nothing more is said
   if (outcome.RefusedFull()) view_.ShowMessage(Warning(QueueFullText()));
   std::vector<ScanOutcome::UnreadablePath> unreadable = std::move(outcome.Folder.Unreadable);
-  if (!outcome.Archive.Read) unreadable.push_back({root, {SkipReason::ArchiveUnreadable, outcome.Archive.Read.Error}});
+  if (!outcome.Archive.Read)
+    unreadable.push_back({root, Status::Failure(SkipReason::ArchiveUnreadable, outcome.Archive.Read.Error)});
   for (const ArchiveScanOutcome::PassedOverMember& member : outcome.Archive.PassedOver)
-    unreadable.push_back({member.Disk, {SkipReason::NotOfItsFormat, member.Why}});
+    unreadable.push_back({member.Disk, Status::Failure(SkipReason::NotOfItsFormat, member.Why)});
   if (!unreadable.empty()) {
     std::string details;
     for (std::size_t i = 0; i < unreadable.size() && i < kMostListed; ++i)
-      details += unreadable[i].Path + ": " + unreadable[i].Why.Message + "\n";
+      details += unreadable[i].Path + ": " + unreadable[i].Why.Error + "\n";
     if (unreadable.size() > kMostListed)
       details += "... and " + std::to_string(unreadable.size() - kMostListed) + " more\n";
     view_.ShowMessage(Warning(window_texts::NotScannedText(unreadable.size()), details));

@@ -73,9 +73,9 @@ std::vector<std::string> Paths(const InputFolder& folder, const std::vector<std:
 
 // The first reason the outcome gives for something passed over.
 std::optional<SkipReason> PassedOverReason(const InputOutcome& r) {
-  if (r.PassedOver) return r.PassedOver->Reason;
-  if (!r.List.SkippedLines.empty()) return r.List.SkippedLines.front().Why.Reason;
-  if (!r.Folder.Unreadable.empty()) return r.Folder.Unreadable.front().Why.Reason;
+  if (!r.PassedOver.Ok()) return r.PassedOver.ReasonAs<SkipReason>();
+  if (!r.List.SkippedLines.empty()) return r.List.SkippedLines.front().Why.ReasonAs<SkipReason>();
+  if (!r.Folder.Unreadable.empty()) return r.Folder.Unreadable.front().Why.ReasonAs<SkipReason>();
   if (!r.Archive.Read) return SkipReason::ArchiveUnreadable;
   return std::nullopt;
 }
@@ -157,9 +157,9 @@ TEST(QueueInputListTest, ListLinesNotTakenSayWhyByReason) {
   ASSERT_TRUE(r.List.ListRead.Ok()) << r.List.ListRead.Error;
   EXPECT_EQ(r.List.Taken, 1u);
   ASSERT_EQ(r.List.SkippedLines.size(), 2u);
-  EXPECT_EQ(r.List.SkippedLines[0].Why.Reason, SkipReason::NotFound);
-  EXPECT_EQ(r.List.SkippedLines[0].Why.Message, "not found");
-  EXPECT_EQ(r.List.SkippedLines[1].Why.Reason, SkipReason::NoDiskImageExtension);
+  EXPECT_EQ(r.List.SkippedLines[0].Why.ReasonAs<SkipReason>(), SkipReason::NotFound);
+  EXPECT_EQ(r.List.SkippedLines[0].Why.Error, "not found");
+  EXPECT_EQ(r.List.SkippedLines[1].Why.ReasonAs<SkipReason>(), SkipReason::NoDiskImageExtension);
   EXPECT_EQ(r.List.SkippedNamingDisks, 1u);
 
   const InputOutcome unread = QueueInput(queue, folder.File("@tree"), InputKind::PathList);
