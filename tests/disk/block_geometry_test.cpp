@@ -33,8 +33,9 @@ TEST_P(BlockGeometryTest, LiesWhereTheLayoutSays) {
   EXPECT_EQ(geometry.TotalSectors(), c.sectors);
   for (const auto& [track, offset] : c.at) EXPECT_EQ(geometry.TrackOffset(track), offset) << "track " << track;
   // A size the format comes in holds its sectors and, when it has them, their error bytes, and no more.
-  if (c.size % 256 == 0 || c.errorBytes)
+  if (c.size % 256 == 0 || c.errorBytes) {
     EXPECT_EQ(geometry.ErrorBytesOffset() + (c.errorBytes ? geometry.TotalSectors() : 0), c.size);
+  }
   // Beyond the disk, nothing.
   EXPECT_EQ(geometry.SectorIndex(c.tracks + 1, 0), -1);
   EXPECT_EQ(geometry.SectorIndex(0, 0), -1);
