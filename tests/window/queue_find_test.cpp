@@ -125,7 +125,7 @@ TEST_P(OneSearchTest, TheDialogsRowsOverTheQueueAreFindsLines) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, OneSearchTest,
                          ::testing::Values(SearchCase{"SomeNames", "SIM*", CharacterSet::UpperCase, 8},
-                                           SearchCase{"EveryName", "*", CharacterSet::UpperCase, 13},
+                                           SearchCase{"EveryName", "*", CharacterSet::UpperCase, 11},
                                            SearchCase{"LowerCaseSet", "sim*", CharacterSet::LowerCase, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
