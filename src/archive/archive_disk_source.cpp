@@ -19,11 +19,11 @@ namespace {
 // stands: the member whose data the target had then, through the links before
 // it (c to b to a reads a), as tar extracts them. One pass up to the link finds
 // that member, another reads it, so that the pass in hand keeps its place.
-LoadOutcome ReadHardLinkTarget(const std::string& archive, std::size_t link, const std::string& target,
-                               ImageRegion& region) {
+LoadOutcome ReadHardLinkTarget(const std::string& archive, ArchiveType type, std::size_t link,
+                               const std::string& target, ImageRegion& region) {
   std::size_t source = 0;
   {
-    ArchiveReader reader(archive);
+    ArchiveReader reader(archive, type);
     std::unordered_map<std::string, std::size_t> dataOf;  // by path: the member whose data it names
     ArchiveMember member;
     for (std::size_t at = 0; at < link && reader.Next(member); ++at) {
@@ -40,7 +40,7 @@ LoadOutcome ReadHardLinkTarget(const std::string& archive, std::size_t link, con
     if (found == dataOf.end()) return LoadOutcome::Unreadable;
     source = found->second;
   }
-  ArchiveReader reader(archive);
+  ArchiveReader reader(archive, type);
   ArchiveMember member;
   for (std::size_t at = 0; reader.Next(member); ++at)
     if (at == source) return LoadOutcomeOf(reader.ReadMember(member, region));
@@ -53,6 +53,7 @@ LoadOutcome ReadHardLinkTarget(const std::string& archive, std::size_t link, con
 // opened afresh) and the members the reader has gone past.
 struct ArchiveDiskSource::OpenArchive {
   std::string Path;
+  ArchiveType Type = ArchiveType::None;
   dev_t Device = 0;
   ino_t Inode = 0;
   off_t Size = 0;
@@ -89,16 +90,17 @@ bool ArchiveDiskSource::TakeHeld(const std::string& path, ImageRegion& region, L
   return true;
 }
 
-std::unique_ptr<ArchiveDiskSource::OpenArchive> ArchiveDiskSource::Open(const std::string& archive,
+std::unique_ptr<ArchiveDiskSource::OpenArchive> ArchiveDiskSource::Open(const ArchiveDiskPath& split,
                                                                         const struct stat& st) {
   ++passes_;
   auto open = std::make_unique<OpenArchive>();
-  open->Path = archive;
+  open->Path = split.Archive;
+  open->Type = split.Type;
   open->Device = st.st_dev;
   open->Inode = st.st_ino;
   open->Size = st.st_size;
   open->Modified = st.st_mtim;
-  open->Reader = std::make_unique<ArchiveReader>(archive);
+  open->Reader = std::make_unique<ArchiveReader>(open->Path, open->Type);
   return open;
 }
 
@@ -111,7 +113,7 @@ LoadOutcome ArchiveDiskSource::ReadRegion(const std::string& path, ImageRegion& 
 
   const bool reusable = open_ && open_->Is(split->Archive, st) && !open_->Reader->Failed() && !open_->Ended;
   if (!reusable) {
-    open_ = Open(split->Archive, st);
+    open_ = Open(*split, st);
     return WalkTo(*open_, split->Inner, region);
   }
   // A name the pass has gone by may come again further on (a second member
@@ -119,7 +121,7 @@ LoadOutcome ArchiveDiskSource::ReadRegion(const std::string& path, ImageRegion& 
   const bool passed = open_->Passed.contains(split->Inner);
   const LoadOutcome outcome = WalkTo(*open_, split->Inner, region);
   if (outcome != LoadOutcome::NotFound || !passed) return outcome;
-  open_ = Open(split->Archive, st);
+  open_ = Open(*split, st);
   return WalkTo(*open_, split->Inner, region);
 }
 
@@ -151,7 +153,7 @@ LoadOutcome ArchiveDiskSource::Read(OpenArchive& open, const ArchiveMember& memb
   if (member.Directory) return LoadOutcome::IsDirectory;
   if (!member.RegularFile) return LoadOutcome::Unreadable;
   if (!member.HardLinkTarget.empty() && member.Size <= 0)
-    return ReadHardLinkTarget(open.Path, open.Members - 1, member.HardLinkTarget, region);
+    return ReadHardLinkTarget(open.Path, open.Type, open.Members - 1, member.HardLinkTarget, region);
   return LoadOutcomeOf(open.Reader->ReadMember(member, region));
 }
 

@@ -42,7 +42,7 @@ class ArchiveDiskSource : public disk::DiskImageSource {
     disk::LoadOutcome Outcome = disk::LoadOutcome::NotFound;
   };
 
-  std::unique_ptr<OpenArchive> Open(const std::string& archive, const struct stat& st);
+  std::unique_ptr<OpenArchive> Open(const ArchiveDiskPath& split, const struct stat& st);
   disk::LoadOutcome WalkTo(OpenArchive& open, const std::string& inner, disk::ImageRegion& region);
   disk::LoadOutcome Read(OpenArchive& open, const ArchiveMember& member, disk::ImageRegion& region);
   // Takes a held disk of the name when there is one.

@@ -45,13 +45,14 @@ ArchiveType ArchiveTypeOf(std::string_view fileName) {
 std::optional<ArchiveDiskPath> SplitArchiveDiskPath(std::string_view path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
     const std::string_view head = path.substr(0, slash);
-    if (!IsArchiveName(head)) continue;
+    const ArchiveType type = ArchiveTypeOf(head);
+    if (type == ArchiveType::None) continue;
     const std::string archive(head);
     struct stat st {};
     if (::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const std::string_view inner = path.substr(slash + 1);
     if (inner.empty()) return std::nullopt;
-    return ArchiveDiskPath{archive, std::string(inner)};
+    return ArchiveDiskPath{archive, std::string(inner), type};
   }
   return std::nullopt;
 }

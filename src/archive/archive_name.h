@@ -24,10 +24,12 @@ ArchiveType ArchiveTypeOf(std::string_view fileName);
 inline bool IsArchiveName(std::string_view fileName) { return ArchiveTypeOf(fileName) != ArchiveType::None; }
 
 // A disk inside an archive: the archive's path and the disk's path inside it,
-// joined by "/" as in "games.zip/Elite/elite.d64".
+// joined by "/" as in "games.zip/Elite/elite.d64", and the type the archive's
+// name claims.
 struct ArchiveDiskPath {
   std::string Archive;
   std::string Inner;
+  ArchiveType Type = ArchiveType::None;
 };
 
 // Splits a path at the first of its leading parts that is a regular file with

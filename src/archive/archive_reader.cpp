@@ -116,14 +116,13 @@ LoadOutcome LoadOutcomeOf(const Status& read) {
   return LoadOutcome::DamagedArchive;
 }
 
-ArchiveReader::ArchiveReader(const std::string& path) : path_(path) {
+ArchiveReader::ArchiveReader(const std::string& path, ArchiveType kind) : path_(path) {
   const Utf8Names utf8;
   archive_ = archive_read_new();
   if (archive_ == nullptr) {
     FailDamaged("out of memory");
     return;
   }
-  const ArchiveType kind = ArchiveTypeOf(path);
   if (kind == ArchiveType::SingleGzip) {
     archive_read_support_filter_gzip(archive_);
     archive_read_support_format_raw(archive_);
@@ -236,9 +235,9 @@ std::string LinkWithoutTargetText(const ArchiveMember& member) {
   return "a hard link to " + member.HardLinkTarget + ", which no member before it holds";
 }
 
-Result<ArchiveMembers> ReadArchiveMembers(const std::string& path) {
+Result<ArchiveMembers> ReadArchiveMembers(const std::string& path, ArchiveType type) {
   ArchiveMembers members;
-  ArchiveReader reader(path);
+  ArchiveReader reader(path, type);
   ArchiveMember member;
   // The size of the file each path names so far, as tar would have extracted them.
   std::unordered_map<std::string, std::int64_t> sizes;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "archive/archive_name.h"
 #include "disk/disk_loader.h"
 #include "disk/image_region.h"
 #include "io/status.h"
@@ -39,13 +40,15 @@ struct ArchiveMember {
 };
 
 // Reads an archive member by member, front to back, with libarchive; the
-// archive is never unpacked to disk. A failure ends the reading: ReadState()
+// archive is never unpacked to disk. It is read as the type its name claims,
+// which the caller has from classifying the path once (ClassifyPath,
+// SplitArchiveDiskPath). A failure ends the reading: ReadState()
 // then says why, an ArchiveFailure. Member names are taken as UTF-8 whatever
 // the locale (libarchive reads them under a UTF-8 character type on this
 // thread only, so nothing else's formatting changes).
 class ArchiveReader {
  public:
-  explicit ArchiveReader(const std::string& path);
+  ArchiveReader(const std::string& path, ArchiveType type);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -88,7 +91,7 @@ class ArchiveReader {
 // target names where the link stands (through links before it, as tar
 // extracts them); a link to no file before it is LinksToNothing.
 using ArchiveMembers = std::vector<ArchiveMember>;
-io::Result<ArchiveMembers> ReadArchiveMembers(const std::string& path);
+io::Result<ArchiveMembers> ReadArchiveMembers(const std::string& path, ArchiveType type);
 
 // Why a LinksToNothing member cannot be read: "a hard link to x.d64, which no member before it holds".
 std::string LinkWithoutTargetText(const ArchiveMember& member);

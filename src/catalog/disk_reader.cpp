@@ -119,7 +119,7 @@ bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::
                              const std::function<bool(const MemberRead&)>& done) {
   State& s = *state_;
   std::unordered_set<std::string> left(wanted.begin(), wanted.end());
-  ArchiveReader reader(archive);
+  ArchiveReader reader(archive, ArchiveTypeOf(archive));
   ArchiveMember member;
   while (!left.empty() && reader.Next(member)) {
     if (!member.RegularFile || left.erase(member.Path) == 0) continue;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "archive/archive_name.h"
+#include "archive/path_claims.h"
 #include "cli/messages.h"
 #include "queue/queue_inputs.h"
 #include "reading/disk_runs.h"
@@ -43,8 +44,7 @@ void ReportDuplicateMember(const std::string& archive, const std::string& inner)
 }
 
 void ReportScan(const std::string& folder, const ScanOutcome& r) {
-  for (const auto& unreadable : r.Unreadable)
-    PrintMessage("not scanned ", unreadable.Path, ": ", unreadable.Why.Message);
+  for (const auto& unreadable : r.Unreadable) PrintMessage("not scanned ", unreadable.Path, ": ", unreadable.Why.Error);
   for (const auto& duplicate : r.DuplicateMembers) ReportDuplicateMember(duplicate.Archive, duplicate.Inner);
   if (r.AlreadyQueued > 0)
     PrintMessage("scan of ", folder, ": ", r.AlreadyQueued, r.AlreadyQueued == 1 ? " disk" : " disks",
@@ -54,14 +54,19 @@ void ReportScan(const std::string& folder, const ScanOutcome& r) {
 }  // namespace
 
 bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options) {
+  return QueueInputs(inputs, ClassifyInputs(inputs), queue, options);
+}
+
+bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<PathClaims>& claims, ProcessQueue& queue,
+                 InputOptions options) {
   bool ok = true;
-  const std::vector<InputKind> kinds = KindsOfInputs(inputs, options.LookUpDiskFileNames, WorkerThreads());
+  const std::vector<InputKind> kinds = KindsOfInputs(inputs, claims, options.LookUpDiskFileNames, WorkerThreads());
   const QueueInputOptions how{
       .ArchivesInFolders = options.OpenArchivesInFolders ? ArchivesInScan::Opened : ArchivesInScan::Skipped,
       .Unlisted = UnlistedInputs::Queued};
   for (std::size_t at = 0; at < inputs.size(); ++at) {
     const std::string& input = inputs[at];
-    const InputOutcome r = QueueInput(queue, input, kinds[at], how);
+    const InputOutcome r = QueueInput(queue, input, kinds[at], claims[at], how);
     switch (r.Kind) {
       case InputKind::PathList:
         if (!r.List.ListRead) {

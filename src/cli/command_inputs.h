@@ -27,5 +27,9 @@ struct InputOptions {
 // read, folders a queued file cut short, archives that could not be read.
 // False when something meant to be a disk was left out, or the queue filled up.
 bool QueueInputs(const std::vector<std::string>& inputs, queue::ProcessQueue& queue, InputOptions options = {});
+// The same for inputs whose text was classified already (ClassifyInputs),
+// one claim an input.
+bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<archive::PathClaims>& claims, queue::ProcessQueue& queue,
+                 InputOptions options = {});
 
 }  // namespace velmarine::cli

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/path_claims.h"
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
@@ -287,18 +288,19 @@ int RunExportCommand(const ExportOptions& options, const std::vector<OutputTarge
   // folder named as a disk stops the export, which then runs again over the
   // inputs queued with their lookups. An export to standard output writes as
   // it goes, so it has them looked up first.
-  bool lookUp = !NamesOnlyDiskFiles(options.Inputs);
+  const std::vector<PathClaims> claims = ClassifyInputs(options.Inputs);
+  bool lookUp = !NamesOnlyDiskFiles(claims);
   for (const OutputTarget& target : targets)
     if (target.Row->TakesStandardOutput && target.Name == kStandardOutputName) lookUp = true;
   ProcessQueue queue;
-  bool complete =
-      QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
+  bool complete = QueueInputs(options.Inputs, claims, queue,
+                              {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
   // Every export reads the queue's own paths: nothing changes them meanwhile.
   std::shared_ptr<const std::vector<std::string>> disks = queue.Snapshot();
   RefuseOutputsOverPictures(targets, *disks);
   const auto queueWithLookups = [&] {
     ProcessQueue scanned;
-    complete = QueueInputs(options.Inputs, scanned, {.OpenArchivesInFolders = options.Archives}) && complete;
+    complete = QueueInputs(options.Inputs, claims, scanned, {.OpenArchivesInFolders = options.Archives}) && complete;
     disks = scanned.Snapshot();
     lookUp = true;
     RefuseOutputsOverPictures(targets, *disks);

@@ -11,8 +11,9 @@
 #include "cli/ordered_listing.h"
 #include "cli/standard_output.h"
 #include "disk/entry_search.h"
+#include "disk/load_outcome.h"
 #include "queue/process_queue.h"
-#include "reading/disk_runs.h"
+#include "reading/disk_search.h"
 #include "render/view_settings.h"
 #include "text/name_pattern.h"
 
@@ -39,23 +40,30 @@ struct FindOptions {
   std::vector<std::string> Inputs;
 };
 
-// The lines of a loaded disk's found entries: each the disk's path, then the
-// entry line as the text listing writes it (or one JSON object). Called on
-// the worker threads; everything it holds is read only.
-ListingFormatter FoundEntriesFormatter(const NamePattern& pattern, std::optional<FileType> type,
-                                       CharacterSet characterSet, bool json) {
-  return
-      [&pattern, type, characterSet, json](const std::string& disk, const DirectoryListing& listing, std::string& out) {
-        for (const int slot : FindEntries(listing, pattern, type, characterSet)) {
-          const DirectoryEntry& entry = listing.Entries[static_cast<std::size_t>(slot)];
-          if (json) {
-            AppendJsonLine(out, FoundEntryJson(disk, entry, slot, characterSet));
-          } else {
-            out += FoundEntryLine(disk, entry, characterSet);
-            out += '\n';
-          }
-        }
-      };
+// Room a disk's found lines take, so that a run's text seldom grows by copying.
+constexpr std::size_t kTypicalFoundBytes = 256;
+
+// A found entry's line: the disk's path, then the entry line as the text
+// listing writes it (or one JSON object). Made on the worker threads;
+// everything it holds is read only.
+FoundEntryWriter FoundEntryLines(CharacterSet characterSet, bool json) {
+  return [characterSet, json](const std::string& disk, const DirectoryEntry& entry, int slot, std::string& out) {
+    if (json) {
+      AppendJsonLine(out, FoundEntryJson(disk, entry, slot, characterSet));
+    } else {
+      out += FoundEntryLine(disk, entry, characterSet);
+      out += '\n';
+    }
+  };
+}
+
+// Hands a disk's found lines to standard output, then names it on stderr
+// when it did not load or its directory did not read to its end.
+bool Print(const DiskFindings& disk, StandardOutputSink& out) {
+  if (!disk.Text.empty() && !out.Text(disk.Text)) return false;
+  if (disk.Disk.Outcome.Ok()) return true;
+  const std::optional<LoadOutcome> declined = disk.Disk.Declined();
+  return declined ? out.Failure(disk.Path, *declined) : out.ReadError(disk.Path, disk.Disk.Outcome.Error);
 }
 
 int RunFind(const FindOptions& options) {
@@ -64,12 +72,13 @@ int RunFind(const FindOptions& options) {
   ViewSettings view;
   if (options.Charset == "lower") view.UseLowerCaseSet();
   const NamePattern pattern(options.Pattern);
-  // The disks are read as `list` reads them: on every processor, in runs that
-  // read the disks of an archive in one pass whatever their order, and printed
-  // in the queue's order.
+  // The one search through disks, as the Find dialog's over the queue: on
+  // every processor, in runs that read the disks of an archive in one pass
+  // whatever their order, and printed in the queue's order.
   StandardOutputSink out(false);
-  ListInOrder(queue.Paths(), FoundEntriesFormatter(pattern, FileTypeNamed(options.Type), view.Charset, options.Json),
-              out, WorkerThreads());
+  FindInDisks(queue.Paths(), {pattern, FileTypeNamed(options.Type), view.Charset},
+              {.TypicalTextSize = kTypicalFoundBytes, .Write = FoundEntryLines(view.Charset, options.Json)},
+              [&out](const DiskFindings& disk) { return Print(disk, out); });
   if (out.Failed()) complete = false;
   out.Flush();
   if (!FlushStandardOutput()) complete = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/path_claims.h"
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
@@ -75,8 +76,9 @@ ListingFormatter FormatterFor(const ListOptions& options, CharacterSet character
 // Queues the inputs from the one that named `folder` on, after the disks
 // listed already, as the lookups would have queued them all. Returns the
 // disks still to list.
-std::vector<std::string> QueueFromFolder(const std::vector<std::string>& inputs, const ProcessQueue& listed,
-                                         const std::string& folder, const ListOptions& options, bool& complete) {
+std::vector<std::string> QueueFromFolder(const std::vector<std::string>& inputs, const std::vector<PathClaims>& claims,
+                                         const ProcessQueue& listed, const std::string& folder,
+                                         const ListOptions& options, bool& complete) {
   ProcessQueue queue;
   std::size_t done = 0;
   while (done < listed.Count() && listed.Path(done) != folder) {
@@ -86,7 +88,8 @@ std::vector<std::string> QueueFromFolder(const std::vector<std::string>& inputs,
   // The queue holds each input once, at its first mention.
   const auto at = std::find(inputs.begin(), inputs.end(), folder);
   const std::vector<std::string> rest(at, inputs.end());
-  if (!QueueInputs(rest, queue, {.OpenArchivesInFolders = options.Archives})) complete = false;
+  const std::vector<PathClaims> restClaims(claims.begin() + (at - inputs.begin()), claims.end());
+  if (!QueueInputs(rest, restClaims, queue, {.OpenArchivesInFolders = options.Archives})) complete = false;
   return {queue.Paths().begin() + static_cast<std::ptrdiff_t>(done), queue.Paths().end()};
 }
 
@@ -94,10 +97,11 @@ int RunList(const ListOptions& options) {
   // Thousands of disk files are listed without a lookup of each name first:
   // opening each tells a file from a folder, and the rare folder named as a
   // disk stops the listing there to be scanned.
-  const bool lookUp = !NamesOnlyDiskFiles(options.Inputs);
+  const std::vector<PathClaims> claims = ClassifyInputs(options.Inputs);
+  const bool lookUp = !NamesOnlyDiskFiles(claims);
   ProcessQueue queue;
-  bool complete =
-      QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
+  bool complete = QueueInputs(options.Inputs, claims, queue,
+                              {.OpenArchivesInFolders = options.Archives, .LookUpDiskFileNames = lookUp});
   ViewSettings view;
   if (options.Charset == "lower") view.UseLowerCaseSet();
   const ListingFormatter format = FormatterFor(options, view.Charset);
@@ -107,7 +111,8 @@ int RunList(const ListOptions& options) {
   if (const std::optional<std::string> folder = out.Folder()) {
     out.Flush();  // what came before the folder comes first
     StandardOutputSink rest(false);
-    ListInOrder(QueueFromFolder(options.Inputs, queue, *folder, options, complete), format, rest, WorkerThreads());
+    ListInOrder(QueueFromFolder(options.Inputs, claims, queue, *folder, options, complete), format, rest,
+                WorkerThreads());
     if (rest.Failed()) complete = false;
     rest.Flush();
   }

@@ -48,10 +48,11 @@ LoadOutcome ReadFormat(const ImageFileReads& file, ImageRegion& image) {
   return row.ReadListed(file, image);
 }
 
-// Opens the file and reads what its format needs into the region; `fd` is
-// left open, for what the directory leads to.
-LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescriptor& fd,
-                       std::optional<FileIdentity>& opened) {
+// Opens the file and reads what its format needs into the region, in the
+// format its name claims (by its size or signature when it claims none);
+// `fd` is left open, for what the directory leads to.
+LoadOutcome ReadRegion(const std::string& path, std::optional<ImageFormat> claimed, ImageRegion& image,
+                       FileDescriptor& fd, std::optional<FileIdentity>& opened) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -69,7 +70,7 @@ LoadOutcome ReadRegion(const std::string& path, ImageRegion& image, FileDescript
   opened = FileIdentity{st.st_dev, st.st_ino};
   if (const LoadOutcome byStat = ClassifyStat(st); byStat != LoadOutcome::Loaded) return byStat;
 
-  image.Reset(FormatOfFile(path, fd.get(), st.st_size), RegionWindows::Listing);
+  image.Reset(claimed ? *claimed : SniffFormat(ImageFileReads(fd.get()), st.st_size), RegionWindows::Listing);
   image.SetImageSize(st.st_size);
   return ReadFormat(ImageFileReads(fd.get()), image);
 }
@@ -117,7 +118,7 @@ void KeepListedBytes(ImageRegion& region) {
   ImageRegion listed;
   listed.Reset(region.Format(), RegionWindows::Listing);
   const BlockGeometry geometry = BlockGeometryOf(region.Format(), region.ImageSize());
-  if (row.Blocks && geometry.ErrorBytes) listed.AddWindow(geometry.ErrorBytesOffset(), geometry.TotalSectors());
+  if (geometry.ErrorBytes) listed.AddWindow(geometry.ErrorBytesOffset(), geometry.TotalSectors());
   listed.Take(0, whole);
   listed.SetImageSize(region.ImageSize());
   DirectoryListing scratch;
@@ -143,11 +144,13 @@ LoadOutcome DiskLoader::LoadDisk(const std::string& path, DirectoryListing& list
   if (IsBlank(path)) return LoadOutcome::BlankPath;
 
   // A file's read fills the whole region; a source's stream may leave gaps.
+  // The name's claim is read once, for the file and for a disk inside an archive alike.
+  const std::optional<ImageFormat> claimed = FormatClaimedBy(FileNamePart(path));
   FileDescriptor fd(-1);
   lastFile_.reset();
-  LoadOutcome read = ReadRegion(path, region_, fd, lastFile_);
+  LoadOutcome read = ReadRegion(path, claimed, region_, fd, lastFile_);
   if (read == LoadOutcome::NotFound && source_ != nullptr) {
-    region_.Reset(FormatToRead(path));
+    region_.Reset(claimed.value_or(ImageFormat::D64));
     read = source_->ReadRegion(path, region_);
   }
   if (read != LoadOutcome::Loaded) return read;

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "disk/d64_layout.h"
-#include "disk/d71_layout.h"
-#include "disk/d81_layout.h"
 
 namespace velmarine::disk {
 
@@ -37,29 +35,37 @@ SectorRead SectorReadOfErrorByte(std::uint8_t code) {
 }
 
 int BlockGeometry::SectorsOn(int track) const {
-  if (Format == ImageFormat::D81) return d81::kSectorsPerTrack;
-  // A D71's second side is zoned as its first.
-  return d64::SectorsOnTrack(track > d64::kTracks && Format == ImageFormat::D71 ? track - d64::kTracks : track);
+  if (track < 1 || track > Tracks) return 0;
+  for (const TrackZone& zone : Zones)
+    if (track <= zone.LastTrack) return zone.Sectors;
+  return 0;
 }
 
 std::int64_t BlockGeometry::SectorIndex(int track, int sector) const {
-  if (track < 1 || track > Tracks || sector < 0 || sector >= SectorsOn(track)) return -1;
-  if (Format == ImageFormat::D81) return static_cast<std::int64_t>(track - 1) * d81::kSectorsPerTrack + sector;
+  if (track < 1 || track > Tracks || sector < 0) return -1;
+  // A zone at a time: one multiplication for a disk of one zone (a D81).
   std::int64_t index = 0;
-  for (int t = 1; t < track; ++t) index += SectorsOn(t);
-  return index + sector;
+  int first = 1;
+  for (const TrackZone& zone : Zones) {
+    if (track <= zone.LastTrack)
+      return sector < zone.Sectors ? index + static_cast<std::int64_t>(track - first) * zone.Sectors + sector : -1;
+    index += static_cast<std::int64_t>(zone.LastTrack - first + 1) * zone.Sectors;
+    first = zone.LastTrack + 1;
+  }
+  return -1;
+}
+
+std::int64_t BlockGeometry::TotalSectors() const {
+  return Tracks < 1 ? 0 : SectorIndex(Tracks, SectorsOn(Tracks) - 1) + 1;
 }
 
 BlockGeometry BlockGeometryOf(ImageFormat format, std::int64_t imageSize) {
-  switch (format) {
-    case ImageFormat::D71: return {format, d71::kLastTrack, imageSize == d71::kImageSizeWithErrors};
-    case ImageFormat::D81: return {format, d81::kTracks, imageSize == d81::kImageSizeWithErrors};
-    default: {
-      const bool forty = imageSize == d64::kFortyTrackSize || imageSize == d64::kFortyTrackSizeWithErrors;
-      const bool errors = imageSize == d64::kImageSizeWithErrors || imageSize == d64::kFortyTrackSizeWithErrors;
-      return {ImageFormat::D64, forty ? d64::kFortyTracks : d64::kTracks, errors};
-    }
-  }
+  const FormatRow& row = RowOf(format);
+  if (!row.Blocks()) return {};
+  BlockGeometry geometry{row.Zones, row.BlockSizes.front().Tracks, false};
+  for (const BlockSize& size : row.BlockSizes)
+    if (size.Bytes == imageSize) geometry = {row.Zones, size.Tracks, size.ErrorBytes};
+  return geometry;
 }
 
 bool BlockImageSectors::Has(int track, int sector) const {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "disk/format_table.h"
 #include "disk/image_format.h"
 #include "disk/image_region.h"
 
@@ -31,25 +32,26 @@ std::string_view DescribeSectorRead(SectorRead read);
 // every other byte (0 and 1 for no error, the write errors 25 and 26, 28) reads.
 SectorRead SectorReadOfErrorByte(std::uint8_t code);
 
-// Where the tracks and sectors of a block image (a format whose row says Blocks) lie: sector
-// by sector, track 1 first, then one error byte a sector when the image has
-// them.
+// Where the tracks and sectors of a block image (a format whose row has
+// Zones) lie: sector by sector, track 1 first, through the row's zones; then
+// one error byte a sector when the image has them. Of another image: no
+// tracks.
 struct BlockGeometry {
-  ImageFormat Format = ImageFormat::D64;
-  int Tracks = 35;
+  std::span<const TrackZone> Zones;
+  int Tracks = 0;
   bool ErrorBytes = false;
 
   int SectorsOn(int track) const;
   // The sector's index from 1/0 on; -1 for a track or sector the disk lacks.
   std::int64_t SectorIndex(int track, int sector) const;
   std::int64_t TrackOffset(int track) const { return SectorIndex(track, 0) * 256; }
-  std::int64_t TotalSectors() const { return SectorIndex(Tracks, SectorsOn(Tracks) - 1) + 1; }
+  std::int64_t TotalSectors() const;
   std::int64_t ErrorBytesOffset() const { return TotalSectors() * 256; }
 };
 
-// The geometry of a block image of this format and size: a D64 of 196608 or
-// 197376 bytes has 40 tracks, 175531 or 197376 bytes error bytes; a D71 of
-// 351062 and a D81 of 822400 bytes have error bytes.
+// The geometry of an image of this format and size, from the format's row:
+// the tracks and error bytes of the size it comes in (a D64 of 196608 or
+// 197376 bytes has 40 tracks, one of 175531 or 197376 bytes error bytes).
 BlockGeometry BlockGeometryOf(ImageFormat format, std::int64_t imageSize);
 
 // The sectors a directory walk reads. A sector the region does not hold yet

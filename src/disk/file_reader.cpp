@@ -143,13 +143,11 @@ LoadOutcome DiskFileReader::Finish(const std::string& path) {
     listing_.Clear();
     return outcome;
   }
-  switch (region_.Format()) {
-    case ImageFormat::G64: sectors_ = G64Sectors(region_); break;
-    case ImageFormat::T64: break;
-    case ImageFormat::D64:
-    case ImageFormat::D71:
-    case ImageFormat::D81: sectors_ = std::make_unique<BlockImageSectors>(region_); break;
-  }
+  // A block image's sectors lie where its row's zones say; a G64's are decoded from its tracks; a tape has none.
+  if (RowOf(region_.Format()).Blocks())
+    sectors_ = std::make_unique<BlockImageSectors>(region_);
+  else if (region_.Format() == ImageFormat::G64)
+    sectors_ = G64Sectors(region_);
   return outcome;
 }
 

@@ -22,6 +22,21 @@ constexpr std::string_view kT64Extensions[] = {"t64"};
 constexpr std::int64_t kD71Sizes[] = {d71::kImageSize, d71::kImageSizeWithErrors};
 constexpr std::int64_t kD81Sizes[] = {d81::kImageSize, d81::kImageSizeWithErrors};
 
+// A 1541's speed zones (d64::SectorsOnTrack), to the most tracks a D64 has.
+constexpr TrackZone kD64Zones[] = {{17, 21}, {24, 19}, {30, 18}, {d64::kFortyTracks, 17}};
+// A 1571's second side is zoned as its first.
+constexpr TrackZone kD71Zones[] = {{17, 21}, {24, 19}, {30, 18}, {35, 17}, {52, 21}, {59, 19}, {65, 18}, {70, 17}};
+constexpr TrackZone kD81Zones[] = {{d81::kTracks, d81::kSectorsPerTrack}};
+
+constexpr BlockSize kD64BlockSizes[] = {{d64::kImageSize, d64::kTracks, false},
+                                        {d64::kImageSizeWithErrors, d64::kTracks, true},
+                                        {d64::kFortyTrackSize, d64::kFortyTracks, false},
+                                        {d64::kFortyTrackSizeWithErrors, d64::kFortyTracks, true}};
+constexpr BlockSize kD71BlockSizes[] = {{d71::kImageSize, d71::kLastTrack, false},
+                                        {d71::kImageSizeWithErrors, d71::kLastTrack, true}};
+constexpr BlockSize kD81BlockSizes[] = {{d81::kImageSize, d81::kTracks, false},
+                                        {d81::kImageSizeWithErrors, d81::kTracks, true}};
+
 // A D64 of 42 tracks (802 sectors) and an error byte each.
 constexpr std::int64_t kLongestD64 = 206114;
 // 84 half-tracks, each as long as a track can be.
@@ -49,7 +64,8 @@ constexpr FormatRow kFormats[] = {
      .ListingWindows = {kD64Track18, ByteRange{}},
      .LongestImage = kLongestD64,
      .KeptWhole = Kept(kLongestD64),
-     .Blocks = true,
+     .Zones = kD64Zones,
+     .BlockSizes = kD64BlockSizes,
      .ReadListed = ReadD64Listed,
      .StreamWindow = nullptr,
      .Decode = DecodeD64Image},
@@ -65,7 +81,8 @@ constexpr FormatRow kFormats[] = {
      .ListingWindows = {kD64Track18, ByteRange{d71::kSecondSideBam, d71::kSecondSideBamEnd - d71::kSecondSideBam}},
      .LongestImage = d71::kImageSizeWithErrors,
      .KeptWhole = Kept(d71::kImageSizeWithErrors),
-     .Blocks = true,
+     .Zones = kD71Zones,
+     .BlockSizes = kD71BlockSizes,
      .ReadListed = ReadD71Listed,
      .StreamWindow = nullptr,
      .Decode = DecodeD71Image},
@@ -81,7 +98,8 @@ constexpr FormatRow kFormats[] = {
      .ListingWindows = {ByteRange{d81::kTrack40, d81::kTrack41 - d81::kTrack40}, ByteRange{}},
      .LongestImage = d81::kImageSizeWithErrors,
      .KeptWhole = Kept(d81::kImageSizeWithErrors),
-     .Blocks = true,
+     .Zones = kD81Zones,
+     .BlockSizes = kD81BlockSizes,
      .ReadListed = ReadD81Listed,
      .StreamWindow = nullptr,
      .Decode = DecodeD81Image},
@@ -97,7 +115,8 @@ constexpr FormatRow kFormats[] = {
      .ListingWindows = {ByteRange{0, g64::kTrackTableEnd}, ByteRange{}},
      .LongestImage = kLongestG64,
      .KeptWhole = Kept(kLongestG64),
-     .Blocks = false,
+     .Zones = {},
+     .BlockSizes = {},
      .ReadListed = ReadG64Listed,
      .StreamWindow = G64StreamWindow,
      .Decode = DecodeG64Image},
@@ -114,7 +133,8 @@ constexpr FormatRow kFormats[] = {
      .ListingWindows = {ByteRange{0, t64::kDirectoryReadEnd}, ByteRange{}},
      .LongestImage = kLongestT64,
      .KeptWhole = t64::kDirectoryReadEnd,
-     .Blocks = false,
+     .Zones = {},
+     .BlockSizes = {},
      .ReadListed = ReadT64Listed,
      .StreamWindow = nullptr,
      .Decode = DecodeT64Image},

@@ -15,6 +15,21 @@ namespace velmarine::disk {
 struct DirectoryListing;
 class ImageFileReads;
 
+// Tracks of a block image with the same number of sectors: from the track
+// after the zone before's last (track 1 for the first zone) to LastTrack.
+struct TrackZone {
+  int LastTrack;
+  int Sectors;
+};
+
+// A size a block image comes in: the tracks it holds, and whether an error
+// byte a sector follows them.
+struct BlockSize {
+  std::int64_t Bytes;
+  int Tracks;
+  bool ErrorBytes;
+};
+
 // One image format: all the program knows of it besides its layout header
 // and its decoder. A format is added as a layout header, a decoder, an
 // ImageFormat and a row here; the loader, the region, the names a scan, the
@@ -41,12 +56,19 @@ struct FormatRow {
   // The regions a listing reads: the windows a file is read in first (a
   // directory that leads elsewhere adds more); the most bytes an image holds
   // (a longer file holds more than the disk); the bytes a region keeps of an
-  // image that arrives whole (a stream, read once). Blocks: sectors in order
-  // from 1/0, then one error byte a sector when the image has them.
+  // image that arrives whole (a stream, read once).
   std::array<ByteRange, 2> ListingWindows;
   std::int64_t LongestImage;
   std::int64_t KeptWhole;
-  bool Blocks;
+
+  // A block image's layout (none for another image): its sectors lie in
+  // order from 1/0, track by track through the Zones, then one error byte a
+  // sector when the image has them. BlockSizes says how many tracks an image
+  // of each size it comes in has and whether it has the error bytes; an
+  // image of another size has the first size's tracks and no error bytes.
+  std::span<const TrackZone> Zones;
+  std::span<const BlockSize> BlockSizes;
+  bool Blocks() const { return !Zones.empty(); }
 
   // A file's first reads into the listing windows, when its test held (or
   // before it, for a format with a signature); what the directory leads to

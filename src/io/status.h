@@ -14,7 +14,7 @@ namespace velmarine::io {
 // failures apart asks the reason the failing layer gave (its own enum, such
 // as the archive's ArchiveFailure), never the words. Reports of work done
 // item by item (ExportReport, the queue's outcomes) carry the same kind of
-// message; the queue's give a reason beside it (SkipReason). The loader's
+// message; the queue's give theirs as a Status with a SkipReason. The loader's
 // LoadOutcome stands apart: it says why a disk is not shown (a reason to skip
 // it, not a fault).
 

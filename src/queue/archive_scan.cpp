@@ -20,9 +20,10 @@ using disk::IsDiskImageName;
 using io::FileNamePart;
 using io::Result;
 
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, QueueObserver& observer) {
+ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, ArchiveType type,
+                              QueueObserver& observer) {
   ArchiveScanOutcome outcome;
-  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive);
+  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive, type);
   if (!contents) {
     outcome.Read = contents;
     return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "queue/process_queue.h"
 
 namespace velmarine::queue {
+
+enum class ArchiveType : std::uint8_t;
 
 // Adds the disks inside an archive: its members named as disk images
 // (IsDiskImageName: the format table's extensions, any case) of
@@ -30,7 +33,9 @@ struct ArchiveScanOutcome {
   };
   std::vector<PassedOverMember> PassedOver;
 };
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,
+// The archive is read as the type its name claims (ArchiveType), which the
+// caller has from classifying the path once.
+ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, ArchiveType type,
                               QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::queue

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "archive/path_claims.h"
-#include "disk/image_format.h"
 #include "text/name_order.h"
 
 namespace velmarine::queue {
@@ -23,12 +22,18 @@ using text::ListedBefore;
 
 namespace {
 
+// A file the scan takes: a disk, or an archive of the type its name claims.
+struct FolderFile {
+  std::string Name;
+  ArchiveType Archive = ArchiveType::None;
+};
+
 // One folder of the walk: what it holds, read in full and closed again
 // before its sub-folders are entered.
 struct FolderEntries {
   std::string Path;  // ends in a separator
   std::vector<std::string> Folders;
-  std::vector<std::string> Files;  // disks, and archives when they are opened
+  std::vector<FolderFile> Files;  // disks, and archives when they are opened
   std::size_t NextFolder = 0;
 };
 
@@ -65,9 +70,9 @@ class DirectoryScanner {
         Enter(next, walk);  // may move folder
         continue;
       }
-      for (const std::string& name : folder.Files) {
+      for (const FolderFile& file : folder.Files) {
         if (Stopped()) break;
-        TakeFile(folder.Path + name, name);
+        TakeFile(folder.Path + file.Name, file);
       }
       walk.pop_back();
     }
@@ -79,7 +84,7 @@ class DirectoryScanner {
   bool Stopped() const { return outcome_.RefusedFull || outcome_.Cancelled; }
 
   void NoteUnreadable(const std::string& path, int error) {
-    outcome_.Unreadable.push_back({path, {SkipReason::SystemError, std::strerror(error)}});
+    outcome_.Unreadable.push_back({path, Status::Failure(SkipReason::SystemError, std::strerror(error), error)});
   }
 
   // Lists a folder not met before and puts it on the walk, its entries sorted as the browser lists them.
@@ -111,17 +116,19 @@ class DirectoryScanner {
         entries.Folders.push_back(std::move(name));
       } else if (S_ISREG(st.st_mode) && st.st_size > 0 &&
                  (claims.Format || (archives_ == ArchivesInScan::Opened && claims.Archive != ArchiveType::None))) {
-        entries.Files.push_back(std::move(name));
+        // A name that claims a disk format is a disk, whatever archive's end it has too.
+        entries.Files.push_back({std::move(name), claims.Format ? ArchiveType::None : claims.Archive});
       }
     }
     std::sort(entries.Folders.begin(), entries.Folders.end(), ListedBefore);
-    std::sort(entries.Files.begin(), entries.Files.end(), ListedBefore);
+    std::sort(entries.Files.begin(), entries.Files.end(),
+              [](const FolderFile& a, const FolderFile& b) { return ListedBefore(a.Name, b.Name); });
     walk.push_back(std::move(entries));
   }
 
-  void TakeFile(const std::string& path, const std::string& name) {
-    if (!IsDiskImageName(name)) {
-      ScanArchive(path);
+  void TakeFile(const std::string& path, const FolderFile& file) {
+    if (file.Archive != ArchiveType::None) {
+      ScanArchive(path, file.Archive);
       return;
     }
     if (queue_.Contains(path)) {
@@ -138,19 +145,21 @@ class DirectoryScanner {
       outcome_.Cancelled = true;
       return;
     }
-    queue_.Add(path, name);
+    queue_.Add(path, file.Name);
     ++outcome_.Added;
   }
 
-  void ScanArchive(const std::string& path) {
-    ArchiveScanOutcome inside = AddArchive(queue_, path, observer_);
+  void ScanArchive(const std::string& path, ArchiveType type) {
+    ArchiveScanOutcome inside = AddArchive(queue_, path, type, observer_);
     outcome_.Added += inside.Added;
     outcome_.RefusedFull = inside.RefusedFull;
     if (!inside.Read)
-      outcome_.Unreadable.push_back({path, {SkipReason::ArchiveUnreadable, std::move(inside.Read.Error)}});
+      outcome_.Unreadable.push_back(
+          {path, Status::Failure(SkipReason::ArchiveUnreadable, std::move(inside.Read.Error))});
     for (std::string& inner : inside.DuplicateMembers) outcome_.DuplicateMembers.push_back({path, std::move(inner)});
     for (ArchiveScanOutcome::PassedOverMember& member : inside.PassedOver)
-      outcome_.Unreadable.push_back({std::move(member.Disk), {SkipReason::NotOfItsFormat, std::move(member.Why)}});
+      outcome_.Unreadable.push_back(
+          {std::move(member.Disk), Status::Failure(SkipReason::NotOfItsFormat, std::move(member.Why))});
   }
 
   ProcessQueue& queue_;

@@ -33,8 +33,8 @@ enum class ArchivesInScan { Skipped, Opened };
 struct ScanOutcome {
   struct UnreadablePath {
     std::string Path;  // a folder, or an entry of one
-    Skip Why;          // SystemError with the system's message, ArchiveUnreadable, or
-                       // NotOfItsFormat for a disk inside that cannot be read (AddArchive's PassedOver)
+    Status Why;        // a SkipReason: SystemError with the system's message and error, ArchiveUnreadable,
+                       // or NotOfItsFormat for a disk inside that cannot be read (AddArchive's PassedOver)
   };
   std::size_t Added = 0;
   bool RefusedFull = false;  // the queue filled up; the rest was not added

@@ -44,7 +44,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The skip a declined load stands for.
-Skip SkipOf(LoadOutcome outcome) {
+Status SkipOf(LoadOutcome outcome) {
   SkipReason reason = SkipReason::NotOfItsFormat;
   switch (outcome) {
     case LoadOutcome::NotFound: reason = SkipReason::NotFound; break;
@@ -54,30 +54,30 @@ Skip SkipOf(LoadOutcome outcome) {
     case LoadOutcome::EncryptedArchive: reason = SkipReason::ArchiveUnreadable; break;
     default: break;
   }
-  return {reason, std::string(DescribeOutcome(outcome))};
+  return Status::Failure(reason, std::string(DescribeOutcome(outcome)));
 }
 
-// Why a line that claims `format` is not taken; nothing when it is.
-std::optional<Skip> RejectionOf(const std::string& line, std::optional<ImageFormat> format) {
+// Why a line that claims `format` is not taken; Ok when it is.
+Status RejectionOf(const std::string& line, std::optional<ImageFormat> format) {
   if (!format) {
     const std::size_t end = line.find_last_not_of(" \t");
     if (end != std::string::npos && end + 1 < line.size() && IsDiskImageName(line.substr(0, end + 1)))
-      return Skip{SkipReason::EndsInBlank, "ends in a blank"};
-    return Skip{SkipReason::NoDiskImageExtension, "no disk image extension"};
+      return Status::Failure(SkipReason::EndsInBlank, "ends in a blank");
+    return Status::Failure(SkipReason::NoDiskImageExtension, "no disk image extension");
   }
   struct stat st {};
   if (::stat(line.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return SkipOf(LoadOutcome::NotFound);
-    return Skip{SkipReason::SystemError, std::strerror(errno)};
+    return Status::Failure(SkipReason::SystemError, std::strerror(errno), errno);
   }
   if (S_ISDIR(st.st_mode)) return SkipOf(LoadOutcome::IsDirectory);
   if (!S_ISREG(st.st_mode)) return SkipOf(LoadOutcome::NotRegular);
   if (const LoadOutcome bySize = CheckImageSize(*format, st.st_size); bySize != LoadOutcome::Loaded)
     return SkipOf(bySize);
-  return std::nullopt;
+  return {};
 }
 
-void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& line, Skip why) {
+void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& line, Status why) {
   const bool namesDisk = MentionsDiskImage(line);
   ++outcome.Skipped;
   if (namesDisk) ++outcome.SkippedNamingDisks;
@@ -88,9 +88,11 @@ void NoteSkipped(ImportOutcome& outcome, std::size_t number, const std::string& 
     outcome.SkippedLines.push_back({number, line, std::move(why), namesDisk});
 }
 
-bool NamesArchiveFile(const std::string& path) {
+// The type of archive a line names, when it names a regular file of an archive's name; None else.
+ArchiveType ArchiveFileNamed(const std::string& path) {
+  const ArchiveType type = ArchiveTypeOf(path);
   struct stat st {};
-  return IsArchiveName(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return type != ArchiveType::None && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? type : ArchiveType::None;
 }
 
 // A member named as a disk image, of a size its format can have (or of no stated size).
@@ -104,18 +106,18 @@ bool TakesAsDisk(const ArchiveMember& member) {
 // one archive reads it once.
 class ArchiveContentsCache {
  public:
-  const Result<ArchiveMembers>& Of(const std::string& archive) {
+  const Result<ArchiveMembers>& Of(const std::string& archive, ArchiveType type) {
     if (archive != archive_) {
       archive_ = archive;
-      contents_ = ReadArchiveMembers(archive);
+      contents_ = ReadArchiveMembers(archive, type);
       byPath_.clear();
       if (contents_)
         for (const ArchiveMember& m : *contents_) byPath_.emplace(m.Path, &m);
     }
     return contents_;
   }
-  const ArchiveMember* Find(const std::string& archive, const std::string& inner) {
-    Of(archive);
+  const ArchiveMember* Find(const std::string& archive, ArchiveType type, const std::string& inner) {
+    Of(archive, type);
     const auto it = byPath_.find(inner);
     return it == byPath_.end() ? nullptr : it->second;
   }
@@ -127,20 +129,20 @@ class ArchiveContentsCache {
 };
 
 // Why a line that names no file is not taken as a disk inside an archive;
-// nothing when it is one, of a size its format can have.
-std::optional<Skip> ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
+// Ok when it is one, of a size its format can have.
+Status ArchiveDiskRejectionOf(const std::string& line, ArchiveContentsCache& archives) {
   const auto split = SplitArchiveDiskPath(line);
   if (!split) return SkipOf(LoadOutcome::NotFound);
-  const Result<ArchiveMembers>& contents = archives.Of(split->Archive);
-  if (!contents) return Skip{SkipReason::ArchiveUnreadable, contents.Error};
-  const ArchiveMember* member = archives.Find(split->Archive, split->Inner);
+  const Result<ArchiveMembers>& contents = archives.Of(split->Archive, split->Type);
+  if (!contents) return Status::Failure(SkipReason::ArchiveUnreadable, contents.Error);
+  const ArchiveMember* member = archives.Find(split->Archive, split->Type, split->Inner);
   if (member == nullptr) return SkipOf(LoadOutcome::NotFound);
   if (member->Directory) return SkipOf(LoadOutcome::IsDirectory);
   if (!member->RegularFile) return SkipOf(LoadOutcome::TooSmall);
-  if (member->LinksToNothing) return Skip{SkipReason::NotOfItsFormat, LinkWithoutTargetText(*member)};
-  if (member->Size < 0) return std::nullopt;
+  if (member->LinksToNothing) return Status::Failure(SkipReason::NotOfItsFormat, LinkWithoutTargetText(*member));
+  if (member->Size < 0) return {};
   const LoadOutcome bySize = CheckImageSize(FormatToRead(split->Inner), member->Size);
-  if (bySize == LoadOutcome::Loaded) return std::nullopt;
+  if (bySize == LoadOutcome::Loaded) return {};
   return SkipOf(bySize);
 }
 
@@ -202,10 +204,11 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
     if (line.empty()) continue;
 
     const std::optional<ImageFormat> claimed = FormatClaimedBy(line);
-    if (!claimed && NamesArchiveFile(line)) {
-      const Result<ArchiveMembers>& contents = archives.Of(line);
+    if (const ArchiveType archive = claimed ? ArchiveType::None : ArchiveFileNamed(line);
+        archive != ArchiveType::None) {
+      const Result<ArchiveMembers>& contents = archives.Of(line, archive);
       if (!contents) {
-        NoteSkipped(outcome, number, line, {SkipReason::ArchiveUnreadable, contents.Error});
+        NoteSkipped(outcome, number, line, Status::Failure(SkipReason::ArchiveUnreadable, contents.Error));
         continue;
       }
       for (const ArchiveMember& member : *contents) {
@@ -216,11 +219,11 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile, Q
       if (outcome.RefusedFull || outcome.Cancelled) break;
       continue;
     }
-    std::optional<Skip> rejection = RejectionOf(line, claimed);
+    Status rejection = RejectionOf(line, claimed);
     // A line that names no file may name a disk inside an archive.
-    if (rejection && rejection->Reason == SkipReason::NotFound) rejection = ArchiveDiskRejectionOf(line, archives);
-    if (rejection) {
-      NoteSkipped(outcome, number, line, std::move(*rejection));
+    if (rejection.Is(SkipReason::NotFound)) rejection = ArchiveDiskRejectionOf(line, archives);
+    if (!rejection.Ok()) {
+      NoteSkipped(outcome, number, line, std::move(rejection));
       continue;
     }
     if (!take(line, line)) break;
@@ -233,7 +236,7 @@ SkippedLinesReport ReportSkippedLines(const ImportOutcome& outcome, std::size_t 
   for (const bool namesDisk : {true, false}) {
     for (const SkippedListLine& line : outcome.SkippedLines) {
       if (line.NamesDiskImage != namesDisk || report.Lines.size() == most) continue;
-      report.Lines.push_back("line " + std::to_string(line.Number) + ": " + line.Text + ": " + line.Why.Message);
+      report.Lines.push_back("line " + std::to_string(line.Number) + ": " + line.Text + ": " + line.Why.Error);
     }
   }
   report.More = outcome.Skipped - report.Lines.size();

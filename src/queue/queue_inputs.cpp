@@ -21,11 +21,12 @@ using disk::LoadOutcome;
 namespace {
 
 // The reason an unlisted input is passed over.
-Skip SkipOf(InputKind kind) {
+Status SkipOf(InputKind kind) {
   switch (kind) {
-    case InputKind::OtherFile: return {SkipReason::NoDiskImageExtension, "no disk image extension"};
-    case InputKind::NotRegular: return {SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular))};
-    default: return {SkipReason::NotFound, std::string(DescribeOutcome(LoadOutcome::NotFound))};
+    case InputKind::OtherFile: return Status::Failure(SkipReason::NoDiskImageExtension, "no disk image extension");
+    case InputKind::NotRegular:
+      return Status::Failure(SkipReason::NotRegular, std::string(DescribeOutcome(LoadOutcome::NotRegular)));
+    default: return Status::Failure(SkipReason::NotFound, std::string(DescribeOutcome(LoadOutcome::NotFound)));
   }
 }
 
@@ -37,10 +38,17 @@ bool Unlisted(InputKind kind) {
 
 bool IsPathListInput(std::string_view input) { return input.size() > 1 && input[0] == '@'; }
 
+std::vector<PathClaims> ClassifyInputs(const std::vector<std::string>& inputs) {
+  std::vector<PathClaims> claims;
+  claims.reserve(inputs.size());
+  for (const std::string& input : inputs) claims.push_back(IsPathListInput(input) ? PathClaims{} : ClassifyPath(input));
+  return claims;
+}
+
 bool NamesDiskFile(std::string_view input) { return !IsPathListInput(input) && ClassifyPath(input).NamesDiskFile(); }
 
-bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs) {
-  return std::all_of(inputs.begin(), inputs.end(), [](const std::string& input) { return NamesDiskFile(input); });
+bool NamesOnlyDiskFiles(const std::vector<PathClaims>& claims) {
+  return std::all_of(claims.begin(), claims.end(), [](const PathClaims& claim) { return claim.NamesDiskFile(); });
 }
 
 InputKind KindOfInput(const std::string& input) {
@@ -57,8 +65,8 @@ InputKind KindOfInput(const std::string& input, const PathClaims& claims) {
   return claims.Format ? InputKind::DiskFile : InputKind::OtherFile;
 }
 
-std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, bool lookUpDiskFileNames,
-                                     unsigned threads) {
+std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, const std::vector<PathClaims>& claims,
+                                     bool lookUpDiskFileNames, unsigned threads) {
   std::vector<InputKind> kinds(inputs.size(), InputKind::Missing);
   auto lookUp = [&](std::size_t from, std::size_t step) {
     for (std::size_t i = from; i < inputs.size(); i += step) {
@@ -66,8 +74,8 @@ std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, boo
         kinds[i] = InputKind::PathList;
         continue;
       }
-      const PathClaims claims = ClassifyPath(inputs[i]);
-      kinds[i] = !lookUpDiskFileNames && claims.NamesDiskFile() ? InputKind::DiskFile : KindOfInput(inputs[i], claims);
+      kinds[i] =
+          !lookUpDiskFileNames && claims[i].NamesDiskFile() ? InputKind::DiskFile : KindOfInput(inputs[i], claims[i]);
     }
   };
   // Without lookups of disk names there is nothing to wait for.
@@ -83,6 +91,13 @@ std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, boo
 
 InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
                         QueueObserver& observer) {
+  // Only an archive is queued by what its text claims.
+  return QueueInput(queue, input, kind, kind == InputKind::Archive ? ClassifyPath(input) : PathClaims{}, options,
+                    observer);
+}
+
+InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const PathClaims& claims,
+                        const QueueInputOptions& options, QueueObserver& observer) {
   InputOutcome outcome;
   outcome.Kind = kind;
   switch (kind) {
@@ -95,7 +110,7 @@ InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind
       break;
     }
     case InputKind::Folder: outcome.Folder = AddDirectory(queue, input, observer, options.ArchivesInFolders); break;
-    case InputKind::Archive: outcome.Archive = AddArchive(queue, input, observer); break;
+    case InputKind::Archive: outcome.Archive = AddArchive(queue, input, claims.Archive, observer); break;
     case InputKind::DiskFile:
     case InputKind::ArchiveMember:
     case InputKind::OtherFile:

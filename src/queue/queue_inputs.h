@@ -35,21 +35,25 @@ enum class InputKind {
 
 // "@FILE", FILE not empty.
 bool IsPathListInput(std::string_view input);
+// What the text of each input claims, classified once (ClassifyPath); an
+// @FILE claims nothing. The calls below that take claims take these.
+std::vector<archive::PathClaims> ClassifyInputs(const std::vector<std::string>& inputs);
 // Named as a disk file: a disk image extension, neither an archive nor @FILE.
 // Only a folder of such a name is not queued as a file.
 bool NamesDiskFile(std::string_view input);
-bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs);
+bool NamesOnlyDiskFiles(const std::vector<archive::PathClaims>& claims);
 
 // What the input names: one lookup (a stat) of the path, none for @FILE.
 InputKind KindOfInput(const std::string& input);
 // The same for a path (no @FILE) whose text was classified already.
 InputKind KindOfInput(const std::string& input, const archive::PathClaims& claims);
-// The kinds of many inputs, looked up on up to `threads` threads: each lookup
-// waits on the file system, not on the others. Without lookUpDiskFileNames a
-// name NamesDiskFile takes is taken as a DiskFile unlooked-up; the caller then
-// has to treat a disk that turns out to be a folder, which a lookup would have scanned.
-std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, bool lookUpDiskFileNames,
-                                     unsigned threads);
+// The kinds of many inputs, classified already, looked up on up to `threads`
+// threads: each lookup waits on the file system, not on the others. Without
+// lookUpDiskFileNames a name NamesDiskFile takes is taken as a DiskFile
+// unlooked-up; the caller then has to treat a disk that turns out to be a
+// folder, which a lookup would have scanned.
+std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, const std::vector<archive::PathClaims>& claims,
+                                     bool lookUpDiskFileNames, unsigned threads);
 
 // What becomes of an input the file browser would not list: OtherFile, NotRegular, Missing.
 enum class UnlistedInputs {
@@ -66,7 +70,7 @@ struct QueueInputOptions {
 // queued (File for the kinds queued as one disk, Folder, Archive or List).
 struct InputOutcome {
   InputKind Kind = InputKind::Missing;
-  std::optional<Skip> PassedOver;  // an unlisted input left out, and why
+  Status PassedOver;  // an unlisted input left out: why, a SkipReason (Ok when it was not)
   AddOutcome File;
   ScanOutcome Folder;
   ArchiveScanOutcome Archive;
@@ -80,6 +84,10 @@ struct InputOutcome {
 // folder as "Add Selected Dir to Queue" scans it, @FILE as "Import
 // paths/filenames (txt)" reads it, and an archive as its disks.
 InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind,
+                        const QueueInputOptions& options = {}, QueueObserver& observer = NullQueueObserver());
+// The same for an input whose text was classified already (ClassifyInputs):
+// an archive is read as the type its claims say.
+InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const archive::PathClaims& claims,
                         const QueueInputOptions& options = {}, QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::queue

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <string>
+#include "io/status.h"
 
 namespace velmarine::queue {
 
-// Why the queue passed over a path it was given or met: code decides by the
-// reason, people read the message beside it.
+// Why the queue passed over a path it was given or met: the reason of the
+// Status that says so (Status::Failure(SkipReason::NotFound, "not found")),
+// which code decides by (Is, ReasonAs); people read its message ("not found",
+// "Permission denied", "damaged archive (...)").
 enum class SkipReason {
   NoDiskImageExtension,  // the name claims no disk image format
   EndsInBlank,           // the name would claim one but for the blanks it ends in
@@ -15,13 +17,6 @@ enum class SkipReason {
   NotOfItsFormat,        // a size (or kind of member) its format cannot have
   SystemError,           // the file system would not say (no access, a path too long, a folder not listed)
   ArchiveUnreadable,     // a damaged or encrypted archive
-};
-
-// A path passed over: the reason, and the message that says it ("not found",
-// "Permission denied", "damaged archive (...)").
-struct Skip {
-  SkipReason Reason = SkipReason::NotFound;
-  std::string Message;
 };
 
 }  // namespace velmarine::queue

@@ -51,6 +51,7 @@ struct PreparedDisk {
   // What a preparer made besides text: a picture, a file's bytes.
   render::Picture Drawn;
   std::vector<std::uint8_t> Bytes;
+  std::vector<int> Found;  // the slots of the entries a search found in it
 
   // The loader's reason when it declined the disk.
   std::optional<disk::LoadOutcome> Declined() const { return Outcome.ReasonAs<disk::LoadOutcome>(); }

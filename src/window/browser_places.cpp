@@ -107,7 +107,7 @@ bool IsBrowsableArchive(const std::string& path) {
 std::vector<BrowserRow> ListArchiveRows(const std::string& archive) {
   std::vector<BrowserRow> rows = {{std::string(kParentFolderRow), true}};
   // An archive that cannot be read shows no disk.
-  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive);
+  const Result<ArchiveMembers> contents = ReadArchiveMembers(archive, ArchiveTypeOf(FileNamePart(archive)));
   std::vector<BrowserRow> disks;
   if (contents)
     for (const ArchiveMember& member : *contents)

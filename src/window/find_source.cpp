@@ -3,15 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "archive/archive_disk_source.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
 #include "disk/directory_decoder.h"
-#include "disk/disk_loader.h"
 #include "disk/entry_search.h"
+#include "reading/disk_search.h"
 #include "text/latin1_text.h"
 #include "text/name_pattern.h"
 #include "text/screen_code_text.h"
@@ -49,25 +49,13 @@ class CatalogueFindSource : public FindSource {
   catalog::Catalog catalog_;
 };
 
-// The disks in the queue, read once (on the first search after the queue
-// changed) and then searched in memory. A disk that cannot be read is passed over.
+// The disks in the queue, read afresh for each search (the one search through
+// disks, as the tool's find), so memory stays flat for any queue. A disk that
+// cannot be read is passed over.
 class QueueFindSource : public FindSource {
  public:
   Result<FoundEntries> Find(const FindRequest& request) override;
   bool IsCatalogue() const override { return false; }
-
- private:
-  struct QueuedEntry {
-    std::size_t Disk = 0;  // the position in the snapshot
-    int Slot = 0;
-    EntryRecord Record;
-    std::string ShownUpper;  // the name in either character set, as patterns match it (ISO 8859-1)
-    std::string ShownLower;
-  };
-  void ReadQueue(std::shared_ptr<const std::vector<std::string>> paths);
-
-  std::shared_ptr<const std::vector<std::string>> snapshot_;  // the paths read
-  std::vector<QueuedEntry> entries_;
 };
 
 namespace {
@@ -114,43 +102,36 @@ Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
   return found;
 }
 
-void QueueFindSource::ReadQueue(std::shared_ptr<const std::vector<std::string>> paths) {
-  snapshot_ = std::move(paths);
-  entries_.clear();
-  ArchiveDiskSource archives;
-  DiskLoader loader;
-  loader.SetImageSource(&archives);
-  loader.Expect(*snapshot_);
-  DirectoryListing listing;
-  for (std::size_t disk = 0; disk < snapshot_->size(); ++disk) {
-    if (loader.LoadDisk((*snapshot_)[disk], listing) != LoadOutcome::Loaded) continue;
-    for (const auto [slot, entry] : listing.Shown()) {
-      entries_.push_back({disk, slot, entry.Record, MatchedName(entry, CharacterSet::UpperCase),
-                          MatchedName(entry, CharacterSet::LowerCase)});
-    }
-  }
-}
-
 Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {
-  // The queue copies its paths before it changes while a snapshot shares them.
-  if (request.Queue && request.Queue != snapshot_) ReadQueue(request.Queue);
-  if (!snapshot_) return FoundEntries{};
+  if (!request.Queue) return FoundEntries{};
   const CharacterSet charset = request.Charset;
-  const std::size_t limit = request.Limit;
-  const std::int64_t countLimit = request.CountLimit;
-  const NamePattern matcher(request.Pattern);
+  const NamePattern pattern(request.Pattern);
   FoundEntries found;
-  for (const QueuedEntry& entry : entries_) {
-    if (!matcher.Matches(charset == CharacterSet::LowerCase ? entry.ShownLower : entry.ShownUpper)) continue;
-    if (found.Total == countLimit) {
-      found.TotalIsLowerBound = true;
-      break;
-    }
-    ++found.Total;
-    if (found.Shown.size() < limit)
-      found.Shown.push_back(
-          EntryFound((*snapshot_)[entry.Disk], entry.Slot, entry.Record, charset, FoundState::Current));
-  }
+  // The rows need the entries of the disks they show; the disks after them are counted only.
+  std::atomic<bool> rowsWanted{request.Limit > 0};
+  bool cancelled = false;
+  FindInDisks(*request.Queue, {pattern, std::nullopt, charset}, {.KeepListings = &rowsWanted},
+              [&](const DiskFindings& disk) {
+                if (request.Cancelled && request.Cancelled()) {
+                  cancelled = true;
+                  return false;
+                }
+                if (disk.Disk.Declined()) return true;
+                for (const int slot : disk.Found) {
+                  if (found.Total == request.CountLimit) {
+                    found.TotalIsLowerBound = true;
+                    return false;
+                  }
+                  ++found.Total;
+                  if (found.Shown.size() < request.Limit && disk.Disk.Listing) {
+                    const DirectoryEntry& entry = disk.Disk.Listing->Entries[static_cast<std::size_t>(slot)];
+                    found.Shown.push_back(EntryFound(disk.Path, slot, entry.Record, charset, FoundState::Current));
+                  }
+                }
+                if (found.Shown.size() >= request.Limit) rowsWanted = false;
+                return true;
+              });
+  if (cancelled) return Status::Failure(std::string(catalog::kSearchCancelled));
   return found;
 }
 

@@ -136,7 +136,7 @@ TEST_P(ArchiveDisksTest, QueuesTheDisksInsideAndLoadsThem) {
   const ArchiveCase& c = GetParam();
   const std::string archive = test::WriteArchive(dir.File(c.file), c.kind, c.entries, c.passphrase);
   ProcessQueue queue;
-  const ArchiveScanOutcome scan = AddArchive(queue, archive);
+  const ArchiveScanOutcome scan = AddArchive(queue, archive, ArchiveTypeOf(archive));
   EXPECT_EQ(scan.Read.Error, "");
   std::vector<std::string> expected;
   for (const std::string& inner : c.queued) expected.push_back(archive + "/" + inner);
@@ -185,7 +185,7 @@ TEST_F(DamagedArchiveTest, ATruncatedArchiveIsReportedAndAddsNothing) {
   bytes.resize(bytes.size() / 2);
   Write(zip, bytes);
   ProcessQueue queue;
-  const ArchiveScanOutcome scan = AddArchive(queue, zip);
+  const ArchiveScanOutcome scan = AddArchive(queue, zip, ArchiveTypeOf(zip));
   EXPECT_EQ(scan.Read.Error.rfind("damaged archive (", 0), 0u) << scan.Read.Error;
   EXPECT_EQ(queue.Count(), 0u);
   EXPECT_EQ(loader.LoadDisk(zip + "/two.d64", listing), LoadOutcome::DamagedArchive);
@@ -200,7 +200,7 @@ TEST_F(DamagedArchiveTest, DamagedDataDeclinesItsDiskAndLeavesTheListing) {
   for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
   Write(zip, bytes);
   ProcessQueue queue;
-  EXPECT_EQ(AddArchive(queue, zip).Read.Error, "");
+  EXPECT_EQ(AddArchive(queue, zip, ArchiveTypeOf(zip)).Read.Error, "");
   EXPECT_EQ(queue.Count(), 2u);
   EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::DamagedArchive);
   EXPECT_EQ(listing.HeaderLine.CodeDump(), before);
@@ -213,7 +213,7 @@ TEST_F(DamagedArchiveTest, AGzFileThatIsNoGzipIsDamaged) {
   const std::string path = dir.File("plain.d64.gz");
   Write(path, std::string(174848, 'x'));
   ProcessQueue queue;
-  EXPECT_EQ(AddArchive(queue, path).Read.Error, "damaged archive (not gzip data)");
+  EXPECT_EQ(AddArchive(queue, path, ArchiveTypeOf(path)).Read.Error, "damaged archive (not gzip data)");
   EXPECT_EQ(loader.LoadDisk(path + "/plain.d64", listing), LoadOutcome::DamagedArchive);
 }
 
@@ -284,7 +284,7 @@ TEST_F(DamagedArchiveTest, AMemberPackedWithAMethodTheReaderLacksSaysSo) {
   const std::string zip = dir.File("deflate64.zip");
   Write(zip, ZipWithMethod("one.d64", Disk("ONE"), 9));
   ProcessQueue queue;
-  EXPECT_EQ(AddArchive(queue, zip).Read.Error, "");
+  EXPECT_EQ(AddArchive(queue, zip, ArchiveTypeOf(zip)).Read.Error, "");
   ASSERT_EQ(queue.Count(), 1u);
   EXPECT_EQ(loader.LoadDisk(zip + "/one.d64", listing), LoadOutcome::UnsupportedMethod);
   EXPECT_EQ(DescribeOutcome(LoadOutcome::UnsupportedMethod), "compression method not supported");
@@ -318,7 +318,7 @@ TEST_F(DamagedArchiveTest, TheReaderSaysWhyWithItsReason) {
   };
   for (const Case& c : cases) {
     // The first failure met reading every member, or the reader's own.
-    ArchiveReader reader(c.archive);
+    ArchiveReader reader(c.archive, ArchiveTypeOf(c.archive));
     ArchiveMember member;
     Status read;
     while (read.Ok() && reader.Next(member)) {
@@ -333,7 +333,7 @@ TEST_F(DamagedArchiveTest, TheReaderSaysWhyWithItsReason) {
     EXPECT_EQ(LoadOutcomeOf(read), c.load) << c.name;
   }
   // The whole list of members fails alike, its reason kept through the Result.
-  const Result<ArchiveMembers> members = ReadArchiveMembers(cut);
+  const Result<ArchiveMembers> members = ReadArchiveMembers(cut, ArchiveTypeOf(cut));
   ASSERT_FALSE(members.Ok());
   EXPECT_TRUE(members.Is(ArchiveFailure::Damaged)) << members.Error;
   EXPECT_EQ(members.Error.rfind("damaged archive (", 0), 0u) << members.Error;
@@ -357,7 +357,10 @@ TEST_F(DamagedArchiveTest, FilesThatAreNoArchiveAreReportedEveryWayTheyComeIn) {
 
   for (const std::string& name : archives) {
     ProcessQueue queue;
-    EXPECT_EQ(AddArchive(queue, folder + "/" + name).Read.Error.rfind("damaged archive (", 0), 0u) << name;
+    EXPECT_EQ(AddArchive(queue, folder + "/" + name, ArchiveTypeOf(folder + "/" + name))
+                  .Read.Error.rfind("damaged archive (", 0),
+              0u)
+        << name;
     EXPECT_EQ(loader.LoadDisk(folder + "/" + name + "/a.d64", listing), LoadOutcome::DamagedArchive) << name;
   }
   std::string list;
@@ -459,7 +462,7 @@ class TarMembersTest : public DamagedArchiveTest {
   // The names of the disks a scan of the archive queues, and each one's load.
   std::vector<std::string> LoadedNames(const std::string& archive) {
     ProcessQueue queue;
-    EXPECT_EQ(AddArchive(queue, archive).Read.Error, "") << archive;
+    EXPECT_EQ(AddArchive(queue, archive, ArchiveTypeOf(archive)).Read.Error, "") << archive;
     std::vector<std::string> names;
     for (const std::string& path : queue.Paths()) {
       const LoadOutcome outcome = loader.LoadDisk(path, listing);
@@ -535,7 +538,7 @@ TEST_F(TarMembersTest, AHardLinkBeforeItsTargetIsNamed) {
   EXPECT_NE(test::RunCommand("tar -C '" + out + "' -xf '" + archive + "'").status, 0);
 
   ProcessQueue queue;
-  const ArchiveScanOutcome scanned = AddArchive(queue, archive);
+  const ArchiveScanOutcome scanned = AddArchive(queue, archive, ArchiveTypeOf(archive));
   EXPECT_EQ(queue.Paths(), std::vector<std::string>{archive + "/late.d64"});
   ASSERT_EQ(scanned.PassedOver.size(), 2u);
   EXPECT_EQ(scanned.PassedOver[0].Disk, archive + "/early.d64");
@@ -719,6 +722,19 @@ TEST(ArchiveName, SplitsAtTheFirstArchiveFile) {
   ASSERT_TRUE(split);
   EXPECT_EQ(split->Archive, zip);
   EXPECT_EQ(split->Inner, "Elite/elite.d64");
+  EXPECT_EQ(split->Type, ArchiveType::ZipOr7z);
+  // The type the archive's name claims comes with the split, for the reader to read it as.
+  const std::string tar = test::WriteArchive(dir.File("games.TAR.GZ"), ArchiveKind::TarGz, {{"a.d64", Disk("A")}});
+  const auto inTar = SplitArchiveDiskPath(tar + "/a.d64");
+  ASSERT_TRUE(inTar);
+  EXPECT_EQ(inTar->Type, ArchiveType::Tar);
+  ArchiveReader reader(inTar->Archive, inTar->Type);
+  ArchiveMember member;
+  ASSERT_TRUE(reader.Next(member)) << reader.ReadState().Error;
+  EXPECT_EQ(member.Path, "a.d64");
+  // Read as another type, it is not read as it is.
+  ArchiveReader asZip(inTar->Archive, ArchiveType::ZipOr7z);
+  EXPECT_FALSE(asZip.Next(member));
   EXPECT_FALSE(SplitArchiveDiskPath(dir.File("folder.zip/a.d64")));  // a folder is no archive
   EXPECT_FALSE(SplitArchiveDiskPath(dir.File("missing.zip/a.d64")));
   EXPECT_FALSE(SplitArchiveDiskPath(zip + "/"));

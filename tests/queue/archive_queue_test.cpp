@@ -53,7 +53,7 @@ TEST_F(ArchiveQueueTest, DirectoryScanOpensArchivesOnlyWhenAsked) {
   EXPECT_EQ(with.Added, 3u);
   ASSERT_EQ(with.Unreadable.size(), 1u);
   EXPECT_EQ(with.Unreadable[0].Path, broken);
-  EXPECT_EQ(with.Unreadable[0].Why.Message.rfind("damaged archive (", 0), 0u) << with.Unreadable[0].Why.Message;
+  EXPECT_EQ(with.Unreadable[0].Why.Error.rfind("damaged archive (", 0), 0u) << with.Unreadable[0].Why.Error;
 }
 
 TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
@@ -70,7 +70,7 @@ TEST_F(ArchiveQueueTest, PathListNamesArchivesAndDisksInsideThem) {
   EXPECT_EQ(r.Taken, 3u);
   EXPECT_EQ(r.Skipped, 3u);
   std::vector<std::string> reasons;
-  for (const SkippedListLine& line : r.SkippedLines) reasons.push_back(line.Why.Message);
+  for (const SkippedListLine& line : r.SkippedLines) reasons.push_back(line.Why.Error);
   ASSERT_EQ(reasons.size(), 3u);
   EXPECT_EQ(reasons[0], "smaller than 100000 bytes");
   EXPECT_EQ(reasons[1], "not found");

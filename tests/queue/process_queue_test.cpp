@@ -152,7 +152,7 @@ TEST_F(ProcessQueueTest, ATreeDeeperThanTheOpenFileLimitIsScannedToTheBottom) {
     const OpenFileLimit limit(64);
     r = AddDirectory(queue, dir.File("deep"));
   }
-  EXPECT_TRUE(r.Unreadable.empty()) << r.Unreadable.front().Path << ": " << r.Unreadable.front().Why.Message;
+  EXPECT_TRUE(r.Unreadable.empty()) << r.Unreadable.front().Path << ": " << r.Unreadable.front().Why.Error;
   EXPECT_EQ(queue.Paths(), (std::vector<std::string>{deepest + "/bottom.d64", dir.File("deep/top.d64")}));
 }
 
@@ -192,7 +192,10 @@ TEST_F(ProcessQueueTest, TheScanNamesWhatItCouldNotReach) {
   ASSERT_EQ(r.Unreadable.size(), 1u);
   EXPECT_TRUE(deep.starts_with(r.Unreadable[0].Path)) << r.Unreadable[0].Path;
   EXPECT_GT(r.Unreadable[0].Path.size(), 4000u);
-  EXPECT_EQ(r.Unreadable[0].Why.Message, std::string(std::strerror(ENAMETOOLONG)));
+  EXPECT_EQ(r.Unreadable[0].Why.Error, std::string(std::strerror(ENAMETOOLONG)));
+  // Its reason to decide by, and the system's error number, come with the words.
+  EXPECT_TRUE(r.Unreadable[0].Why.Is(SkipReason::SystemError));
+  EXPECT_EQ(r.Unreadable[0].Why.SystemError, ENAMETOOLONG);
 }
 
 TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
@@ -204,7 +207,9 @@ TEST_F(ProcessQueueTest, TheScanNamesAFolderItMayNotList) {
   EXPECT_EQ(queue.Count(), 0u);
   ASSERT_EQ(r.Unreadable.size(), 1u);
   EXPECT_EQ(r.Unreadable[0].Path, dir.File("locked/"));
-  EXPECT_EQ(r.Unreadable[0].Why.Message, std::string(std::strerror(EACCES)));
+  EXPECT_EQ(r.Unreadable[0].Why.Error, std::string(std::strerror(EACCES)));
+  EXPECT_TRUE(r.Unreadable[0].Why.Is(SkipReason::SystemError));
+  EXPECT_EQ(r.Unreadable[0].Why.SystemError, EACCES);
 }
 
 TEST_F(ProcessQueueTest, TheScanCountsTheDisksQueuedAlready) {
@@ -281,7 +286,7 @@ TEST_F(ProcessQueueTest, ImportSaysWhyEachLineWasNotTaken) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(r.SkippedLines[i].Number, expected[i].number) << i;
     EXPECT_EQ(r.SkippedLines[i].Text, lines[expected[i].number - 1]) << i;
-    EXPECT_EQ(r.SkippedLines[i].Why.Message, expected[i].reason) << i;
+    EXPECT_EQ(r.SkippedLines[i].Why.Error, expected[i].reason) << i;
     EXPECT_EQ(r.SkippedLines[i].NamesDiskImage, expected[i].namesD64) << i;
   }
 }

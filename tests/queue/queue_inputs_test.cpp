@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/path_claims.h"
 #include "queue/queue_inputs.h"
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
@@ -74,9 +75,9 @@ std::vector<std::string> Paths(const InputFolder& folder, const std::vector<std:
 
 // The first reason the outcome gives for something passed over.
 std::optional<SkipReason> PassedOverReason(const InputOutcome& r) {
-  if (r.PassedOver) return r.PassedOver->Reason;
-  if (!r.List.SkippedLines.empty()) return r.List.SkippedLines.front().Why.Reason;
-  if (!r.Folder.Unreadable.empty()) return r.Folder.Unreadable.front().Why.Reason;
+  if (!r.PassedOver.Ok()) return r.PassedOver.ReasonAs<SkipReason>();
+  if (!r.List.SkippedLines.empty()) return r.List.SkippedLines.front().Why.ReasonAs<SkipReason>();
+  if (!r.Folder.Unreadable.empty()) return r.Folder.Unreadable.front().Why.ReasonAs<SkipReason>();
   if (!r.Archive.Read) return SkipReason::ArchiveUnreadable;
   return std::nullopt;
 }
@@ -158,9 +159,9 @@ TEST(QueueInputListTest, ListLinesNotTakenSayWhyByReason) {
   ASSERT_TRUE(r.List.ListRead.Ok()) << r.List.ListRead.Error;
   EXPECT_EQ(r.List.Taken, 1u);
   ASSERT_EQ(r.List.SkippedLines.size(), 2u);
-  EXPECT_EQ(r.List.SkippedLines[0].Why.Reason, SkipReason::NotFound);
-  EXPECT_EQ(r.List.SkippedLines[0].Why.Message, "not found");
-  EXPECT_EQ(r.List.SkippedLines[1].Why.Reason, SkipReason::NoDiskImageExtension);
+  EXPECT_EQ(r.List.SkippedLines[0].Why.ReasonAs<SkipReason>(), SkipReason::NotFound);
+  EXPECT_EQ(r.List.SkippedLines[0].Why.Error, "not found");
+  EXPECT_EQ(r.List.SkippedLines[1].Why.ReasonAs<SkipReason>(), SkipReason::NoDiskImageExtension);
   EXPECT_EQ(r.List.SkippedNamingDisks, 1u);
 
   const InputOutcome unread = QueueInput(queue, folder.File("@tree"), InputKind::PathList);
@@ -189,17 +190,17 @@ TEST(QueueInputListTest, KindsOfManyInputsWithAndWithoutLookups) {
   std::vector<std::string> inputs;
   for (int i = 0; i < 5000; ++i) inputs.push_back(folder.File(i % 2 == 0 ? "one.d64" : "folder.d64"));
   inputs.push_back(folder.File("@list.txt"));
-  const std::vector<InputKind> looked = KindsOfInputs(inputs, true, 4);
-  const std::vector<InputKind> named = KindsOfInputs(inputs, false, 4);
+  const std::vector<InputKind> looked = KindsOfInputs(inputs, ClassifyInputs(inputs), true, 4);
+  const std::vector<InputKind> named = KindsOfInputs(inputs, ClassifyInputs(inputs), false, 4);
   for (std::size_t i = 0; i + 1 < inputs.size(); ++i) {
     EXPECT_EQ(looked[i], i % 2 == 0 ? InputKind::DiskFile : InputKind::Folder) << i;
     EXPECT_EQ(named[i], InputKind::DiskFile) << i;
   }
   EXPECT_EQ(looked.back(), InputKind::PathList);
   EXPECT_EQ(named.back(), InputKind::PathList);
-  EXPECT_FALSE(NamesOnlyDiskFiles(inputs));
+  EXPECT_FALSE(NamesOnlyDiskFiles(ClassifyInputs(inputs)));
   inputs.pop_back();
-  EXPECT_TRUE(NamesOnlyDiskFiles(inputs));
+  EXPECT_TRUE(NamesOnlyDiskFiles(ClassifyInputs(inputs)));
 }
 
 }  // namespace
