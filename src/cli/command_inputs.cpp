@@ -38,7 +38,8 @@ void ReportScan(const std::string& folder, const ScanOutcome& r) {
 
 }  // namespace
 
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options) {
+bool QueueInputs(const std::vector<std::string>& inputs, DiskSink& queue, InputOptions options,
+                 QueueObserver& observer) {
   bool ok = true;
   const std::vector<InputKind> kinds = KindsOfInputs(inputs, options.LookUpDiskFileNames, WorkerThreads());
   const QueueInputOptions how{
@@ -46,7 +47,8 @@ bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, In
       .Unlisted = UnlistedInputs::Queued};
   for (std::size_t at = 0; at < inputs.size(); ++at) {
     const std::string& input = inputs[at];
-    const InputOutcome r = QueueInput(queue, input, kinds[at], how);
+    if (observer.CancelRequested()) return ok;
+    const InputOutcome r = QueueInput(queue, input, kinds[at], how, observer);
     switch (r.Kind) {
       case InputKind::PathList:
         if (!r.List.ListRead) {

@@ -26,6 +26,9 @@ struct InputOptions {
 // over is named on stderr: list lines not taken, folders that could not be
 // read, folders a queued file cut short, archives that could not be read.
 // False when something meant to be a disk was left out, or the queue filled up.
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options = {});
+// The queue may be work that takes each disk as it comes; the observer's
+// Cancel ends the scans, and the inputs after are not looked at.
+bool QueueInputs(const std::vector<std::string>& inputs, DiskSink& queue, InputOptions options = {},
+                 QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::cli

@@ -11,7 +11,7 @@
 
 namespace velmarine {
 
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, QueueObserver& observer) {
+ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, QueueObserver& observer) {
   ArchiveScanOutcome outcome;
   const Result<ArchiveMembers> contents = ReadArchiveMembers(archive);
   if (!contents) {
@@ -35,7 +35,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
     if (again && std::find(outcome.DuplicateMembers.begin(), outcome.DuplicateMembers.end(), member.Path) ==
                      outcome.DuplicateMembers.end())
       outcome.DuplicateMembers.push_back(member.Path);
-    if (!again && queue.Contains(path)) {
+    if (!again && queue.Holds(path)) {
       alreadyQueued.insert(member.Path);
       continue;
     }
@@ -46,7 +46,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
     }
     observer.CountChanged(queue.Count(), QueueFill::Adding);
     observer.Advanced();
-    queue.Add(std::move(path), std::string(name));
+    if (!queue.Add(std::move(path), std::string(name))) break;  // the work the disks go to stopped
     ++outcome.Added;
   }
   observer.CountChanged(queue.Count(), QueueFill::Adding);

@@ -30,7 +30,7 @@ struct ArchiveScanOutcome {
   };
   std::vector<PassedOverMember> PassedOver;
 };
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,
+ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive,
                               QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine

@@ -45,7 +45,7 @@ bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
 
 class DirectoryScanner {
  public:
-  DirectoryScanner(ProcessQueue& queue, QueueObserver& observer, ArchivesInScan archives)
+  DirectoryScanner(DiskSink& queue, QueueObserver& observer, ArchivesInScan archives)
       : queue_(queue), observer_(observer), archives_(archives) {}
 
   // root ends in a separator.
@@ -118,7 +118,7 @@ class DirectoryScanner {
       ScanArchive(path);
       return;
     }
-    if (queue_.Contains(path)) {
+    if (queue_.Holds(path)) {
       ++outcome_.AlreadyQueued;  // passed over; the rest of the folder is still scanned
       return;
     }
@@ -132,7 +132,10 @@ class DirectoryScanner {
       outcome_.Cancelled = true;
       return;
     }
-    queue_.Add(path, name);
+    if (!queue_.Add(path, name)) {  // the work the disks go to stopped
+      outcome_.Cancelled = true;
+      return;
+    }
     ++outcome_.Added;
   }
 
@@ -147,7 +150,7 @@ class DirectoryScanner {
       outcome_.Unreadable.push_back({std::move(member.Disk), {SkipReason::NotOfItsFormat, std::move(member.Why)}});
   }
 
-  ProcessQueue& queue_;
+  DiskSink& queue_;
   QueueObserver& observer_;
   ArchivesInScan archives_;
   ScanOutcome outcome_;
@@ -166,7 +169,7 @@ std::string CollapseSeparators(std::string path) {
 
 }  // namespace
 
-ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, QueueObserver& observer,
+ScanOutcome AddDirectory(DiskSink& queue, const std::string& directory, QueueObserver& observer,
                          ArchivesInScan archives) {
   DirectoryScanner scanner(queue, observer, archives);
   scanner.Scan(CollapseSeparators(directory + "/"));

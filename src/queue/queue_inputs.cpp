@@ -74,7 +74,7 @@ std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, boo
   return kinds;
 }
 
-InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
+InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
                         QueueObserver& observer) {
   InputOutcome outcome;
   outcome.Kind = kind;
@@ -82,8 +82,13 @@ InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind
     case InputKind::PathList: {
       ProcessQueue imported;
       outcome.List = ImportPathList(imported, input.substr(1));
-      for (std::size_t i = 0; i < imported.Count() && !outcome.List.RefusedFull; ++i)
-        outcome.List.RefusedFull = !queue.Add(imported.Path(i), imported.Row(i));
+      for (std::size_t i = 0; i < imported.Count(); ++i) {
+        if (queue.Full()) {
+          outcome.List.RefusedFull = true;
+          break;
+        }
+        if (!queue.Add(imported.Path(i), imported.Row(i))) break;  // the work the disks go to stopped
+      }
       observer.CountChanged(queue.Count(), QueueFill::Adding);
       break;
     }
