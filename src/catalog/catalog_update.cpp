@@ -173,10 +173,10 @@ bool Updater::Taken(const std::string& path) {
   if (!pendingSet_.empty() && path.size() > archive.size() && path.starts_with(archive) &&
       path[archive.size()] == '/' && pendingSet_.contains(path.substr(archive.size() + 1)))
     return true;
-  std::optional<StoredDisk> stored = writer_.Find(path);
+  const std::optional<StoredDisk> stored = writer_.Find(path);
   if (writer_.FindFailed()) return false;  // the Take that follows finds it failing
   const bool seen = stored && seen_.Contains(stored->Id);
-  lookedUp_.emplace(path, std::move(stored));
+  lookedUp_.emplace(path, stored);
   return seen;
 }
 
