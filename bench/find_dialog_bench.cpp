@@ -1,7 +1,8 @@
 // The Find dialog's keystroke: the controller searching a catalogue of
 // 1,000,000 synthetic disks (written with the catalogue's own writer) for the
 // pattern typed so far. Target: the first page of rows 100 ms or less after
-// the last key, for any pattern (a search typed over is cancelled). The reference in
+// the last key (last_key_to_first_page_ms; the count of the matches beyond
+// the page follows it, last_key_to_rows_ms), for any pattern (a search typed over is cancelled). The reference in
 // the same run is the catalogue's full search of the same pattern (what
 // `velmarine-cli catalog search` runs), which fetches, checks and sorts every
 // match. The catalogue is kept in the temporary folder for later runs
@@ -20,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -184,6 +186,20 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs what the searches post, as the dialog's event loop does, until rows
+// are shown or no search is left (a pattern without matches), at most two
+// minutes; the seconds from start until then.
+double SecondsToFirstRows(FindController& find, QuietDialog& dialog,
+                          const std::chrono::steady_clock::time_point& start) {
+  const auto end = start + std::chrono::minutes(2);
+  for (;;) {
+    const bool idle = find.WaitForSearches(std::chrono::milliseconds(0));
+    dialog.RunPosted();
+    if (dialog.rows > 0 || idle || std::chrono::steady_clock::now() > end) return Seconds(start);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
 // Types the pattern one character at a time, as fast as keys can be pressed
 // (no pause between them). Measured: how long each keystroke holds the
 // window (the controller's PatternChanged: it asks for a search and returns),
@@ -211,12 +227,15 @@ void BM_Keystroke(benchmark::State& state, const std::string& pattern, bool with
   double searches = 0;
   int keystrokes = 0;
   double slowestLast = 0;
+  double slowestFirstRows = 0;
+  double slowestLastToFirstRows = 0;
   for (auto _ : state) {
     // Each prefix's search alone: its rows after a keystroke typed slowly.
     for (std::size_t typed = 1; typed <= pattern.size(); ++typed) {
       find.PatternChanged("");
       const auto start = std::chrono::steady_clock::now();
       find.PatternChanged(pattern.substr(0, typed));
+      slowestFirstRows = std::max(slowestFirstRows, SecondsToFirstRows(find, dialog, start));
       if (!find.WaitForSearches(std::chrono::minutes(2))) state.SkipWithError("a search did not end");
       dialog.RunPosted();
       const double seconds = Seconds(start);
@@ -232,6 +251,7 @@ void BM_Keystroke(benchmark::State& state, const std::string& pattern, bool with
       find.PatternChanged(pattern.substr(0, typed));
       slowestHold = std::max(slowestHold, Seconds(last));
     }
+    slowestLastToFirstRows = std::max(slowestLastToFirstRows, SecondsToFirstRows(find, dialog, last));
     if (!find.WaitForSearches(std::chrono::minutes(2))) state.SkipWithError("a search did not end");
     dialog.RunPosted();
     const double toLastRows = Seconds(last);
@@ -242,6 +262,8 @@ void BM_Keystroke(benchmark::State& state, const std::string& pattern, bool with
   state.counters["slowest_prefix_search_ms"] = slowestSearch * 1000;
   state.counters["mean_prefix_search_ms"] = searches / keystrokes * 1000;
   state.counters["last_key_to_rows_ms"] = slowestLast * 1000;
+  state.counters["slowest_prefix_first_page_ms"] = slowestFirstRows * 1000;
+  state.counters["last_key_to_first_page_ms"] = slowestLastToFirstRows * 1000;
   state.counters["rows_shown"] = static_cast<double>(dialog.rows);
   state.SetLabel(dialog.status);
   if (!withReference) return;

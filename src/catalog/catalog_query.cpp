@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "catalog/packed_entries.h"
@@ -223,12 +226,63 @@ class StateChecker {
   int folderFd_ = -1;
 };
 
+class StatesAhead;
+
 struct MatchedDisk {
   std::int64_t Id = 0;
   std::string Path;
   std::string Archive;
   FileIdentity Identity;
   bool Detailed = false;  // Archive and Identity read
+  // Where the disk's state is looked at ahead of the hits, and its place there.
+  StatesAhead* Ahead = nullptr;
+  std::size_t Place = 0;
+};
+
+// Looks at the files of disks known in advance, in the order they will be
+// visited, on a thread of its own ahead of the visit (a disk none of whose
+// entries is visited may be looked at too), so that the hits do not
+// wait for the file system one disk at a time. A disk's state is taken once
+// the thread has reached it; the thread stops when this object goes.
+class StatesAhead {
+ public:
+  explicit StatesAhead(const std::vector<MatchedDisk>& disks)
+      : disks_(disks), states_(disks.size(), DiskState::Current) {}
+  ~StatesAhead() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+  StatesAhead(const StatesAhead&) = delete;
+  StatesAhead& operator=(const StatesAhead&) = delete;
+
+  // Once the disks are what they will stay while it looks.
+  void Start() {
+    thread_ = std::thread([this] { LookAhead(); });
+  }
+
+  DiskState StateOf(std::size_t place) {
+    for (std::size_t done = done_.load(std::memory_order_acquire); done <= place;
+         done = done_.load(std::memory_order_acquire))
+      done_.wait(done, std::memory_order_acquire);
+    return states_[place];
+  }
+
+ private:
+  void LookAhead() {
+    StateChecker checker;
+    for (std::size_t place = 0; place < disks_.size() && !stop_.load(std::memory_order_relaxed); ++place) {
+      const MatchedDisk& disk = disks_[place];
+      states_[place] = checker.StateOf(disk.Path, disk.Archive, disk.Identity);
+      done_.store(place + 1, std::memory_order_release);
+      done_.notify_one();
+    }
+  }
+
+  const std::vector<MatchedDisk>& disks_;
+  std::vector<DiskState> states_;
+  std::atomic<std::size_t> done_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 class Searcher;
@@ -266,8 +320,13 @@ constexpr std::size_t kGatheredDisks = 65536;
 // order of path and slot, handed to the visit as they are found.
 class Searcher {
  public:
-  Searcher(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit)
-      : catalog_(catalog), query_(query), visit_(visit), names_(catalog, query), wanted_(TypesWanted(query)) {}
+  Searcher(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit, std::size_t firstRows)
+      : catalog_(catalog),
+        query_(query),
+        visit_(visit),
+        names_(catalog, query),
+        wanted_(TypesWanted(query)),
+        firstRows_(firstRows) {}
 
   const RawName& RawOf(std::int64_t nameId) { return names_.RawOf(nameId); }
 
@@ -297,12 +356,19 @@ class Searcher {
   Status Run() {
     const Result<std::int64_t> catalogued = catalog_.Db().QueryInteger("SELECT coalesce(max(id), 0) FROM disks");
     if (!catalogued) return Failed();
-    gatherLimit_ = std::min(kGatheredDisks, std::max<std::size_t>(16, static_cast<std::size_t>(*catalogued) / 8));
-    std::vector<std::int64_t> disks;
-    Status gathered = Gather(disks);
-    if (!gathered) return gathered;
-    if (disks.size() > gatherLimit_) return WalkInPathOrder();
-    return VisitGathered(disks);
+    const auto disks = static_cast<std::size_t>(*catalogued);
+    gatherLimit_ = std::min(kGatheredDisks, std::max<std::size_t>(16, disks / 8));
+    // The first rows of a walk come after about firstRows x disks / gathered
+    // disks; gathered, they come after all gathered disks are read and sorted.
+    if (firstRows_ > 0)
+      gatherLimit_ = std::min(
+          gatherLimit_,
+          std::max<std::size_t>(16, static_cast<std::size_t>(std::sqrt(static_cast<double>(firstRows_) * disks))));
+    std::vector<std::int64_t> gathered;
+    Status read = Gather(gathered);
+    if (!read) return read;
+    if (gathered.size() > gatherLimit_) return WalkInPathOrder();
+    return VisitGathered(gathered);
   }
 
  private:
@@ -405,6 +471,12 @@ class Searcher {
       rows.Reset();
     }
     std::sort(disks.begin(), disks.end(), [](const MatchedDisk& a, const MatchedDisk& b) { return a.Path < b.Path; });
+    StatesAhead ahead(disks);
+    for (std::size_t place = 0; place < disks.size(); ++place) {
+      disks[place].Ahead = &ahead;
+      disks[place].Place = place;
+    }
+    ahead.Start();
     Statement entries(catalog_.Db(), "SELECT packed FROM disk_entries WHERE disk_id = ?1");
     for (const MatchedDisk& disk : disks) {
       if (Cancelled()) return Cancellation();
@@ -445,6 +517,7 @@ class Searcher {
   const EntryVisit& visit_;
   NameMatcher names_;
   std::array<bool, 256> wanted_;
+  std::size_t firstRows_ = 0;
   std::size_t gatherLimit_ = kGatheredDisks;
   Statement detailRow_{catalog_.Db(), "SELECT archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1"};
   MatchedDisk detailed_;
@@ -453,10 +526,12 @@ class Searcher {
 
 // The names, entries and disks are read from one snapshot of the
 // catalogue, whatever an update commits meanwhile.
-Status Find(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit) {
+// firstRows: the entries wanted first (0: all alike), which the search
+// finds early whichever way it goes.
+Status Find(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit, std::size_t firstRows = 0) {
   if (Status s = catalog.Db().Execute("SAVEPOINT search"); !s)
     return Status::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
-  Status found = Searcher(catalog, query, visit).Run();
+  Status found = Searcher(catalog, query, visit, firstRows).Run();
   (void)catalog.Db().Execute("RELEASE search");
   return found;
 }
@@ -471,7 +546,9 @@ class HitMaker {
       if (disk.Id != disk_) hit_.Path = disk.Path;
       disk_ = disk.Id;
       checked_ = check;
-      if (check) {
+      if (check && disk.Ahead != nullptr) {
+        hit_.State = disk.Ahead->StateOf(disk.Place);
+      } else if (check) {
         const MatchedDisk& detailed = found.From.Detailed(disk);
         hit_.State = states_.StateOf(detailed.Path, detailed.Archive, detailed.Identity);
       }
@@ -515,19 +592,26 @@ Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query
   return Search(catalog, query, SearchRange{});
 }
 
-Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit) {
+Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit,
+                               const std::function<void(const SearchPage&)>& pageFound) {
   SearchPage page;
   HitMaker maker;
-  const Status found = Find(catalog, query, [&](const FoundEntry& entry) {
+  const auto found = [&](const FoundEntry& entry) {
     if (page.Total >= countLimit) {
       page.TotalIsLowerBound = true;
       return false;
     }
+    if (pageFound && static_cast<std::size_t>(page.Total) == limit && limit > 0) {
+      page.TotalIsLowerBound = true;
+      pageFound(page);
+      page.TotalIsLowerBound = false;
+    }
     ++page.Total;
     if (page.Hits.size() < limit) page.Hits.push_back(maker.Make(entry, true));
     return true;
-  });
-  if (!found) return found;
+  };
+  const Status searched = Find(catalog, query, found, pageFound ? limit : 0);
+  if (!searched) return searched;
   return page;
 }
 

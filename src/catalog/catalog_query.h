@@ -53,8 +53,10 @@ io::Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& q
 
 // The matching entries in the same order, handed one at a time to visit
 // (the same object, filled anew each time) as they are found; visit returns
-// false to stop. Each disk is checked against its file once, when its first
-// entry is visited, so entries never visited cost no look at their files.
+// false to stop. Each disk is checked against its file once: the disks a
+// name's index gives (few) on a second thread ahead of the visit, in its
+// order; the disks of a walk over all of them when their first entry is
+// visited, so that those never visited cost no look at their files.
 // The memory it takes does not grow with the number of matches.
 io::Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
 
@@ -66,8 +68,11 @@ struct SearchPage {
   std::int64_t Total = 0;
   bool TotalIsLowerBound = false;  // more match than were counted
 };
-io::Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit,
-                                   std::int64_t countLimit);
+// pageFound, when given, is handed the page as soon as an entry beyond it is
+// found (Total then the page's size, a lower bound), so that it can be shown
+// while the rest are counted.
+io::Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit,
+                               const std::function<void(const SearchPage&)>& pageFound = {});
 
 // Groups of disks: identical bytes (by content), or identical directories
 // with different bytes (by directory); largest groups first.

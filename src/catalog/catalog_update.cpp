@@ -28,21 +28,60 @@ struct Holder {
   FileIdentity Identity;
 };
 
+// Whether a disk that cannot be read is no disk any more (gone, cut short,
+// a folder or a pipe now), rather than one that could not be read this time.
+bool NoLongerADisk(LoadOutcome outcome) {
+  if (FormatNotHeld(outcome)) return true;  // cut short, or of another format now
+  return outcome == LoadOutcome::NotFound || outcome == LoadOutcome::IsDirectory || outcome == LoadOutcome::NotRegular;
+}
+
+// The ids of the catalogued disks an update met: one bit an id (ids are
+// given in turn from 1), a set for the odd id far beyond.
+class SeenIds {
+ public:
+  void Add(std::int64_t id) {
+    if (id < 0 || id >= kMostInBits) {
+      far_.insert(id);
+      return;
+    }
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= bits_.size()) bits_.resize(std::max(at + 1, 2 * bits_.size()));
+    bits_[at] = true;
+  }
+  bool Contains(std::int64_t id) const {
+    if (id < 0 || id >= kMostInBits) return far_.contains(id);
+    const auto at = static_cast<std::size_t>(id);
+    return at < bits_.size() && bits_[at];
+  }
+
+ private:
+  static constexpr std::int64_t kMostInBits = std::int64_t{1} << 32;
+  std::vector<bool> bits_;
+  std::unordered_set<std::int64_t> far_;
+};
+
+}  // namespace
+
 class Updater {
  public:
   Updater(Catalog& catalog, UpdateObserver& observer) : catalog_(catalog), writer_(catalog), observer_(observer) {}
 
-  UpdateReport Run(const UpdateInputs& inputs);
+  bool Take(const std::string& path);
+  bool Taken(const std::string& path);
+  bool Stopped() const { return !ok_; }
+  std::size_t Count() const { return taken_; }
+  UpdateReport Finish(const std::vector<std::string>& scannedRoots, bool archivesOpened, std::size_t total);
 
  private:
   std::optional<Holder> HolderOf(const std::string& path);
+  std::optional<StoredDisk> Find(const std::string& path);
   bool Catalogue(const std::string& path);
   bool FlushArchive();
   bool Written();
   bool Store(DiskRecord& record, bool isNew);
   bool Skip(const std::string& path, std::string_view reason);
   bool Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored);
-  bool RemoveVanished(const UpdateInputs& inputs);
+  bool RemoveVanished(const std::vector<std::string>& scannedRoots, bool archivesOpened);
   bool Fail() {
     report_.Error = DescribeDatabaseError(catalog_.Db(), catalog_.Path());
     return false;
@@ -54,15 +93,22 @@ class Updater {
   DiskReader reader_;
   DiskRecord record_;
   UpdateReport report_;
+  bool ok_ = true;
+  std::size_t taken_ = 0;
   std::size_t written_ = 0;
   // The archive whose disks wait to be read in one pass, and the last archive met.
   Holder pendingArchive_;
   std::vector<std::string> pendingInner_;
+  std::unordered_set<std::string> pendingSet_;  // the same paths inside, to be asked
   std::optional<Holder> lastArchive_;
   std::unordered_set<std::string> archivesListed_;
   // The catalogued disks among the inputs, by id: a removal of the vanished
-  // passes over them (8 bytes a disk, where a set of the paths took ~60).
-  std::vector<std::int64_t> seen_;
+  // passes over them, and a disk met again is known by its id.
+  SeenIds seen_;
+  // The disks taken that the catalogue does not hold: declined, or removed.
+  std::unordered_set<std::string> skipped_;
+  // The last look-up Taken made, kept for the Take of the same path after it.
+  std::optional<std::pair<std::string, std::optional<StoredDisk>>> lookedUp_;
 };
 
 std::optional<Holder> Updater::HolderOf(const std::string& path) {
@@ -83,21 +129,15 @@ std::optional<Holder> Updater::HolderOf(const std::string& path) {
 
 bool Updater::Skip(const std::string& path, std::string_view reason) {
   ++report_.Skipped;
+  skipped_.insert(path);
   observer_.Skipped(path, reason);
   return true;
-}
-
-// Whether a disk that cannot be read is no disk any more (gone, cut short,
-// a folder or a pipe now), rather than one that could not be read this time.
-bool NoLongerADisk(LoadOutcome outcome) {
-  if (FormatNotHeld(outcome)) return true;  // cut short, or of another format now
-  return outcome == LoadOutcome::NotFound || outcome == LoadOutcome::IsDirectory || outcome == LoadOutcome::NotRegular;
 }
 
 // A disk the loader declined, with its reason; one the catalogue holds that
 // is no disk any more is removed from it.
 bool Updater::Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored) {
-  if (stored) seen_.push_back(stored->Id);
+  if (stored) seen_.Add(stored->Id);
   if (!stored || !NoLongerADisk(outcome)) return Skip(path, DescribeOutcome(outcome));
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
   if (!writer_.Remove(stored->Id)) return Fail();
@@ -108,6 +148,7 @@ bool Updater::Declined(const std::string& path, LoadOutcome outcome, const std::
 
 // Counts a disk written and commits the batch when it is full.
 bool Updater::Written() {
+  lookedUp_.reset();
   ++written_;
   observer_.DiskWritten(written_, report_.Committed);
   if (written_ - report_.Committed < kDisksPerBatch) return true;
@@ -119,9 +160,42 @@ bool Updater::Written() {
 bool Updater::Store(DiskRecord& record, bool isNew) {
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
   if (!writer_.Write(record, isNew)) return Fail();
-  seen_.push_back(writer_.LastWritten());
+  seen_.Add(writer_.LastWritten());
   ++report_.Read;
   return Written();
+}
+
+std::optional<StoredDisk> Updater::Find(const std::string& path) {
+  if (lookedUp_ && lookedUp_->first == path) {
+    std::optional<StoredDisk> stored = lookedUp_->second;
+    lookedUp_.reset();
+    return stored;
+  }
+  lookedUp_.reset();
+  return writer_.Find(path);
+}
+
+bool Updater::Taken(const std::string& path) {
+  if (skipped_.contains(path)) return true;
+  const std::string& archive = pendingArchive_.Archive;
+  if (!pendingSet_.empty() && path.size() > archive.size() && path.starts_with(archive) &&
+      path[archive.size()] == '/' && pendingSet_.contains(path.substr(archive.size() + 1)))
+    return true;
+  const std::optional<StoredDisk> stored = writer_.Find(path);
+  if (writer_.FindFailed()) return false;  // the Take that follows finds it failing
+  const bool seen = stored && seen_.Contains(stored->Id);
+  lookedUp_.emplace(path, stored);
+  return seen;
+}
+
+bool Updater::Take(const std::string& path) {
+  if (!ok_) return false;
+  if (observer_.StopRequested()) {
+    report_.Interrupted = true;
+    return ok_ = false;
+  }
+  observer_.Progress(taken_++, 0);
+  return ok_ = Catalogue(path);
 }
 
 bool Updater::Catalogue(const std::string& path) {
@@ -129,21 +203,22 @@ bool Updater::Catalogue(const std::string& path) {
   if (!holder) {
     // Not a regular file, nor in an archive that is one: the loader's reason.
     const LoadOutcome why = reader_.ReadFile(path, record_);
-    const std::optional<StoredDisk> stored = writer_.Find(path);
+    const std::optional<StoredDisk> stored = Find(path);
     if (writer_.FindFailed()) return Fail();
     return Declined(path, why == LoadOutcome::Loaded ? LoadOutcome::NotFound : why, stored);
   }
   if (!pendingInner_.empty() && holder->Archive != pendingArchive_.Archive && !FlushArchive()) return false;
   if (!holder->Archive.empty()) archivesListed_.insert(holder->Archive);
-  const std::optional<StoredDisk> stored = writer_.Find(path);
+  const std::optional<StoredDisk> stored = Find(path);
   if (writer_.FindFailed()) return Fail();
-  if (stored) seen_.push_back(stored->Id);
+  if (stored) seen_.Add(stored->Id);
   if (stored && stored->Holder == holder->Identity) {
     ++report_.Unchanged;
     return true;
   }
   if (!holder->Archive.empty()) {
     pendingArchive_ = *holder;
+    pendingSet_.insert(holder->Inner);
     pendingInner_.push_back(holder->Inner);
     return true;
   }
@@ -159,6 +234,7 @@ bool Updater::Catalogue(const std::string& path) {
 bool Updater::FlushArchive() {
   std::vector<std::string> wanted;
   wanted.swap(pendingInner_);
+  pendingSet_.clear();
   const Holder archive = pendingArchive_;
   bool ok = true;
   std::string error;
@@ -181,15 +257,14 @@ bool Updater::FlushArchive() {
   return ok;
 }
 
-bool Updater::RemoveVanished(const UpdateInputs& inputs) {
-  std::sort(seen_.begin(), seen_.end());
+bool Updater::RemoveVanished(const std::vector<std::string>& scannedRoots, bool archivesOpened) {
   Statement under(catalog_.Db(), "SELECT id, path, archive FROM disks WHERE path > ?1 AND path < ?2");
   std::vector<std::int64_t> gone;
-  for (const std::string& root : inputs.ScannedRoots) {
+  for (const std::string& root : scannedRoots) {
     // Every path that begins with root + "/" sorts between root + "/" and root + "0".
     under.Bind(1, root + "/").Bind(2, root + "0");
     while (under.Step()) {
-      if (std::binary_search(seen_.begin(), seen_.end(), under.Integer(0))) continue;
+      if (seen_.Contains(under.Integer(0))) continue;
       const std::string path(under.Text(1));
       if (under.IsNull(2)) {
         if (!IdentityOf(path)) gone.push_back(under.Integer(0));
@@ -198,8 +273,7 @@ bool Updater::RemoveVanished(const UpdateInputs& inputs) {
       // A disk inside an archive: gone with its archive, or when the archive
       // was listed this time without it.
       const std::string archive(under.Text(2));
-      if (!IdentityOf(archive) || archivesListed_.contains(archive) || inputs.ArchivesOpened)
-        gone.push_back(under.Integer(0));
+      if (!IdentityOf(archive) || archivesListed_.contains(archive) || archivesOpened) gone.push_back(under.Integer(0));
     }
     if (under.Failed()) return Fail();
     under.Reset();
@@ -213,20 +287,10 @@ bool Updater::RemoveVanished(const UpdateInputs& inputs) {
   return true;
 }
 
-UpdateReport Updater::Run(const UpdateInputs& inputs) {
-  bool ok = true;
-  const std::size_t total = inputs.Disks.size();
-  for (std::size_t i = 0; i < total && ok; ++i) {
-    if (observer_.StopRequested()) {
-      report_.Interrupted = true;
-      ok = false;
-      break;
-    }
-    observer_.Progress(i, total);
-    ok = Catalogue(inputs.Disks[i]);
-  }
+UpdateReport Updater::Finish(const std::vector<std::string>& scannedRoots, bool archivesOpened, std::size_t total) {
+  bool ok = ok_;
   if (ok && !pendingInner_.empty()) ok = FlushArchive();
-  if (ok) ok = RemoveVanished(inputs);
+  if (ok) ok = RemoveVanished(scannedRoots, archivesOpened);
   if (ok && (report_.Read > 0 || report_.Removed > 0)) {
     if (!writer_.InBatch() && !writer_.Begin()) ok = Fail();
     if (ok && !writer_.DropUnusedNames()) ok = Fail();
@@ -237,16 +301,48 @@ UpdateReport Updater::Run(const UpdateInputs& inputs) {
   } else {
     writer_.Rollback();
   }
+  ok_ = false;
   observer_.Progress(total, total);
   const Result<std::int64_t> disks = catalog_.Db().QueryInteger("SELECT count(*) FROM disks");
   report_.DisksInCatalogue = disks ? *disks : -1;
   return report_;
 }
 
+namespace {
+
+// Hears an update given every disk at once: the progress says of how many.
+class CountedProgress : public UpdateObserver {
+ public:
+  CountedProgress(UpdateObserver& observer, std::size_t total) : observer_(observer), total_(total) {}
+  bool StopRequested() override { return observer_.StopRequested(); }
+  void Progress(std::size_t done, std::size_t total) override { observer_.Progress(done, total == 0 ? total_ : total); }
+  void Skipped(const std::string& path, std::string_view reason) override { observer_.Skipped(path, reason); }
+  void DiskWritten(std::size_t written, std::size_t committed) override { observer_.DiskWritten(written, committed); }
+
+ private:
+  UpdateObserver& observer_;
+  std::size_t total_;
+};
+
 }  // namespace
 
 UpdateReport UpdateCatalog(Catalog& catalog, const UpdateInputs& inputs, UpdateObserver& observer) {
-  return Updater(catalog, observer).Run(inputs);
+  CountedProgress counted(observer, inputs.Disks.size());
+  Updater updater(catalog, counted);
+  for (const std::string& disk : inputs.Disks)
+    if (!updater.Take(disk)) break;
+  return updater.Finish(inputs.ScannedRoots, inputs.ArchivesOpened, inputs.Disks.size());
+}
+
+CatalogUpdate::CatalogUpdate(Catalog& catalog, UpdateObserver& observer)
+    : updater_(std::make_unique<Updater>(catalog, observer)) {}
+CatalogUpdate::~CatalogUpdate() = default;
+bool CatalogUpdate::Take(const std::string& path) { return updater_->Take(path); }
+bool CatalogUpdate::Taken(const std::string& path) { return updater_->Taken(path); }
+bool CatalogUpdate::Stopped() const { return updater_->Stopped(); }
+std::size_t CatalogUpdate::Count() const { return updater_->Count(); }
+UpdateReport CatalogUpdate::Finish(const std::vector<std::string>& scannedRoots, bool archivesOpened) {
+  return updater_->Finish(scannedRoots, archivesOpened, updater_->Count());
 }
 
 }  // namespace velmarine::catalog

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ class UpdateObserver {
   // Asked before each disk; true ends the update after rolling back the
   // batch under way.
   virtual bool StopRequested() { return false; }
+  // Before each disk and at the end; total is 0 while the disks still come
+  // (a CatalogUpdate does not know how many there will be).
   virtual void Progress(std::size_t /*done*/, std::size_t /*total*/) {}
   virtual void Skipped(const std::string& /*path*/, std::string_view /*reason*/) {}
   // After each disk written: how many were written this run, and how many of
@@ -53,5 +56,33 @@ inline constexpr std::size_t kDisksPerBatch = 1000;
 // unchanged is not read; new and changed ones are read whole (content hash,
 // directory hash, header, hidden text, entries).
 UpdateReport UpdateCatalog(Catalog& catalog, const UpdateInputs& inputs, UpdateObserver& observer);
+
+class Updater;
+
+// The same update, given its disks one at a time as they are found, so that
+// the paths are never all held: what it keeps of a disk taken is its id (a
+// bit) or, for a disk it could not catalogue, its path.
+class CatalogUpdate {
+ public:
+  CatalogUpdate(Catalog& catalog, UpdateObserver& observer);
+  ~CatalogUpdate();
+  CatalogUpdate(const CatalogUpdate&) = delete;
+  CatalogUpdate& operator=(const CatalogUpdate&) = delete;
+
+  // Catalogues the next disk (a disk inside an archive may wait for the
+  // archive's next disks, to be read in one pass with them). False once the
+  // update has stopped: interrupted, or the catalogue could not be written.
+  bool Take(const std::string& path);
+  // Whether path was taken already by this update.
+  bool Taken(const std::string& path);
+  bool Stopped() const;
+  std::size_t Count() const;
+  // Ends the update: the disks waiting in an archive, the removal of the
+  // disks gone from the roots scanned, the last commit.
+  UpdateReport Finish(const std::vector<std::string>& scannedRoots, bool archivesOpened);
+
+ private:
+  std::unique_ptr<Updater> updater_;
+};
 
 }  // namespace velmarine::catalog

@@ -123,7 +123,7 @@ class UpdateConsole : public catalog::UpdateObserver {
     if (now - last_ < std::chrono::milliseconds(100) && done != total) return;
     last_ = now;
     shown_ = true;
-    ShowProgress("catalogue: " + std::to_string(done) + " of " + std::to_string(total) + " disks");
+    ShowProgress("catalogue: " + std::to_string(done) + (total == 0 ? "" : " of " + std::to_string(total)) + " disks");
   }
 
   void Skipped(const std::string& path, std::string_view reason) override {
@@ -142,12 +142,35 @@ class UpdateConsole : public catalog::UpdateObserver {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// The disks the inputs name, handed to the update as they are found, none
+// held: a disk met again (a folder given twice, a disk file inside a folder
+// given) is known by the update and passed over, as the queue passes it over.
+class UpdateSink : public DiskSink, public QueueObserver {
+ public:
+  explicit UpdateSink(catalog::CatalogUpdate& update) : update_(update) {}
+
+  bool Holds(std::string_view path) override { return update_.Taken(Absolute(path)); }
+  bool Full() const override { return update_.Count() >= ProcessQueue::kCapacity; }
+  std::size_t Count() const override { return update_.Count(); }
+  bool Add(std::string path, std::string_view /*rowText*/) override { return update_.Take(Absolute(path)); }
+  bool CancelRequested() override { return update_.Stopped(); }
+
+ private:
+  // Lines of a path list may be relative; the catalogue keys disks by absolute paths.
+  static std::string Absolute(std::string_view path) {
+    if (path.starts_with('/')) return std::string(path);
+    return fs::absolute(fs::path(path)).lexically_normal().string();
+  }
+
+  catalog::CatalogUpdate& update_;
+};
+
 int RunUpdate(const CatalogOptions& options, CatalogUpdateProbe* probe) {
   std::vector<std::string> inputs;
-  catalog::UpdateInputs request{.Disks = {}, .ScannedRoots = {}, .ArchivesOpened = options.Archives};
+  std::vector<std::string> scannedRoots;
   for (const std::string& input : options.Inputs) {
     inputs.push_back(AbsoluteInput(input));
-    if (IsFolderOrArchive(inputs.back())) request.ScannedRoots.push_back(inputs.back());
+    if (IsFolderOrArchive(inputs.back())) scannedRoots.push_back(inputs.back());
   }
   std::optional<Catalog> opened = OpenCatalog(options, Catalog::Access::Update, probe);
   if (!opened) return 1;
@@ -157,24 +180,15 @@ int RunUpdate(const CatalogOptions& options, CatalogUpdateProbe* probe) {
       return 1;
     }
   }
-  ProcessQueue queue;
-  const bool complete = QueueInputs(inputs, queue, {.OpenArchivesInFolders = options.Archives});
-  // Lines of a path list may be relative; the queue's own paths are taken
-  // as they are when none is (a copy of a million paths is ~80 MB).
-  const std::vector<std::string>& queued = queue.Paths();
-  std::vector<std::string> absolute;
-  if (!std::all_of(queued.begin(), queued.end(), [](const std::string& path) { return path.starts_with('/'); })) {
-    absolute.reserve(queued.size());
-    for (const std::string& path : queued)
-      absolute.push_back(path.starts_with('/') ? path : fs::absolute(fs::path(path)).lexically_normal().string());
-  }
-  const catalog::UpdateInputs what{absolute.empty() ? queued : absolute, request.ScannedRoots, request.ArchivesOpened};
-
   NoteInterrupts();
   catalog::UpdateReport report;
+  bool complete = true;
   {
     UpdateConsole console(probe);
-    report = catalog::UpdateCatalog(*opened, what, console);
+    catalog::CatalogUpdate update(*opened, console);
+    UpdateSink sink(update);
+    complete = QueueInputs(inputs, sink, {.OpenArchivesInFolders = options.Archives}, sink);
+    report = update.Finish(scannedRoots, options.Archives);
   }
   PrintMessage("catalogue ", opened->Path(), ": ", report.Read, " read, ", report.Unchanged, " unchanged, ",
                report.Removed, " removed, ", report.Skipped, " skipped; ", report.DisksInCatalogue,

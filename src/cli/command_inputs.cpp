@@ -53,12 +53,13 @@ void ReportScan(const std::string& folder, const ScanOutcome& r) {
 
 }  // namespace
 
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options) {
-  return QueueInputs(inputs, ClassifyInputs(inputs), queue, options);
+bool QueueInputs(const std::vector<std::string>& inputs, DiskSink& queue, InputOptions options,
+                 QueueObserver& observer) {
+  return QueueInputs(inputs, ClassifyInputs(inputs), queue, options, observer);
 }
 
-bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<PathClaims>& claims, ProcessQueue& queue,
-                 InputOptions options) {
+bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<PathClaims>& claims, DiskSink& queue,
+                 InputOptions options, QueueObserver& observer) {
   bool ok = true;
   const std::vector<InputKind> kinds = KindsOfInputs(inputs, claims, options.LookUpDiskFileNames, WorkerThreads());
   const QueueInputOptions how{
@@ -66,7 +67,8 @@ bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<PathC
       .Unlisted = UnlistedInputs::Queued};
   for (std::size_t at = 0; at < inputs.size(); ++at) {
     const std::string& input = inputs[at];
-    const InputOutcome r = QueueInput(queue, input, kinds[at], claims[at], how);
+    if (observer.CancelRequested()) return ok;
+    const InputOutcome r = QueueInput(queue, input, kinds[at], claims[at], how, observer);
     switch (r.Kind) {
       case InputKind::PathList:
         if (!r.List.ListRead) {

@@ -26,10 +26,14 @@ struct InputOptions {
 // over is named on stderr: list lines not taken, folders that could not be
 // read, folders a queued file cut short, archives that could not be read.
 // False when something meant to be a disk was left out, or the queue filled up.
-bool QueueInputs(const std::vector<std::string>& inputs, queue::ProcessQueue& queue, InputOptions options = {});
+// The queue may be work that takes each disk as it comes; the observer's
+// Cancel ends the scans, and the inputs after are not looked at.
+bool QueueInputs(const std::vector<std::string>& inputs, queue::DiskSink& queue, InputOptions options = {},
+                 queue::QueueObserver& observer = queue::NullQueueObserver());
 // The same for inputs whose text was classified already (ClassifyInputs),
 // one claim an input.
-bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<archive::PathClaims>& claims, queue::ProcessQueue& queue,
-                 InputOptions options = {});
+bool QueueInputs(const std::vector<std::string>& inputs, const std::vector<archive::PathClaims>& claims,
+                 queue::DiskSink& queue, InputOptions options = {},
+                 queue::QueueObserver& observer = queue::NullQueueObserver());
 
 }  // namespace velmarine::cli

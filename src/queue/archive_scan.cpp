@@ -20,7 +20,7 @@ using disk::IsDiskImageName;
 using io::FileNamePart;
 using io::Result;
 
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, ArchiveType type,
+ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, ArchiveType type,
                               QueueObserver& observer) {
   ArchiveScanOutcome outcome;
   const Result<ArchiveMembers> contents = ReadArchiveMembers(archive, type);
@@ -45,7 +45,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, A
     if (again && std::find(outcome.DuplicateMembers.begin(), outcome.DuplicateMembers.end(), member.Path) ==
                      outcome.DuplicateMembers.end())
       outcome.DuplicateMembers.push_back(member.Path);
-    if (!again && queue.Contains(path)) {
+    if (!again && queue.Holds(path)) {
       alreadyQueued.insert(member.Path);
       continue;
     }
@@ -56,7 +56,7 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, A
     }
     observer.CountChanged(queue.Count(), QueueFill::Adding);
     observer.Advanced();
-    queue.Add(std::move(path), std::string(name));
+    if (!queue.Add(std::move(path), std::string(name))) break;  // the work the disks go to stopped
     ++outcome.Added;
   }
   observer.CountChanged(queue.Count(), QueueFill::Adding);

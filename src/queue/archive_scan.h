@@ -35,7 +35,7 @@ struct ArchiveScanOutcome {
 };
 // The archive is read as the type its name claims (ArchiveType), which the
 // caller has from classifying the path once.
-ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, ArchiveType type,
+ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, archive::ArchiveType type,
                               QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::queue

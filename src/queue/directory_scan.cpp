@@ -56,7 +56,7 @@ bool ReadNames(const std::string& directory, std::vector<std::string>& names) {
 
 class DirectoryScanner {
  public:
-  DirectoryScanner(ProcessQueue& queue, QueueObserver& observer, ArchivesInScan archives)
+  DirectoryScanner(DiskSink& queue, QueueObserver& observer, ArchivesInScan archives)
       : queue_(queue), observer_(observer), archives_(archives) {}
 
   // root ends in a separator.
@@ -131,7 +131,7 @@ class DirectoryScanner {
       ScanArchive(path, file.Archive);
       return;
     }
-    if (queue_.Contains(path)) {
+    if (queue_.Holds(path)) {
       ++outcome_.AlreadyQueued;  // passed over; the rest of the folder is still scanned
       return;
     }
@@ -145,7 +145,10 @@ class DirectoryScanner {
       outcome_.Cancelled = true;
       return;
     }
-    queue_.Add(path, file.Name);
+    if (!queue_.Add(path, file.Name)) {  // the work the disks go to stopped
+      outcome_.Cancelled = true;
+      return;
+    }
     ++outcome_.Added;
   }
 
@@ -162,7 +165,7 @@ class DirectoryScanner {
           {std::move(member.Disk), Status::Failure(SkipReason::NotOfItsFormat, std::move(member.Why))});
   }
 
-  ProcessQueue& queue_;
+  DiskSink& queue_;
   QueueObserver& observer_;
   ArchivesInScan archives_;
   ScanOutcome outcome_;
@@ -181,7 +184,7 @@ std::string CollapseSeparators(std::string path) {
 
 }  // namespace
 
-ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, QueueObserver& observer,
+ScanOutcome AddDirectory(DiskSink& queue, const std::string& directory, QueueObserver& observer,
                          ArchivesInScan archives) {
   DirectoryScanner scanner(queue, observer, archives);
   scanner.Scan(CollapseSeparators(directory + "/"));

@@ -47,8 +47,7 @@ struct ScanOutcome {
   std::vector<DuplicateMember> DuplicateMembers;
   bool Cancelled = false;  // the observer asked to stop; the rest was not added
 };
-ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
-                         QueueObserver& observer = NullQueueObserver(),
+ScanOutcome AddDirectory(DiskSink& queue, const std::string& directory, QueueObserver& observer = NullQueueObserver(),
                          ArchivesInScan archives = ArchivesInScan::Skipped);
 
 }  // namespace velmarine::queue

@@ -98,14 +98,15 @@ void ProcessQueue::Enter(std::size_t position) {
   slots_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
-AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& observer) {
+AddOutcome AddDiskFile(DiskSink& queue, std::string path, QueueObserver& observer) {
   AddOutcome outcome;
-  if (queue.Contains(path)) return outcome;
-  const std::string row(FileNamePart(path));
-  if (!queue.Add(std::move(path), row)) {
+  if (queue.Holds(path)) return outcome;
+  if (queue.Full()) {
     outcome.RefusedFull = true;
     return outcome;
   }
+  const std::string row(FileNamePart(path));
+  if (!queue.Add(std::move(path), row)) return outcome;  // the work stopped
   outcome.Added = true;
   observer.CountChanged(queue.Count(), QueueFill::Adding);
   return outcome;

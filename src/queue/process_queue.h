@@ -27,16 +27,30 @@ class QueueObserver {
 };
 QueueObserver& NullQueueObserver();
 
+// Where the inputs' disks go, in order, as they are found: the queue, or
+// work that takes each disk as it comes so that the paths are never all held.
+class DiskSink {
+ public:
+  virtual ~DiskSink() = default;
+  // True when the exact (case-sensitive) path was added already.
+  virtual bool Holds(std::string_view path) = 0;
+  virtual bool Full() const = 0;
+  virtual std::size_t Count() const = 0;
+  // Appends a path shown by rowText, which is the path itself or its file
+  // part; false when it was not taken (full, or the work stopped).
+  virtual bool Add(std::string path, std::string_view rowText) = 0;
+};
+
 // The ordered list of disk paths every export works on, with the text of the
 // row that shows each one. Holds at most kCapacity paths; adding to a full
 // queue is refused. Storage grows with use: a path costs little more than its
 // text, so a full queue fits in memory beside the window.
-class ProcessQueue {
+class ProcessQueue : public DiskSink {
  public:
   static constexpr std::size_t kCapacity = 1000001;
 
-  std::size_t Count() const { return Paths().size(); }
-  bool Full() const { return Count() >= kCapacity; }
+  std::size_t Count() const override { return Paths().size(); }
+  bool Full() const override { return Count() >= kCapacity; }
   const std::vector<std::string>& Paths() const;
   const std::string& Path(std::size_t i) const { return Paths()[i]; }
   // The paths as they are now, for an export that must not see later
@@ -48,9 +62,10 @@ class ProcessQueue {
 
   // True when the exact (case-sensitive) path is queued.
   bool Contains(std::string_view path) const;
+  bool Holds(std::string_view path) override { return Contains(path); }
   // Appends a path shown by rowText, which is the path itself or its file
   // part; false when the queue is full.
-  bool Add(std::string path, std::string_view rowText);
+  bool Add(std::string path, std::string_view rowText) override;
 
   // Removes path i and shows every remaining row by its file part; an index
   // outside the queue changes nothing and gives false.
@@ -78,6 +93,6 @@ struct AddOutcome {
   bool Added = false;
   bool RefusedFull = false;  // the queue was full
 };
-AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& observer = NullQueueObserver());
+AddOutcome AddDiskFile(DiskSink& queue, std::string path, QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::queue

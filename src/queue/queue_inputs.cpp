@@ -89,7 +89,7 @@ std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, con
   return kinds;
 }
 
-InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
+InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kind, const QueueInputOptions& options,
                         QueueObserver& observer) {
   // Only an archive is queued by what its text claims.
   return QueueInput(queue, input, kind, kind == InputKind::Archive ? ClassifyPath(input) : PathClaims{}, options,
@@ -104,8 +104,13 @@ InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind
     case InputKind::PathList: {
       ProcessQueue imported;
       outcome.List = ImportPathList(imported, input.substr(1));
-      for (std::size_t i = 0; i < imported.Count() && !outcome.List.RefusedFull; ++i)
-        outcome.List.RefusedFull = !queue.Add(imported.Path(i), imported.Row(i));
+      for (std::size_t i = 0; i < imported.Count(); ++i) {
+        if (queue.Full()) {
+          outcome.List.RefusedFull = true;
+          break;
+        }
+        if (!queue.Add(imported.Path(i), imported.Row(i))) break;  // the work the disks go to stopped
+      }
       observer.CountChanged(queue.Count(), QueueFill::Adding);
       break;
     }

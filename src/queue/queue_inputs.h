@@ -83,7 +83,7 @@ struct InputOutcome {
 // click in the browser queues it (not again when it is queued already), a
 // folder as "Add Selected Dir to Queue" scans it, @FILE as "Import
 // paths/filenames (txt)" reads it, and an archive as its disks.
-InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind,
+InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kind,
                         const QueueInputOptions& options = {}, QueueObserver& observer = NullQueueObserver());
 // The same for an input whose text was classified already (ClassifyInputs):
 // an archive is read as the type its claims say.

@@ -70,10 +70,15 @@ void FindController::AskForSearch() {
     view_.SetFindStatus(std::string(find_texts::kEmptyPatternText));
     return;
   }
-  Search search{source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr, {}}, generation_};
+  Search search{
+      source_, {pattern_, window_.App().View.Charset, kShownRows, kCountedMatches, nullptr, {}, {}}, generation_};
   if (!source_->IsCatalogue()) search.Request.Queue = window_.Queue().Snapshot();
   // The thread is joined before the controller goes.
   search.Request.Cancelled = [this, generation = generation_] { return latest_.load() != generation; };
+  // The first page is shown while the rest are counted.
+  search.Request.PageFound = [this, generation = generation_](FoundEntries page) {
+    view_.Post([this, generation, page = std::move(page)]() mutable { Show(generation, std::move(page)); });
+  };
   {
     const std::lock_guard lock(mutex_);
     waiting_ = std::move(search);  // one asked for before and not begun is passed over

@@ -28,7 +28,9 @@ namespace velmarine::window {
 // far, the results come back through FindView::Post, and results of a
 // pattern typed over meanwhile are dropped (a search asked for while one runs
 // waits, and the running one is cancelled: the catalogue stops it at its next
-// name or disk; only the latest one asked for runs next).
+// name or disk; only the latest one asked for runs next). A catalogue's
+// first page of rows is shown as soon as it is found, while the matches
+// beyond it are counted.
 class FindController {
  public:
   // The most rows shown, and the most matches counted, for one pattern.

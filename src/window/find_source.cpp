@@ -91,15 +91,21 @@ Result<FoundEntries> CatalogueFindSource::Find(const FindRequest& request) {
   query.Text = request.Pattern;
   query.Charset = charset;
   query.Cancelled = request.Cancelled;
-  Result<catalog::SearchPage> page = catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit);
+  const auto entriesOf = [charset](const catalog::SearchPage& page) {
+    FoundEntries found;
+    found.Total = page.Total;
+    found.TotalIsLowerBound = page.TotalIsLowerBound;
+    found.Shown.reserve(page.Hits.size());
+    for (const catalog::SearchHit& hit : page.Hits)
+      found.Shown.push_back(EntryFound(hit.Path, hit.Slot, hit.Record, charset, StateOf(hit.State)));
+    return found;
+  };
+  std::function<void(const catalog::SearchPage&)> pageFound;
+  if (request.PageFound) pageFound = [&](const catalog::SearchPage& page) { request.PageFound(entriesOf(page)); };
+  Result<catalog::SearchPage> page =
+      catalog::SearchFirst(catalog_, query, request.Limit, request.CountLimit, pageFound);
   if (!page) return Status(page);  // the failure as it came, with its system error
-  FoundEntries found;
-  found.Total = page->Total;
-  found.TotalIsLowerBound = page->TotalIsLowerBound;
-  found.Shown.reserve(page->Hits.size());
-  for (catalog::SearchHit& hit : page->Hits)
-    found.Shown.push_back(EntryFound(std::move(hit.Path), hit.Slot, hit.Record, charset, StateOf(hit.State)));
-  return found;
+  return entriesOf(*page);
 }
 
 Result<FoundEntries> QueueFindSource::Find(const FindRequest& request) {

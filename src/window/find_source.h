@@ -46,6 +46,9 @@ struct FindRequest {
   // True once the search is moot (a newer one was asked for): a source that
   // asks it as it goes ends the search early, its result to be dropped.
   std::function<bool()> Cancelled;
+  // When given, a source that counts on after its page is full may hand the
+  // page here first (its total then a lower bound), to be shown meanwhile.
+  std::function<void(FoundEntries)> PageFound;
 };
 
 // Where the Find dialog looks: the catalogue, or the disks in the queue. A

@@ -89,6 +89,28 @@ TEST_P(SearchPageTest, GivesTheFirstHitsAndCountsTheRest) {
   for (const SearchHit& hit : page->Hits) EXPECT_EQ(hit.State, DiskState::Gone);
 }
 
+// Handed early, the page is the one the whole search gives, its total a
+// lower bound; only a page an entry beyond it follows is handed early.
+TEST_P(SearchPageTest, HandsThePageOnceAnEntryBeyondItIsFound) {
+  const PageCase& c = GetParam();
+  SearchQuery query;
+  query.Text = c.pattern;
+  query.Type = c.type;
+  std::vector<SearchPage> early;
+  const Result<SearchPage> page =
+      SearchFirst(*catalog_, query, c.limit, c.countLimit, [&](const SearchPage& found) { early.push_back(found); });
+  ASSERT_TRUE(page) << page.Error;
+  EXPECT_EQ(Shown(*page), c.hits);
+  EXPECT_EQ(page->Total, c.total);
+  EXPECT_EQ(page->TotalIsLowerBound, c.lowerBound);
+  const bool beyond = c.limit > 0 && c.total > static_cast<std::int64_t>(c.limit);
+  ASSERT_EQ(early.size(), beyond ? 1U : 0U);
+  if (!beyond) return;
+  EXPECT_EQ(Shown(early[0]), c.hits);
+  EXPECT_EQ(early[0].Total, static_cast<std::int64_t>(c.limit));
+  EXPECT_TRUE(early[0].TotalIsLowerBound);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pages, SearchPageTest,
     testing::Values(PageCase{"AllShown",
@@ -103,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"CountedExactlyToTheLimit", "SIM*", {}, 2, 5, {"/c/a.d64:0", "/c/a.d64:1"}, 5, false},
                     PageCase{"MoreThanCounted", "SIM*", {}, 2, 3, {"/c/a.d64:0", "/c/a.d64:1"}, 3, true},
                     PageCase{"NoneShownAllCounted", "SIMON", {}, 0, 100, {}, 3, false},
+                    PageCase{"ExactlyAPage", "SIMON", {}, 3, 100, {"/c/a.d64:1", "/c/b.d64:0", "/c/c.d64:0"}, 3, false},
                     PageCase{"TypeCountedPastThePage", "SIM*", FileType::Seq, 1, 100, {"/c/a.d64:0"}, 2, false},
                     PageCase{"NoMatch", "SIMONE", {}, 10, 100, {}, 0, false}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });

@@ -222,6 +222,67 @@ TEST_F(CatalogTest, AnArchiveThatChangedIsReadAgain) {
   EXPECT_EQ(Search("BETA").status, 1);
 }
 
+// Inputs that name a disk more than once: the update takes the disks as the
+// scans find them, and a disk met again is passed over as the queue passes
+// it over (a path list's lines are taken as they are, so a line repeated is
+// read once and found unchanged once).
+struct OverlapCase {
+  const char* name;
+  std::function<std::string(const std::string& games, const std::string& dir)> inputs;
+  Counts counts;
+  const char* says;  // a line stderr holds, or ""
+};
+
+const OverlapCase kOverlapCases[] = {
+    {"AFolderTwice",
+     [](const std::string& g, const std::string&) { return Quoted(g) + " " + Quoted(g); },
+     {3, 0, 0, 0},
+     "3 disks queued already, not queued again"},
+    {"ADiskOfTheFolderFirst",
+     [](const std::string& g, const std::string&) { return Quoted(g + "/exile.d64") + " " + Quoted(g); },
+     {3, 0, 0, 0},
+     "1 disk queued already, not queued again"},
+    {"AListRepeatingALineThenTheFolder",
+     [](const std::string& g, const std::string& d) {
+       std::ofstream(d + "/list.txt") << g << "/elite.d64\n" << g << "/elite.d64\n";
+       return Quoted("@" + d + "/list.txt") + " " + Quoted(g);
+     },
+     {3, 1, 0, 0},
+     "1 disk queued already, not queued again"},
+    {"AnArchiveTwice",
+     [](const std::string& g, const std::string&) {
+       test::WriteArchive(g + "/pack.zip", test::ArchiveKind::Zip,
+                          Members({{"a.d64", GameDisk("ALPHA")}, {"b.d64", GameDisk("BETA")}}));
+       return Quoted(g + "/pack.zip") + " " + Quoted(g);
+     },
+     {5, 0, 0, 0},
+     ""},
+    {"ADiskThatCannotBeReadTwice",
+     [](const std::string& g, const std::string&) {
+       WriteBytes(g + "/broken.d64", std::vector<std::uint8_t>(100, 0));
+       return Quoted(g + "/broken.d64") + " " + Quoted(g);
+     },
+     {3, 0, 0, 1},
+     "1 disk queued already, not queued again"},
+};
+
+class OverlappingInputs : public CatalogTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlappingInputs, EachDiskIsTakenOnce) {
+  const test::CliResult update = Update(GetParam().inputs(games, dir.path()));
+  EXPECT_EQ(SummaryOf(update.err), GetParam().counts) << update.err;
+  if (*GetParam().says != '\0') {
+    EXPECT_NE(update.err.find(GetParam().says), std::string::npos) << update.err;
+  }
+  std::size_t skippedLines = 0;
+  for (const std::string& line : Lines(update.err)) skippedLines += line.starts_with("skipped ") ? 1 : 0;
+  EXPECT_EQ(skippedLines, static_cast<std::size_t>(GetParam().counts.skipped)) << update.err;
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, OverlappingInputs, ::testing::ValuesIn(kOverlapCases),
+                         [](const ::testing::TestParamInfo<OverlapCase>& info) { return info.param.name; });
+
 // Only the folders scanned lose their vanished disks.
 TEST_F(CatalogTest, RemovesOnlyUnderTheFoldersScanned) {
   const std::string other = dir.File("other");

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_query.h"
 #include "catalog/catalog_update.h"
+#include "catalog/catalog_writer.h"
 #include "fake_window_view.h"
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
@@ -285,7 +287,7 @@ TEST(FindControllerTest, TypingGoesOnWhileASearchRunsAndResultsTypedOverAreDropp
 TEST(FindControllerTest, TheCatalogueStopsASearchTypedOver) {
   const OpenedFindSource opened = OpenFindSource(Collection().Catalogue());
   ASSERT_TRUE(opened.Source && opened.Source->IsCatalogue()) << opened.Problem;
-  FindRequest request{"SIM*", CharacterSet::UpperCase, 10, 100, nullptr, {}};
+  FindRequest request{"SIM*", CharacterSet::UpperCase, 10, 100, nullptr, {}, {}};
   const Result<FoundEntries> all = opened.Source->Find(request);
   ASSERT_TRUE(all) << all.Error;
   EXPECT_EQ(all->Total, 6);
@@ -444,6 +446,47 @@ TEST(FindControllerTest, ManyMatchesShowTheFirstThousandAndSayHowManyThereAre) {
   EXPECT_EQ(windows.dialog.status, "First 1,000 of 1,152 entries.");
   windows.Type("FILE14?");
   EXPECT_EQ(windows.dialog.status, "40 entries.");
+}
+
+// A catalogue with more matches than a page: the page is shown while the
+// search still counts the rest (held there, at its first result), and the
+// count follows.
+TEST(FindControllerTest, TheFirstPageOfTheCatalogueIsShownWhileTheRestAreCounted) {
+  test::TempDir dir("find-page-first");
+  const std::string db = dir.File("catalog.sqlite");
+  {
+    Result<catalog::Catalog> opened = catalog::Catalog::Open(db, catalog::Catalog::Access::Update);
+    ASSERT_TRUE(opened) << opened.Error;
+    catalog::CatalogWriter writer(*opened);
+    ASSERT_TRUE(writer.Begin());
+    for (int i = 0; i < 1500; ++i) {
+      catalog::DiskRecord disk;
+      disk.Path = "/moved/disk" + std::to_string(10000 + i) + ".d64";
+      disk.Format = "d64";
+      EntryRecord entry;
+      entry.TypeByte = 0x82;
+      entry.NameBytes.fill(0xA0);
+      const std::string name = "MANY";
+      std::copy(name.begin(), name.end(), entry.NameBytes.begin());
+      disk.Entries.push_back({0, entry});
+      ASSERT_TRUE(writer.Write(disk, true));
+    }
+    ASSERT_TRUE(writer.Commit());
+  }
+  Windows windows;
+  windows.OpenFind(db);
+  windows.dialog.hold = true;
+  windows.find.PatternChanged("MANY");
+  ASSERT_TRUE(windows.dialog.WaitUntilHeld(1)) << "the search was not held";
+  EXPECT_FALSE(windows.find.WaitForSearches(std::chrono::milliseconds(0))) << "the search ended before its page";
+  windows.dialog.RunPosted();
+  EXPECT_EQ(windows.dialog.rows.size(), FindController::kShownRows);
+  EXPECT_EQ(windows.dialog.status,
+            "First 1,000 of more than 1,000 entries (1,000 on disks gone since they were catalogued).");
+  windows.dialog.Release();
+  windows.Settle();
+  EXPECT_EQ(windows.dialog.rows.size(), FindController::kShownRows);
+  EXPECT_EQ(windows.dialog.status, "First 1,000 of 1,500 entries (1,000 on disks gone since they were catalogued).");
 }
 
 // A file at the catalogue's place that is not a catalogue, or a damaged
