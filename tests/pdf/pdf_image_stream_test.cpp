@@ -43,6 +43,17 @@ Picture PictureOfColours(int colours, int width, int height) {
   return picture;
 }
 
+// A picture of at most two colours as pdfimages shows it stored at one bit a
+// pixel: its first colour (in reading order) white, the other black.
+Picture AsOneBit(const Picture& picture) {
+  Picture out(picture.Width(), picture.Height());
+  const Rgb first = picture.Pixel(0, 0);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      out.SetPixel(x, y, picture.Pixel(x, y) == first ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
+  return out;
+}
+
 std::span<const std::uint8_t> PixelsOf(const Picture& picture) {
   return {picture.Data(), picture.Stride() * static_cast<std::size_t>(picture.Height())};
 }
@@ -59,7 +70,9 @@ std::vector<StoredPicture> PlacedAndReadBack(const std::vector<PdfImageStream>& 
   const std::string path = OutputPath(name + ".pdf");
   PdfDocument pdf;
   EXPECT_TRUE(pdf.CreateDocument(PdfOrientation::Portrait, PdfUnit::Millimetre, kA4PageSize).Ok());
-  if (streamed) EXPECT_TRUE(pdf.StreamTo(path).Ok());
+  if (streamed) {
+    EXPECT_TRUE(pdf.StreamTo(path).Ok());
+  }
   for (const PdfImageStream& stream : streams) {
     EXPECT_TRUE(pdf.AddPage().Ok());
     const Status placed = pdf.PlaceImage(stream, 12, 18, 0, 270);
@@ -123,7 +136,9 @@ TEST_P(PdfImageStreamTest, EveryPixelComesBackWithAPaletteExactlyUpTo256Colours)
   ASSERT_EQ(read.size(), std::size(cases));
   for (std::size_t i = 0; i < read.size(); ++i) {
     EXPECT_EQ(read[i].Storage, cases[i].storage) << cases[i].colours << " colours";
-    EXPECT_TRUE(read[i].Read == pictures[i])
+    // pdfimages writes a picture of one bit a pixel as black and white, whatever its palette.
+    const Picture expected = cases[i].colours <= 2 ? AsOneBit(pictures[i]) : pictures[i];
+    EXPECT_TRUE(read[i].Read == expected)
         << cases[i].colours << " colours, " << cases[i].width << " x " << cases[i].height << ": the pixels differ";
   }
 }
