@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The outputs beside `list` in one run: `list --json`, `export --png` at 1X and
-# at 2X, each against `list` of the same 10,000 disks (hard links to the
+# at 2X and `export --pdf`, each against `list` of the same 10,000 disks (hard links to the
 # sample disks in a temporary folder, given as paths). Prints each command's
 # best-of-N wall time and its ratio to `list`.
-# Goals: --json at most 2 x list; --png at most 8 x list at 1X, 16 x at 2X.
+# Goals: --json at most 2 x list; --png at most 8 x list at 1X, 16 x at 2X;
+# --pdf at most 20 x list.
 #
 #   bench/outputs_vs_list_bench.sh [path/to/velmarine-cli] [runs]
 #
@@ -45,9 +46,11 @@ list=$(best "$cli" list ./*.d64)
 json=$(best "$cli" list --json ./*.d64)
 png1=$(best png 1)
 png2=$(best png 2)
+pdf() { "$cli" export --pdf "$work/sleeves.pdf" ./*.d64 2> /dev/null; }
+pdf=$(best pdf)
 echo "10000 disks, best of $runs runs"
 printf '%-22s %8.3f s\n' "list" "$list"
-for row in "list --json:$json:2" "export --png (1X):$png1:8" "export --png (2X):$png2:16"; do
+for row in "list --json:$json:2" "export --png (1X):$png1:8" "export --png (2X):$png2:16" "export --pdf:$pdf:20"; do
   IFS=: read -r name seconds goal <<< "$row"
   printf '%-22s %8.3f s  %6.2f x list  (goal <= %s x)\n' "$name" "$seconds" "$(echo "$seconds / $list" | bc -l)" "$goal"
 done

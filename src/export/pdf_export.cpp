@@ -1,20 +1,24 @@
 #include "export/pdf_export.h"
 
-#include <array>
-#include <deque>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "disk/disk_loader.h"
 #include "export/sheet_image.h"
 #include "io/path_parts.h"
 #include "io/safe_file_writer.h"
 #include "pdf/document.h"
+#include "pdf/pdf_image_stream.h"
+#include "reading/disk_runs.h"
 #include "render/listing_renderer.h"
-#include "render/png_writer.h"
 #include "text/program_texts.h"
 
 namespace velmarine::exporting {
@@ -24,21 +28,22 @@ using io::CheckCanSave;
 using io::FileNamePart;
 using io::Result;
 using io::Status;
-using pdf::kA4PageSize;
 using pdf::PdfDocument;
+using pdf::PdfImageEncoder;
+using pdf::PdfImageStream;
 using pdf::PdfLayout;
 using pdf::PdfOrientation;
 using pdf::PdfUnit;
 using pdf::PdfZoom;
+using pdf::kA4PageSize;
 using reading::DiskPreparer;
 using reading::NotDrawn;
 using reading::PreparedDisk;
 using reading::PreparedRun;
+using reading::WorkerThreads;
 using render::CaptionFont;
 using render::GlyphImages;
 using render::Picture;
-using render::PngEncoder;
-using render::PngLayout;
 using render::RenderListing;
 using render::ViewSettings;
 using text::CreatedByText;
@@ -61,24 +66,128 @@ ViewSettings SheetView(ViewSettings view) {
   return view;
 }
 
-// A sheet's PNG file image, or why it could not be made.
-struct EncodedSheet {
-  Status Encoded;
-  std::vector<std::uint8_t> Png;
+// A disk on a sheet: its position in the export's list, and its path for a failure's report.
+struct SheetDisk {
+  std::size_t Position = 0;
+  std::string Path;
 };
 
-// Exact, and several times smaller than 24-bit RGB for the sheets' few colours.
-EncodedSheet EncodeSheet(PngEncoder& encoder, const Picture& pixels) {
-  EncodedSheet sheet;
-  sheet.Encoded = encoder.Encode(pixels, PngLayout::FewestBits, sheet.Png);
-  return sheet;
-}
+// A sheet on its way to its page: composed on the calling thread, then
+// stored (its colours indexed, its pixels compressed) on a worker thread.
+struct SheetInFlight {
+  SheetImage Sheet;
+  PdfImageStream Stream;
+  Status Stored;
+  int Number = 0;
+  std::vector<SheetDisk> Disks;
+  bool PageFollows = false;  // a further sheet comes after it, on a page of its own
+  bool Done = false;         // stored; the slot's sheet is white again
+};
 
-// Embeds an encoded sheet on the current page, or says why it could not.
-Status PlaceSheet(PdfDocument& pdf, const EncodedSheet& sheet, int sheetNumber) {
-  const std::string name = "sheet " + std::to_string(sheetNumber + 1);
-  if (!sheet.Encoded) return Status::Failure("cannot make " + name + ": " + sheet.Encoded.Error);
-  if (Status placed = pdf.PlaceImage(sheet.Png, kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm); !placed)
+// Stores full sheets on worker threads, each with one encoder (its
+// compressor and buffers), and hands them back in the order they came, so
+// the pages, and the file, come out as when each sheet is stored at once. A
+// ring of a few sheets in flight keeps memory flat for any number of sheets:
+// the sheet after them is composed only once the oldest is placed.
+class SheetStores {
+ public:
+  explicit SheetStores(std::size_t threads) : slots_(2 * threads) {
+    for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~SheetStores() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  SheetStores(const SheetStores&) = delete;
+  SheetStores& operator=(const SheetStores&) = delete;
+
+  // The sheet being composed; its slot is free.
+  SheetInFlight& Current() { return slots_[submitted_ % slots_.size()]; }
+  // Whether the slot of the sheet after the current one is still in flight:
+  // the oldest must then be placed first.
+  bool Full() const { return submitted_ - placed_ == slots_.size(); }
+  bool Empty() const { return submitted_ == placed_; }
+
+  // Hands the current sheet to the workers; the next slot becomes current.
+  void Submit() {
+    {
+      std::lock_guard lock(mutex_);
+      ++submitted_;
+    }
+    changed_.notify_all();
+  }
+
+  // Whether the oldest sheet in flight is stored (Empty() must be false).
+  bool OldestStored() {
+    std::lock_guard lock(mutex_);
+    return slots_[placed_ % slots_.size()].Done;
+  }
+  // The oldest sheet in flight once it is stored (Empty() must be false).
+  SheetInFlight& Oldest() {
+    SheetInFlight& oldest = slots_[placed_ % slots_.size()];
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return oldest.Done; });
+    return oldest;
+  }
+  // The oldest sheet placed (or dropped): its slot is free again.
+  void Release() {
+    SheetInFlight& oldest = slots_[placed_ % slots_.size()];
+    oldest.Disks.clear();
+    oldest.PageFollows = false;
+    std::lock_guard lock(mutex_);
+    oldest.Done = false;
+    ++placed_;
+  }
+
+ private:
+  void Work() {
+    PdfImageEncoder encoder;  // this thread's compressor and buffers
+    for (;;) {
+      std::size_t job = 0;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || taken_ < submitted_; });
+        if (stopping_) return;
+        job = taken_++;
+      }
+      SheetInFlight& slot = slots_[job % slots_.size()];
+      try {
+        const Picture& pixels = slot.Sheet.Pixels();
+        slot.Stored = encoder.Encode(std::span<const std::uint8_t>(pixels.Data(), pixels.Stride() * pixels.Height()),
+                                     pixels.Width(), pixels.Height(), slot.Stream);
+        slot.Sheet.Clear();  // ready for the sheet that takes the slot next
+      } catch (const std::exception& e) {
+        slot.Stored = Status::Failure(std::string("cannot store the sheet: ") + e.what());
+      }
+      {
+        std::lock_guard lock(mutex_);
+        slot.Done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  std::vector<SheetInFlight> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  // Counts of sheets: handed to the workers, taken by a worker, placed.
+  // submitted_ and taken_ change under the mutex; placed_ only on the calling thread.
+  std::size_t submitted_ = 0;
+  std::size_t taken_ = 0;
+  std::size_t placed_ = 0;
+  std::vector<std::thread> workers_;  // last: they end before what they use
+};
+
+// Embeds a stored sheet on the current page, or says why it could not.
+Status PlaceSheet(PdfDocument& pdf, const SheetInFlight& sheet) {
+  const std::string name = "sheet " + std::to_string(sheet.Number + 1);
+  if (!sheet.Stored) return Status::Failure("cannot make " + name + ": " + sheet.Stored.Error);
+  if (Status placed = pdf.PlaceImage(sheet.Stream, kSheetLeftMm, kSheetTopMm, 0, kSheetHeightMm); !placed)
     return Status::Failure("the PDF writer could not embed " + name + ": " + placed.Error);
   // The document cannot be completed where storage failed: no use making more sheets.
   return pdf.StreamStorageProblem();
@@ -103,13 +212,9 @@ class SheetListingPreparer : public DiskPreparer {
   Picture picture_;     // its room is reused
 };
 
-// Composes the sheets, places each on its page and saves the document.
-//
-// Full sheets are encoded on other threads while the next ones are composed,
-// up to kSheetsInFlight at once; each is placed on its page in turn once it
-// is done, when a sheet needs its encoder again or the export ends, so the
-// pages, and the file, come out as when each sheet is placed at once. The
-// document is streamed into the output file as it grows.
+// Composes the sheets, has them stored on worker threads, places each on its
+// page in turn and saves the document, which is streamed into the output
+// file as it grows.
 class PdfExportSink : public ExportSink {
  public:
   PdfExportSink(const ViewSettings& view, const GlyphImages& glyphs, PdfDocument& pdf, CaptionFont& captionFont,
@@ -122,7 +227,7 @@ class PdfExportSink : public ExportSink {
 
   // Cut short (an exception from a progress callback): nothing of the file remains.
   ~PdfExportSink() override {
-    pending_.clear();
+    sheets_.reset();
     if (begun_ && !finished_) pdf_.Abandon();
   }
 
@@ -165,6 +270,7 @@ class PdfExportSink : public ExportSink {
     pdf_.Cell(1, 1, kPdfPrintingNote);
     pdf_.Cell(1, 8, CreatedByText());
     pdf_.SetDisplayMode(PdfZoom::WholePage, PdfLayout::SinglePage);
+    sheets_ = std::make_unique<SheetStores>(WorkerThreads());
     return true;
   }
 
@@ -182,21 +288,22 @@ class PdfExportSink : public ExportSink {
       report.SkippedDisks.push_back({path, "could not be drawn"});
       return;
     }
-    if (sheet_.IsFullFor(copy.Height())) {
-      if (pending_.size() == kSheetsInFlight) PlaceOldest(report);
-      if (!report.Error.empty()) return;  // the export stops here
-      StartEncoding();
+    if (sheets_->Current().Sheet.IsFullFor(copy.Height())) {
+      Submit(true);
+      // Sheets stored by now go to their pages, so the file grows as they are made.
+      while (!sheets_->Empty() && (sheets_->Full() || sheets_->OldestStored())) {
+        PlaceOldest(report);
+        if (!report.Error.empty()) return;  // the export stops here
+      }
     }
-    sheet_.Add(copy, FileNamePart(path), &captionFont_);
-    disksOnSheet_.push_back({position, path});
+    SheetInFlight& sheet = sheets_->Current();
+    sheet.Sheet.Add(copy, FileNamePart(path), &captionFont_);
+    sheet.Disks.push_back({position, path});
   }
 
   void Finish(ExportReport& report) override {
-    while (!pending_.empty()) PlaceOldest(report);
-    if (report.Error.empty() && sheet_.HasListings()) {
-      const EncodedSheet last = EncodeSheet(slots_[0].Encoder, sheet_.Pixels());
-      PlaceSheet(last, sheetNumber_, disksOnSheet_, report);
-    }
+    if (report.Error.empty() && sheets_->Current().Sheet.HasListings()) Submit(false);
+    while (!sheets_->Empty()) PlaceOldest(report);
     if (report.Error.empty()) {
       report.Pages = pdf_.PageCount();
       const Status saved = pdf_.Save(outputFile_);
@@ -209,69 +316,34 @@ class PdfExportSink : public ExportSink {
   }
 
  private:
-  // A disk on a sheet: its position in the export's list, and its path for a failure's report.
-  struct SheetDisk {
-    std::size_t Position = 0;
-    std::string Path;
-  };
-
-  // A full sheet on its way to its page.
-  struct PendingSheet {
-    int Number = 0;
-    std::vector<SheetDisk> Disks;
-    std::future<EncodedSheet> Png;
-  };
-
-  // An encoder and the sheet it reads while its pending sheet waits.
-  struct EncodingSlot {
-    PngEncoder Encoder;
-    SheetImage Sheet;
-  };
-  // Two sheets in flight keep both processors of a small machine busy:
-  // encoding a sheet takes longer than composing the next.
-  static constexpr std::size_t kSheetsInFlight = 2;
   static constexpr std::size_t kListingsPerRun = 16;
 
-  // Hands the full sheet to the encoder and starts the next one.
-  void StartEncoding() {
-    // Slots are taken in turn, and the oldest pending sheet is placed before
-    // its slot comes round again.
-    EncodingSlot& slot = slots_[static_cast<std::size_t>(sheetNumber_) % kSheetsInFlight];
-    std::swap(sheet_, slot.Sheet);
-    PendingSheet pending;
-    pending.Number = sheetNumber_;
-    pending.Disks = std::move(disksOnSheet_);
-    pending.Png = std::async(std::launch::async, [&slot] { return EncodeSheet(slot.Encoder, slot.Sheet.Pixels()); });
-    pending_.push_back(std::move(pending));
-    disksOnSheet_.clear();
-    sheet_.Clear();
-    ++sheetNumber_;
+  // Hands the sheet being composed to the workers.
+  void Submit(bool pageFollows) {
+    SheetInFlight& sheet = sheets_->Current();
+    sheet.Number = sheetNumber_++;
+    sheet.PageFollows = pageFollows;
+    sheets_->Submit();
   }
 
-  // Places the oldest sheet being encoded on the current page and begins the next page.
+  // Places the oldest sheet in flight on the current page, and begins the
+  // next page when a sheet follows; once the export stopped, drops it.
   void PlaceOldest(ExportReport& report) {
-    if (pending_.empty()) return;
-    if (!report.Error.empty()) {
-      pending_.clear();  // the export stopped: its sheets go nowhere
-      return;
+    SheetInFlight& sheet = sheets_->Oldest();
+    if (report.Error.empty()) {
+      if (const Status placed = PlaceSheet(pdf_, sheet); placed) {
+        for (const SheetDisk& disk : sheet.Disks) report.WrittenDisks.Add(disk.Position);
+      } else {
+        std::vector<std::string> paths;
+        for (const SheetDisk& disk : sheet.Disks) paths.push_back(disk.Path);
+        report.FailedOutputs.push_back({std::move(paths), outputFile_, placed.Error, sheet.Number});
+        // The document would not fit where its sheets do not: no use making more of them.
+        if (placed.StorageFailed()) report.Error = "the export stopped: " + placed.Error;
+      }
+      // A page that cannot begin fails the next placement.
+      if (report.Error.empty() && sheet.PageFollows) (void)pdf_.AddPage();
     }
-    const EncodedSheet encoded = pending_.front().Png.get();
-    PendingSheet pending = std::move(pending_.front());
-    pending_.pop_front();
-    PlaceSheet(encoded, pending.Number, pending.Disks, report);
-    if (report.Error.empty()) (void)pdf_.AddPage();  // a page that cannot begin fails the next placement
-  }
-
-  void PlaceSheet(const EncodedSheet& sheet, int number, const std::vector<SheetDisk>& disks, ExportReport& report) {
-    if (const Status placed = velmarine::exporting::PlaceSheet(pdf_, sheet, number); placed) {
-      for (const SheetDisk& disk : disks) report.WrittenDisks.Add(disk.Position);
-    } else {
-      std::vector<std::string> paths;
-      for (const SheetDisk& disk : disks) paths.push_back(disk.Path);
-      report.FailedOutputs.push_back({std::move(paths), outputFile_, placed.Error, number});
-      // The document would not fit where its sheets do not: no use making more of them.
-      if (placed.StorageFailed()) report.Error = "the export stopped: " + placed.Error;
-    }
+    sheets_->Release();
   }
 
   ViewSettings view_;
@@ -281,11 +353,8 @@ class PdfExportSink : public ExportSink {
   std::string outputFile_;
   bool begun_ = false;
   bool finished_ = false;
-  SheetImage sheet_;
   int sheetNumber_ = 0;
-  std::vector<SheetDisk> disksOnSheet_;
-  std::array<EncodingSlot, kSheetsInFlight> slots_;
-  std::deque<PendingSheet> pending_;  // oldest first; declared after what it uses, so it ends first
+  std::unique_ptr<SheetStores> sheets_;  // from Begin on
 };
 
 }  // namespace

@@ -24,8 +24,9 @@ namespace velmarine::exporting {
 // document is written to outputFile (created or replaced).
 //
 // The listings are drawn under the PDF scale lock, whatever the view's
-// scale; the caller's view is not changed. Each sheet is encoded as a PNG in memory and handed to
-// the writer as bytes.
+// scale; the caller's view is not changed. Each sheet is stored on a worker
+// thread (a palette of its own colours when it has at most 256, else 24-bit
+// RGB; compressed) and handed to the writer as its ready image stream.
 //
 // A disk the loader declines is skipped and reported. A sheet that cannot be
 // written or embedded is reported in FailedOutputs (the export goes on and the

@@ -14,6 +14,7 @@
 #include "pdf/pdf_error.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_image.h"
+#include "pdf/pdf_image_stream.h"
 #include "pdf/pdf_page.h"
 
 namespace velmarine::pdf {
@@ -148,6 +149,13 @@ class PdfDocument {
   // of its own. The document's bytes are those of the same picture placed
   // from a file.
   io::Status PlaceImage(std::span<const std::uint8_t> imageBytes, float x, float y, float w, float h);
+  // Places a picture whose image stream is made (PdfImageEncoder), as a
+  // picture read from a file is placed; its stream and palette go into the
+  // document as they are, with no predictor. Each call registers a picture of
+  // its own; the caller may reuse the stream's buffers right afterwards.
+  // Refused ("Incorrect image stream.") when its size, bits, palette or data
+  // cannot describe a picture.
+  io::Status PlaceImage(const PdfImageStream& image, float x, float y, float w, float h);
 
   // The text of a pdf_error code; empty for unknown codes.
   static std::string_view ErrorText(std::int32_t code);
@@ -178,6 +186,8 @@ class PdfDocument {
   bool LoadImage(PdfImage& image);
   // Loads the image and adds it to the document's images; false with errorCode_ set.
   io::Status RegisterImage(PdfImage image);
+  // Adds a parsed or made image to the document's images, its data put aside while streaming.
+  void KeepImage(PdfImage image);
   // Draws a registered image on the open page.
   io::Status DrawImage(const PdfImage& image, float x, float y, float w, float h);
   // Why the last save failed, or success.

@@ -135,6 +135,11 @@ Status PdfDocument::RegisterImage(PdfImage image) {
   image.SourceData = nullptr;  // the caller's bytes are not kept
   image.SourceSize = 0;
   if (!loaded) return Status::Failure(std::string(ErrorText(errorCode_)));
+  KeepImage(std::move(image));
+  return {};
+}
+
+void PdfDocument::KeepImage(PdfImage image) {
   // A streamed document keeps the pixel data and the palette on disk until
   // their place in the file comes; a metafile's operators stay, as they may
   // yet be compressed.
@@ -151,7 +156,41 @@ Status PdfDocument::RegisterImage(PdfImage image) {
     }
   }
   images_.push_back(std::move(image));
-  return {};
+}
+
+Status PdfDocument::PlaceImage(const PdfImageStream& stream, float x, float y, float w, float h) {
+  const bool indexed = !stream.Palette.empty();
+  const std::int32_t bits = stream.BitsPerComponent;
+  const bool bitsFit = indexed ? (bits == 1 || bits == 2 || bits == 4 || bits == 8) : bits == 8;
+  constexpr std::size_t kLongest = std::numeric_limits<std::int32_t>::max();
+  if (stream.Width <= 0 || stream.Height <= 0 || !bitsFit || stream.Data.empty() || stream.Data.size() > kLongest ||
+      stream.Palette.size() % 3 != 0 || stream.Palette.size() > 3 * 256 ||
+      (indexed && stream.Palette.size() / 3 > (std::size_t{1} << bits))) {
+    errorCode_ = pdf_error::kIncorrectImageStream;
+    return Status::Failure(std::string(ErrorText(errorCode_)));
+  }
+  PdfImage image;
+  image.Index = static_cast<std::int32_t>(images_.size()) + 1;
+  image.Filter = "FlateDecode";
+  image.ColorSpace = indexed ? "Indexed" : "DeviceRGB";
+  image.BitsPerComponent = bits;
+  image.Width = stream.Width;
+  image.Height = stream.Height;
+  image.StreamLength = static_cast<std::int32_t>(stream.Data.size());
+  image.PaletteLength = static_cast<std::int32_t>(stream.Palette.size());
+  // Straight from the caller's buffers to the scratch file while streaming;
+  // copied only into a document built in memory.
+  const std::int64_t dataAt = stream_ ? stream_->Spill(stream.Data) : -1;
+  const std::int64_t paletteAt = stream_ && indexed ? stream_->Spill(stream.Palette) : -1;
+  if ((dataAt < 0 && !image.StreamData.Append(std::span<const std::uint8_t>(stream.Data))) ||
+      (indexed && paletteAt < 0 && !image.Palette.Append(std::span<const std::uint8_t>(stream.Palette)))) {
+    FailOutOfMemory();
+    return Status::Failure(std::string(ErrorText(errorCode_)));
+  }
+  image.SpilledAt = dataAt;
+  image.PaletteSpilledAt = paletteAt;
+  images_.push_back(std::move(image));
+  return DrawImage(images_.back(), x, y, w, h);
 }
 
 Status PdfDocument::DrawImage(const PdfImage& image, float x, float y, float w, float h) {

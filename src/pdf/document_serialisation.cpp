@@ -160,6 +160,7 @@ std::string_view PdfDocument::ErrorText(std::int32_t code) {
     case pdf_error::kFileNameNotCorrect: return "Filename is not correct.";
     case pdf_error::kCreatingFile: return "Error creating file.";
     case pdf_error::kOutOfMemory: return "Out of memory.";
+    case pdf_error::kIncorrectImageStream: return "Incorrect image stream.";
     default: return {};
   }
 }

@@ -26,6 +26,7 @@ enum Code : std::int32_t {
   kFileNameNotCorrect = 15,
   kCreatingFile = 16,
   kOutOfMemory = 18,
+  kIncorrectImageStream = 20,
 };
 
 }  // namespace velmarine::pdf::pdf_error

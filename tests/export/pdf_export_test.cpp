@@ -412,10 +412,10 @@ TEST_F(PdfExportTest, AFolderItMayNotWriteFailsBeforeAnySheetIsMade) {
 TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   const std::string out = OutDir();
   std::ofstream(out + "/kept.pdf", std::ios::binary) << "earlier document";
-  // Four tall listings a sheet. Two full sheets are encoded while the next
-  // one is composed; the first is put aside for the file when the third is
-  // full too, so its failure shows when the thirteenth disk begins the fourth sheet.
-  const std::vector<std::string> disks = TallDisks(17);
+  // Four tall listings a sheet. Four full sheets are stored while the next
+  // one is composed; the first is put aside for the file when the fourth is
+  // full too, so its failure shows when the seventeenth disk begins the fifth sheet.
+  const std::vector<std::string> disks = TallDisks(21);
   ExportReport result;
   test::WithFileSizeLimit(
       1000, [&] { result = ExportPdf(app_.View, pdf_, Font(), disks, out + "/kept.pdf", taken_.Progress()); });
@@ -424,7 +424,7 @@ TEST_F(PdfExportTest, AFullDeviceStopsTheExportAtTheFirstSheet) {
   EXPECT_NE(result.Error.find("the export stopped: "), std::string::npos) << result.Error;
   EXPECT_NE(result.Error.find(std::strerror(EFBIG)), std::string::npos) << result.Error;
   ASSERT_FALSE(taken_.Positions.empty());
-  EXPECT_EQ(taken_.Positions.back(), 12u) << "the thirteenth disk began the fourth sheet; no disk after it was taken";
+  EXPECT_EQ(taken_.Positions.back(), 16u) << "the seventeenth disk began the fifth sheet; no disk after it was taken";
   EXPECT_EQ(test::ReadFileBytes(out + "/kept.pdf"), "earlier document");
   EXPECT_EQ(FilesIn(out), std::set<std::string>{"kept.pdf"});
   EXPECT_FALSE(app_.View.PdfScaleLock);
