@@ -36,13 +36,13 @@ void PalettePicture::DrawCell(const std::uint8_t* cell, int side, const ColourSe
   used_ |= colours;
   const bool whole = right - left == side && bottom - top == side;
   if (whole && side == 8) {
-    CopyCell<8>(cell, Row(y) + x, Stride());
+    CopyCell<8>(cell, RowToDraw(y) + x, Stride());
   } else if (whole && side == 16) {
-    CopyCell<16>(cell, Row(y) + x, Stride());
+    CopyCell<16>(cell, RowToDraw(y) + x, Stride());
   } else {
     const auto bytes = static_cast<std::size_t>(right - left);
     for (int row = top; row < bottom; ++row)
-      std::memcpy(Row(row) + left, cell + static_cast<std::size_t>((row - y) * side + (left - x)), bytes);
+      std::memcpy(RowToDraw(row) + left, cell + static_cast<std::size_t>((row - y) * side + (left - x)), bytes);
   }
 }
 

@@ -43,7 +43,7 @@ class PalettePicture {
   Picture ToRgb() const;
 
  private:
-  std::uint8_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * Stride(); }
+  std::uint8_t* RowToDraw(int y) { return pixels_.data() + static_cast<std::size_t>(y) * Stride(); }
 
   int width_ = 0;
   int height_ = 0;

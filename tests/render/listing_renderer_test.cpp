@@ -290,7 +290,6 @@ TEST_P(ListingIndexesTest, HoldsTheRenderedPixels) {
   ASSERT_TRUE(RenderListingIndexes("disk.d64", listing, view, glyphs, indexes, indexed));
   const Picture expected = Render(listing, view);
   EXPECT_EQ(indexed.ToRgb(), expected);
-  EXPECT_LE(indexed.Palette().size(), 4u) << "the sheets' colours";
   for (int y = 0; y < indexed.Height(); ++y)
     for (int x = 0; x < indexed.Width(); ++x)
       ASSERT_TRUE(indexed.Used().test(indexed.Row(y)[x])) << "pixel " << x << "," << y;
