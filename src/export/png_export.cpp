@@ -40,21 +40,27 @@ class PngPreparer : public DiskPreparer {
   PngPreparer(const ViewSettings& view, const GlyphImages& glyphs) : view_(view), glyphs_(glyphs) {}
 
   void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun&, PreparedDisk& disk) override {
-    if (!RenderListing(path, listing, view_, glyphs_, picture_)) {
+    // A listing has a handful of colours: drawn as palette indexes, it goes
+    // to the file with no pixel looked up by its colour.
+    Status made;
+    if (RenderListingIndexes(path, listing, view_, glyphs_, indexes_, indexed_)) {
+      made = encoder_.Encode(indexed_, disk.Bytes);
+    } else if (RenderListing(path, listing, view_, glyphs_, picture_)) {
+      made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.Bytes);
+    } else {
       disk.Outcome = NotDrawn();
       return;
     }
-    // A listing has a handful of colours: a palette picture holds the same
-    // pixels in a fraction of the bytes to compress.
-    if (const Status made = encoder_.Encode(picture_, PngLayout::FewestBits, disk.Bytes); !made)
-      disk.Outcome = Status::Failure(PreparedShortfall::NotMade, made.Error, made.SystemError);
+    if (!made) disk.Outcome = Status::Failure(PreparedShortfall::NotMade, made.Error, made.SystemError);
   }
 
  private:
   ViewSettings view_;
-  GlyphImages glyphs_;  // rescaled to the view's cells as drawing needs
-  Picture picture_;     // its room is reused
-  PngEncoder encoder_;  // this worker's, with its buffers and compressors
+  GlyphImages glyphs_;      // rescaled to the view's cells as drawing needs
+  GlyphIndexes indexes_;    // the glyphs at the view's cell size, cut once
+  PalettePicture indexed_;  // its room is reused
+  Picture picture_;         // for glyphs of more colours than a palette holds
+  PngEncoder encoder_;      // this worker's, with its buffers and compressors
 };
 
 // Saves each disk's picture into one directory.

@@ -16,17 +16,44 @@ constexpr std::size_t kBlocksCodes = 5;  // a count of up to five digits ends be
 constexpr std::size_t kNameCodes = 18;
 constexpr std::size_t kTypeCodes = 5;  // "*", three letters, "<"
 
-// Draws codes 0..count-1 of a line from (x, y) on, one cell apart. Codes the
-// line does not hold, and glyph indexes without an image, leave their cell as
-// it is.
+// Draws codes 0..count-1 of a line from (x, y) on, one cell apart, each by
+// drawGlyph(image index, x, y). Codes the line does not hold, and glyph
+// indexes without an image, leave their cell as it is.
+template <typename DrawGlyph>
 void DrawCodes(const ListingLine& line, std::size_t count, int x, int y, int glyphOffset,
-               const ListingGeometry& geometry, const GlyphImages& glyphs, Picture& bitmap) {
+               const ListingGeometry& geometry, const DrawGlyph& drawGlyph) {
   const std::size_t n = std::min(count, line.size());
   for (std::size_t i = 0; i < n; ++i) {
     const int index = line[i] + glyphOffset;
     if (!GlyphImages::Exists(index)) continue;
-    bitmap.Draw(glyphs[index], x + static_cast<int>(i) * geometry.CellSize, y);
+    drawGlyph(index, x + static_cast<int>(i) * geometry.CellSize, y);
   }
+}
+
+// Draws the listing's cells, each by drawGlyph(image index, x, y): the header
+// in row 0, the shown entries each in its slot's row below, then the footer.
+template <typename DrawGlyph>
+void DrawListing(const DirectoryListing& listing, const ListingGeometry& geometry, int offset,
+                 const DrawGlyph& drawGlyph) {
+  DrawCodes(listing.HeaderLine, listing.HeaderLine.size(), geometry.CellX(0), geometry.CellY(0), offset, geometry,
+            drawGlyph);
+
+  for (const auto [slot, entry] : listing.Shown()) {
+    const int y = geometry.CellY(slot + 1);
+    DrawCodes(entry.BlocksColumn, kBlocksCodes, geometry.CellX(0), y, offset, geometry, drawGlyph);
+    DrawCodes(entry.NameColumn, kNameCodes, geometry.CellX(0) + geometry.NameOffset(), y, offset, geometry, drawGlyph);
+    const int lead = static_cast<int>(TypeColumnLead(entry.TypeColumn)) * geometry.CellSize;
+    DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset() - lead, y, offset, geometry,
+              drawGlyph);
+  }
+
+  const int footerRow = listing.NoEntryRows ? 1 : listing.LastShownSlot() + 2;
+  DrawCodes(listing.FooterLine, listing.FooterCodesShown, geometry.CellX(0), geometry.CellY(footerRow), offset,
+            geometry, drawGlyph);
+}
+
+Rgb BackgroundOf(const ViewSettings& view) {
+  return view.Colours == ColourScheme::BlackWhite ? kBlackWhiteBackground : kC64Background;
 }
 
 }  // namespace
@@ -48,30 +75,31 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   if (currentDiskPath.empty()) return false;
 
   const ListingGeometry geometry = ListingGeometryOf(listing, view);
-  const Rgb background = view.Colours == ColourScheme::BlackWhite ? kBlackWhiteBackground : kC64Background;
-  bitmap = Picture(geometry.Width, geometry.Height, background);
+  bitmap = Picture(geometry.Width, geometry.Height, BackgroundOf(view));
   observer.ViewResized(bitmap.Width(), bitmap.Height());
   glyphs.RescaleTo(geometry.CellSize);
 
-  const int offset = GlyphOffset(view.Charset, view.Colours);
-  DrawCodes(listing.HeaderLine, listing.HeaderLine.size(), geometry.CellX(0), geometry.CellY(0), offset, geometry,
-            glyphs, bitmap);
-
-  for (const auto [slot, entry] : listing.Shown()) {
-    const int y = geometry.CellY(slot + 1);
-    DrawCodes(entry.BlocksColumn, kBlocksCodes, geometry.CellX(0), y, offset, geometry, glyphs, bitmap);
-    DrawCodes(entry.NameColumn, kNameCodes, geometry.CellX(0) + geometry.NameOffset(), y, offset, geometry, glyphs,
-              bitmap);
-    const int lead = static_cast<int>(TypeColumnLead(entry.TypeColumn)) * geometry.CellSize;
-    DrawCodes(entry.TypeColumn, kTypeCodes, geometry.CellX(0) + geometry.TypeOffset() - lead, y, offset, geometry,
-              glyphs, bitmap);
-  }
-
-  const int footerRow = listing.NoEntryRows ? 1 : listing.LastShownSlot() + 2;
-  DrawCodes(listing.FooterLine, listing.FooterCodesShown, geometry.CellX(0), geometry.CellY(footerRow), offset,
-            geometry, glyphs, bitmap);
+  DrawListing(listing, geometry, GlyphOffset(view.Charset, view.Colours),
+              [&](int index, int x, int y) { bitmap.Draw(glyphs[index], x, y); });
 
   observer.BitmapReady(bitmap);
+  return true;
+}
+
+bool RenderListingIndexes(const std::string& currentDiskPath, const DirectoryListing& listing, const ViewSettings& view,
+                          GlyphImages& glyphs, GlyphIndexes& indexes, PalettePicture& picture) {
+  if (currentDiskPath.empty()) return false;
+  const ListingGeometry geometry = ListingGeometryOf(listing, view);
+  const Rgb background = BackgroundOf(view);
+  const int offset = GlyphOffset(view.Charset, view.Colours);
+  if (!indexes.Holds(geometry.CellSize, background, offset)) {
+    glyphs.RescaleTo(geometry.CellSize);
+    if (!indexes.Cut(glyphs, background, offset)) return false;
+  }
+  picture.Reset(geometry.Width, geometry.Height, indexes.Palette(), 0);
+  DrawListing(listing, geometry, offset, [&](int index, int x, int y) {
+    picture.DrawCell(indexes.Cell(index), indexes.CellSize(), indexes.Colours(index), x, y);
+  });
   return true;
 }
 

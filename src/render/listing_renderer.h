@@ -4,6 +4,7 @@
 
 #include "disk/directory_listing.h"
 #include "render/glyph_images.h"
+#include "render/palette_picture.h"
 #include "render/picture.h"
 #include "render/view_observer.h"
 #include "render/view_settings.h"
@@ -36,5 +37,14 @@ ListingGeometry ListingGeometryOf(const disk::DirectoryListing& listing, const V
 // Does nothing at all and returns false while currentDiskPath is empty.
 bool RenderListing(const std::string& currentDiskPath, const disk::DirectoryListing& listing, const ViewSettings& view,
                    GlyphImages& glyphs, Picture& bitmap, ViewObserver& observer = NullViewObserver());
+
+// The same pixels as RenderListing, drawn as palette indexes: each cell is
+// copied from the glyph's indexes, cut from the glyph images (rescaled to the
+// cell size) when indexes does not hold them yet. The palette is the glyph
+// images' colours, the background first, and the picture counts the colours
+// its cells use. Returns false while currentDiskPath is empty, and when the
+// glyph images hold more than 256 colours (RenderListing draws them then).
+bool RenderListingIndexes(const std::string& currentDiskPath, const disk::DirectoryListing& listing, const ViewSettings& view,
+                          GlyphImages& glyphs, GlyphIndexes& indexes, PalettePicture& picture);
 
 }  // namespace velmarine::render

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 namespace velmarine::render {
 
+using exporting::IndexOf;
 using io::SaveFile;
 using io::Status;
 
@@ -28,11 +31,16 @@ namespace {
 // and a higher level pays off there.
 constexpr int kRgbLevel = 1;
 constexpr int kPaletteLevel = 5;
+// Listings drawn as palette indexes: level 4 costs a fifth less than 5 for
+// files 3 % larger at 1X (at 2X, with repeated rows stored as repeats, 15 %
+// smaller than the 24-bit pictures' palette files at level 5).
+constexpr int kListingLevel = 4;
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kColourTypeRgb = 2;
 constexpr std::uint8_t kColourTypePalette = 3;
 constexpr std::uint8_t kNoFilter = 0;
+constexpr std::uint8_t kUpFilter = 2;  // each byte less the byte above it
 
 // The picture's own colours, when there are at most 256, and its rows as
 // indices into them, packed at the fewest bits a pixel that hold them.
@@ -141,6 +149,99 @@ void RgbRows(const Picture& picture, std::vector<std::uint8_t>& rows) {
   }
 }
 
+// Packs one row of palette indexes, each mapped through toColour, at Depth
+// bits a pixel (1, 2, 4 or 8), filling each byte from its high bits down.
+template <std::size_t Depth>
+void PackRow(const std::uint8_t* from, std::size_t width, const std::array<std::uint8_t, kPaletteColours>& toColour,
+             std::uint8_t* to) {
+  constexpr std::size_t kPerByte = 8 / Depth;
+  std::size_t x = 0;
+  for (; x + kPerByte <= width; x += kPerByte) {
+    unsigned packed = 0;
+    for (std::size_t i = 0; i < kPerByte; ++i) packed = (packed << Depth) | toColour[from[x + i]];
+    *to++ = static_cast<std::uint8_t>(packed);
+  }
+  if (x == width) return;
+  unsigned packed = 0;
+  std::size_t i = 0;
+  for (; x < width; ++x, ++i) packed = (packed << Depth) | toColour[from[x]];
+  *to = static_cast<std::uint8_t>(packed << (Depth * (kPerByte - i)));
+}
+
+// PackRow for indexes that are their own colours (each below 1 << Depth, for
+// Depth 1 or 2), eight pixels at a time: one multiplication gathers each
+// byte's bits into place without carries, as every product lands in its own
+// bits.
+template <std::size_t Depth>
+void PackOwnColoursRow(const std::uint8_t* from, std::size_t width, std::uint8_t* to) {
+  std::size_t x = 0;
+  for (; std::endian::native == std::endian::little && x + 8 <= width; x += 8) {
+    std::uint64_t eight = 0;  // the first pixel in the lowest byte
+    std::memcpy(&eight, from + x, 8);
+    if constexpr (Depth == 1) {
+      *to++ = static_cast<std::uint8_t>((eight * 0x8040201008040201u) >> 56);
+    } else {
+      const std::uint64_t low = eight & 0xFFFFFFFFu;
+      const std::uint64_t high = eight >> 32;
+      *to++ = static_cast<std::uint8_t>((low * 0x40100401u) >> 24);
+      *to++ = static_cast<std::uint8_t>((high * 0x40100401u) >> 24);
+    }
+  }
+  if (x == width) return;
+  std::array<std::uint8_t, kPaletteColours> own{};
+  for (std::size_t i = 0; i < own.size(); ++i) own[i] = static_cast<std::uint8_t>(i);
+  PackRow<Depth>(from + x, width - x, own, to);
+}
+
+// Fills rows with the palette picture's rows (a filter byte, then the row)
+// over the colours it uses, and the palette with those colours in index order.
+// A row the same as the one above is stored as that row's repeat (filter Up,
+// all zeros), which costs the compressor next to nothing; the others are
+// stored unfiltered.
+void UsedColourRows(const PalettePicture& picture, IndexedPicture& indexed, std::vector<std::uint8_t>& rows) {
+  std::array<std::uint8_t, kPaletteColours> toColour{};
+  const ColourSet& used = picture.Used();
+  const std::vector<Rgb>& palette = picture.Palette();
+  bool ownColours = true;  // the used indexes are 0, 1, 2, ...
+  for (std::size_t index = 0; index < palette.size(); ++index) {
+    if (!used.test(index)) continue;
+    const std::size_t colour = indexed.Palette.size() / 3;
+    ownColours = ownColours && colour == index;
+    toColour[index] = static_cast<std::uint8_t>(colour);
+    indexed.Palette.insert(indexed.Palette.end(), {palette[index].R, palette[index].G, palette[index].B});
+  }
+  const std::size_t colours = indexed.Palette.size() / 3;
+  indexed.BitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+  const auto width = static_cast<std::size_t>(picture.Width());
+  indexed.RowBytes = (width * static_cast<std::size_t>(indexed.BitDepth) + 7) / 8;
+  rows.resize((1 + indexed.RowBytes) * static_cast<std::size_t>(picture.Height()));  // every byte is written below
+  std::uint8_t* to = rows.data();
+  for (int y = 0; y < picture.Height(); ++y, to += indexed.RowBytes) {
+    if (y > 0 && std::memcmp(picture.Row(y), picture.Row(y - 1), width) == 0) {
+      *to++ = kUpFilter;
+      std::memset(to, 0, indexed.RowBytes);
+      continue;
+    }
+    *to++ = kNoFilter;
+    switch (indexed.BitDepth) {
+      case 1:
+        if (ownColours)
+          PackOwnColoursRow<1>(picture.Row(y), width, to);
+        else
+          PackRow<1>(picture.Row(y), width, toColour, to);
+        break;
+      case 2:
+        if (ownColours)
+          PackOwnColoursRow<2>(picture.Row(y), width, to);
+        else
+          PackRow<2>(picture.Row(y), width, toColour, to);
+        break;
+      case 4: PackRow<4>(picture.Row(y), width, toColour, to); break;
+      default: PackRow<8>(picture.Row(y), width, toColour, to); break;
+    }
+  }
+}
+
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.insert(out.end(), {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
                          static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
@@ -167,11 +268,47 @@ libdeflate_compressor* CompressorFor(Compressor& compressor, int level) {
   return compressor.get();
 }
 
+// The PNG file image of rows (each a filter byte and the row's pixels): an RGB
+// picture's without indexed, a palette picture's with it. compressed is a
+// work buffer.
+Status WriteFile(int width, int height, const IndexedPicture* indexed, libdeflate_compressor* compressor,
+                 const std::vector<std::uint8_t>& rows, std::vector<std::uint8_t>& compressedRoom,
+                 std::vector<std::uint8_t>& bytes) {
+  std::array<std::uint8_t, 13> header{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    header[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    header[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  header[8] = static_cast<std::uint8_t>(indexed ? indexed->BitDepth : 8);
+  header[9] = indexed ? kColourTypePalette : kColourTypeRgb;
+  // Compression, filter and interlace methods 0: deflate, adaptive filtering (here none), no interlace.
+
+  // The compressor writes into the encoder's own buffer, grown to the
+  // bound once and kept: a picture's bound of fresh (zeroed) memory would
+  // cost more page faults than the compressing. The file gets only what the
+  // compressor made.
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+  if (compressedRoom.size() < bound) compressedRoom.resize(bound);
+  const std::size_t compressed =
+      libdeflate_zlib_compress(compressor, rows.data(), rows.size(), compressedRoom.data(), compressedRoom.size());
+  if (compressed == 0) return Status::Failure("cannot encode the picture: the compressor found no room");
+
+  const std::size_t paletteBytes = indexed ? indexed->Palette.size() : 0;
+  bytes.reserve(kSignature.size() + 25 + 12 + paletteBytes + 12 + compressed + 12);
+  bytes.insert(bytes.end(), kSignature.begin(), kSignature.end());
+  AppendChunk(bytes, "IHDR", header.data(), header.size());
+  if (indexed) AppendChunk(bytes, "PLTE", indexed->Palette.data(), paletteBytes);
+  AppendChunk(bytes, "IDAT", compressedRoom.data(), compressed);
+  AppendChunk(bytes, "IEND", nullptr, 0);
+  return {};
+}
+
 }  // namespace
 
 struct PngEncoder::Compressors {
   Compressor Rgb;
   Compressor Palette;
+  Compressor Listing;
 };
 
 PngEncoder::PngEncoder() : compressors_(std::make_unique<Compressors>()) {}
@@ -187,44 +324,30 @@ Status PngEncoder::Encode(const Picture& picture, PngLayout layout, std::vector<
   if (picture.Empty()) return Status::Failure("cannot encode an empty picture");
   try {
     IndexedPicture indexed;
-    std::vector<std::uint8_t>& rows = rows_;
-    const bool useIndices = layout == PngLayout::FewestBits && IndexedRows(picture, indexed, indices_, rows);
-    if (!useIndices) RgbRows(picture, rows);
+    const bool useIndices = layout == PngLayout::FewestBits && IndexedRows(picture, indexed, indices_, rows_);
+    if (!useIndices) RgbRows(picture, rows_);
     libdeflate_compressor* compressor =
         useIndices ? CompressorFor(compressors_->Palette, kPaletteLevel) : CompressorFor(compressors_->Rgb, kRgbLevel);
-
-    std::array<std::uint8_t, 13> header{};
-    const auto width = static_cast<std::uint32_t>(picture.Width());
-    const auto height = static_cast<std::uint32_t>(picture.Height());
-    for (std::size_t i = 0; i < 4; ++i) {
-      header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-      header[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
-    }
-    header[8] = static_cast<std::uint8_t>(useIndices ? indexed.BitDepth : 8);
-    header[9] = useIndices ? kColourTypePalette : kColourTypeRgb;
-    // Compression, filter and interlace methods 0: deflate, adaptive filtering (here none), no interlace.
-
-    // The compressor writes into the encoder's own buffer, grown to the
-    // bound once and kept: a picture's bound of fresh (zeroed) memory would
-    // cost more page faults than the compressing. The file gets only what the
-    // compressor made.
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    if (compressed_.size() < bound) compressed_.resize(bound);
-    const std::size_t compressed =
-        libdeflate_zlib_compress(compressor, rows.data(), rows.size(), compressed_.data(), compressed_.size());
-    if (compressed == 0) return Status::Failure("cannot encode the picture: the compressor found no room");
-
-    bytes.reserve(kSignature.size() + 25 + 12 + indexed.Palette.size() + 12 + compressed + 12);
-    bytes.insert(bytes.end(), kSignature.begin(), kSignature.end());
-    AppendChunk(bytes, "IHDR", header.data(), header.size());
-    if (useIndices) AppendChunk(bytes, "PLTE", indexed.Palette.data(), indexed.Palette.size());
-    AppendChunk(bytes, "IDAT", compressed_.data(), compressed);
-    AppendChunk(bytes, "IEND", nullptr, 0);
+    return WriteFile(picture.Width(), picture.Height(), useIndices ? &indexed : nullptr, compressor, rows_, compressed_,
+                     bytes);
   } catch (const std::bad_alloc&) {
     bytes.clear();
     return Status::Failure("cannot encode the picture: out of memory");
   }
-  return {};
+}
+
+Status PngEncoder::Encode(const PalettePicture& picture, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (picture.Empty()) return Status::Failure("cannot encode an empty picture");
+  try {
+    IndexedPicture indexed;
+    UsedColourRows(picture, indexed, rows_);
+    return WriteFile(picture.Width(), picture.Height(), &indexed, CompressorFor(compressors_->Listing, kListingLevel),
+                     rows_, compressed_, bytes);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    return Status::Failure("cannot encode the picture: out of memory");
+  }
 }
 
 Status SavePng(const Picture& picture, const std::string& path, PngLayout layout) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/status.h"
+#include "render/palette_picture.h"
 #include "render/picture.h"
 
 namespace velmarine::render {
@@ -36,6 +37,9 @@ class PngEncoder {
   // The picture's PNG file image, into bytes (replacing what was there).
   // Fails only for an empty picture or when memory runs out.
   io::Status Encode(const Picture& picture, PngLayout layout, std::vector<std::uint8_t>& bytes);
+  // The palette picture's PNG file image: a palette of the colours it uses,
+  // in its palette's order, at the fewest bits a pixel that hold them.
+  io::Status Encode(const PalettePicture& picture, std::vector<std::uint8_t>& bytes);
 
  private:
   struct Compressors;

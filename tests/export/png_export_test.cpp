@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "disk/disk_loader.h"
+#include "render/listing_renderer.h"
 #include "render/png_writer.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
@@ -67,6 +69,39 @@ TEST(ExportPngImages, WritesEachDiskAsRendered) {
 
   // A window hears of the last disk with its listing.
   EXPECT_EQ(taken.LastListingPath, many);
+}
+
+// Glyph images lent by the caller with more colours than a palette holds:
+// the pictures are still drawn with them, pixel for pixel.
+TEST(ExportPngImages, DrawsWithLentGlyphsOfMoreColoursThanAPalette) {
+  test::TempDir dir("png-export-many-colours");
+  const std::string disk = test::D64Builder().DiskName("COLOURS").Files(12).WriteTo(dir.File("colours.d64"));
+  fs::create_directory(dir.File("out"));
+  GlyphImages glyphs = LoadGlyphImages();
+  for (int index = 0; index < GlyphImages::kCount; ++index)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        glyphs[index].SetPixel(x, y,
+                               {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(y * 8 + x),
+                                static_cast<std::uint8_t>(index >> 8)});
+  for (const bool scale2x : {false, true}) {
+    ViewSettings view;
+    if (scale2x) view.UseScale2x();
+    ExportProgress progress;
+    progress.Glyphs = &glyphs;
+    const ExportReport result = ExportPngImages(view, {disk}, dir.File("out"), progress);
+    ASSERT_TRUE(result.Complete());
+    DiskLoader loader;
+    DirectoryListing listing;
+    ASSERT_EQ(loader.LoadDisk(disk, listing), LoadOutcome::Loaded);
+    GlyphImages drawing = glyphs;
+    Picture expected;
+    ASSERT_TRUE(RenderListing(disk, listing, view, drawing, expected));
+    const test::PngFile written = test::ReadPngFile(dir.File("out/colours.d64.png"));
+    ASSERT_TRUE(written.Error.empty()) << written.Error;
+    EXPECT_EQ(written.ColourType, 2) << "more than 256 colours: RGB";  // PNG_COLOR_TYPE_RGB
+    EXPECT_EQ(written.Image, expected) << (scale2x ? "2X" : "1X");
+  }
 }
 
 TEST(ExportPngImages, SkipsDeclinedDisksInsteadOfSavingThePreviousPicture) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/chargen_rom.h"
@@ -247,6 +248,87 @@ TEST_F(ListingRendererTest, AFiveDigitBlockCountIsDrawnWholeBeforeTheName) {
           << "digit " << i << " at scale " << scale;
     EXPECT_TRUE(CellShows(bitmap, 2 + 5 * g, 4 + g, g, 34)) << "the name's quote stays in its place";
   }
+}
+
+// A listing that draws the renderer's edge cases: an unclosed file's "*"
+// before its type, a five-digit count, a header code past the set's
+// images, a missing code, and a second entry.
+DirectoryListing EdgeListing() {
+  DirectoryListing listing = HelloListing();
+  listing.HeaderLine.Set(3, 320);
+  listing.Entries[0].BlocksColumn = ListingLine::FromCodeDump("054.053.053.051.053");
+  listing.Entries[0].TypeColumn = ListingLine::FromCodeDump("042.016.018.007.060");
+  listing.Entries[2] = listing.Entries[0];
+  listing.Entries[2].TypeColumn = ListingLine::FromCodeDump("016");
+  listing.LastEntry = 2;
+  listing.FooterCodesShown = 17;
+  return listing;
+}
+
+// No entry rows: the footer row runs past the bottom of the picture.
+DirectoryListing ClippedFooterListing() {
+  DirectoryListing listing = HelloListing();
+  listing.LastEntry = -1;
+  listing.NoEntryRows = true;
+  listing.FooterLine.Set(0, 160);
+  return listing;
+}
+
+struct IndexedCase {
+  const char* Name;
+  DirectoryListing (*Listing)();
+};
+
+class ListingIndexesTest : public ListingRendererTest,
+                           public ::testing::WithParamInterface<std::tuple<IndexedCase, int>> {};
+
+// The palette picture shows every pixel the RGB rendering shows, in every
+// view, and counts as used every index it holds.
+TEST_P(ListingIndexesTest, HoldsTheRenderedPixels) {
+  const auto& [listingCase, viewNumber] = GetParam();
+  const DirectoryListing listing = listingCase.Listing();
+  const ViewSettings view = Settings((viewNumber & 1) != 0, (viewNumber & 2) != 0, (viewNumber & 4) != 0 ? 2 : 1);
+  GlyphImages glyphs = *original_;
+  GlyphIndexes indexes;
+  PalettePicture indexed;
+  ASSERT_TRUE(RenderListingIndexes("disk.d64", listing, view, glyphs, indexes, indexed));
+  const Picture expected = Render(listing, view);
+  EXPECT_EQ(indexed.ToRgb(), expected);
+  for (int y = 0; y < indexed.Height(); ++y)
+    for (int x = 0; x < indexed.Width(); ++x)
+      ASSERT_TRUE(indexed.Used().test(indexed.Row(y)[x])) << "pixel " << x << "," << y;
+
+  // Drawn again into the same picture, after another view: the same pixels.
+  ViewSettings other = view;
+  other.Scale = view.Scale == ViewScale::X1 ? ViewScale::X2 : ViewScale::X1;
+  other.Colours = view.Colours == ColourScheme::C64 ? ColourScheme::BlackWhite : ColourScheme::C64;
+  ASSERT_TRUE(RenderListingIndexes("disk.d64", listing, other, glyphs, indexes, indexed));
+  ASSERT_TRUE(RenderListingIndexes("disk.d64", listing, view, glyphs, indexes, indexed));
+  EXPECT_EQ(indexed.ToRgb(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ListingIndexesTest,
+                         ::testing::Combine(::testing::Values(IndexedCase{"Hello", HelloListing},
+                                                              IndexedCase{"Edges", EdgeListing},
+                                                              IndexedCase{"ClippedFooter", ClippedFooterListing}),
+                                            ::testing::Range(0, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<IndexedCase, int>>& info) {
+                           const int view = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).Name) + ((view & 1) != 0 ? "_Lower" : "_Upper") +
+                                  ((view & 2) != 0 ? "_BW" : "_C64") + ((view & 4) != 0 ? "_2X" : "_1X");
+                         });
+
+// Glyph images of more colours than a palette holds: no palette picture, and
+// the RGB rendering still draws them.
+TEST_F(ListingRendererTest, GlyphsOfMoreThan256ColoursGiveNoPalettePicture) {
+  GlyphImages glyphs = *original_;
+  for (int index = 0; index < 300; ++index)
+    glyphs[index].SetPixel(0, 0, {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8), 7});
+  GlyphIndexes indexes;
+  PalettePicture indexed;
+  EXPECT_FALSE(RenderListingIndexes("disk.d64", HelloListing(), Settings(false, false, 1), glyphs, indexes, indexed));
+  EXPECT_FALSE(RenderListingIndexes("", HelloListing(), Settings(false, false, 1), glyphs_, indexes, indexed));
+  EXPECT_TRUE(indexed.Empty());
 }
 
 class RecordingObserver : public ViewObserver {

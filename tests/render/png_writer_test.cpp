@@ -92,6 +92,45 @@ TEST_P(FewestBitsLayout, KeepsEveryPixelAtTheFewestBitsTheColoursAllow) {
   }
 }
 
+// The same pattern drawn as palette indexes over a palette of 256 colours, of
+// which it uses only c.Colours, spread over the palette in reverse order: the
+// file holds those colours alone, at the fewest bits they allow.
+TEST_P(FewestBitsLayout, APalettePictureKeepsItsPixelsOverTheColoursItUses) {
+  const LayoutCase& c = GetParam();
+  if (c.Colours > 256) GTEST_SKIP() << "a palette picture holds at most 256 colours";
+  std::vector<Rgb> palette;
+  for (int i = 0; i < 256; ++i)
+    palette.push_back(
+        {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 37)});
+  test::TempDir dir("png-writer-palette-picture");
+  PngEncoder encoder;  // one encoder for every width: its kept buffers must not leak into the next file
+  for (const int width : {13, 456, 7}) {
+    const int height = (c.Colours + width - 1) / width + 6;
+    PalettePicture indexed;
+    indexed.Reset(width, height, palette, 255);
+    Picture expected(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const auto index = static_cast<std::uint8_t>(255 - (x + y * width) % c.Colours);
+        ColourSet colour;
+        colour.set(index);
+        indexed.DrawCell(&index, 1, colour, x, y);
+        expected.SetPixel(x, y, palette[index]);
+      }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(encoder.Encode(indexed, bytes).Ok());
+    const std::string path = dir.File("p.png");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const test::PngFile read = test::ReadPngFile(path);
+    ASSERT_TRUE(read.Error.empty()) << read.Error;
+    EXPECT_EQ(read.ColourType, 3) << "width " << width;  // PNG_COLOR_TYPE_PALETTE
+    EXPECT_EQ(read.BitDepth, c.BitDepth) << "width " << width;
+    EXPECT_FALSE(read.HasTransparency);
+    EXPECT_EQ(read.Image, expected) << "width " << width;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, FewestBitsLayout,
                          ::testing::Values(LayoutCase{"OneColour", 1, 3, 1}, LayoutCase{"TwoColours", 2, 3, 1},
                                            LayoutCase{"ThreeColours", 3, 3, 2}, LayoutCase{"FourColours", 4, 3, 2},
