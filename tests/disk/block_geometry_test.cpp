@@ -10,6 +10,8 @@
 #include "disk/disk_sectors.h"
 #include "disk/format_table.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

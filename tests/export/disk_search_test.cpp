@@ -9,6 +9,8 @@
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::reading;
+
 namespace velmarine {
 namespace {
 

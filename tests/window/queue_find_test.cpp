@@ -15,6 +15,9 @@
 #include "support/d64_builder.h"
 #include "window/find_source.h"
 
+using namespace velmarine::queue;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 
