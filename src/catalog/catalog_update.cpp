@@ -31,7 +31,7 @@ class Updater {
   bool Catalogue(const std::string& path);
   bool FlushArchive();
   bool Written();
-  bool Store(DiskRecord& record, bool isNew);
+  bool Store(DiskRecord& record, bool isNew, bool recheck);
   bool Skip(const std::string& path, std::string_view reason);
   bool Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored);
   bool RemoveVanished(const UpdateInputs& inputs);
@@ -50,6 +50,7 @@ class Updater {
   // The archive whose disks wait to be read in one pass, and the last archive met.
   Holder pendingArchive_;
   std::vector<std::string> pendingInner_;
+  std::unordered_set<std::string> pendingRechecks_;  // of pendingInner_, those read again for their health
   std::optional<Holder> lastArchive_;
   std::unordered_set<std::string> archivesListed_;
   // The catalogued disks among the inputs, by id: a removal of the vanished
@@ -108,11 +109,12 @@ bool Updater::Written() {
   return true;
 }
 
-bool Updater::Store(DiskRecord& record, bool isNew) {
+bool Updater::Store(DiskRecord& record, bool isNew, bool recheck) {
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
   if (!writer_.Write(record, isNew)) return Fail();
   seen_.push_back(writer_.LastWritten());
   ++report_.Read;
+  if (recheck) ++report_.Rechecked;
   return Written();
 }
 
@@ -130,13 +132,15 @@ bool Updater::Catalogue(const std::string& path) {
   const std::optional<StoredDisk> stored = writer_.Find(path);
   if (writer_.FindFailed()) return Fail();
   if (stored) seen_.push_back(stored->Id);
-  if (stored && stored->Holder == holder->Identity) {
+  const bool unchanged = stored && stored->Holder == holder->Identity;
+  if (unchanged && stored->HealthKnown) {
     ++report_.Unchanged;
     return true;
   }
   if (!holder->Archive.empty()) {
     pendingArchive_ = *holder;
     pendingInner_.push_back(holder->Inner);
+    if (unchanged) pendingRechecks_.insert(holder->Inner);
     return true;
   }
   const LoadOutcome outcome = reader_.ReadFile(path, record_);
@@ -144,13 +148,15 @@ bool Updater::Catalogue(const std::string& path) {
   record_.Path = path;
   record_.Archive.clear();
   record_.Holder = holder->Identity;
-  return Store(record_, !stored);
+  return Store(record_, !stored, unchanged);
 }
 
 // Reads the disks waiting in one archive, in one pass.
 bool Updater::FlushArchive() {
   std::vector<std::string> wanted;
   wanted.swap(pendingInner_);
+  std::unordered_set<std::string> rechecks;
+  rechecks.swap(pendingRechecks_);
   const Holder archive = pendingArchive_;
   bool ok = true;
   std::string error;
@@ -168,7 +174,7 @@ bool Updater::FlushArchive() {
     record.Path = path;
     record.Archive = archive.Archive;
     record.Holder = archive.Identity;
-    return ok = Store(record, false);
+    return ok = Store(record, false, rechecks.contains(read.Inner));
   });
   return ok;
 }
