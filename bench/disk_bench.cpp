@@ -11,10 +11,12 @@
 #include "disk/disk_loader.h"
 #include "text/screen_code_text.h"
 
+using namespace velmarine::disk;
+
 namespace {
 
-using velmarine::DirectoryListing;
-using velmarine::DiskLoader;
+using velmarine::disk::DirectoryListing;
+using velmarine::disk::DiskLoader;
 
 // A disk whose directory fills all 18 sectors of track 18 (144 entries),
 // chained in the usual order.
@@ -74,15 +76,15 @@ void BM_LoadFullDirectoryDisk(benchmark::State& state) {
 BENCHMARK(BM_LoadFullDirectoryDisk);
 
 void BM_ConvertListingLine(benchmark::State& state) {
-  const auto header = velmarine::ListingLine::FromCodeDump(
+  const auto header = velmarine::text::ListingLine::FromCodeDump(
       "048.032.162.148.133.147.148.224.224.224.224.224.224.224.224.224.224.224.224.162.160.129.130.224.178.129");
-  const auto name =
-      velmarine::ListingLine::FromCodeDump("034.008.005.012.012.015.034.096.096.096.096.096.096.096.096.096.096.096");
+  const auto name = velmarine::text::ListingLine::FromCodeDump(
+      "034.008.005.012.012.015.034.096.096.096.096.096.096.096.096.096.096.096");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        velmarine::ConvertListingLine(header, velmarine::LineRule::Header, velmarine::CharacterSet::UpperCase));
-    benchmark::DoNotOptimize(
-        velmarine::ConvertListingLine(name, velmarine::LineRule::Body, velmarine::CharacterSet::LowerCase));
+    benchmark::DoNotOptimize(velmarine::text::ConvertListingLine(header, velmarine::text::LineRule::Header,
+                                                                 velmarine::text::CharacterSet::UpperCase));
+    benchmark::DoNotOptimize(velmarine::text::ConvertListingLine(name, velmarine::text::LineRule::Body,
+                                                                 velmarine::text::CharacterSet::LowerCase));
   }
   state.SetItemsProcessed(2 * state.iterations());
 }

@@ -19,6 +19,11 @@
 #include "queue/process_queue.h"
 #include "text/name_pattern.h"
 
+using namespace velmarine::app;
+using namespace velmarine::disk;
+using namespace velmarine::queue;
+using namespace velmarine::text;
+
 namespace {
 
 namespace fs = std::filesystem;

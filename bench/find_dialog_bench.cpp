@@ -29,6 +29,11 @@
 #include "window/window_controller.h"
 #include "window/window_view.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::io;
+using namespace velmarine::render;
+using namespace velmarine::window;
+
 namespace {
 
 namespace fs = std::filesystem;

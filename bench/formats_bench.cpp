@@ -14,10 +14,12 @@
 #include "support/d64_builder.h"
 #include "support/image_builders.h"
 
+using namespace velmarine::disk;
+
 namespace {
 
-using velmarine::DirectoryListing;
-using velmarine::DiskLoader;
+using velmarine::disk::DirectoryListing;
+using velmarine::disk::DiskLoader;
 namespace test = velmarine::test;
 
 std::string BenchFile(const std::string& name) {
@@ -46,7 +48,7 @@ void BM_Load(benchmark::State& state, const std::string& format) {
   const std::string disk = MakeDisk(format, static_cast<int>(state.range(0)));
   DiskLoader loader;
   DirectoryListing listing;
-  if (loader.LoadDisk(disk, listing) != velmarine::LoadOutcome::Loaded || !listing.ReadError.empty()) {
+  if (loader.LoadDisk(disk, listing) != velmarine::disk::LoadOutcome::Loaded || !listing.ReadError.empty()) {
     state.SkipWithError("the disk did not load");
     return;
   }

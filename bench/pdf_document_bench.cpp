@@ -16,6 +16,10 @@
 #include "render/picture.h"
 #include "render/png_writer.h"
 
+using namespace velmarine::io;
+using namespace velmarine::pdf;
+using namespace velmarine::render;
+
 namespace {
 
 using namespace velmarine;

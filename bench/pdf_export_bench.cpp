@@ -13,6 +13,8 @@
 
 #include "pdf_export_setup.h"
 
+using namespace velmarine::exporting;
+
 namespace {
 
 using namespace velmarine;

@@ -12,6 +12,10 @@
 #include "export/pdf_export.h"
 #include "pdf/document.h"
 
+using namespace velmarine::app;
+using namespace velmarine::pdf;
+using namespace velmarine::render;
+
 namespace velmarine::bench {
 
 struct PdfExportSetup {

@@ -25,6 +25,8 @@
 
 #include "pdf_export_setup.h"
 
+using namespace velmarine::exporting;
+
 namespace {
 
 using namespace velmarine;

@@ -10,6 +10,9 @@
 #include "bench_support.h"
 #include "export/png_export.h"
 
+using namespace velmarine::app;
+using namespace velmarine::exporting;
+
 namespace {
 
 using namespace velmarine;

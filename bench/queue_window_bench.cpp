@@ -31,13 +31,16 @@
 #include "ui/file_browser.h"
 #include "ui/main_window.h"
 
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using velmarine::MainWindow;
-using velmarine::WidgetId;
+using velmarine::ui::MainWindow;
+using velmarine::window::WidgetId;
 
 constexpr const char* kMillionChild = "--child-million";
 constexpr int kTreeDisks = 10000;
@@ -46,9 +49,9 @@ constexpr int kTreeDisks = 10000;
 class AnsweringWindow : public MainWindow {
  public:
   std::string saveAnswer;
-  velmarine::WindowMessage lastMessage;
-  std::string AskSaveFile(const velmarine::FileRequest&) override { return saveAnswer; }
-  void ShowMessage(const velmarine::WindowMessage& message) override { lastMessage = message; }
+  velmarine::window::WindowMessage lastMessage;
+  std::string AskSaveFile(const velmarine::window::FileRequest&) override { return saveAnswer; }
+  void ShowMessage(const velmarine::window::WindowMessage& message) override { lastMessage = message; }
 };
 
 long StatusKilobytes(const char* field) {
@@ -125,7 +128,7 @@ void BM_AddFolderTreeOf10000Disks(benchmark::State& state) {
     state.PauseTiming();
     Click(window, WidgetId::RemoveAllButton);
     // A click on the selected folder row enables "Add Selected Dir to Queue" again.
-    window.Controller().HandleWidgetEvent(WidgetId::FileBrowser, velmarine::WidgetEventType::Change);
+    window.Controller().HandleWidgetEvent(WidgetId::FileBrowser, velmarine::window::WidgetEventType::Change);
     Settle();
     state.ResumeTiming();
     Click(window, WidgetId::AddDirButton);
@@ -145,7 +148,7 @@ int RunMillionChild(int argc, char** argv) {
   const long before = StatusKilobytes("VmRSS:");
   QElapsedTimer timer;
   timer.start();
-  velmarine::ProcessQueue& queue = window.Controller().App().Queue;
+  velmarine::queue::ProcessQueue& queue = window.Controller().App().Queue;
   for (int i = 0; i < 1000000; ++i) {
     std::string name = "disk-" + std::to_string(i) + ".d64";
     queue.Add("/home/collector/c64/collection/folder" + std::to_string(i / 1000) + "/" + name, name);

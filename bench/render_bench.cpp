@@ -11,6 +11,10 @@
 #include "render/listing_renderer.h"
 #include "render/png_writer.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::render;
+using namespace velmarine::text;
+
 namespace {
 
 using namespace velmarine;

@@ -71,7 +71,7 @@ void BM_LoadCollection(benchmark::State& state) {
     state.SkipWithError("no sample disks");
     return;
   }
-  velmarine::Application app;
+  velmarine::app::Application app;
   for (auto _ : state)
     for (const std::string& path : collection.Paths()) benchmark::DoNotOptimize(app.LoadDiskAt(path));
   state.counters["disks_per_s"] =
@@ -86,7 +86,7 @@ void ExportText(benchmark::State& state, bool csv) {
     state.SkipWithError("no sample disks");
     return;
   }
-  velmarine::Application app;
+  velmarine::app::Application app;
   const std::string out = (collection.Folder() / (csv ? "out.csv" : "out.txt")).string();
   // Loading alone, timed beside the export so both see the same machine.
   double loadSeconds = 0;
@@ -98,8 +98,9 @@ void ExportText(benchmark::State& state, bool csv) {
     loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
     state.ResumeTiming();
     const auto exportStart = std::chrono::steady_clock::now();
-    const velmarine::ExportReport report =
-        csv ? velmarine::ExportCsv(collection.Paths(), out, ';') : velmarine::ExportTxt(collection.Paths(), out);
+    const velmarine::exporting::ExportReport report =
+        csv ? velmarine::exporting::ExportCsv(collection.Paths(), out, ';')
+            : velmarine::exporting::ExportTxt(collection.Paths(), out);
     exportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
     if (!report.Complete()) state.SkipWithError("the export was not complete");
   }
@@ -164,8 +165,8 @@ void BM_ScanDirectory(benchmark::State& state) {
   const auto& paths = BenchQueue();
   const std::string dir = fs::path(paths.front()).parent_path().string();
   for (auto _ : state) {
-    velmarine::ProcessQueue queue;
-    benchmark::DoNotOptimize(velmarine::AddDirectory(queue, dir));
+    velmarine::queue::ProcessQueue queue;
+    benchmark::DoNotOptimize(velmarine::queue::AddDirectory(queue, dir));
   }
   state.SetItemsProcessed(state.iterations() * kDisks);
 }

@@ -25,12 +25,14 @@
 #include "ui/file_browser.h"
 #include "ui/main_window.h"
 
+using namespace velmarine::ui;
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using velmarine::MainWindow;
+using velmarine::ui::MainWindow;
 
 constexpr const char* kFirstPaintChild = "--child-first-paint";
 constexpr const char* kIdleMemoryChild = "--child-idle-memory";
@@ -146,15 +148,15 @@ void BM_SelectDiskToListingShown(benchmark::State& state) {
 
   MainWindow window;
   window.show();
-  velmarine::FileBrowser* browser = window.Browser();
+  velmarine::ui::FileBrowser* browser = window.Browser();
   window.Controller().OpenPath(folder.string());
   QElapsedTimer wait;
   wait.start();
   while ((!browser->RowNamed(names[0]).isValid() || !browser->RowNamed(names[1]).isValid()) && wait.elapsed() < 5000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  if (state.range(0) == 2) window.Controller().HandleWidgetEvent(velmarine::WidgetId::Scale2xButton);
-  PaintCounter painted(window.Widget(velmarine::WidgetId::ViewImage));
+  if (state.range(0) == 2) window.Controller().HandleWidgetEvent(velmarine::window::WidgetId::Scale2xButton);
+  PaintCounter painted(window.Widget(velmarine::window::WidgetId::ViewImage));
 
   int next = 0;
   for (auto _ : state) {
@@ -164,7 +166,7 @@ void BM_SelectDiskToListingShown(benchmark::State& state) {
     while (painted.paints == before) QCoreApplication::processEvents();
     next = 1 - next;
   }
-  state.counters["listing_height"] = window.Widget(velmarine::WidgetId::ViewImage)->height();
+  state.counters["listing_height"] = window.Widget(velmarine::window::WidgetId::ViewImage)->height();
   fs::remove_all(folder);
 }
 BENCHMARK(BM_SelectDiskToListingShown)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

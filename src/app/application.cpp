@@ -2,7 +2,9 @@
 
 #include "render/listing_renderer.h"
 
-namespace velmarine {
+namespace velmarine::app {
+
+using disk::LoadOutcome;
 
 LoadOutcome Application::LoadDiskAt(const std::string& path) {
   const LoadOutcome outcome = Loader.LoadDisk(path, Listing, *DiskEvents);
@@ -11,7 +13,7 @@ LoadOutcome Application::LoadDiskAt(const std::string& path) {
 }
 
 bool Application::RenderListing() {
-  return velmarine::RenderListing(CurrentDiskPath, Listing, View, Glyphs, ListingBitmap, *ViewEvents);
+  return velmarine::render::RenderListing(CurrentDiskPath, Listing, View, Glyphs, ListingBitmap, *ViewEvents);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::app

@@ -6,7 +6,12 @@
 
 #include "archive/archive_name.h"
 
-namespace velmarine {
+namespace velmarine::archive {
+
+using disk::FormatToRead;
+using disk::ImageRegion;
+using disk::KeepListedBytes;
+using disk::LoadOutcome;
 
 namespace {
 
@@ -150,4 +155,4 @@ LoadOutcome ArchiveDiskSource::Read(OpenArchive& open, const ArchiveMember& memb
   return LoadOutcomeOf(open.Reader->ReadMember(member, region));
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

@@ -13,7 +13,7 @@
 #include "archive/archive_reader.h"
 #include "disk/disk_image_source.h"
 
-namespace velmarine {
+namespace velmarine::archive {
 
 // Reads the disks inside archives for the loader, by name
 // ("games.zip/Elite/elite.d64"). The archive last used stays open: disks
@@ -24,12 +24,12 @@ namespace velmarine {
 // bounded by the run. Asking for a disk the pass has gone by and did not keep
 // starts the archive again. A second member of the same name is read when the
 // name is asked for again while the pass is between the two.
-class ArchiveDiskSource : public DiskImageSource {
+class ArchiveDiskSource : public disk::DiskImageSource {
  public:
   ArchiveDiskSource();
   ~ArchiveDiskSource() override;
 
-  LoadOutcome ReadRegion(const std::string& path, ImageRegion& region) override;
+  disk::LoadOutcome ReadRegion(const std::string& path, disk::ImageRegion& region) override;
   void Expect(std::span<const std::string> paths) override;
 
   // How many times an archive was opened and read from its start.
@@ -38,15 +38,15 @@ class ArchiveDiskSource : public DiskImageSource {
  private:
   struct OpenArchive;
   struct HeldDisk {
-    std::unique_ptr<ImageRegion> Region;
-    LoadOutcome Outcome = LoadOutcome::NotFound;
+    std::unique_ptr<disk::ImageRegion> Region;
+    disk::LoadOutcome Outcome = disk::LoadOutcome::NotFound;
   };
 
   std::unique_ptr<OpenArchive> Open(const std::string& archive, const struct stat& st);
-  LoadOutcome WalkTo(OpenArchive& open, const std::string& inner, ImageRegion& region);
-  LoadOutcome Read(OpenArchive& open, const ArchiveMember& member, ImageRegion& region);
+  disk::LoadOutcome WalkTo(OpenArchive& open, const std::string& inner, disk::ImageRegion& region);
+  disk::LoadOutcome Read(OpenArchive& open, const ArchiveMember& member, disk::ImageRegion& region);
   // Takes a held disk of the name when there is one.
-  bool TakeHeld(const std::string& path, ImageRegion& region, LoadOutcome& outcome);
+  bool TakeHeld(const std::string& path, disk::ImageRegion& region, disk::LoadOutcome& outcome);
 
   std::unique_ptr<OpenArchive> open_;
   std::unordered_map<std::string, std::size_t> expected_;  // announced paths: how many more to keep
@@ -54,4 +54,4 @@ class ArchiveDiskSource : public DiskImageSource {
   std::size_t passes_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

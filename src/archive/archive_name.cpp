@@ -4,7 +4,9 @@
 
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::archive {
+
+using io::FileNamePart;
 
 namespace {
 
@@ -69,4 +71,4 @@ std::string ArchiveDiskName(std::string_view archive, std::string_view inner) {
   return name;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::archive {
 
 // The types of archive the program opens, each told by the end of a file
 // name in any letter case (a name must be longer than its end).
@@ -43,4 +43,4 @@ std::size_t FirstArchivePartEnd(std::string_view path);
 // The name a disk inside an archive goes by.
 std::string ArchiveDiskName(std::string_view archive, std::string_view inner);
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

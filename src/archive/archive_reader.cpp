@@ -13,7 +13,13 @@
 #include "archive/archive_name.h"
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::archive {
+
+using disk::ImageRegion;
+using disk::LoadOutcome;
+using io::FileNamePart;
+using io::Result;
+using io::Status;
 
 namespace {
 
@@ -252,4 +258,4 @@ Result<ArchiveMembers> ReadArchiveMembers(const std::string& path) {
   return members;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

@@ -12,7 +12,7 @@
 
 struct archive;
 
-namespace velmarine {
+namespace velmarine::archive {
 
 // Why an archive or one of its members could not be read.
 enum class ArchiveFailure {
@@ -22,7 +22,7 @@ enum class ArchiveFailure {
 };
 
 // The load's outcome for a read that answered `read`: Loaded when it worked.
-LoadOutcome LoadOutcomeOf(const Status& read);
+disk::LoadOutcome LoadOutcomeOf(const io::Status& read);
 
 // One member of an archive, as its header tells it.
 struct ArchiveMember {
@@ -62,25 +62,25 @@ class ArchiveReader {
   // Every block read is also handed to onBlock, when given, with its
   // offset in the member (a catalogue hashes the whole image).
   using BlockSink = std::function<void(std::int64_t offset, std::span<const std::uint8_t> bytes)>;
-  Status ReadMember(const ArchiveMember& member, ImageRegion& region, const BlockSink& onBlock = nullptr);
+  io::Status ReadMember(const ArchiveMember& member, disk::ImageRegion& region, const BlockSink& onBlock = nullptr);
 
   // Ok while the archive reads; after a failure, why it could not be read:
   // "damaged archive (...)" (ArchiveFailure::Damaged) or "encrypted archive".
-  const Status& ReadState() const { return state_; }
+  const io::Status& ReadState() const { return state_; }
   bool Failed() const { return !state_.Ok(); }
 
  private:
   void Fail(bool encrypted);
   void FailDamaged(std::string why);
 
-  Status CheckSingleGzip();
+  io::Status CheckSingleGzip();
 
   struct archive* archive_ = nullptr;
   std::string path_;
   std::string singleMemberName_;  // for a single gzip'd file
   bool opened_ = false;
   bool checkedGzip_ = false;
-  Status state_;
+  io::Status state_;
 };
 
 // Every member of an archive, in the archive's order, or why it cannot be
@@ -88,9 +88,9 @@ class ArchiveReader {
 // target names where the link stands (through links before it, as tar
 // extracts them); a link to no file before it is LinksToNothing.
 using ArchiveMembers = std::vector<ArchiveMember>;
-Result<ArchiveMembers> ReadArchiveMembers(const std::string& path);
+io::Result<ArchiveMembers> ReadArchiveMembers(const std::string& path);
 
 // Why a LinksToNothing member cannot be read: "a hard link to x.d64, which no member before it holds".
 std::string LinkWithoutTargetText(const ArchiveMember& member);
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

@@ -2,7 +2,10 @@
 
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::archive {
+
+using disk::FormatClaimedBy;
+using io::FileNamePart;
 
 PathClaims ClassifyPath(std::string_view path) {
   PathClaims claims;
@@ -13,4 +16,4 @@ PathClaims ClassifyPath(std::string_view path) {
   return claims;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

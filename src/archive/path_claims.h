@@ -7,14 +7,14 @@
 #include "archive/archive_name.h"
 #include "disk/image_format.h"
 
-namespace velmarine {
+namespace velmarine::archive {
 
 // What a path's text claims it names, read once from the format table and
 // the archive types: the disk format and the archive type its file name
 // claims, and the first leading part (before a "/") with an archive name,
 // where a disk inside that archive may be named. Text only: no lookup.
 struct PathClaims {
-  std::optional<ImageFormat> Format;  // FormatClaimedBy its file name
+  std::optional<disk::ImageFormat> Format;  // FormatClaimedBy its file name
   ArchiveType Archive = ArchiveType::None;
   std::size_t ArchivePartEnd = 0;  // the "/" after the first leading archive name; 0 for none
 
@@ -26,4 +26,4 @@ struct PathClaims {
 
 PathClaims ClassifyPath(std::string_view path);
 
-}  // namespace velmarine
+}  // namespace velmarine::archive

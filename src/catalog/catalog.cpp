@@ -19,6 +19,9 @@
 
 namespace velmarine::catalog {
 
+using io::Result;
+using io::Status;
+
 namespace {
 
 // Each step takes a catalogue from version i to i + 1, in one transaction.

@@ -22,11 +22,11 @@ inline constexpr int kApplicationId = 0x564C4D43;
 // say: $XDG_DATA_HOME/velmarine/catalog.sqlite when XDG_DATA_HOME is an
 // absolute path, else under HOME/.local/share when HOME is one, else under
 // the home folder of the user's passwd entry; failing all three, why not.
-Result<std::string> DefaultCatalogPath();
+io::Result<std::string> DefaultCatalogPath();
 
 // The same from the given values (the environment's and the passwd entry's;
 // nullptr for one not set): the rules without the process's state.
-Result<std::string> CatalogPathFrom(const char* xdgDataHome, const char* home, const char* passwdHome);
+io::Result<std::string> CatalogPathFrom(const char* xdgDataHome, const char* home, const char* passwdHome);
 
 // Holds an update's claim on a catalogue file (an flock on the file itself,
 // so a copy of the file carries none); released with the object.
@@ -65,7 +65,7 @@ struct UpdateWait {
 class Catalog {
  public:
   enum class Access { Read, Update };
-  static Result<Catalog> Open(const std::string& path, Access access, const UpdateWait& wait = {});
+  static io::Result<Catalog> Open(const std::string& path, Access access, const UpdateWait& wait = {});
 
   Connection& Db() { return db_; }
   const std::string& Path() const { return path_; }

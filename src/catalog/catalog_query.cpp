@@ -19,6 +19,18 @@
 
 namespace velmarine::catalog {
 
+using disk::DecodeEntryRecord;
+using disk::EntryRecord;
+using disk::FileTypeOf;
+using disk::HealthKind;
+using disk::kHealthKinds;
+using io::Result;
+using io::Status;
+using text::CharacterSet;
+using text::NamePattern;
+using text::Utf8ToLatin1;
+namespace text_encoding = text::text_encoding;
+
 namespace {
 
 // The folded text of a pattern before its first wildcard: every name it

@@ -24,8 +24,8 @@ enum class DiskState { Current, Changed, Gone };
 struct SearchQuery {
   std::string Text;
   bool Contains = false;
-  std::optional<FileType> Type;
-  CharacterSet Charset = CharacterSet::UpperCase;  // the set the names are read in
+  std::optional<disk::FileType> Type;
+  text::CharacterSet Charset = text::CharacterSet::UpperCase;  // the set the names are read in
   // Only the entries of disks the last update of each found damaged.
   bool Damaged = false;
   // Asked as the search goes (between names and between disks, not only at
@@ -38,14 +38,14 @@ inline constexpr std::string_view kSearchCancelled = "the search was cancelled";
 struct SearchHit {
   std::string Path;
   int Slot = 0;
-  EntryRecord Record;
+  disk::EntryRecord Record;
   DiskState State = DiskState::Current;
   std::optional<DiskHealth> Health;  // the disk's, read by a search of damaged disks only
 };
 
 // The matching entries, ordered by path and slot, each disk's state checked
 // against its file now.
-Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
+io::Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query);
 
 // A part of those entries: Offset skipped, at most Limit (0: all the rest).
 // Only the disks of the entries returned are checked against their files.
@@ -53,14 +53,14 @@ struct SearchRange {
   std::size_t Offset = 0;
   std::size_t Limit = 0;
 };
-Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
+io::Result<std::vector<SearchHit>> Search(Catalog& catalog, const SearchQuery& query, const SearchRange& range);
 
 // The matching entries in the same order, handed one at a time to visit
 // (the same object, filled anew each time) as they are found; visit returns
 // false to stop. Each disk is checked against its file once, when its first
 // entry is visited, so entries never visited cost no look at their files.
 // The memory it takes does not grow with the number of matches.
-Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
+io::Status VisitSearch(Catalog& catalog, const SearchQuery& query, const std::function<bool(const SearchHit&)>& visit);
 
 // The first `limit` matching entries, in the same order, and how many match in
 // all, counted up to countLimit: a window that shows a page of hits as the
@@ -70,7 +70,8 @@ struct SearchPage {
   std::int64_t Total = 0;
   bool TotalIsLowerBound = false;  // more match than were counted
 };
-Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit);
+io::Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit,
+                                   std::int64_t countLimit);
 
 // Groups of disks: identical bytes (by content), or identical directories
 // with different bytes (by directory); largest groups first.
@@ -84,7 +85,7 @@ struct DuplicateGroup {
   Hash128 Key{};
   std::vector<DuplicateDisk> Disks;  // by path
 };
-Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key);
+io::Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key);
 
 struct CatalogStats {
   std::int64_t Disks = 0;
@@ -92,7 +93,7 @@ struct CatalogStats {
   // older Velmarine's catalogue, until an update reads the disk again).
   std::int64_t Damaged = 0;
   std::int64_t HealthUnknown = 0;
-  std::vector<std::pair<HealthKind, std::int64_t>> DamagedBy;  // kinds found, damaged disks with each
+  std::vector<std::pair<disk::HealthKind, std::int64_t>> DamagedBy;  // kinds found, damaged disks with each
   std::int64_t Entries = 0;
   std::int64_t Names = 0;
   std::vector<std::pair<std::string, std::int64_t>> Formats;  // format, disks
@@ -100,6 +101,6 @@ struct CatalogStats {
   std::int64_t DirectoryGroups = 0;
   std::int64_t FileBytes = 0;  // the database with its write-ahead log
 };
-Result<CatalogStats> StatsOf(Catalog& catalog);
+io::Result<CatalogStats> StatsOf(Catalog& catalog);
 
 }  // namespace velmarine::catalog

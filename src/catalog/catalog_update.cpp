@@ -11,6 +11,14 @@
 
 namespace velmarine::catalog {
 
+using archive::ArchiveDiskName;
+using archive::ArchiveDiskPath;
+using archive::SplitArchiveDiskPath;
+using disk::DescribeOutcome;
+using disk::FormatNotHeld;
+using disk::LoadOutcome;
+using io::Result;
+
 namespace {
 
 // Which file holds a disk: the disk's own file, or the archive it is inside.

@@ -15,6 +15,14 @@
 
 namespace velmarine::catalog {
 
+using disk::DecodeEntryRecord;
+using disk::DirectoryEntry;
+using disk::EntryRecord;
+using disk::MatchedName;
+using text::CharacterSet;
+using text::Latin1ToUtf8;
+namespace text_encoding = text::text_encoding;
+
 namespace {
 
 constexpr std::size_t kNamesRemembered = 1 << 16;

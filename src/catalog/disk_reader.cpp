@@ -21,6 +21,24 @@
 
 namespace velmarine::catalog {
 
+using archive::ArchiveMember;
+using archive::ArchiveReader;
+using archive::LoadOutcomeOf;
+using disk::CheckDiskHealth;
+using disk::CheckImageSize;
+using disk::DirectoryListing;
+using disk::DiskFileReader;
+using disk::FileDescriptor;
+using disk::FormatName;
+using disk::FormatOfFile;
+using disk::FormatToRead;
+using disk::HealthFinding;
+using disk::ImageFormat;
+using disk::ImageRegion;
+using disk::LoadOutcome;
+using disk::LongestImageSize;
+using disk::RegionWindows;
+
 namespace {
 
 // Every image is read in blocks of this size: a D64 in one.

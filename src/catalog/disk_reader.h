@@ -21,7 +21,7 @@ class DiskReader {
 
   // A disk file of its own. Fills record's facts from the disk (not Path or
   // Holder, which the caller sets).
-  LoadOutcome ReadFile(const std::string& path, DiskRecord& record);
+  disk::LoadOutcome ReadFile(const std::string& path, DiskRecord& record);
 
   // The disks inside one archive, in one pass over it: the members named
   // in wanted (paths inside); each read is handed to done with its outcome.
@@ -29,7 +29,7 @@ class DiskReader {
   // the members left end with its reason, false is returned and error says why.
   struct MemberRead {
     std::string Inner;
-    LoadOutcome Outcome = LoadOutcome::NotFound;
+    disk::LoadOutcome Outcome = disk::LoadOutcome::NotFound;
   };
   // done returns false to stop the pass (an interrupt). A member read well
   // is in Current() while done runs.
@@ -39,7 +39,7 @@ class DiskReader {
 
  private:
   struct State;
-  LoadOutcome Finish(const std::string& path, bool hashedWhole, DiskRecord& record);
+  disk::LoadOutcome Finish(const std::string& path, bool hashedWhole, DiskRecord& record);
 
   std::unique_ptr<State> state_;
   DiskRecord current_;

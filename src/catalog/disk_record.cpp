@@ -8,6 +8,8 @@
 
 namespace velmarine::catalog {
 
+using disk::DirectoryListing;
+
 Hash128 DirectoryHashOf(const DirectoryListing& listing) {
   XXH3_state_t state;
   XXH3_128bits_reset(&state);

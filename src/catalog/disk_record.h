@@ -26,7 +26,7 @@ struct FileIdentity {
 // One shown directory entry as the catalogue keeps it.
 struct CataloguedEntry {
   int Slot = 0;
-  EntryRecord Record;
+  disk::EntryRecord Record;
 };
 
 // A disk's health as `check` finds it: how many findings, and which kinds
@@ -47,7 +47,7 @@ struct DiskRecord {
   FileIdentity Holder;
   std::optional<Hash128> Content;  // none when the image was not read whole
   Hash128 Directory{};
-  HeaderRecord Header;
+  disk::HeaderRecord Header;
   std::string HiddenText;
   int BlocksFree = 0;
   std::vector<CataloguedEntry> Entries;
@@ -57,10 +57,10 @@ struct DiskRecord {
 // The hash of a listing as the catalogue groups directories: the header's
 // name and ID and every shown entry's slot, type byte, name bytes and block
 // count (not the blocks free, which a saved game changes).
-Hash128 DirectoryHashOf(const DirectoryListing& listing);
+Hash128 DirectoryHashOf(const disk::DirectoryListing& listing);
 
 // The shown entries of a listing, as FindEntries goes through them.
-std::vector<CataloguedEntry> ShownEntriesOf(const DirectoryListing& listing);
+std::vector<CataloguedEntry> ShownEntriesOf(const disk::DirectoryListing& listing);
 
 // The identity of the file at path (followed through links); none when it
 // is not a regular file.

@@ -6,6 +6,9 @@
 
 namespace velmarine::catalog {
 
+using io::Result;
+using io::Status;
+
 Connection::~Connection() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
 }

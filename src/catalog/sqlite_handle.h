@@ -28,14 +28,14 @@ class Connection {
   // immutable: read only, without any file beside it and without locks, for
   // a file nothing writes (read-only media).
   enum class Mode { ReadWrite, Create, ReadOnly, Immutable };
-  static Result<Connection> Open(const std::string& path, Mode mode);
+  static io::Result<Connection> Open(const std::string& path, Mode mode);
 
   // Runs statements without results; the failure names what was being done.
-  Status Execute(std::string_view sql);
+  io::Status Execute(std::string_view sql);
   // The first column of the first row of a query returning one integer.
-  Result<std::int64_t> QueryInteger(std::string_view sql);
+  io::Result<std::int64_t> QueryInteger(std::string_view sql);
   // The same for a query returning one text (NULL reads as "").
-  Result<std::string> QueryText(std::string_view sql);
+  io::Result<std::string> QueryText(std::string_view sql);
 
   std::string LastError() const;
   int LastErrorCode() const;

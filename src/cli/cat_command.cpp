@@ -19,6 +19,26 @@
 
 namespace velmarine::cli {
 
+using archive::ArchiveDiskSource;
+using disk::DescribeOutcome;
+using disk::DirectoryEntry;
+using disk::DiskFileReader;
+using disk::FileRead;
+using disk::FileType;
+using disk::FileTypeOf;
+using disk::FindEntries;
+using disk::FormatNames;
+using disk::LoadOutcome;
+using disk::ShownName;
+using render::ViewSettings;
+using text::AutoView;
+using text::CharacterSet;
+using text::FileView;
+using text::FileViewText;
+using text::NamePattern;
+using text::ViewedFile;
+using text::ViewOf;
+
 namespace {
 
 struct CatOptions {

@@ -32,6 +32,20 @@
 
 namespace velmarine::cli {
 
+using archive::IsArchiveName;
+using disk::DecodeEntryRecord;
+using disk::DirectoryEntry;
+using disk::HealthKind;
+using disk::HealthKindName;
+using disk::kHealthKinds;
+using io::NoteInterrupts;
+using io::NotedInterrupt;
+using io::Result;
+using io::Status;
+using queue::ProcessQueue;
+using text::CharacterSet;
+using text::TerminalSafe;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@ class CatalogUpdateProbe {
   virtual std::optional<std::chrono::milliseconds> LongestWait() { return std::nullopt; }
   // Once the catalogue is open, before any disk is read; a failure ends the
   // update with its message.
-  virtual Status CatalogueOpened(catalog::Catalog& /*catalog*/) { return {}; }
+  virtual io::Status CatalogueOpened(catalog::Catalog& /*catalog*/) { return {}; }
   // After each disk written: how many this run, and how many of them are committed.
   virtual void DiskWritten(std::size_t /*written*/, std::size_t /*committed*/) {}
 };

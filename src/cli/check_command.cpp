@@ -19,6 +19,21 @@
 
 namespace velmarine::cli {
 
+using archive::ArchiveDiskSource;
+using disk::BlockAddress;
+using disk::CheckDiskHealth;
+using disk::DescribeOutcome;
+using disk::DiskFileReader;
+using disk::HealthFinding;
+using disk::HealthKindName;
+using disk::LoadOutcome;
+using disk::MatchedName;
+using queue::ProcessQueue;
+using render::ViewSettings;
+using text::CharacterSet;
+using text::Latin1ToUtf8;
+using text::TerminalSafe;
+
 namespace {
 
 struct CheckOptions {

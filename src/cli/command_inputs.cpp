@@ -9,6 +9,21 @@
 
 namespace velmarine::cli {
 
+using archive::ArchiveDiskName;
+using queue::ArchiveScanOutcome;
+using queue::ArchivesInScan;
+using queue::ImportOutcome;
+using queue::InputKind;
+using queue::InputOutcome;
+using queue::KindsOfInputs;
+using queue::ProcessQueue;
+using queue::QueueInput;
+using queue::QueueInputOptions;
+using queue::ScanOutcome;
+using queue::SkippedLinesReport;
+using queue::UnlistedInputs;
+using reading::WorkerThreads;
+
 namespace {
 
 // Names the lines of a path list that were not taken, those naming a disk first.

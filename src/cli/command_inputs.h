@@ -26,6 +26,6 @@ struct InputOptions {
 // over is named on stderr: list lines not taken, folders that could not be
 // read, folders a queued file cut short, archives that could not be read.
 // False when something meant to be a disk was left out, or the queue filled up.
-bool QueueInputs(const std::vector<std::string>& inputs, ProcessQueue& queue, InputOptions options = {});
+bool QueueInputs(const std::vector<std::string>& inputs, queue::ProcessQueue& queue, InputOptions options = {});
 
 }  // namespace velmarine::cli

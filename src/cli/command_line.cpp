@@ -25,13 +25,15 @@ std::string FailureWithUsage(const CLI::App* app, const CLI::Error& error) {
     name += " " + command->get_name();
   }
   // The error quotes the words it was given, shown as a path would be (a line break in one included).
-  return velmarine::TerminalSafe(error.what()) + "\n" + CLI::Formatter().make_usage(command, name) +
+  return velmarine::text::TerminalSafe(error.what()) + "\n" + CLI::Formatter().make_usage(command, name) +
          "Run with --help for more information.\n";
 }
 
 }  // namespace
 
 namespace velmarine::cli {
+
+using disk::FormatNames;
 
 std::string InputHelp() {
   return "A disk image (" + FormatNames(" or ") +
@@ -40,11 +42,13 @@ std::string InputHelp() {
 }
 
 int RunCommandLine(int argc, char** argv, CatalogUpdateProbe* probe) {
-  velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::ExitStatus);
-  CLI::App app{"Velmarine: directory listings and exports of C64 disk images (" + velmarine::FormatNames(", ") + ")",
-               "velmarine-cli"};
+  velmarine::io::RemoveTemporaryFilesOnInterrupt(velmarine::io::InterruptEnd::ExitStatus);
+  CLI::App app{
+      "Velmarine: directory listings and exports of C64 disk images (" + velmarine::disk::FormatNames(", ") + ")",
+      "velmarine-cli"};
   app.option_defaults()->always_capture_default();
-  app.set_version_flag("--version", std::string(velmarine::kProgramTitle) + std::string(velmarine::kProgramVersion));
+  app.set_version_flag("--version",
+                       std::string(velmarine::text::kProgramTitle) + std::string(velmarine::text::kProgramVersion));
   app.failure_message(FailureWithUsage);
   app.require_subcommand(1);
   int exitStatus = 0;

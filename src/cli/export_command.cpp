@@ -23,6 +23,32 @@
 
 namespace velmarine::cli {
 
+using exporting::CsvSeparator;
+using exporting::ExportKind;
+using exporting::ExportKindRow;
+using exporting::ExportKinds;
+using exporting::ExportOutput;
+using exporting::ExportProgress;
+using exporting::ExportReport;
+using exporting::ExportRequest;
+using exporting::IndexOf;
+using exporting::kCsvSeparators;
+using exporting::kExportKindCount;
+using exporting::kStandardOutputName;
+using exporting::ReadErrorText;
+using exporting::RunExportRequest;
+using exporting::ShownOutputName;
+using exporting::SkippedDiskText;
+using exporting::TextFileEncoding;
+using exporting::ToolFailureLine;
+using exporting::ToolSummaryLine;
+using io::CheckNameLength;
+using io::SaveDestination;
+using io::Status;
+using queue::NamesOnlyDiskFiles;
+using queue::ProcessQueue;
+using render::ViewSettings;
+
 namespace {
 
 // Everything the export subcommand was asked for. Each output is optional;

@@ -22,6 +22,27 @@
 
 namespace velmarine::cli {
 
+using archive::ArchiveDiskSource;
+using disk::DescribeOutcome;
+using disk::DirectoryEntry;
+using disk::DiskFileReader;
+using disk::FileRead;
+using disk::FileStop;
+using disk::FindEntries;
+using disk::LoadOutcome;
+using disk::MatchedName;
+using exporting::ExtractForm;
+using exporting::HostExtension;
+using exporting::HostFileName;
+using exporting::SaveExtractedFile;
+using io::FileNamePart;
+using io::SaveTarget;
+using io::Status;
+using queue::ProcessQueue;
+using render::ViewSettings;
+using text::CharacterSet;
+using text::NamePattern;
+
 namespace {
 
 struct ExtractOptions {

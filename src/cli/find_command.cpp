@@ -18,6 +18,16 @@
 
 namespace velmarine::cli {
 
+using disk::DirectoryEntry;
+using disk::DirectoryListing;
+using disk::FileType;
+using disk::FindEntries;
+using queue::ProcessQueue;
+using reading::WorkerThreads;
+using render::ViewSettings;
+using text::CharacterSet;
+using text::NamePattern;
+
 namespace {
 
 struct FindOptions {

@@ -9,6 +9,18 @@
 
 namespace velmarine::cli {
 
+using disk::DirectoryEntry;
+using disk::FileType;
+using disk::ShownName;
+using exporting::AppendEntryLine;
+using exporting::TextForm;
+using text::CharacterSet;
+using text::ConvertListingLine;
+using text::Latin1ToUtf8;
+using text::LineRule;
+using text::TerminalSafe;
+namespace text_encoding = text::text_encoding;
+
 namespace {
 
 // Listing text is padded with spaces alone.

@@ -5,6 +5,9 @@
 
 namespace velmarine::cli {
 
+using text::Base64;
+namespace text_encoding = text::text_encoding;
+
 namespace {
 
 // The \u escape of DEL or of a C1 control written in UTF-8 as C2 80 to C2 9F.

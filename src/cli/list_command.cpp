@@ -20,6 +20,21 @@
 
 namespace velmarine::cli {
 
+using disk::DirectoryListing;
+using exporting::AppendListingJsonLine;
+using exporting::AppendRegularTextBlock;
+using exporting::TextForm;
+using queue::NamesOnlyDiskFiles;
+using queue::ProcessQueue;
+using reading::WorkerThreads;
+using render::AnnouncesTrueColour;
+using render::TerminalColours;
+using render::TerminalListing;
+using render::ViewSettings;
+using text::AppendTerminalSafe;
+using text::CharacterSet;
+using text::TerminalSafe;
+
 namespace {
 
 struct ListOptions {

@@ -6,6 +6,8 @@
 
 namespace velmarine::cli {
 
+using text::AppendTerminalSafe;
+
 namespace {
 
 void WriteToStandardError(std::string_view bytes) {

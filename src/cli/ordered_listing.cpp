@@ -9,6 +9,15 @@
 
 namespace velmarine::cli {
 
+using disk::DescribeOutcome;
+using disk::DirectoryListing;
+using disk::LoadOutcome;
+using reading::DiskPreparer;
+using reading::DiskRunOptions;
+using reading::LoadInOrder;
+using reading::PreparedDisk;
+using reading::PreparedRun;
+
 namespace {
 
 // Room a disk's listing takes, so that a run's text seldom grows by copying.

@@ -14,7 +14,7 @@ namespace velmarine::cli {
 
 // Appends a loaded disk's listing, as the command prints it, to out.
 using ListingFormatter =
-    std::function<void(const std::string& disk, const DirectoryListing& listing, std::string& out)>;
+    std::function<void(const std::string& disk, const disk::DirectoryListing& listing, std::string& out)>;
 
 // Where the listings go, in the order of the disks.
 class ListingSink {
@@ -23,7 +23,7 @@ class ListingSink {
   // The text of one or more listings; false ends the work.
   virtual bool Text(std::string_view text) = 0;
   // A disk that did not load, after the listings before it; false ends the work.
-  virtual bool Failure(const std::string& disk, LoadOutcome outcome) = 0;
+  virtual bool Failure(const std::string& disk, disk::LoadOutcome outcome) = 0;
   // A disk that listed up to a directory sector it could not read (a G64's),
   // after its listing; false ends the work.
   virtual bool ReadError(const std::string& disk, const std::string& reason) = 0;
@@ -38,7 +38,7 @@ class StandardOutputSink : public ListingSink {
   // queued without being looked up: the folder has to be scanned instead.
   explicit StandardOutputSink(bool stopAtFolders) : stopAtFolders_(stopAtFolders) {}
   bool Text(std::string_view text) override;
-  bool Failure(const std::string& disk, LoadOutcome outcome) override;
+  bool Failure(const std::string& disk, disk::LoadOutcome outcome) override;
   bool ReadError(const std::string& disk, const std::string& reason) override;
   // Writes what gathered; false when standard output failed.
   bool Flush();

@@ -8,7 +8,7 @@
 #include "disk/image_decoders.h"
 #include "disk/image_file_reads.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 namespace {
 
@@ -96,4 +96,4 @@ ByteRange DecodeD71Image(const ImageRegion& region, DirectoryListing& listing) {
   return missing;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

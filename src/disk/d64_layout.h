@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace velmarine::d64 {
+namespace velmarine::disk::d64 {
 
 // Byte offsets into a D64 image (1541 layout: tracks 1-17 hold 21 sectors of
 // 256 bytes, so track 18, the directory track, begins at 17 * 21 * 256).
@@ -76,4 +76,4 @@ constexpr int SectorsOnTrack(int track) {
   return 17;
 }
 
-}  // namespace velmarine::d64
+}  // namespace velmarine::disk::d64

@@ -4,7 +4,7 @@
 
 #include "disk/d64_layout.h"
 
-namespace velmarine::d71 {
+namespace velmarine::disk::d71 {
 
 // A D71 image holds a 1571's two sides: tracks 1-35 laid out as on a D64,
 // then tracks 36-70 laid out the same way (track 53 is the second side's track 18).
@@ -30,4 +30,4 @@ inline constexpr std::int64_t kSecondSideBamEnd = kSecondSideBam + d64::kSectorS
 // The header block's spare bytes end where the second side's counts begin.
 inline constexpr std::int64_t kHiddenTextEnd = kSecondSideFreeCounts;
 
-}  // namespace velmarine::d71
+}  // namespace velmarine::disk::d71

@@ -8,7 +8,7 @@
 #include "disk/image_decoders.h"
 #include "disk/image_file_reads.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 LoadOutcome ReadD81Listed(const ImageFileReads& file, ImageRegion& region) {
   if (const LoadOutcome r = file.ReadRange(region, d81::kTrack40, d81::kTrack41 - d81::kTrack40);
@@ -46,4 +46,4 @@ ByteRange DecodeD81Image(const ImageRegion& region, DirectoryListing& listing) {
   return missing;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace velmarine::d81 {
+namespace velmarine::disk::d81 {
 
 // A D81 image holds a 1581's 80 tracks of 40 sectors; track 40 holds the
 // header (sector 0), the BAM (sectors 1 and 2) and the directory (from sector 3).
@@ -34,4 +34,4 @@ inline constexpr int kFirstDirectorySector = 3;
 // File type 5: a partition, listed as CBM.
 inline constexpr std::uint8_t kPartitionType = 5;
 
-}  // namespace velmarine::d81
+}  // namespace velmarine::disk::d81

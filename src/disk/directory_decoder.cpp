@@ -11,7 +11,11 @@
 #include "text/latin1_text.h"
 #include "text/screen_codes.h"
 
-namespace velmarine {
+namespace velmarine::disk {
+
+using text::Latin1ToUtf8;
+using text::ListingLine;
+using text::ScreenCodeOf;
 
 std::uint8_t Track18Bytes::At(std::int64_t offset) const {
   const std::int64_t i = offset - d64::kTrack18;
@@ -333,4 +337,4 @@ void BlocksLabel(std::uint16_t n, ListingLine& column) {
   while (column.size() < 3) column.push_back(kPadding);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -10,7 +10,7 @@
 #include "disk/disk_sectors.h"
 #include "disk/image_region.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // The bytes a load reads: track 18 (image offsets d64::kTrack18 up to d64::kReadEnd).
 class Track18Bytes {
@@ -75,10 +75,10 @@ DirectoryEntry DecodeEntryRecord(const EntryRecord& record);
 
 // The header line's name cells: reverse quote, the 16 name codes in reverse
 // video (24 for a tape), reverse quote.
-ListingLine HeaderNameCells(const HeaderRecord& header);
+text::ListingLine HeaderNameCells(const HeaderRecord& header);
 // The header line's ID cells: the disk ID, fill byte and DOS type in reverse
 // video; none for a tape.
-ListingLine HeaderIdCells(const HeaderRecord& header);
+text::ListingLine HeaderIdCells(const HeaderRecord& header);
 
 // The header block's spare bytes as text (ISO 8859-1, returned as UTF-8),
 // with 0x00, LF and CR shown as blanks and surrounding blanks trimmed. The
@@ -93,11 +93,11 @@ std::uint16_t ListingScreenCode(std::uint8_t petscii);
 // 0; else three letters from the low nibble (DEL, SEQ, PRG, USR, REL, CBM for
 // a 1581's partition, "???" for the rest), after a "*" when bit 7 (closed)
 // is clear and before a "<" when bit 6 (locked) is set, else a blank.
-void TypeColumnOf(std::uint8_t typeByte, bool listsPartitions, ListingLine& column);
+void TypeColumnOf(std::uint8_t typeByte, bool listsPartitions, text::ListingLine& column);
 // Fills an entry from a name and a file type as a 1541 lists them.
 void FillTapeEntry(std::span<const std::uint8_t, 16> nameBytes, std::uint8_t typeByte, std::uint16_t blocks,
                    DirectoryEntry& entry);
 // The blocks column for a count: its digits, padded with blanks to three.
-void BlocksLabel(std::uint16_t n, ListingLine& column);
+void BlocksLabel(std::uint16_t n, text::ListingLine& column);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -1,6 +1,6 @@
 #include "disk/directory_listing.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 void DirectoryListing::Clear() {
   HeaderLine.clear();
@@ -26,4 +26,4 @@ void DirectoryListing::Clear() {
   ReadError.clear();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

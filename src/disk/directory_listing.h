@@ -9,7 +9,7 @@
 
 #include "text/listing_line.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // An entry's facts as the disk holds them, beside the columns that show them.
 struct EntryRecord {
@@ -38,16 +38,16 @@ struct HeaderRecord {
 
 // One shown directory slot.
 struct DirectoryEntry {
-  ListingLine BlocksColumn;  // 3 to 5 codes: block count, left-aligned, padded with 96 to 3
-  ListingLine NameColumn;    // 18 codes: quote, name, closing quote, blanks; empty = no entry
-  ListingLine TypeColumn;    // 4 codes: the type letters and a "<" or blank; 5 with a leading "*"
+  text::ListingLine BlocksColumn;  // 3 to 5 codes: block count, left-aligned, padded with 96 to 3
+  text::ListingLine NameColumn;    // 18 codes: quote, name, closing quote, blanks; empty = no entry
+  text::ListingLine TypeColumn;    // 4 codes: the type letters and a "<" or blank; 5 with a leading "*"
   EntryRecord Record;
 };
 
 // The cells a type column starts before the type's letters: the "*" of an
 // unclosed file stands in the blank cell before them, as a C64 lists it, so
 // the letters keep their column.
-inline std::size_t TypeColumnLead(const ListingLine& typeColumn) {
+inline std::size_t TypeColumnLead(const text::ListingLine& typeColumn) {
   constexpr std::uint16_t kSplat = 42;
   return !typeColumn.empty() && typeColumn[0] == kSplat ? 1 : 0;
 }
@@ -111,12 +111,12 @@ struct DirectoryListing {
 
   DirectoryListing() : Entries(kCapacity) {}
 
-  ListingLine HeaderLine;  // 26 codes; 28 for a tape (its 24-byte name, no ID)
+  text::ListingLine HeaderLine;  // 26 codes; 28 for a tape (its 24-byte name, no ID)
   HeaderRecord Header;
   std::vector<DirectoryEntry> Entries;  // always kCapacity slots
   int LastEntry = -1;                   // last slot to show; -1 when none
   bool NoEntryRows = false;             // no entry row shown, picture one row shorter
-  ListingLine FooterLine;               // 15 to 20 codes
+  text::ListingLine FooterLine;         // 15 to 20 codes
   // The footer codes the picture and the terminal listing draw: 16 for a
   // D64's "NNN BLOCKS FREE." (its trailing blanks fall away), the whole text
   // of a longer footer (a four-digit count, a tape's file count).
@@ -140,4 +140,4 @@ struct DirectoryListing {
   void Clear();
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -10,7 +10,7 @@
 #include "disk/d81_layout.h"
 #include "disk/directory_decoder.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 namespace {
 
@@ -325,4 +325,4 @@ std::vector<HealthFinding> CheckDiskHealth(DiskFileReader& reader) {
   return findings;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -7,7 +7,7 @@
 
 #include "disk/file_reader.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // What a drive's VALIDATE would find wrong with a disk. The catalogue keeps
 // the kinds a disk has as bits by these values: a new kind goes at the end.
@@ -40,4 +40,4 @@ struct HealthFinding {
 // has no BAM: each of its files that cannot be read whole is a finding.
 std::vector<HealthFinding> CheckDiskHealth(DiskFileReader& reader);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

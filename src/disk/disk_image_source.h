@@ -6,7 +6,7 @@
 #include "disk/disk_loader.h"
 #include "disk/image_region.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // Where the loader finds disks that are not files of their own, such as the
 // disks inside archives.
@@ -22,4 +22,4 @@ class DiskImageSource {
   virtual void Expect(std::span<const std::string> /*paths*/) {}
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

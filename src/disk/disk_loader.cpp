@@ -16,7 +16,9 @@
 #include "disk/image_file_reads.h"
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::disk {
+
+using io::FileNamePart;
 
 namespace {
 
@@ -185,4 +187,4 @@ LoadOutcome DiskLoader::Finish(const std::string& path, const ImageRegion& regio
   return LoadOutcome::Loaded;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

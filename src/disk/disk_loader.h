@@ -14,7 +14,7 @@
 #include "disk/image_region.h"
 #include "disk/load_outcome.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 class DiskImageSource;
 
@@ -86,4 +86,4 @@ ImageFormat FormatToRead(std::string_view path);
 // Every reader of disk files asks this.
 ImageFormat FormatOfFile(std::string_view path, int fd, std::int64_t size);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

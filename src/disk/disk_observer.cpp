@@ -1,10 +1,10 @@
 #include "disk/disk_observer.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 DiskObserver& NullDiskObserver() {
   static DiskObserver none;  // stateless, so sharing it is safe
   return none;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

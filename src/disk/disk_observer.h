@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // What the disk loader tells the window while it loads. Without a window the
 // default implementations do nothing and the listing is built the same way.
@@ -20,4 +20,4 @@ class DiskObserver {
 // A shared observer that ignores everything.
 DiskObserver& NullDiskObserver();
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

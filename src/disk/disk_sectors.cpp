@@ -6,7 +6,7 @@
 #include "disk/d71_layout.h"
 #include "disk/d81_layout.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 std::string_view DescribeSectorRead(SectorRead read) {
   switch (read) {
@@ -107,4 +107,4 @@ const std::uint8_t* TrackSectors::Read(int track, int sector, SectorRead& read) 
   return spare_.data();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

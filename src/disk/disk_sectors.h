@@ -8,7 +8,7 @@
 #include "disk/image_format.h"
 #include "disk/image_region.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // Whether a sector could be read, and if not why (as the drive reports it).
 // Sectors of plain images always read; a G64's are decoded from their GCR
@@ -100,4 +100,4 @@ class TrackSectors final : public DiskSectors {
   std::array<std::uint8_t, 256> spare_{};
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

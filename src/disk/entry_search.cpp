@@ -6,7 +6,12 @@
 
 #include "text/screen_code_text.h"
 
-namespace velmarine {
+namespace velmarine::disk {
+
+using text::CharacterSet;
+using text::ListingLine;
+using text::NamePattern;
+using text::TableIndexText;
 
 namespace {
 
@@ -74,4 +79,4 @@ std::vector<int> FindEntries(const DirectoryListing& listing, const NamePattern&
   return slots;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

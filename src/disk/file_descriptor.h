@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // Closes a descriptor on every way out.
 class FileDescriptor {
@@ -24,4 +24,4 @@ class FileDescriptor {
   int fd_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -16,7 +16,9 @@
 #include "disk/t64_layout.h"
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::disk {
+
+using io::FileNamePart;
 
 namespace {
 
@@ -309,4 +311,4 @@ FileRead DiskFileReader::Read(int slot) {
   return file;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

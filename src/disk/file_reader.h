@@ -15,7 +15,7 @@
 #include "disk/image_format.h"
 #include "disk/image_region.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 class DiskImageSource;
 
@@ -128,4 +128,4 @@ bool ListsNoFile(const EntryRecord& record);
 bool IsGeosFile(const EntryRecord& record);
 bool IsGeosVlir(const EntryRecord& record);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -9,7 +9,7 @@
 #include "disk/image_decoders.h"
 #include "disk/t64_layout.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::optional<ImageFormat> FormatOfSignature(std::span<const std::uint8_t> head)
   return std::nullopt;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -10,7 +10,7 @@
 #include "disk/image_region.h"
 #include "disk/load_outcome.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 struct DirectoryListing;
 class ImageFileReads;
@@ -81,4 +81,4 @@ inline constexpr std::size_t kSignatureBytes = 8;
 std::optional<ImageFormat> FormatOfSize(std::int64_t size);
 std::optional<ImageFormat> FormatOfSignature(std::span<const std::uint8_t> head);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -12,7 +12,7 @@
 #include "disk/image_decoders.h"
 #include "disk/image_file_reads.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 namespace {
 
@@ -146,4 +146,4 @@ ByteRange DecodeG64Image(const ImageRegion& region, DirectoryListing& listing) {
   return missing;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

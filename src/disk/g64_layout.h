@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace velmarine::g64 {
+namespace velmarine::disk::g64 {
 
 // The header of a G64 image: signature, version, number of half-tracks, the
 // largest track size, then a table of 4-byte track offsets (0 = none).
@@ -37,4 +37,4 @@ inline constexpr std::size_t kHeaderBlockBytes = 6;   // the part a read checks
 inline constexpr std::uint8_t kDataBlockId = 0x07;    // then 256 data bytes and their XOR checksum
 inline constexpr std::size_t kDataBlockBytes = 258;
 
-}  // namespace velmarine::g64
+}  // namespace velmarine::disk::g64

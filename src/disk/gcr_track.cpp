@@ -5,7 +5,7 @@
 
 #include "disk/g64_layout.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 namespace {
 
@@ -186,4 +186,4 @@ void DecodeGcrTrack(std::span<const std::uint8_t> gcr, DecodedTrack& track) {
   if (reader.Pending() >= 0 && first != 0) reader.Block(first - 1);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

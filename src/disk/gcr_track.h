@@ -7,7 +7,7 @@
 #include "disk/d64_layout.h"
 #include "disk/disk_sectors.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // A track of a 1541 disk read from its GCR stream: the bytes of each sector
 // that read, 0 for the others, and how each read went.
@@ -34,4 +34,4 @@ struct DecodedTrack {
 // stream's length whatever it holds.
 void DecodeGcrTrack(std::span<const std::uint8_t> gcr, DecodedTrack& track);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

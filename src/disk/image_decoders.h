@@ -7,7 +7,7 @@
 #include "disk/image_region.h"
 #include "disk/load_outcome.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 class ImageFileReads;
 
@@ -53,4 +53,4 @@ ByteRange G64TrackRange(const ImageRegion& region, int track);
 // the first window reaches past it already.
 ByteRange G64StreamWindow(const ImageRegion& region);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

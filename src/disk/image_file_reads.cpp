@@ -7,7 +7,7 @@
 
 #include "disk/disk_sectors.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 LoadOutcome ImageFileReads::ReadAt(std::span<std::uint8_t> into, std::int64_t offset, std::int64_t size) const {
   const std::int64_t want = std::clamp<std::int64_t>(size - offset, 0, static_cast<std::int64_t>(into.size()));
@@ -41,4 +41,4 @@ LoadOutcome ImageFileReads::ReadErrorBytes(ImageRegion& image) const {
   return ReadWindow(image, geometry.ErrorBytesOffset(), geometry.TotalSectors());
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

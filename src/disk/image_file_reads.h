@@ -6,7 +6,7 @@
 #include "disk/image_region.h"
 #include "disk/load_outcome.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // Reads of an open image file into a region, each in one read so that a
 // decoder sees one consistent snapshot of the file. A read past the image's
@@ -29,4 +29,4 @@ class ImageFileReads {
   int fd_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

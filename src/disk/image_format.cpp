@@ -4,7 +4,7 @@
 
 #include "disk/format_table.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string FormatNames(std::string_view beforeLast) {
   return names;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // The image formats a load reads: one row each in the format table
 // (disk/format_table.h), in this order.
@@ -37,4 +37,4 @@ std::string_view FormatName(ImageFormat format);
 // before the last (" or " names them in a sentence of the help).
 std::string FormatNames(std::string_view beforeLast);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -6,7 +6,7 @@
 
 #include "disk/format_table.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 std::int64_t LongestImageSize(ImageFormat format) { return RowOf(format).LongestImage; }
 
@@ -79,4 +79,4 @@ std::span<std::uint8_t> ImageRegion::MutableRange(std::int64_t offset, std::int6
   return {const_cast<std::uint8_t*>(range.data()), range.size()};
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -8,7 +8,7 @@
 #include "disk/g64_layout.h"
 #include "disk/image_format.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // A run of an image's bytes: what a decoder asks for when the region lacks it.
 struct ByteRange {
@@ -107,4 +107,4 @@ std::int64_t LongestImageSize(ImageFormat format);
 // The bytes of an image of the format a region keeps whole.
 std::int64_t WholeImageSize(ImageFormat format);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -6,7 +6,7 @@
 
 #include "disk/image_format.h"
 
-namespace velmarine {
+namespace velmarine::disk {
 
 // Why a load did or did not replace the listing.
 enum class LoadOutcome : std::uint8_t {
@@ -41,4 +41,4 @@ constexpr std::optional<ImageFormat> FormatNotHeld(LoadOutcome outcome) {
 // A short English reason for a declined load ("not found", ...); empty for Loaded.
 std::string_view DescribeOutcome(LoadOutcome outcome);
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

@@ -9,7 +9,9 @@
 #include "disk/image_file_reads.h"
 #include "disk/t64_layout.h"
 
-namespace velmarine {
+namespace velmarine::disk {
+
+using text::ListingLine;
 
 namespace {
 
@@ -109,4 +111,4 @@ ByteRange DecodeT64Image(const ImageRegion& region, DirectoryListing& listing) {
   return {};
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::disk

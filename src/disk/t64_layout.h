@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace velmarine::t64 {
+namespace velmarine::disk::t64 {
 
 // The 64-byte header of a T64 tape image.
 inline constexpr std::string_view kSignature = "C64";  // "C64 tape image file", "C64S tape file", ...
@@ -30,4 +30,4 @@ inline constexpr std::int64_t kDirectoryReadEnd = kHeaderSize + kMostSlots * kSl
 inline constexpr std::int64_t kLoadAddressSize = 2;
 inline constexpr std::int64_t kBlockDataSize = 254;
 
-}  // namespace velmarine::t64
+}  // namespace velmarine::disk::t64

@@ -9,7 +9,11 @@
 #include "archive/archive_name.h"
 #include "reading/disk_runs.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using archive::IsArchiveName;
+using archive::SplitArchiveDiskPath;
+using reading::WorkerThreads;
 
 namespace {
 
@@ -81,4 +85,4 @@ std::string_view DiskFiles::Refusal(const std::string& path) {
   return {};
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

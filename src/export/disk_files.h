@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // The disks of an export as files, so that an output about to replace one of
 // them, or an archive they come from ("a.zip" for "a.zip/x.d64"), is
@@ -45,4 +45,4 @@ inline constexpr std::string_view kOutputIsADisk = "it is one of the disks to ex
 // The reason an output is refused when disks to export come from it.
 inline constexpr std::string_view kOutputIsAnArchive = "it is an archive the disks to export come from";
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // Disks of an export named by their positions in its list of disks, held as
 // runs of consecutive positions: an export of a million disks that wrote
@@ -38,4 +38,4 @@ class DiskPositions {
   std::size_t count_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // The disks an export works on, in order: a list nothing changes while the
 // export runs, as the window keeps handling events. Made from a queue's
@@ -27,4 +27,4 @@ class ExportDisks {
   std::shared_ptr<const std::vector<std::string>> disks_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -7,7 +7,9 @@
 #include "export/text_export.h"
 #include "pdf/document.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using pdf::PdfDocument;
 
 namespace {
 
@@ -115,4 +117,4 @@ ExportReport RunExportRequest(const ExportRequest& request, ExportDisks disks, c
   return RowOf(request.Kind).Run(request, std::move(disks), progress);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -12,7 +12,7 @@
 #include "export/text_file_writer.h"
 #include "render/view_settings.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // The exports, as both programs name them; each has one row in ExportKinds().
 enum class ExportKind { Png, Txt, Csv, Pdf };
@@ -27,7 +27,7 @@ struct ExportRequest {
   std::string Output;
   char Separator = ';';  // CSV
   TextFileEncoding Encoding = TextFileEncoding::Windows1252;
-  ViewSettings View;  // the character set, colours and scale the export draws or writes in
+  render::ViewSettings View;  // the character set, colours and scale the export draws or writes in
 };
 
 // The output name that stands for standard output.
@@ -81,4 +81,4 @@ inline constexpr std::array<CsvSeparator, 3> kCsvSeparators = {{{"semicolon", ';
 // outcome as RunExport describes them.
 ExportReport RunExportRequest(const ExportRequest& request, ExportDisks disks, const ExportProgress& progress = {});
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -5,7 +5,16 @@
 #include "disk/disk_loader.h"
 #include "export/disk_files.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::FileIdentity;
+using disk::LoadOutcome;
+using reading::DiskRunOptions;
+using reading::LoadInOrder;
+using reading::PreparedDisk;
+using reading::PreparedRun;
+using render::GlyphImages;
+using render::LoadGlyphImages;
 
 const GlyphImages& GlyphsFor(const ExportProgress& progress, std::optional<GlyphImages>& held) {
   if (progress.Glyphs != nullptr) return *progress.Glyphs;
@@ -83,4 +92,4 @@ ExportReport RunExport(const std::vector<std::string>& disks, ExportSink& sink, 
   return report;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

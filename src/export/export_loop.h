@@ -14,7 +14,7 @@
 #include "reading/disk_runs.h"
 #include "render/glyph_images.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // Hears of each disk an export takes, on the calling thread in the order of
 // the disks: the window keeps its listing, title and picture in step.
@@ -28,7 +28,7 @@ class ExportListener {
   virtual std::atomic<bool>* ListingWanted() { return nullptr; }
   // The disk at position was taken; the last disk of a run keeps its
   // listing, which the listener may swap out.
-  virtual void Took(std::size_t position, const std::string& path, PreparedDisk& disk) = 0;
+  virtual void Took(std::size_t position, const std::string& path, reading::PreparedDisk& disk) = 0;
   // After the last disk, before the export completes its output.
   virtual void Finished(const std::vector<std::string>& /*disks*/) {}
 };
@@ -61,9 +61,9 @@ struct ExportProgress {
   // with (else cut from the embedded sheets for the export), and the loader
   // and archive reader for work on one thread (the window's, so that an
   // archive it holds open stays so).
-  const GlyphImages* Glyphs = nullptr;
-  DiskLoader* Loader = nullptr;
-  ArchiveDiskSource* Archives = nullptr;
+  const render::GlyphImages* Glyphs = nullptr;
+  disk::DiskLoader* Loader = nullptr;
+  archive::ArchiveDiskSource* Archives = nullptr;
 };
 
 // What one export does with the disks the loop hands it. The loop loads the
@@ -84,12 +84,12 @@ class ExportSink {
   virtual std::size_t TypicalTextSize() const { return 0; }
   // A worker thread's means of preparing disks, made on the calling thread
   // after Begin; used on its thread only, so it holds what it reads.
-  virtual std::unique_ptr<DiskPreparer> NewPreparer() const = 0;
+  virtual std::unique_ptr<reading::DiskPreparer> NewPreparer() const = 0;
   // The disk at `position` in the export's list loaded and prepared; text is
   // what its preparer made of it. Called in the list's order.
   // Setting report.Error ends the export after this disk (no space left, say).
-  virtual void Take(std::size_t position, const std::string& diskPath, PreparedDisk& disk, std::string_view text,
-                    ExportReport& report) = 0;
+  virtual void Take(std::size_t position, const std::string& diskPath, reading::PreparedDisk& disk,
+                    std::string_view text, ExportReport& report) = 0;
   // After the last disk: completes the output, or, when report.Error is set,
   // writes nothing and leaves an earlier file as it was.
   virtual void Finish(ExportReport& report) = 0;
@@ -109,10 +109,10 @@ class ExportSink {
 ExportReport RunExport(const std::vector<std::string>& disks, ExportSink& sink, const ExportProgress& progress = {});
 
 // Glyph images for an export: the caller's, or cut from the embedded sheets into held.
-const GlyphImages& GlyphsFor(const ExportProgress& progress, std::optional<GlyphImages>& held);
+const render::GlyphImages& GlyphsFor(const ExportProgress& progress, std::optional<render::GlyphImages>& held);
 
 // The least time between two pictures a view is shown while an export runs;
 // the window repaints no more often during long work (about 30 times a second).
 inline constexpr std::chrono::milliseconds kShownPictureInterval{33};
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -7,7 +7,7 @@
 
 #include "export/disk_positions.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // What an export did, disk by disk. One shape for the four exports, read
 // alike by the command-line tool's messages and the window's message boxes.
@@ -61,4 +61,4 @@ struct ExportReport {
   bool Complete() const { return Error.empty() && SkippedDisks.empty() && FailedOutputs.empty() && ReadErrors.empty(); }
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

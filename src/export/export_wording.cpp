@@ -4,7 +4,7 @@
 
 #include "text/program_texts.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string ToolFailureLine(ExportKind kind, const ExportReport& report, const s
   return line;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -7,7 +7,7 @@
 #include "export/export_kinds.h"
 #include "export/export_report.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // What an export report comes to, counted once for the command-line tool's
 // lines and the window's messages.
@@ -37,4 +37,4 @@ std::string SkipReasonsText(const std::vector<ExportReport::Skipped>& skipped);
 std::string ToolSummaryLine(ExportKind kind, const ExportReport& report, const std::string& shownOutput);
 std::string ToolFailureLine(ExportKind kind, const ExportReport& report, const std::string& shownOutput);
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

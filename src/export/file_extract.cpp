@@ -5,7 +5,17 @@
 #include "disk/entry_search.h"
 #include "text/latin1_text.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::DirectoryEntry;
+using disk::EntryRecord;
+using disk::FileRead;
+using disk::MatchedName;
+using io::SafeFileWriter;
+using io::SaveTarget;
+using io::Status;
+using text::CharacterSet;
+using text::Latin1ToUtf8;
 
 namespace {
 
@@ -71,4 +81,4 @@ Status SaveExtractedFile(const std::string& target, const EntryRecord& record, c
   return out.Commit();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -11,7 +11,7 @@
 #include "io/status.h"
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // How a file taken out of a disk is written: its bytes alone, or in a PC64
 // container (P00, S00, U00, R00) that keeps its C64 name and record length.
@@ -21,7 +21,7 @@ enum class ExtractForm : std::uint8_t { Raw, Pc64 };
 // name as the text exports show it (UTF-8), with '/', '%' and control
 // characters written visibly as %XX ("AC/DC" becomes "AC%2FDC"), and never
 // "." or ".." (written "%2E", "%2E%2E"); an empty name is "%A0".
-std::string HostFileName(const DirectoryEntry& entry, CharacterSet characterSet);
+std::string HostFileName(const disk::DirectoryEntry& entry, text::CharacterSet characterSet);
 
 // The extension for an entry's type: ".prg", ".seq", ".usr", ".rel", ".del"
 // (".cbm" for a partition, ".bin" for a type no drive names); a PC64
@@ -32,11 +32,11 @@ std::string_view HostExtension(std::uint8_t typeByte, ExtractForm form);
 // bytes as the directory holds them (the 0xA0 padding at their end written as
 // 0), 0, and the record length of a REL file (0 for any other).
 inline constexpr std::size_t kPc64HeaderSize = 26;
-std::array<std::uint8_t, kPc64HeaderSize> Pc64Header(const EntryRecord& record, std::uint8_t recordLength);
+std::array<std::uint8_t, kPc64HeaderSize> Pc64Header(const disk::EntryRecord& record, std::uint8_t recordLength);
 
 // Saves a file read whole to target through the safe save: its bytes, after
 // a PC64 header when the form asks for one.
-Status SaveExtractedFile(const std::string& target, const EntryRecord& record, const FileRead& file, ExtractForm form,
-                         SaveTarget kind);
+io::Status SaveExtractedFile(const std::string& target, const disk::EntryRecord& record, const disk::FileRead& file,
+                             ExtractForm form, io::SaveTarget kind);
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -9,7 +9,19 @@
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::DirectoryEntry;
+using disk::DirectoryListing;
+using disk::ShownEntry;
+using text::AppendJsonString;
+using text::Base64;
+using text::CharacterSet;
+using text::kMaxListingLineText;
+using text::LineRule;
+using text::ListingLine;
+using text::WriteListingLineText;
+namespace text_encoding = text::text_encoding;
 
 namespace {
 
@@ -103,4 +115,4 @@ void AppendListingJsonLine(std::string& out, std::string_view path, const Direct
   out += "}\n";
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -6,7 +6,7 @@
 #include "disk/directory_listing.h"
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // Appends one disk's listing as one line of JSON Lines, written straight
 // into out (no document is built): an object with its keys in byte order —
@@ -16,7 +16,7 @@ namespace velmarine {
 // "pathBytes" (the path's exact bytes in base64) only when the path is not
 // valid UTF-8, "readError" only when the directory could not be read in full.
 // Texts are written as AppendJsonString writes them.
-void AppendListingJsonLine(std::string& out, std::string_view path, const DirectoryListing& listing,
-                           CharacterSet characterSet);
+void AppendListingJsonLine(std::string& out, std::string_view path, const disk::DirectoryListing& listing,
+                           text::CharacterSet characterSet);
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

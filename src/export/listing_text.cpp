@@ -7,7 +7,20 @@
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::DirectoryEntry;
+using disk::DirectoryListing;
+using disk::ShownEntry;
+using text::BodyTextTable;
+using text::CharacterSet;
+using text::kMaxListingLineText;
+using text::LineRule;
+using text::ListingLine;
+using text::WriteBodyLineText;
+using text::WriteLatin1AsUtf8;
+using text::WriteListingLineText;
+namespace text_encoding = text::text_encoding;
 
 bool IsBlankName(std::string_view convertedName) { return convertedName == std::string_view("                ", 16); }
 
@@ -170,4 +183,4 @@ void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view pa
   for (int i = 0; i < 4; ++i) AppendLineEnd(out, form);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -7,7 +7,7 @@
 #include "disk/directory_listing.h"
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // The rule line of the text exports: 26 underscores.
 inline constexpr std::string_view kRuleLine = "__________________________";
@@ -28,14 +28,15 @@ void AppendLineEnd(std::string& out, TextForm form);
 // Appends an entry's line as the text export writes it, without its line
 // end: blocks, name and type in fields of 4, 18 and 4 characters (the export
 // leaves out entries whose name IsBlankName).
-void AppendEntryLine(std::string& out, const DirectoryEntry& entry, CharacterSet characterSet, TextForm form);
+void AppendEntryLine(std::string& out, const disk::DirectoryEntry& entry, text::CharacterSet characterSet,
+                     TextForm form);
 
 // Appends the block the regular text export writes for one disk: the path
 // with ":" (a CR or LF in it written as "?"), rule, header, rule, the entry
 // lines (blocks, name and type in fields of 4, 18 and 4 characters), the
 // footer, rule and three empty lines.
 // Built in place, without a string per line, as exports write many of them.
-void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path, const DirectoryListing& listing,
-                            CharacterSet characterSet);
+void AppendRegularTextBlock(std::string& out, TextForm form, std::string_view path,
+                            const disk::DirectoryListing& listing, text::CharacterSet characterSet);
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

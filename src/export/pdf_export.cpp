@@ -17,7 +17,32 @@
 #include "render/png_writer.h"
 #include "text/program_texts.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::DirectoryListing;
+using io::CheckCanSave;
+using io::FileNamePart;
+using io::Result;
+using io::Status;
+using pdf::kA4PageSize;
+using pdf::PdfDocument;
+using pdf::PdfLayout;
+using pdf::PdfOrientation;
+using pdf::PdfUnit;
+using pdf::PdfZoom;
+using reading::DiskPreparer;
+using reading::NotDrawn;
+using reading::PreparedDisk;
+using reading::PreparedRun;
+using render::CaptionFont;
+using render::GlyphImages;
+using render::Picture;
+using render::PngEncoder;
+using render::PngLayout;
+using render::RenderListing;
+using render::ViewSettings;
+using text::CreatedByText;
+using text::PdfCreatorText;
 
 namespace {
 
@@ -238,7 +263,7 @@ class PdfExportSink : public ExportSink {
   }
 
   void PlaceSheet(const EncodedSheet& sheet, int number, const std::vector<SheetDisk>& disks, ExportReport& report) {
-    if (const Status placed = velmarine::PlaceSheet(pdf_, sheet, number); placed) {
+    if (const Status placed = velmarine::exporting::PlaceSheet(pdf_, sheet, number); placed) {
       for (const SheetDisk& disk : disks) report.WrittenDisks.Add(disk.Position);
     } else {
       std::vector<std::string> paths;
@@ -284,4 +309,4 @@ ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, ExportDisks d
   return ExportPdf(view, pdf, *font, std::move(disks), outputFile, progress);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -11,9 +11,11 @@
 #include "render/caption_font.h"
 #include "render/view_settings.h"
 
-namespace velmarine {
-
+namespace velmarine::pdf {
 class PdfDocument;  // pdf/document.h
+}  // namespace velmarine::pdf
+
+namespace velmarine::exporting {
 
 // The A4 collection PDF: every disk of disks, in order, is loaded,
 // rendered at 1X with the view's character set and colours, fitted and drawn
@@ -32,16 +34,16 @@ class PdfDocument;  // pdf/document.h
 // folder found unwritable before the first disk, or an export that loaded no
 // disk sets Error and writes nothing. The document is saved safely: a failure
 // keeps an earlier file.
-ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, CaptionFont& captionFont, ExportDisks disks,
-                       const std::string& outputFile, const ExportProgress& progress = {});
+ExportReport ExportPdf(const render::ViewSettings& view, pdf::PdfDocument& pdf, render::CaptionFont& captionFont,
+                       ExportDisks disks, const std::string& outputFile, const ExportProgress& progress = {});
 
 // The same with the caption font loaded for this one export (Error when no
 // usable font is installed).
-ExportReport ExportPdf(const ViewSettings& view, PdfDocument& pdf, ExportDisks disks, const std::string& outputFile,
-                       const ExportProgress& progress = {});
+ExportReport ExportPdf(const render::ViewSettings& view, pdf::PdfDocument& pdf, ExportDisks disks,
+                       const std::string& outputFile, const ExportProgress& progress = {});
 
 // The two printing notes on the first page.
 inline constexpr std::string_view kPdfPrintingNote =
     " A4 format - Please print this out with NO PAGE SCALING/SHRINK TO FIT PAGE enabled";
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

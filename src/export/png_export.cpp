@@ -13,7 +13,24 @@
 #include "render/listing_renderer.h"
 #include "render/png_writer.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::DirectoryListing;
+using io::FileNamePart;
+using io::SafeFileWriter;
+using io::SaveTarget;
+using io::Status;
+using reading::DiskPreparer;
+using reading::NotDrawn;
+using reading::PreparedDisk;
+using reading::PreparedRun;
+using reading::PreparedShortfall;
+using render::GlyphImages;
+using render::Picture;
+using render::PngEncoder;
+using render::PngLayout;
+using render::RenderListing;
+using render::ViewSettings;
 
 namespace {
 
@@ -147,4 +164,4 @@ ExportReport ExportPngImages(const ViewSettings& view, ExportDisks disks, const 
   return RunExport(disks.List(), sink, progress);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

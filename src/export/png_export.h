@@ -8,7 +8,7 @@
 #include "export/export_report.h"
 #include "render/view_settings.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // "<directory>/<file name of the disk with its extension>.png"; a directory
 // that already ends in a separator gets no second one.
@@ -36,7 +36,7 @@ std::vector<std::string> PngPathsFor(const std::string& directory, const std::ve
 // cannot be written is reported in FailedOutputs and the export goes on,
 // unless the storage failed (full, read-only, no access): then it stops there
 // with Error set.
-ExportReport ExportPngImages(const ViewSettings& view, ExportDisks disks, const std::string& directory,
+ExportReport ExportPngImages(const render::ViewSettings& view, ExportDisks disks, const std::string& directory,
                              const ExportProgress& progress = {});
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using render::CaptionFont;
+using render::Picture;
 
 ListingSize FittedListingSize(int width, int height) {
   if (width <= 0 || height <= 0) return {};
@@ -61,4 +64,4 @@ SheetPlacement SheetImage::Add(const Picture& listing, std::string_view caption,
   return at;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

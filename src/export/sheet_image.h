@@ -5,7 +5,7 @@
 #include "render/caption_font.h"
 #include "render/picture.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // Geometry of a printed sheet, in pixels of the sheet picture.
 namespace sheet {
@@ -19,8 +19,8 @@ inline constexpr int kCaptionIndent = 10;  // caption left of the listing's left
 inline constexpr int kCaptionRise = 14;    // caption top above the listing's top
 inline constexpr int kTallestUnreduced = 8191;
 inline constexpr int kReducedHeight = 2730;  // what taller listings are first brought down to
-inline constexpr Rgb kPaper{255, 255, 255};
-inline constexpr Rgb kInk{0, 0, 0};
+inline constexpr render::Rgb kPaper{255, 255, 255};
+inline constexpr render::Rgb kInk{0, 0, 0};
 }  // namespace sheet
 
 // The size a listing of width x height gets on the sheet. Listings up to 340
@@ -38,7 +38,7 @@ ListingSize FittedListingSize(int width, int height);
 
 // The copy of a rendered listing that goes onto the sheet: reduced to 2730
 // pixels high when over 8191, then smoothly resized to FittedListingSize.
-Picture FitListingToSheet(const Picture& listing);
+render::Picture FitListingToSheet(const render::Picture& listing);
 
 // Where a listing went on its sheet.
 struct SheetPlacement {
@@ -65,20 +65,20 @@ class SheetImage {
   // draws the caption in black on white 14 pixels above and 10 right of its
   // top left corner (no caption without a font). The listing's right edge
   // falls off the sheet in the second column. Returns where it went.
-  SheetPlacement Add(const Picture& listing, std::string_view caption, CaptionFont* font);
+  SheetPlacement Add(const render::Picture& listing, std::string_view caption, render::CaptionFont* font);
 
   bool HasListings() const { return listings_ > 0; }
   int ListingCount() const { return listings_; }
   int NextY() const { return nextY_; }
   bool InSecondColumn() const { return inSecondColumn_; }
-  const Picture& Pixels() const { return picture_; }
+  const render::Picture& Pixels() const { return picture_; }
 
  private:
-  Picture picture_;
+  render::Picture picture_;
   int columnX_ = 0;
   int nextY_ = sheet::kTop;
   bool inSecondColumn_ = false;
   int listings_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -8,7 +8,25 @@
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using disk::DirectoryEntry;
+using disk::DirectoryListing;
+using disk::HeaderIdCells;
+using disk::HeaderNameCells;
+using disk::ShownEntry;
+using io::Status;
+using reading::DiskPreparer;
+using reading::PreparedDisk;
+using reading::PreparedRun;
+using text::AppendListingLineText;
+using text::BodyTextTable;
+using text::CharacterSet;
+using text::CreatedByText;
+using text::kMaxListingLineText;
+using text::LineRule;
+using text::WriteBodyLineText;
+namespace text_encoding = text::text_encoding;
 
 namespace {
 
@@ -230,4 +248,4 @@ ExportReport ExportCsv(ExportDisks disks, const std::string& outputFile, char se
   return RunExport(disks.List(), sink, progress);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

@@ -11,7 +11,7 @@
 #include "export/text_file_writer.h"
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // Which text file an export writes: 0 the regular listing, 1 CSV.
 enum class ExportMode { RegularText = 0, Csv = 1 };
@@ -30,7 +30,7 @@ struct TextExportOptions {
   // When set, the text goes to this stream (standard output) as it is made,
   // and the output file name only stands for it in the report.
   std::FILE* Stream = nullptr;
-  CharacterSet Charset = CharacterSet::UpperCase;  // the listing's characters
+  text::CharacterSet Charset = text::CharacterSet::UpperCase;  // the listing's characters
 };
 
 // The TXT and CSV collection exports: every disk of disks in order is
@@ -46,4 +46,4 @@ ExportReport ExportTxt(ExportDisks disks, const std::string& outputFile, const E
 ExportReport ExportCsv(ExportDisks disks, const std::string& outputFile, char separator,
                        const ExportProgress& progress = {}, const TextExportOptions& options = {});
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

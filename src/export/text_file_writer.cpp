@@ -6,7 +6,10 @@
 
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
+
+using io::Status;
+namespace text_encoding = text::text_encoding;
 
 void TextFileWriter::OpenStream(std::FILE* stream, std::string name) {
   stream_ = stream;
@@ -57,4 +60,4 @@ Status TextFileWriter::Close() {
   return streamProblem_;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

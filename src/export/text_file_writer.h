@@ -7,7 +7,7 @@
 #include "io/safe_file_writer.h"
 #include "io/status.h"
 
-namespace velmarine {
+namespace velmarine::exporting {
 
 // The character encoding of a TXT or CSV export.
 enum class TextFileEncoding {
@@ -23,7 +23,7 @@ class TextFileWriter {
   explicit TextFileWriter(TextFileEncoding encoding = TextFileEncoding::Windows1252) : encoding_(encoding) {}
 
   // Begins the file (created, or replaced at Close).
-  Status Open(const std::string& path) { return file_.Open(path); }
+  io::Status Open(const std::string& path) { return file_.Open(path); }
   // Writes to stream instead; name stands for it in failures.
   void OpenStream(std::FILE* stream, std::string name);
   // Writes one line of UTF-8 text, converted to the encoding, and CR LF.
@@ -35,9 +35,9 @@ class TextFileWriter {
   void WriteText(std::string_view text);
   TextFileEncoding Encoding() const { return encoding_; }
   // The first failure of what went out so far, or success.
-  Status Problem() const;
+  io::Status Problem() const;
   // Completes the file; fails when anything could not be written.
-  Status Close();
+  io::Status Close();
 
  private:
   // Writes what gathered.
@@ -47,10 +47,10 @@ class TextFileWriter {
   TextFileEncoding encoding_;
   std::string pending_;
   std::size_t block_ = 4096;  // what gathers before it goes out
-  SafeFileWriter file_;
+  io::SafeFileWriter file_;
   std::FILE* stream_ = nullptr;
   std::string streamName_;
-  Status streamProblem_;
+  io::Status streamProblem_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::exporting

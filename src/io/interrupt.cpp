@@ -5,7 +5,7 @@
 
 #include "io/live_temporary_files.h"
 
-namespace velmarine {
+namespace velmarine::io {
 
 namespace {
 
@@ -47,4 +47,4 @@ void RemoveTemporaryFilesOnInterrupt(InterruptEnd end) {
   for (const int signalNumber : {SIGINT, SIGTERM}) ::sigaction(signalNumber, &action, nullptr);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::io

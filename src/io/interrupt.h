@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmarine {
+namespace velmarine::io {
 
 // How a program ends once its temporary files are removed on SIGINT or SIGTERM.
 enum class InterruptEnd {
@@ -19,4 +19,4 @@ void NoteInterrupts();
 // The signal noted since NoteInterrupts, 0 for none.
 int NotedInterrupt();
 
-}  // namespace velmarine
+}  // namespace velmarine::io

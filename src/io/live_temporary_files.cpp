@@ -11,7 +11,7 @@
 #include <random>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::io {
 
 namespace {
 
@@ -82,4 +82,4 @@ void RemoveLiveTemporaryFiles() noexcept {
   }
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::io

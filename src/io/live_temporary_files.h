@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace velmarine {
+namespace velmarine::io {
 
 // Registers a temporary file for as long as this object lives, so that
 // RemoveLiveTemporaryFiles can delete it when the program is interrupted.
@@ -42,4 +42,4 @@ inline constexpr const char* kTemporaryNamePrefix = ".vlmrn-";
 // signal handler that then ends the program.
 void RemoveLiveTemporaryFiles() noexcept;
 
-}  // namespace velmarine
+}  // namespace velmarine::io

@@ -1,6 +1,6 @@
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::io {
 
 std::string_view FileNamePart(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -14,4 +14,4 @@ std::string FolderOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::io

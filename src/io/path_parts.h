@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::io {
 
 // The part of a path after its last path separator ('/'): the file name.
 std::string_view FileNamePart(std::string_view path);
@@ -12,4 +12,4 @@ std::string_view FileNamePart(std::string_view path);
 // for a file in the root, "." for a bare name.
 std::string FolderOf(std::string_view path);
 
-}  // namespace velmarine
+}  // namespace velmarine::io

@@ -12,7 +12,7 @@
 
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::io {
 
 namespace {
 
@@ -214,4 +214,4 @@ Status CheckCanSave(const std::string& target) {
   return writer.Open(target);  // dropped unused: the temporary file goes again
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::io

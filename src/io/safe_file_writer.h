@@ -10,7 +10,7 @@
 #include "io/live_temporary_files.h"
 #include "io/status.h"
 
-namespace velmarine {
+namespace velmarine::io {
 
 // Saves a file so that a failure never costs the earlier one: the bytes go to
 // a temporary file beside the target (".vlmrn-XXXXXX" in the target's folder,
@@ -99,4 +99,4 @@ std::string SaveDestination(const std::string& target);
 // failure reads "cannot create <path>: File name too long".
 Status CheckNameLength(const std::string& path);
 
-}  // namespace velmarine
+}  // namespace velmarine::io

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace velmarine {
+namespace velmarine::io {
 
 bool Status::StorageFailed() const {
   switch (SystemError) {
@@ -16,4 +16,4 @@ bool Status::StorageFailed() const {
   }
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::io

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace velmarine {
+namespace velmarine::io {
 
 // How the program reports failure, everywhere: an operation either works or
 // says in words what failed and why, fit for a message box or stderr
@@ -96,4 +96,4 @@ struct [[nodiscard]] Result : Status {
   const T* operator->() const { return &*Value; }
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::io

@@ -5,7 +5,7 @@
 
 #include "pdf/detail/truetype_font.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 std::vector<std::uint8_t> EncodeAscii85(std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> out;
@@ -36,4 +36,4 @@ std::vector<std::uint8_t> EncodeAscii85(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

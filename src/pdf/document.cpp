@@ -12,7 +12,10 @@
 #include "pdf/detail/streamed_file.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
+
+using io::Status;
+namespace text_encoding = text::text_encoding;
 
 using namespace text_encoding;
 
@@ -373,4 +376,4 @@ void PdfDocument::Abandon() {
   state_ = PdfDocumentState::NotBegun;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -16,7 +16,7 @@
 #include "pdf/pdf_image.h"
 #include "pdf/pdf_page.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 class PdfStreamedFile;
 class PdfInspection;
@@ -66,12 +66,13 @@ class PdfDocument {
   // ---- Document life ----
   // Starts a new document; empty texts take "P", "mm" and "595.28,841.89" (A4 in points).
   // Fails when the file buffer cannot be allocated (out of memory).
-  Status CreateDocument(std::string_view orientation = "", std::string_view unit = "", std::string_view format = "");
+  io::Status CreateDocument(std::string_view orientation = "", std::string_view unit = "",
+                            std::string_view format = "");
   // The same, typed: the texts above name these values.
-  Status CreateDocument(PdfOrientation orientation, PdfUnit unit, PdfPageSize size);
+  io::Status CreateDocument(PdfOrientation orientation, PdfUnit unit, PdfPageSize size);
   // Ends the open page and begins a new one (creating a default document when
   // none is open). Fails when the page cannot be allocated.
-  Status AddPage(std::string_view orientation = "", std::string_view format = "");
+  io::Status AddPage(std::string_view orientation = "", std::string_view format = "");
   void SetMargins(float left, float top, float right = -1);
   void SetAutoPageBreak(bool on, float margin);
   // zoom: -1 whole page, -2 page width, -3 actual size, -4 full screen, else a percentage.
@@ -93,12 +94,12 @@ class PdfDocument {
   // file not created or not completely written ("cannot write /x/out.pdf: No
   // space left on device", with its error number), or an out-of-memory that
   // stands (then nothing is written).
-  Status Save(std::string_view fileName);
+  io::Status Save(std::string_view fileName);
   // Whether Save accepts the name: the part after the last separator is not
   // empty and holds no control character nor any of " \ / : * ? < > |.
   static bool IsValidFileName(std::string_view fileName);
   // The same as a Status: the writer's words for a name it refuses ("Filename is not correct.").
-  static Status CheckFileName(std::string_view fileName);
+  static io::Status CheckFileName(std::string_view fileName);
   // Writes the document into fileName while it is built, so that memory does
   // not grow with it: each page goes to the file when it ends, and image data
   // wait in a nameless scratch file beside it until the images are written.
@@ -110,12 +111,12 @@ class PdfDocument {
   // their content for the total-pages alias only while one is set.
   // Fails for a bad file name ("Filename is not correct.") or when no document
   // is begun without pages.
-  Status StreamTo(std::string_view fileName);
+  io::Status StreamTo(std::string_view fileName);
   bool Streaming() const { return stream_ != nullptr; }
   // While streaming: the first failure of storage the file or its scratch
   // file met (a full device, a file too large), after which the file cannot
   // be completed; Ok while there is none, and when not streaming.
-  Status StreamStorageProblem() const;
+  io::Status StreamStorageProblem() const;
   // Drops the document being built without writing it; a streamed file's
   // parts are removed, an earlier file is kept.
   void Abandon();
@@ -140,13 +141,13 @@ class PdfDocument {
   // file is read at the first placement of its name, so the caller may delete
   // it right afterwards; a later placement of the name draws that picture
   // again. A failure draws nothing and says why ("Incorrect PNG file.").
-  Status PlaceImage(std::string_view fileName, float x, float y, float w, float h);
+  io::Status PlaceImage(std::string_view fileName, float x, float y, float w, float h);
   // Places a picture given as the bytes of an image file (PNG, JPEG, ...),
   // read and parsed as PlaceImage reads a file, with no file between: the
   // caller may drop the bytes right afterwards. Each call registers a picture
   // of its own. The document's bytes are those of the same picture placed
   // from a file.
-  Status PlaceImage(std::span<const std::uint8_t> imageBytes, float x, float y, float w, float h);
+  io::Status PlaceImage(std::span<const std::uint8_t> imageBytes, float x, float y, float w, float h);
 
   // The text of a pdf_error code; empty for unknown codes.
   static std::string_view ErrorText(std::int32_t code);
@@ -176,11 +177,11 @@ class PdfDocument {
   // Reads the image's bytes (from its file or sourceData) and parses them; false with errorCode_ set.
   bool LoadImage(PdfImage& image);
   // Loads the image and adds it to the document's images; false with errorCode_ set.
-  Status RegisterImage(PdfImage image);
+  io::Status RegisterImage(PdfImage image);
   // Draws a registered image on the open page.
-  Status DrawImage(const PdfImage& image, float x, float y, float w, float h);
+  io::Status DrawImage(const PdfImage& image, float x, float y, float w, float h);
   // Why the last save failed, or success.
-  Status SaveStatus(std::string_view fileName) const;
+  io::Status SaveStatus(std::string_view fileName) const;
 
   bool BeginPage(std::string_view orientation, std::string_view format);
   void EndPage();
@@ -286,4 +287,4 @@ class PdfDocument {
   std::string totalPagesAlias_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -15,7 +15,9 @@
 #include "pdf/detail/streamed_file.h"
 #include "pdf/document.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
+
+using io::Status;
 
 namespace {
 
@@ -280,4 +282,4 @@ void PdfDocument::WriteSpilledStream(std::int64_t position, std::int64_t length)
   EmitLine("endstream");
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -11,7 +11,11 @@
 #include "pdf/document.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
+
+using io::SaveFile;
+using io::Status;
+namespace text_encoding = text::text_encoding;
 
 using namespace text_encoding;
 
@@ -407,4 +411,4 @@ void PdfDocument::WriteCrossReference() {
   EmitLine(table);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

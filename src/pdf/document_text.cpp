@@ -7,7 +7,9 @@
 #include "pdf/document.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
+
+namespace text_encoding = text::text_encoding;
 
 using namespace text_encoding;
 
@@ -432,4 +434,4 @@ void PdfDocument::WriteFontDescriptor(const PdfFont& font, const std::string& na
   EmitLine("endobj");
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 bool StartsWith(std::span<const std::uint8_t> bytes, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
@@ -44,4 +44,4 @@ int ParseImageBytes(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   return kUnknownImageType;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -8,7 +8,7 @@
 #include "pdf/detail/image_bytes.h"
 #include "pdf/detail/image_parsers.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 // SIZ segment, right after the start-of-codestream marker.
@@ -60,4 +60,4 @@ int ParseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   return 0;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

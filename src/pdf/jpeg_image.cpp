@@ -7,7 +7,7 @@
 #include "pdf/detail/image_bytes.h"
 #include "pdf/detail/image_parsers.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 
@@ -69,4 +69,4 @@ int ParseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   return kJpegUnsupported;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

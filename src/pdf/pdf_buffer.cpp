@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 // Rounds up to the next multiple of the step; -1 when that exceeds int32.
@@ -66,4 +66,4 @@ void PdfBuffer::Release() {
   length_ = 0;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

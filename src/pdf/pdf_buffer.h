@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // A growable byte array whose capacity is always a multiple of 2048 bytes.
 // Growth failures are reported as false (the writer turns them into error 18).
@@ -46,4 +46,4 @@ class PdfBuffer {
   std::int32_t length_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

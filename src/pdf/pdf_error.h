@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace velmarine::pdf_error {
+namespace velmarine::pdf::pdf_error {
 
 // Every error code of the PDF writer: the reason a PdfDocument keeps for its last failure,
 // what the image parsers return and what PdfDocument::ErrorText describes. The numbers are
@@ -28,4 +28,4 @@ enum Code : std::int32_t {
   kOutOfMemory = 18,
 };
 
-}  // namespace velmarine::pdf_error
+}  // namespace velmarine::pdf::pdf_error

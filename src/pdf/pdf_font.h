@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // A font the document uses: a standard font with built-in widths, or a
 // system TrueType font whose program is embedded.
@@ -44,4 +44,4 @@ struct PdfFontFile {
   std::string FaceName;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

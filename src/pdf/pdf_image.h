@@ -5,7 +5,7 @@
 
 #include "pdf/pdf_buffer.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // An image placed in the document: registered under its file name at its
 // first placement, written as one image object (two for a palette image).
@@ -35,4 +35,4 @@ struct PdfImage {
   std::string Filter;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -4,7 +4,7 @@
 
 #include "pdf/pdf_buffer.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // One page of the document being built.
 struct PdfPage {
@@ -15,4 +15,4 @@ struct PdfPage {
   float HeightPt = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

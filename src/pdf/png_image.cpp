@@ -10,7 +10,7 @@
 #include "pdf/detail/image_bytes.h"
 #include "pdf/detail/image_parsers.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 
@@ -136,4 +136,4 @@ int ParsePng(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   return 0;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

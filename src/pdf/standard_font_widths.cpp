@@ -3,7 +3,7 @@
 
 #include "pdf/detail/standard_font_widths.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // NimbusSans-Regular.afm
 const std::array<std::int16_t, 256> kHelveticaWidths = {{
@@ -205,4 +205,4 @@ const std::array<std::int16_t, 256> kZapfDingbatsWidths = {{
     0,   874, 760, 946, 771, 865, 771,  888, 967, 888, 831, 873, 927, 970, 918, 0,    // 240
 }};
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

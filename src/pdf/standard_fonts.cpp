@@ -2,7 +2,7 @@
 
 #include "pdf/detail/standard_font_widths.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 
@@ -44,4 +44,4 @@ const StandardFont* FindStandardFont(std::string_view upperFamilyAndStyle) {
   return nullptr;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

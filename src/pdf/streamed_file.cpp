@@ -9,7 +9,9 @@
 #include <cstring>
 #include <utility>
 
-namespace velmarine {
+namespace velmarine::pdf {
+
+using io::Status;
 
 namespace {
 
@@ -120,4 +122,4 @@ Status PdfStreamedFile::Commit() {
   return file_.Commit();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -12,7 +12,7 @@
 
 #include "pdf/detail/truetype_font.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::optional<TrueTypeFont> LoadSystemTrueTypeFont(const std::string& family, bo
   return std::nullopt;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -16,7 +16,9 @@
 #include "pdf/detail/truetype_font.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
+
+namespace text_encoding = text::text_encoding;
 
 namespace {
 
@@ -420,4 +422,4 @@ void ParseTrueTypeTables(TrueTypeFont& font) {
   font.MetricsRead = true;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

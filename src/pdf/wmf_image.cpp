@@ -18,7 +18,7 @@
 #include "pdf/detail/image_bytes.h"
 #include "pdf/detail/image_parsers.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 namespace {
 
@@ -486,4 +486,4 @@ int ParseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image) {
   return 0;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -9,7 +9,16 @@
 #include "disk/image_format.h"
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::queue {
+
+using archive::ArchiveDiskName;
+using archive::ArchiveMember;
+using archive::ArchiveMembers;
+using archive::LinkWithoutTargetText;
+using archive::ReadArchiveMembers;
+using disk::IsDiskImageName;
+using io::FileNamePart;
+using io::Result;
 
 ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, QueueObserver& observer) {
   ArchiveScanOutcome outcome;
@@ -53,4 +62,4 @@ ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive, Q
   return outcome;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

@@ -7,7 +7,7 @@
 #include "io/status.h"
 #include "queue/process_queue.h"
 
-namespace velmarine {
+namespace velmarine::queue {
 
 // Adds the disks inside an archive: its members named as disk images
 // (IsDiskImageName: the format table's extensions, any case) of
@@ -22,7 +22,7 @@ struct ArchiveScanOutcome {
   std::size_t Added = 0;
   std::size_t Disks = 0;                      // the disks it holds, queued already or not
   bool RefusedFull = false;                   // the queue filled up; the rest was not added
-  Status Read;                                // failed: "damaged archive (...)" or "encrypted archive"
+  io::Status Read;                            // failed: "damaged archive (...)" or "encrypted archive"
   std::vector<std::string> DuplicateMembers;  // paths inside that more than one disk has, once each
   struct PassedOverMember {
     std::string Disk;  // named as the queue names it: the archive, "/", the path inside
@@ -33,4 +33,4 @@ struct ArchiveScanOutcome {
 ArchiveScanOutcome AddArchive(ProcessQueue& queue, const std::string& archive,
                               QueueObserver& observer = NullQueueObserver());
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

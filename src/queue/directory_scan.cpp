@@ -13,7 +13,13 @@
 #include "disk/image_format.h"
 #include "text/name_order.h"
 
-namespace velmarine {
+namespace velmarine::queue {
+
+using archive::ArchiveType;
+using archive::ClassifyPath;
+using archive::PathClaims;
+using disk::IsDiskImageName;
+using text::ListedBefore;
 
 namespace {
 
@@ -174,4 +180,4 @@ ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory, Queu
   return scanner.Outcome();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

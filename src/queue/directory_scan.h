@@ -8,7 +8,7 @@
 #include "queue/process_queue.h"
 #include "queue/skip_reason.h"
 
-namespace velmarine {
+namespace velmarine::queue {
 
 // Adds the disk images of a directory tree: files whose names IsDiskImageName
 // takes (the format table's extensions, any case) of more than 0 bytes,
@@ -51,4 +51,4 @@ ScanOutcome AddDirectory(ProcessQueue& queue, const std::string& directory,
                          QueueObserver& observer = NullQueueObserver(),
                          ArchivesInScan archives = ArchivesInScan::Skipped);
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

@@ -17,7 +17,27 @@
 #include "io/path_parts.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::queue {
+
+namespace text_encoding = text::text_encoding;
+using archive::ArchiveDiskName;
+using archive::ArchiveMember;
+using archive::ArchiveMembers;
+using archive::IsArchiveName;
+using archive::LinkWithoutTargetText;
+using archive::ReadArchiveMembers;
+using archive::SplitArchiveDiskPath;
+using disk::CheckImageSize;
+using disk::DescribeOutcome;
+using disk::FormatClaimedBy;
+using disk::FormatToRead;
+using disk::ImageFormat;
+using disk::IsDiskImageName;
+using disk::LoadOutcome;
+using disk::MentionsDiskImage;
+using io::FileNamePart;
+using io::Result;
+using io::Status;
 
 namespace {
 
@@ -220,4 +240,4 @@ SkippedLinesReport ReportSkippedLines(const ImportOutcome& outcome, std::size_t 
   return report;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

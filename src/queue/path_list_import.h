@@ -8,7 +8,7 @@
 #include "queue/process_queue.h"
 #include "queue/skip_reason.h"
 
-namespace velmarine {
+namespace velmarine::queue {
 
 // A line of a path list that was not taken, and why.
 struct SkippedListLine {
@@ -37,7 +37,7 @@ struct SkippedListLine {
 struct ImportOutcome {
   static constexpr std::size_t kKeptSkippedLines = 5;  // of each kind
 
-  Status ListRead;  // failed: why the list could not be read ("list.txt: is a directory")
+  io::Status ListRead;  // failed: why the list could not be read ("list.txt: is a directory")
   std::size_t Taken = 0;
   std::size_t Skipped = 0;                    // lines not taken
   std::size_t SkippedNamingDisks = 0;         // of those, lines naming a disk image
@@ -65,4 +65,4 @@ ImportOutcome ImportPathList(ProcessQueue& queue, const std::string& listFile,
                              QueueObserver& observer = NullQueueObserver(),
                              RepeatedDisks repeated = RepeatedDisks::Queued, ListInto into = ListInto::Replacing);
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

@@ -5,7 +5,9 @@
 
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::queue {
+
+using io::FileNamePart;
 
 QueueObserver& NullQueueObserver() {
   static QueueObserver none;  // stateless
@@ -109,4 +111,4 @@ AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& obs
   return outcome;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

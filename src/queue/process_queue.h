@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::queue {
 
 // What fills the queue: the folder scan, a double click or a drop adds to it;
 // an import replaces it with the disks of a list.
@@ -80,4 +80,4 @@ struct AddOutcome {
 };
 AddOutcome AddDiskFile(ProcessQueue& queue, std::string path, QueueObserver& observer = NullQueueObserver());
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

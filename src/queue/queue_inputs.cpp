@@ -9,7 +9,14 @@
 #include "archive/path_claims.h"
 #include "disk/disk_loader.h"
 
-namespace velmarine {
+namespace velmarine::queue {
+
+using archive::ArchiveType;
+using archive::ClassifyPath;
+using archive::PathClaims;
+using archive::SplitArchiveDiskPath;
+using disk::DescribeOutcome;
+using disk::LoadOutcome;
 
 namespace {
 
@@ -104,4 +111,4 @@ InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind
   return outcome;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

@@ -11,13 +11,15 @@
 #include "queue/process_queue.h"
 #include "queue/skip_reason.h"
 
-namespace velmarine {
+namespace velmarine::archive {
+struct PathClaims;
+}  // namespace velmarine::archive
+
+namespace velmarine::queue {
 
 // The one way a path given to the program joins the queue, whether it was
 // named on the command line or dropped on the window: what it names decides
 // how it is queued. Outcomes only: saying what happened is the caller's.
-
-struct PathClaims;
 
 // What an input names, told by its name and one lookup.
 enum class InputKind {
@@ -41,7 +43,7 @@ bool NamesOnlyDiskFiles(const std::vector<std::string>& inputs);
 // What the input names: one lookup (a stat) of the path, none for @FILE.
 InputKind KindOfInput(const std::string& input);
 // The same for a path (no @FILE) whose text was classified already.
-InputKind KindOfInput(const std::string& input, const PathClaims& claims);
+InputKind KindOfInput(const std::string& input, const archive::PathClaims& claims);
 // The kinds of many inputs, looked up on up to `threads` threads: each lookup
 // waits on the file system, not on the others. Without lookUpDiskFileNames a
 // name NamesDiskFile takes is taken as a DiskFile unlooked-up; the caller then
@@ -80,4 +82,4 @@ struct InputOutcome {
 InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind,
                         const QueueInputOptions& options = {}, QueueObserver& observer = NullQueueObserver());
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

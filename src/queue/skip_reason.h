@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmarine {
+namespace velmarine::queue {
 
 // Why the queue passed over a path it was given or met: code decides by the
 // reason, people read the message beside it.
@@ -24,4 +24,4 @@ struct Skip {
   std::string Message;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::queue

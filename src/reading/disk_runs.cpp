@@ -9,7 +9,14 @@
 
 #include "archive/archive_disk_source.h"
 
-namespace velmarine {
+namespace velmarine::reading {
+
+using archive::ArchiveDiskSource;
+using disk::DescribeOutcome;
+using disk::DirectoryListing;
+using disk::DiskLoader;
+using disk::LoadOutcome;
+using io::Status;
 
 namespace {
 
@@ -210,4 +217,4 @@ DiskRunsDone LoadInOrder(const std::vector<std::string>& disks, const DiskRunOpt
   return done;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::reading

@@ -15,9 +15,11 @@
 #include "io/status.h"
 #include "render/picture.h"
 
-namespace velmarine {
-
+namespace velmarine::archive {
 class ArchiveDiskSource;
+}  // namespace velmarine::archive
+
+namespace velmarine::reading {
 
 // Threads for work that shares out disks or inputs: one a processor, and no
 // more than a few, since file-system calls soon stop going faster.
@@ -32,26 +34,26 @@ enum class PreparedShortfall {
 };
 
 // The outcome of a disk whose picture could not be drawn.
-Status NotDrawn();
+io::Status NotDrawn();
 
 // What a worker thread made of one disk of its run.
 struct PreparedDisk {
   // Ok when the disk was loaded and prepared in full; else why not, in words
   // and as a reason: the loader's LoadOutcome, or a PreparedShortfall.
-  Status Outcome;
-  std::optional<FileIdentity> File;  // the file the loader opened for it, whatever came of it
-  std::size_t TextEnd = 0;           // its text ends here in the run's Text, and begins where the disk before's ends
-  std::string HiddenText;            // when DiskRunOptions::KeepHiddenText asks for it
+  io::Status Outcome;
+  std::optional<disk::FileIdentity> File;  // the file the loader opened for it, whatever came of it
+  std::size_t TextEnd = 0;  // its text ends here in the run's Text, and begins where the disk before's ends
+  std::string HiddenText;   // when DiskRunOptions::KeepHiddenText asks for it
   // The listing itself, when kept (see DiskRunOptions); the one who takes the
   // run may swap it out.
-  std::unique_ptr<DirectoryListing> Listing;
+  std::unique_ptr<disk::DirectoryListing> Listing;
   bool ListingWanted = false;  // kept because ListingWanted asked for it
   // What a preparer made besides text: a picture, a file's bytes.
-  Picture Drawn;
+  render::Picture Drawn;
   std::vector<std::uint8_t> Bytes;
 
   // The loader's reason when it declined the disk.
-  std::optional<LoadOutcome> Declined() const { return Outcome.ReasonAs<LoadOutcome>(); }
+  std::optional<disk::LoadOutcome> Declined() const { return Outcome.ReasonAs<disk::LoadOutcome>(); }
   // Whether the disk goes to the one who takes the run: loaded, and drawn when drawing was asked.
   bool Taken() const { return !Declined() && !Outcome.Is(PreparedShortfall::NotDrawn); }
   // The directory sector that did not read ("18/4: ..."); empty when all did.
@@ -80,7 +82,7 @@ class DiskPreparer {
   virtual ~DiskPreparer() = default;
   // The disk at path loaded into listing: appends its text to run.Text and
   // fills what else disk needs.
-  virtual void Prepare(const std::string& path, const DirectoryListing& listing, PreparedRun& run,
+  virtual void Prepare(const std::string& path, const disk::DirectoryListing& listing, PreparedRun& run,
                        PreparedDisk& disk) = 0;
 };
 
@@ -91,8 +93,8 @@ struct DiskRunOptions {
   // The loader and its archive reader for work on one thread (the
   // application's, so that an archive it holds open stays so); several
   // threads each have their own.
-  DiskLoader* Loader = nullptr;
-  ArchiveDiskSource* Archives = nullptr;
+  disk::DiskLoader* Loader = nullptr;
+  archive::ArchiveDiskSource* Archives = nullptr;
   bool KeepHiddenText = false;   // each loaded disk keeps its hidden text
   bool KeepLastListing = false;  // the last disk of a run that loaded keeps its listing
   // When set, the next disk a thread loads keeps its listing and resets it.
@@ -120,4 +122,4 @@ DiskRunsDone LoadInOrder(const std::vector<std::string>& disks, const DiskRunOpt
                          const std::function<std::unique_ptr<DiskPreparer>()>& newPreparer,
                          const std::function<bool(PreparedRun&)>& take);
 
-}  // namespace velmarine
+}  // namespace velmarine::reading

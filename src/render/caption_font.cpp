@@ -14,7 +14,11 @@
 
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using io::Result;
+using io::Status;
+namespace text_encoding = text::text_encoding;
 
 namespace {
 
@@ -225,4 +229,4 @@ std::u32string DecodeUtf8Lenient(std::string_view text) {
   return codes;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

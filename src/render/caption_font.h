@@ -10,7 +10,7 @@
 #include "io/status.h"
 #include "render/picture.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // The size of a line of text as drawn: the advance of all its characters and
 // the font's line box (ascent above the baseline, descent below).
@@ -36,9 +36,9 @@ class CaptionFont {
   // Tahoma shipped with Wine (metric-compatible) is used when fontconfig
   // knows no Tahoma; DejaVu Sans, then fontconfig's sans-serif, stand in
   // when there is no Tahoma at all.
-  static Result<CaptionFont> LoadRegular8();
+  static io::Result<CaptionFont> LoadRegular8();
   // A given font file at a pixel em size.
-  static Result<CaptionFont> LoadFile(const std::string& path, int pixelEm);
+  static io::Result<CaptionFont> LoadFile(const std::string& path, int pixelEm);
 
   CaptionFont(CaptionFont&&) noexcept;
   CaptionFont& operator=(CaptionFont&&) noexcept;
@@ -82,4 +82,4 @@ class CaptionFont {
 // sequence stands for itself (Latin-1), so any file name can be drawn.
 std::u32string DecodeUtf8Lenient(std::string_view text);
 
-}  // namespace velmarine
+}  // namespace velmarine::render

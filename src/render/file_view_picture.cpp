@@ -5,7 +5,13 @@
 #include "render/listing_colours.h"
 #include "text/screen_codes.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using text::FileViewLines;
+using text::IsPetsciiControl;
+using text::ScreenCodeOf;
+using text::ViewChar;
+using text::ViewLine;
 
 std::uint16_t ViewCharScreenCode(const ViewChar& c) {
   // A control byte shows as the reverse form of the character 0x40 above it
@@ -81,4 +87,4 @@ Picture RenderViewRows(const ViewScreen& screen, const ViewSettings& view, Glyph
   return Draw(screen, view, glyphs, first, count, 0, shown * view.CellSize());
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

@@ -8,7 +8,7 @@
 #include "render/view_settings.h"
 #include "text/file_view.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // A view's lines laid out on the C64's screen: each line in rows of the
 // view's columns (a longer line goes on in the next row, as the screen wraps
@@ -19,11 +19,11 @@ struct ViewScreen {
   std::vector<std::vector<std::uint16_t>> Rows;
 };
 
-ViewScreen LayOutView(const FileViewLines& view);
+ViewScreen LayOutView(const text::FileViewLines& view);
 
 // The screen code a view character shows as: its glyph, reversed in reverse
 // video; a control byte as the reverse glyph LIST shows it with in quote mode.
-std::uint16_t ViewCharScreenCode(const ViewChar& c);
+std::uint16_t ViewCharScreenCode(const text::ViewChar& c);
 
 // The picture's size: the rows' cells at the view's scale (8 or 16 pixels)
 // with a margin of half a cell all round.
@@ -39,4 +39,4 @@ Picture RenderView(const ViewScreen& screen, const ViewSettings& view, GlyphImag
 // shows of a long file without the whole picture.
 Picture RenderViewRows(const ViewScreen& screen, const ViewSettings& view, GlyphImages& glyphs, int first, int count);
 
-}  // namespace velmarine
+}  // namespace velmarine::render

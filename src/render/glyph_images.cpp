@@ -6,7 +6,10 @@
 #include "render/tga_reader.h"
 #include "resources/glyph_sheet_files.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using io::Result;
+using io::Status;
 
 namespace {
 
@@ -76,4 +79,4 @@ GlyphImages LoadGlyphImages() {
   return CutGlyphSheets(*sheets);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

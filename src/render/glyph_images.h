@@ -7,7 +7,7 @@
 #include "render/picture.h"
 #include "render/view_settings.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // The four character-set pictures: 256 x 64 pixels, 256 glyphs of 8 x 8 in
 // screen-code order, 32 to a row, normal glyphs 0-127, reverse 128-255.
@@ -19,7 +19,7 @@ struct GlyphSheets {
 };
 
 // Decodes the four sheets embedded in the program and checks their size.
-Result<GlyphSheets> LoadGlyphSheets();
+io::Result<GlyphSheets> LoadGlyphSheets();
 
 // The 1025 glyph images, numbered by screen code + GlyphOffset(set, colours).
 // All images share one size, the cell size of the last rendering.
@@ -45,8 +45,8 @@ class GlyphImages {
 // Where the glyphs of a character set in a colour scheme begin among the
 // images: the lower-case set 256 after the upper-case set, the black and
 // white sheets 513 after the C64-coloured ones.
-constexpr int GlyphOffset(CharacterSet set, ColourScheme colours) {
-  return (set == CharacterSet::LowerCase ? 256 : 0) + (colours == ColourScheme::BlackWhite ? 513 : 0);
+constexpr int GlyphOffset(text::CharacterSet set, ColourScheme colours) {
+  return (set == text::CharacterSet::LowerCase ? 256 : 0) + (colours == ColourScheme::BlackWhite ? 513 : 0);
 }
 
 // Cuts the sheets into the glyph images, walking each sheet cell by cell:
@@ -59,4 +59,4 @@ GlyphImages CutGlyphSheets(const GlyphSheets& sheets);
 // std::logic_error.
 GlyphImages LoadGlyphImages();
 
-}  // namespace velmarine
+}  // namespace velmarine::render

@@ -4,7 +4,11 @@
 
 #include "render/listing_colours.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using disk::DirectoryListing;
+using disk::TypeColumnLead;
+using text::ListingLine;
 
 namespace {
 
@@ -71,4 +75,4 @@ bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& l
   return true;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

@@ -8,7 +8,7 @@
 #include "render/view_observer.h"
 #include "render/view_settings.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // Sizes and offsets of one rendering.
 struct ListingGeometry {
@@ -28,13 +28,13 @@ struct ListingGeometry {
 
 // The geometry the view settings and the listing give; the PDF scale lock
 // forces 1X.
-ListingGeometry ListingGeometryOf(const DirectoryListing& listing, const ViewSettings& view);
+ListingGeometry ListingGeometryOf(const disk::DirectoryListing& listing, const ViewSettings& view);
 
 // Draws the listing into a new bitmap as the C64 lists it: header in row 0,
 // the shown entries (DirectoryListing::Shown) each in its slot's row below, then the
 // footer's FooterCodesShown. Rescales the glyph images to the cell size first.
 // Does nothing at all and returns false while currentDiskPath is empty.
-bool RenderListing(const std::string& currentDiskPath, const DirectoryListing& listing, const ViewSettings& view,
+bool RenderListing(const std::string& currentDiskPath, const disk::DirectoryListing& listing, const ViewSettings& view,
                    GlyphImages& glyphs, Picture& bitmap, ViewObserver& observer = NullViewObserver());
 
-}  // namespace velmarine
+}  // namespace velmarine::render

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace velmarine {
+namespace velmarine::render {
 
 namespace {
 
@@ -182,4 +182,4 @@ Picture Picture::ResizedSmooth(int width, int height) const {
   return out;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

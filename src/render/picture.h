@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::render {
 
 // A 24-bit colour.
 struct Rgb {
@@ -70,4 +70,4 @@ class Picture {
   std::vector<std::uint8_t> pixels_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::render

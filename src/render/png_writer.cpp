@@ -11,7 +11,10 @@
 
 #include "io/safe_file_writer.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using io::SaveFile;
+using io::Status;
 
 namespace {
 
@@ -233,4 +236,4 @@ Status SavePng(const Picture& picture, const std::string& path, PngLayout layout
   return SaveFile(path, bytes);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

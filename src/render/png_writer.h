@@ -8,7 +8,7 @@
 #include "io/status.h"
 #include "render/picture.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // How a picture's pixels are laid out in its PNG file. Either way the file
 // holds the picture's pixels exactly.
@@ -35,7 +35,7 @@ class PngEncoder {
 
   // The picture's PNG file image, into bytes (replacing what was there).
   // Fails only for an empty picture or when memory runs out.
-  Status Encode(const Picture& picture, PngLayout layout, std::vector<std::uint8_t>& bytes);
+  io::Status Encode(const Picture& picture, PngLayout layout, std::vector<std::uint8_t>& bytes);
 
  private:
   struct Compressors;
@@ -46,11 +46,11 @@ class PngEncoder {
 };
 
 // Encodes one picture with an encoder of its own.
-Status EncodePng(const Picture& picture, PngLayout layout, std::vector<std::uint8_t>& bytes);
+io::Status EncodePng(const Picture& picture, PngLayout layout, std::vector<std::uint8_t>& bytes);
 
 // Saves the picture as a PNG file. The file is saved through a
 // SafeFileWriter, so a failed save leaves any earlier file intact and no
 // partial file behind.
-Status SavePng(const Picture& picture, const std::string& path, PngLayout layout = PngLayout::Rgb);
+io::Status SavePng(const Picture& picture, const std::string& path, PngLayout layout = PngLayout::Rgb);
 
-}  // namespace velmarine
+}  // namespace velmarine::render

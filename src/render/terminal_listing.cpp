@@ -10,7 +10,15 @@
 #include "text/screen_code_unicode.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using disk::DirectoryListing;
+using disk::TypeColumnLead;
+using text::CharacterSet;
+using text::IsReverseVideoCode;
+using text::ListingLine;
+using text::ScreenCodeCodePoint;
+namespace text_encoding = text::text_encoding;
 
 namespace {
 
@@ -82,4 +90,4 @@ bool AnnouncesTrueColour(const char* colorterm) {
   return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

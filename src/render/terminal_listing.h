@@ -5,7 +5,7 @@
 #include "disk/directory_listing.h"
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // How a terminal shows the listing's colours.
 enum class TerminalColours {
@@ -17,9 +17,10 @@ enum class TerminalColours {
 // picture's 28-column grid: header, entry rows, footer. Each screen code
 // becomes its Unicode character, reverse-video codes are shown with SGR 7,
 // and every row ends with the attributes reset. UTF-8, LF line ends.
-std::string TerminalListing(const DirectoryListing& listing, CharacterSet characterSet, TerminalColours colours);
+std::string TerminalListing(const disk::DirectoryListing& listing, text::CharacterSet characterSet,
+                            TerminalColours colours);
 
 // Whether a COLORTERM value announces 24-bit colour ("truecolor" or "24bit").
 bool AnnouncesTrueColour(const char* colorterm);
 
-}  // namespace velmarine
+}  // namespace velmarine::render

@@ -1,6 +1,8 @@
 #include "render/tga_reader.h"
 
-namespace velmarine {
+namespace velmarine::render {
+
+using io::Result;
 
 namespace {
 
@@ -59,4 +61,4 @@ Result<Picture> ReadTga(std::span<const std::uint8_t> data) {
   return picture;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

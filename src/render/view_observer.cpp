@@ -1,6 +1,6 @@
 #include "render/view_observer.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 namespace {
 class NoView : public ViewObserver {
@@ -14,4 +14,4 @@ ViewObserver& NullViewObserver() {
   return none;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::render

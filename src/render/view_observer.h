@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmarine {
+namespace velmarine::render {
 
 class Picture;
 
@@ -22,4 +22,4 @@ class ViewObserver {
 // A shared observer that ignores everything and shows nothing.
 ViewObserver& NullViewObserver();
 
-}  // namespace velmarine
+}  // namespace velmarine::render

@@ -2,7 +2,7 @@
 
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::render {
 
 // The colours a listing is drawn in.
 enum class ColourScheme {
@@ -16,13 +16,13 @@ enum class ViewScale { X1, X2 };
 // The view options: character set, colours and scale. Owned by the
 // application; read by the renderer, the text conversion and the exports.
 struct ViewSettings {
-  CharacterSet Charset = CharacterSet::UpperCase;
+  text::CharacterSet Charset = text::CharacterSet::UpperCase;
   ColourScheme Colours = ColourScheme::C64;
   ViewScale Scale = ViewScale::X1;
   bool PdfScaleLock = false;  // set while the PDF export runs: render at 1X
 
-  void UseUpperCaseSet() { Charset = CharacterSet::UpperCase; }
-  void UseLowerCaseSet() { Charset = CharacterSet::LowerCase; }
+  void UseUpperCaseSet() { Charset = text::CharacterSet::UpperCase; }
+  void UseLowerCaseSet() { Charset = text::CharacterSet::LowerCase; }
   void UseC64Colours() { Colours = ColourScheme::C64; }
   void UseBlackWhite() { Colours = ColourScheme::BlackWhite; }
   void UseScale1x() { Scale = ViewScale::X1; }
@@ -32,4 +32,4 @@ struct ViewSettings {
   int CellSize() const { return Scale == ViewScale::X2 ? 16 : 8; }
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::render

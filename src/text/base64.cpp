@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace velmarine {
+namespace velmarine::text {
 
 std::string Base64(std::string_view bytes) {
   constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -20,4 +20,4 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

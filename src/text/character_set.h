@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmarine {
+namespace velmarine::text {
 
 // The C64's two character sets, in which a listing's screen codes are read.
 enum class CharacterSet {
@@ -8,4 +8,4 @@ enum class CharacterSet {
   LowerCase,  // lower and upper case
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::text

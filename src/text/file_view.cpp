@@ -8,7 +8,7 @@
 #include "text/screen_codes.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 namespace {
 
@@ -320,4 +320,4 @@ std::string FileViewText(const FileViewLines& view, CharacterSet characterSet) {
   return text;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -8,7 +8,7 @@
 
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 // The three ways a file's bytes are shown.
 enum class FileView { Basic, Text, Hex };
@@ -100,4 +100,4 @@ constexpr bool IsPetsciiControl(std::uint8_t b) { return (b & 0x7F) < 0x20; }
 // is no token of the dialect. second is the byte after a 0xCE or 0xFE prefix.
 std::string_view BasicKeyword(BasicDialect dialect, std::uint8_t token, std::uint8_t second = 0);
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace velmarine {
+namespace velmarine::text {
 
 namespace {
 
@@ -104,4 +104,4 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

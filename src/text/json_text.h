@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // Appends text as a quoted JSON string, as the program's JSON Lines write
 // every text: ", \ and the controls below U+0020 escaped (\b \t \n \f \r, the
@@ -14,4 +14,4 @@ namespace velmarine {
 // none), as the Unicode standard recommends.
 void AppendJsonString(std::string& out, std::string_view text);
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -2,7 +2,7 @@
 
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string utf8;
@@ -45,4 +45,4 @@ std::string Utf8ToLatin1(std::string_view utf8) {
   return latin1;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

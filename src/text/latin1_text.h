@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // ISO 8859-1 text (one byte per character) as UTF-8.
 std::string Latin1ToUtf8(std::string_view latin1);
@@ -17,4 +17,4 @@ char* WriteLatin1AsUtf8(char* to, std::string_view latin1);
 // DecodeUtf8 decodes it.
 std::string Utf8ToLatin1(std::string_view utf8);
 
-}  // namespace velmarine
+}  // namespace velmarine::text

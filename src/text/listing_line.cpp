@@ -1,6 +1,6 @@
 #include "text/listing_line.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 std::string ListingLine::CodeDump() const {
   std::string out;
@@ -26,4 +26,4 @@ ListingLine ListingLine::FromCodeDump(std::string_view dump) {
   return line;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // One line of a C64 directory listing as C64 screen codes (not PETSCII).
 // Codes 0-127 are normal glyphs, 128-255 their reverse-video forms; a header
@@ -63,4 +63,4 @@ class ListingLine {
   std::uint8_t size_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace velmarine {
+namespace velmarine::text {
 
 namespace {
 
@@ -56,4 +56,4 @@ int CompareNamesAsListed(std::string_view a, std::string_view b) {
   return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

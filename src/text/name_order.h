@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // The order in which names are listed to the user, in the window's file
 // browser and in a folder scan alike: letter case ignored (ASCII letters),
@@ -14,4 +14,4 @@ int CompareNamesAsListed(std::string_view a, std::string_view b);
 
 inline bool ListedBefore(std::string_view a, std::string_view b) { return CompareNamesAsListed(a, b) < 0; }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

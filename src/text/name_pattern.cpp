@@ -2,7 +2,7 @@
 
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 namespace {
 
@@ -29,4 +29,4 @@ bool NamePattern::Matches(std::string_view latin1Name) const {
   return latin1Name.size() == pattern_.size();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

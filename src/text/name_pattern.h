@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // A file-name pattern with the 1541's wildcards: '*' matches the rest of the
 // name (whatever follows it in the pattern is ignored, as on the drive) and
@@ -20,4 +20,4 @@ class NamePattern {
   std::u32string pattern_;  // letters upper-cased, cut after the first '*'
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::text

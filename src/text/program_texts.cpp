@@ -1,6 +1,6 @@
 #include "text/program_texts.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 std::string WindowTitle() { return std::string(kProgramTitle) + std::string(kProgramVersion); }
 
@@ -8,4 +8,4 @@ std::string CreatedByText() { return "[ Created by VLMRN " + std::string(kProgra
 
 std::string PdfCreatorText() { return std::string(kProgramTitle) + std::string(kProgramVersion) + " by Brindlecomb "; }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

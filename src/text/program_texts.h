@@ -5,7 +5,7 @@
 
 #include "text/program_version.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 // The program's title, and its version (kProgramVersion), used in the export trailers.
 inline constexpr std::string_view kProgramTitle = "Velmarine (VLMRN) ";
@@ -19,4 +19,4 @@ std::string CreatedByText();
 // The creator entry of the exported PDF's information.
 std::string PdfCreatorText();
 
-}  // namespace velmarine
+}  // namespace velmarine::text

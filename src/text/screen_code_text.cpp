@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace velmarine {
+namespace velmarine::text {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::size_t WriteListingLineText(char* converted, const ListingLine& line, LineR
   return WriteBodyLineText(converted, line, text);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

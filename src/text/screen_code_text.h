@@ -8,7 +8,7 @@
 #include "text/latin1_text.h"
 #include "text/listing_line.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 // How a listing line turns into text: the header keeps the drive number apart
 // and its reverse-video codes read as plain characters.
@@ -60,4 +60,4 @@ inline std::size_t WriteBodyLineText(char* chars, const ListingLine& line, const
   return n;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

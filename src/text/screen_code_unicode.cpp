@@ -1,6 +1,6 @@
 #include "text/screen_code_unicode.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 // Screen codes 0-127 of the upper-case/graphics set.
 // The one-eighth lines stand for the C64's two-pixel lines: of the two
@@ -113,4 +113,4 @@ const std::array<char32_t, 128> kLowerCaseSetCodePoints = {
     U'\u2596',     U'\u259D', U'\u2518', U'\u2598', U'\u259A',
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -5,7 +5,7 @@
 
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 // The Unicode character that draws each C64 screen code on a terminal, one
 // table per character set, indexed by screen code 0-127 (128-255 are the
@@ -26,4 +26,4 @@ inline char32_t ScreenCodeCodePoint(std::uint16_t code, CharacterSet characterSe
 // Whether a listing code shows in reverse video (128-255 after wrapping at 256).
 inline bool IsReverseVideoCode(std::uint16_t code) { return (code & 0x80) != 0; }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // Maps a PETSCII byte to the screen code of the glyph a C64 prints for it. The
 // header adds 128 (reverse video), so a header byte 0x80 shows as 320.
@@ -18,4 +18,4 @@ constexpr std::uint16_t ScreenCodeOf(std::uint8_t b) {
   return static_cast<std::uint16_t>(b - 128);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

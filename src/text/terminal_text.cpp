@@ -2,7 +2,7 @@
 
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::text {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::string TerminalSafe(std::string_view bytes) {
   return out;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::text

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::text {
 
 // Text the program shows on a terminal that may hold bytes it did not choose:
 // a path, an archive member's name, a message naming one. A control would act
@@ -19,4 +19,4 @@ namespace velmarine {
 void AppendTerminalSafe(std::string& out, std::string_view bytes);
 std::string TerminalSafe(std::string_view bytes);
 
-}  // namespace velmarine
+}  // namespace velmarine::text

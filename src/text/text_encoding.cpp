@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace velmarine::text_encoding {
+namespace velmarine::text::text_encoding {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-}  // namespace velmarine::text_encoding
+}  // namespace velmarine::text::text_encoding

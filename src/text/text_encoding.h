@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine::text_encoding {
+namespace velmarine::text::text_encoding {
 
 // Text conversions of the PDF writer and of the text files the exports write
 // and read. The program keeps text as UTF-8. The PDF file's single-byte text
@@ -52,4 +52,4 @@ std::string ToUpperAscii(std::string_view text);
 // True when every byte is below 0x80: such text is the same in UTF-8 and Windows-1252.
 bool IsAscii(std::string_view text);
 
-}  // namespace velmarine::text_encoding
+}  // namespace velmarine::text::text_encoding

@@ -6,7 +6,11 @@
 #include "ui/main_window.h"
 #include "window/find_placement.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using window::PlaceFindDialog;
+using window::ScreenRect;
+using window::WidgetId;
 
 namespace {
 
@@ -28,4 +32,4 @@ std::optional<QPoint> PlaceBeside(const MainWindow* window, QSize size, bool spa
   return QPoint(place.X, place.Y);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <optional>
 
-namespace velmarine {
+namespace velmarine::ui {
 
 class MainWindow;
 
@@ -13,4 +13,4 @@ class MainWindow;
 // the queue (PlaceFindDialog). None while the main window has no screen.
 std::optional<QPoint> PlaceBeside(const MainWindow* window, QSize size, bool spareQueue);
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

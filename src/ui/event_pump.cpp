@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-namespace velmarine {
+namespace velmarine::ui {
 
 namespace {
 
@@ -110,4 +110,4 @@ bool EventPump::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

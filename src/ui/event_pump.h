@@ -8,7 +8,7 @@
 
 #include "export/export_loop.h"
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // Keeps the window painting while long work runs on the user-interface
 // thread, without slowing the work down or acting on input late.
@@ -19,7 +19,7 @@ namespace velmarine {
 class EventPump : public QObject {
  public:
   // As often as an export shows the disk it is at.
-  static constexpr int kIntervalMilliseconds = static_cast<int>(kShownPictureInterval.count());
+  static constexpr int kIntervalMilliseconds = static_cast<int>(exporting::kShownPictureInterval.count());
 
   void Begin();
   void Pump();
@@ -72,4 +72,4 @@ class EventPumpWork {
   EventPump& pump_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -14,7 +14,15 @@
 #include "window/window_layout.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using window::BrowserPlaces;
+using window::BrowserStep;
+using window::CanListFolder;
+using window::IsBrowsableArchive;
+using window::kBrowserColumnWidth;
+using window::OpenFolderRow;
+namespace window_texts = window::window_texts;
 
 namespace {
 
@@ -222,4 +230,4 @@ void FileBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -9,7 +9,7 @@
 #include "ui/folder_rows.h"
 #include "ui/row_events.h"
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // fileBrowser's rows: the folders and disk images (the format table's
 // extensions) of one folder, ".." first, then folders, then files, each in
@@ -81,4 +81,4 @@ class FileBrowser : public QTableView {
   unsigned pressVersion_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -19,7 +19,12 @@
 #include "ui/main_window.h"
 #include "window/find_texts.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using window::FindRow;
+using window::WindowController;
+using window::WindowMessage;
+namespace find_texts = window::find_texts;
 
 namespace {
 
@@ -165,4 +170,4 @@ void FindDialog::ShowFindMessage(const WindowMessage& message) {
   box.exec();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

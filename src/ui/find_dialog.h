@@ -12,30 +12,30 @@ class QPushButton;
 class QLineEdit;
 class QTreeView;
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The Find dialog's rows as a table: disk, entry, type and state.
 class FoundRowsModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
-  void SetRows(const std::vector<FindRow>& rows);
+  void SetRows(const std::vector<window::FindRow>& rows);
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  std::vector<FindRow> rows_;
+  std::vector<window::FindRow> rows_;
 };
 
 // The Find dialog beside the main window: a pattern field, the rows found
 // and a status line. A thin adapter: every keystroke, Enter, double click and
 // Escape goes to the FindController, which says what to show.
-class FindDialog : public QDialog, public FindView {
+class FindDialog : public QDialog, public window::FindView {
  public:
-  FindDialog(WindowController& window, QWidget* parent);
+  FindDialog(window::WindowController& window, QWidget* parent);
 
-  FindController& Controller() { return controller_; }
+  window::FindController& Controller() { return controller_; }
   QLineEdit* PatternField() const { return pattern_; }
   QTreeView* Rows() const { return rows_; }
   QLabel* Source() const { return source_; }
@@ -46,9 +46,9 @@ class FindDialog : public QDialog, public FindView {
   void OpenFind() override;
   void CloseFind() override;
   void SetFindSource(const std::string& text) override;
-  void ShowFoundRows(const std::vector<FindRow>& rows) override;
+  void ShowFoundRows(const std::vector<window::FindRow>& rows) override;
   void SetFindStatus(const std::string& text) override;
-  void ShowFindMessage(const WindowMessage& message) override;
+  void ShowFindMessage(const window::WindowMessage& message) override;
   void Post(std::function<void()> task) override;
 
   // Escape and the close button.
@@ -57,7 +57,7 @@ class FindDialog : public QDialog, public FindView {
  private:
   void PlaceBesideTheWindow();
 
-  FindController controller_;
+  window::FindController controller_;
   bool placed_ = false;
   QLabel* source_;
   QLineEdit* pattern_;
@@ -67,4 +67,4 @@ class FindDialog : public QDialog, public FindView {
   QPushButton* queueShown_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

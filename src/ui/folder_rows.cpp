@@ -7,7 +7,10 @@
 
 #include "ui/qt_text.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using window::BrowserRow;
+using window::ListBrowserRows;
 
 FolderRows::FolderRows() {
   const QFileIconProvider icons;
@@ -75,4 +78,4 @@ QVariant FolderRows::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -10,7 +10,7 @@
 
 #include "window/browser_places.h"
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The rows of one folder in the file browser (ListFolderRows), read on a
 // thread of their own so that a folder of tens of thousands of disks never
@@ -42,10 +42,10 @@ class FolderRows : public QAbstractListModel {
   void Loaded();
 
  private:
-  void Take(unsigned read, std::vector<BrowserRow> rows);
+  void Take(unsigned read, std::vector<window::BrowserRow> rows);
   void ShowMore(unsigned read);
 
-  std::vector<BrowserRow> rows_;
+  std::vector<window::BrowserRow> rows_;
   std::size_t shown_ = 0;  // rows_[0, shown_) are the model's rows
   unsigned read_ = 0;      // the read whose rows show
   bool loading_ = false;
@@ -54,4 +54,4 @@ class FolderRows : public QAbstractListModel {
   QIcon fileIcon_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

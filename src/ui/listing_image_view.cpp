@@ -7,7 +7,9 @@
 
 #include "render/picture.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using render::Picture;
 
 namespace {
 constexpr int kBlankWidgetSize = 5;  // the view's size with the blank picture
@@ -57,9 +59,9 @@ void ListingImageView::Mark(int top, int height) {
   update();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui
 
-namespace velmarine {
+namespace velmarine::ui {
 
 void ListingImageView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && click_) {
@@ -95,4 +97,4 @@ void ListingImageView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);  // the scroll area scrolls with the other keys
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

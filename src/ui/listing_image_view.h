@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <functional>
 
-namespace velmarine {
-
+namespace velmarine::render {
 class Picture;
+}  // namespace velmarine::render
+
+namespace velmarine::ui {
 
 // viewImage: shows the listing bitmap in place, without a copy. The image
 // points at the picture's pixels, so it is dropped before they go away.
@@ -19,7 +21,7 @@ class ListingImageView : public QWidget {
   void ShowBlank();
   // The old pixels are gone; the view takes the new size and shows nothing until Show.
   void Drop(int width, int height);
-  void Show(const Picture& bitmap);
+  void Show(const render::Picture& bitmap);
   // The old pixels are gone; the view shows nothing until Show, at its old size.
   void Forget();
   // A band drawn over the picture (a found entry's row); height 0: none.
@@ -48,4 +50,4 @@ class ListingImageView : public QWidget {
   std::function<void(int)> key_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s\n", velmarine::WindowTitle().c_str());
+      std::printf("%s\n", velmarine::text::WindowTitle().c_str());
       return 0;
     }
   }
@@ -96,14 +96,14 @@ int main(int argc, char** argv) {
   }
 
   // An export cut short by SIGINT or SIGTERM leaves no temporary file behind.
-  velmarine::RemoveTemporaryFilesOnInterrupt(velmarine::InterruptEnd::Signal);
+  velmarine::io::RemoveTemporaryFilesOnInterrupt(velmarine::io::InterruptEnd::Signal);
   defaultHandler = qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   qInstallMessageHandler(defaultHandler);
 
   const QStringList arguments = QApplication::arguments();
 
-  velmarine::MainWindow window;
+  velmarine::ui::MainWindow window;
   window.SetEndAction([] { QCoreApplication::exit(0); });
   window.show();
   // A path that names nothing, or an option the window does not know, is said

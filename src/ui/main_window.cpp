@@ -39,7 +39,31 @@
 // The embedded icon, kept in a static library: its resources are registered by hand.
 static void RegisterWindowResources() { Q_INIT_RESOURCE(velmarine); }
 
-namespace velmarine {
+namespace velmarine::ui {
+
+namespace window_texts = window::window_texts;
+using render::Picture;
+using render::ViewSettings;
+using text::WindowTitle;
+using window::ColoursOf;
+using window::EntryFile;
+using window::FileRequest;
+using window::kClientHeight;
+using window::kClientWidth;
+using window::LayoutOf;
+using window::WidgetColours;
+using window::WidgetEventType;
+using window::WidgetId;
+using window::WidgetKind;
+using window::WidgetLayout;
+using window::WidgetName;
+using window::WindowChoice;
+using window::WindowController;
+using window::WindowFont;
+using window::WindowMessage;
+using window::WindowQuestion;
+using window::WindowWidgets;
+using window::WrapsWords;
 
 namespace {
 
@@ -528,4 +552,4 @@ void MainWindow::EndProgram() {
   if (endAction_) endAction_();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

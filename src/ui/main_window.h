@@ -18,7 +18,7 @@
 class QListView;
 class QScrollArea;
 
-namespace velmarine {
+namespace velmarine::ui {
 
 class FileBrowser;
 class FindDialog;
@@ -29,13 +29,13 @@ class ViewerWindow;
 
 // The main window: the widgets of the window table, drawn as the controller
 // says. Every user event goes to the controller; nothing here decides.
-class MainWindow : public QWidget, public WindowView {
+class MainWindow : public QWidget, public window::WindowView {
  public:
   explicit MainWindow(QWidget* parent = nullptr, WindowFonts::Source fonts = WindowFonts::Source::Tahoma);
   ~MainWindow() override;
 
-  WindowController& Controller() { return *controller_; }
-  QWidget* Widget(WidgetId id) const { return widgets_[static_cast<std::size_t>(id)]; }
+  window::WindowController& Controller() { return *controller_; }
+  QWidget* Widget(window::WidgetId id) const { return widgets_[static_cast<std::size_t>(id)]; }
   FileBrowser* Browser() const;
   ListingImageView* ImageView() const;
   const EventPump& Pump() const { return pump_; }
@@ -47,9 +47,9 @@ class MainWindow : public QWidget, public WindowView {
   bool EndRequested() const { return ended_; }
 
   // WindowView
-  void SetEnabled(WidgetId widget, bool enabled) override;
-  void SetPressed(WidgetId widget, bool pressed) override;
-  void SetText(WidgetId widget, const std::string& text) override;
+  void SetEnabled(window::WidgetId widget, bool enabled) override;
+  void SetPressed(window::WidgetId widget, bool pressed) override;
+  void SetText(window::WidgetId widget, const std::string& text) override;
   std::string BrowserDirectory() override;
   std::optional<std::string> BrowserSelectedText() override;
   void BrowseTo(const std::string& directory, const std::string& itemName) override;
@@ -58,17 +58,17 @@ class MainWindow : public QWidget, public WindowView {
   void SelectQueueRow(int row) override;
   void ShowBlankPicture() override;
   void DropListing(int newWidth, int newHeight) override;
-  void ShowListing(const Picture& bitmap) override;
+  void ShowListing(const render::Picture& bitmap) override;
   void ScrollListingToTop() override;
   void MarkListingRow(int top, int height) override;
   void SetListingRowHeight(int pixels) override;
-  void OpenViewer(const EntryFile& file, const ViewSettings& look) override;
-  void ViewerLookChanged(const ViewSettings& look) override;
-  void ShowMessage(const WindowMessage& message) override;
-  bool Ask(const WindowQuestion& question) override;
-  std::size_t Choose(const WindowChoice& choice) override;
-  std::string AskOpenFile(const FileRequest& request) override;
-  std::string AskSaveFile(const FileRequest& request) override;
+  void OpenViewer(const window::EntryFile& file, const render::ViewSettings& look) override;
+  void ViewerLookChanged(const render::ViewSettings& look) override;
+  void ShowMessage(const window::WindowMessage& message) override;
+  bool Ask(const window::WindowQuestion& question) override;
+  std::size_t Choose(const window::WindowChoice& choice) override;
+  std::string AskOpenFile(const window::FileRequest& request) override;
+  std::string AskSaveFile(const window::FileRequest& request) override;
   std::string AskDirectory(const std::string& title, const std::string& startFolder) override;
   int SelectedSeparator() override;
   bool OpenLink(const std::string& address) override;
@@ -107,26 +107,26 @@ class MainWindow : public QWidget, public WindowView {
  private:
   void BuildWidgets();
   void Connect();
-  void Forward(WidgetId source, WidgetEventType type = WidgetEventType::Other);
-  void ApplyText(WidgetId widget, const std::string& text);
+  void Forward(window::WidgetId source, window::WidgetEventType type = window::WidgetEventType::Other);
+  void ApplyText(window::WidgetId widget, const std::string& text);
   // With the stand-in font, makes the widget's font smaller until the caption
   // fits its fixed width less `room` (a button's frame, a frame's corner).
-  void FitCaption(WidgetId widget, const QString& caption, int room);
+  void FitCaption(window::WidgetId widget, const QString& caption, int room);
 
   void ShowPending();
 
   WindowFonts fonts_;
   EventPump pump_;
-  std::array<QWidget*, kWidgetCount> widgets_{};
-  std::unique_ptr<WindowController> controller_;
+  std::array<QWidget*, window::kWidgetCount> widgets_{};
+  std::unique_ptr<window::WindowController> controller_;
   QueueListModel* queueModel_ = nullptr;
   std::function<void()> endAction_;
   bool ended_ = false;
 
   // While work runs, the texts and the listing to show wait here until the
   // window repaints (at most about 30 times a second) or the work ends.
-  std::map<WidgetId, std::string> pendingTexts_;
-  const Picture* pendingListing_ = nullptr;
+  std::map<window::WidgetId, std::string> pendingTexts_;
+  const render::Picture* pendingListing_ = nullptr;
   std::optional<QSize> pendingViewSize_;
 
   FindDialog* find_ = nullptr;
@@ -137,4 +137,4 @@ class MainWindow : public QWidget, public WindowView {
   std::function<void(std::size_t)> progressHook_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -12,7 +12,9 @@
 #include "ui/qt_text.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+namespace window_texts = window::window_texts;
 
 namespace {
 
@@ -73,4 +75,4 @@ void ProgressDialog::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

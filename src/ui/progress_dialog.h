@@ -7,7 +7,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The dialog of long work: "12 of 345 disks", a bar, the disk in hand and a
 // Cancel button. Cancel, Escape and the window's close button all ask the
@@ -35,4 +35,4 @@ class ProgressDialog : public QDialog {
   bool cancelled_ = false;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The program's texts are UTF-8; paths are the file system's bytes.
 inline QString Utf8(std::string_view text) {
@@ -14,4 +14,4 @@ inline QString Utf8(std::string_view text) {
 inline std::string FilePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 inline QString FromFilePath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

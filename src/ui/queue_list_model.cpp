@@ -3,7 +3,10 @@
 #include "queue/process_queue.h"
 #include "ui/qt_text.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using queue::ProcessQueue;
+using window::QueueRowLabels;
 
 QueueListModel::QueueListModel(const ProcessQueue& queue, QObject* parent)
     : QAbstractListModel(parent), queue_(queue) {}
@@ -25,4 +28,4 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const {
   return Utf8(labels_.Label(queue_, row));
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

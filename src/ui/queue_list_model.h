@@ -4,7 +4,7 @@
 
 #include "window/queue_row_labels.h"
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // queueList's rows: one per queued disk, read from the queue itself, so a
 // long queue costs no widgets. Each shows its QueueRowLabels label, with the
@@ -12,7 +12,7 @@ namespace velmarine {
 // repaint while the queue is being filled never reads past its end.
 class QueueListModel : public QAbstractListModel {
  public:
-  explicit QueueListModel(const ProcessQueue& queue, QObject* parent = nullptr);
+  explicit QueueListModel(const queue::ProcessQueue& queue, QObject* parent = nullptr);
 
   void Reload();
 
@@ -20,9 +20,9 @@ class QueueListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  const ProcessQueue& queue_;
-  QueueRowLabels labels_;
+  const queue::ProcessQueue& queue_;
+  window::QueueRowLabels labels_;
   int rows_ = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 
-namespace velmarine {
+namespace velmarine::ui {
 
 RowEvents::RowEvents(QAbstractItemView* view) : QObject(view), view_(view) {
   view->viewport()->installEventFilter(this);
@@ -23,4 +23,4 @@ bool RowEvents::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -4,7 +4,7 @@
 
 class QAbstractItemView;
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The events of a list's rows as the window's rules see them: a selection
 // change (by mouse or keyboard), or a click on the row that was selected
@@ -30,4 +30,4 @@ class RowEvents : public QObject {
   bool pressChangedSelection_ = false;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

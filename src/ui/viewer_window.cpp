@@ -23,7 +23,16 @@
 #include "ui/qt_text.h"
 #include "window/viewer_texts.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using render::Rgb;
+using render::ViewPictureMargin;
+using text::FileView;
+using window::FileRequest;
+using window::ViewerController;
+using window::ViewerFacts;
+using window::WindowMessage;
+namespace viewer_texts = window::viewer_texts;
 
 ViewPictureWidget::ViewPictureWidget(ViewerController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
@@ -43,7 +52,7 @@ void ViewPictureWidget::paintEvent(QPaintEvent* event) {
   const QRect exposed = event->rect();
   const int first = std::max(0, (exposed.top() - margin) / rowHeight_);
   const int last = std::min(rows_, (exposed.bottom() - margin) / rowHeight_ + 1);
-  const velmarine::Picture strip = controller_.Rows(first, std::max(last - first, 1));
+  const velmarine::render::Picture strip = controller_.Rows(first, std::max(last - first, 1));
   const Rgb background = controller_.Background();
   painter.fillRect(exposed, QColor(background.R, background.G, background.B));
   if (strip.Empty()) return;
@@ -176,4 +185,4 @@ void ViewerWindow::PlaceBesideTheWindow() {
   if (const auto place = PlaceBeside(dynamic_cast<MainWindow*>(parentWidget()), size(), false)) move(*place);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

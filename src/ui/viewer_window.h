@@ -11,13 +11,13 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The viewer's picture: draws only the rows it shows, asking the controller
 // for them, so a long file costs no picture of its whole length.
 class ViewPictureWidget : public QWidget {
  public:
-  ViewPictureWidget(ViewerController& controller, QWidget* parent);
+  ViewPictureWidget(window::ViewerController& controller, QWidget* parent);
   void SetPicture(int width, int rows, int rowHeight);
   int Rows() const { return rows_; }
   int RowHeight() const { return rowHeight_; }
@@ -26,7 +26,7 @@ class ViewPictureWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ViewerController& controller_;
+  window::ViewerController& controller_;
   int rows_ = 0;
   int rowHeight_ = 8;
 };
@@ -35,12 +35,12 @@ class ViewPictureWidget : public QWidget {
 // address and read error, the BASIC / Text / Hex buttons, "Save As..." and
 // "Copy", and the file in the C64 font. A thin adapter: every button and
 // Escape goes to the ViewerController.
-class ViewerWindow : public QDialog, public ViewerView {
+class ViewerWindow : public QDialog, public window::ViewerView {
  public:
   explicit ViewerWindow(QWidget* parent);
 
-  ViewerController& Controller() { return controller_; }
-  QPushButton* ViewButton(FileView view) const { return viewButtons_[static_cast<std::size_t>(view)]; }
+  window::ViewerController& Controller() { return controller_; }
+  QPushButton* ViewButton(text::FileView view) const { return viewButtons_[static_cast<std::size_t>(view)]; }
   QPushButton* SaveAsButton() const { return saveAs_; }
   QPushButton* CopyButton() const { return copy_; }
   ViewPictureWidget* Picture() const { return picture_; }
@@ -50,12 +50,12 @@ class ViewerWindow : public QDialog, public ViewerView {
   // ViewerView
   void OpenViewer(const std::string& title) override;
   void CloseViewer() override;
-  void ShowFacts(const ViewerFacts& facts) override;
-  void PressViewButton(FileView view) override;
+  void ShowFacts(const window::ViewerFacts& facts) override;
+  void PressViewButton(text::FileView view) override;
   void ShowViewPicture(int width, int rows, int rowHeight) override;
   void CopyText(const std::string& text) override;
-  std::string AskSaveFile(const FileRequest& request) override;
-  void ShowViewerMessage(const WindowMessage& message) override;
+  std::string AskSaveFile(const window::FileRequest& request) override;
+  void ShowViewerMessage(const window::WindowMessage& message) override;
 
   // Escape and the close button.
   void reject() override;
@@ -63,7 +63,7 @@ class ViewerWindow : public QDialog, public ViewerView {
  private:
   void PlaceBesideTheWindow();
 
-  ViewerController controller_;
+  window::ViewerController controller_;
   bool placed_ = false;
   std::array<QLabel*, kFactRows> facts_{};
   QLabel* readErrorLabel_ = nullptr;
@@ -74,4 +74,4 @@ class ViewerWindow : public QDialog, public ViewerView {
   ViewPictureWidget* picture_ = nullptr;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -6,7 +6,13 @@
 #include "render/caption_font.h"
 #include "ui/qt_text.h"
 
-namespace velmarine {
+namespace velmarine::ui {
+
+using render::kWineTahomaBoldFile;
+using render::kWineTahomaFile;
+using window::FaceOf;
+using window::FontFace;
+using window::WindowFont;
 
 namespace {
 
@@ -55,4 +61,4 @@ const QFont& WindowFonts::Of(WindowFont font) const {
   }
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -4,7 +4,7 @@
 
 #include "window/window_layout.h"
 
-namespace velmarine {
+namespace velmarine::ui {
 
 // The window's three faces. "Tahoma" comes from the Wine fonts, loaded from
 // their files because they are not registered with fontconfig; without them
@@ -18,7 +18,7 @@ class WindowFonts {
   enum class Source { Tahoma, StandIn };
 
   explicit WindowFonts(Source source = Source::Tahoma);
-  const QFont& Of(WindowFont font) const;
+  const QFont& Of(window::WindowFont font) const;
   // The family in use: "Tahoma", or the stand-in.
   const QString& Family() const { return family_; }
   // Whether the stand-in is in use: its captions are wider than Tahoma's,
@@ -33,4 +33,4 @@ class WindowFonts {
   QFont small7_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::ui

@@ -6,7 +6,9 @@
 #include "text/program_texts.h"
 #include "window/web_links.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using text::WindowTitle;
 
 std::string AboutTitle() { return "About " + WindowTitle(); }
 
@@ -37,4 +39,4 @@ std::string AboutText() {
   return text;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -14,7 +14,17 @@
 #include "text/name_order.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using archive::ArchiveMember;
+using archive::ArchiveMembers;
+using archive::IsArchiveName;
+using archive::ReadArchiveMembers;
+using disk::EndsWithFormatExtension;
+using io::FileNamePart;
+using io::FolderOf;
+using io::Result;
+using text::ListedBefore;
 
 namespace {
 
@@ -115,4 +125,4 @@ std::vector<BrowserRow> ListBrowserRows(const std::string& path) {
   return IsBrowsableArchive(bare) ? ListArchiveRows(bare) : ListFolderRows(path);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

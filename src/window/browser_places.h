@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::window {
 
 // The file browser's rules, toolkit-free: what its top level lists, and
 // where opening one of its folder rows leads.
@@ -60,4 +60,4 @@ std::vector<BrowserRow> ListBrowserRows(const std::string& path);
 // Whether path is an archive file the browser opens.
 bool IsBrowsableArchive(const std::string& path);
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -7,7 +7,24 @@
 #include "text/latin1_text.h"
 #include "text/screen_code_text.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using app::Application;
+using disk::DescribeOutcome;
+using disk::DirectoryEntry;
+using disk::DiskFileReader;
+using disk::FileRead;
+using disk::FileType;
+using disk::FileTypeOf;
+using disk::LoadOutcome;
+using disk::ShownName;
+using exporting::HostFileName;
+using io::Result;
+using text::CharacterSet;
+using text::ConvertListingLine;
+using text::Latin1ToUtf8;
+using text::LineRule;
+using text::ViewedFile;
 
 namespace {
 
@@ -45,4 +62,4 @@ Result<EntryFile> ReadEntryFile(Application& app, const std::string& diskPath, i
   return file;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -7,7 +7,17 @@
 #include "export/export_wording.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using exporting::ExportKind;
+using exporting::ExportKindRow;
+using exporting::ExportOutput;
+using exporting::ExportReport;
+using exporting::ExportTally;
+using exporting::ReadErrorText;
+using exporting::SkippedDiskText;
+using exporting::SkipReasonsText;
+using exporting::TallyOf;
 
 namespace {
 
@@ -114,4 +124,4 @@ WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const s
   return message;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -7,7 +7,7 @@
 #include "export/export_wording.h"
 #include "window/window_view.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // The message box an export ends with. Done: titled "Info", the export's own
 // sentence, and a line each for skipped disks and files that could not be
@@ -16,7 +16,7 @@ namespace velmarine {
 // exported. output is the chosen file, or for PNG the chosen folder ending in
 // '/'; disksHandled counts the disks the export went through before a Cancel;
 // outputExisted tells whether a file of the output's name was there before.
-WindowMessage ExportMessage(ExportKind kind, const ExportReport& report, const std::string& output,
-                            std::size_t disksHandled, bool outputExisted = false);
+WindowMessage ExportMessage(exporting::ExportKind kind, const exporting::ExportReport& report,
+                            const std::string& output, std::size_t disksHandled, bool outputExisted = false);
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -4,7 +4,9 @@
 #include "window/find_texts.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using io::Result;
 
 namespace {
 
@@ -157,4 +159,4 @@ void FindController::QueueShown() {
                          {}});
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -16,7 +16,7 @@
 #include "window/find_view.h"
 #include "window/window_controller.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // The rules of the Find dialog, without the toolkit: what is searched, what
 // each keystroke shows and what choosing a row does. It searches the
@@ -75,7 +75,7 @@ class FindController {
   };
   void AskForSearch();
   void SearchThread();
-  void Show(std::uint64_t generation, Result<FoundEntries> found);
+  void Show(std::uint64_t generation, io::Result<FoundEntries> found);
 
   FindView& view_;
   WindowController& window_;
@@ -94,4 +94,4 @@ class FindController {
   std::thread thread_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace velmarine {
+namespace velmarine::window {
 
 ScreenRect PlaceFindDialog(const ScreenRect& screen, const ScreenRect& window, const ScreenRect& listing,
                            const ScreenRect& queue, int width, int height) {
@@ -28,4 +28,4 @@ ScreenRect PlaceFindDialog(const ScreenRect& screen, const ScreenRect& window, c
           std::clamp(window.Y, screen.Y, std::max(screen.Y, screen.Bottom() - height)), width, height};
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velmarine {
+namespace velmarine::window {
 
 // A rectangle of the screen, in pixels.
 struct ScreenRect {
@@ -26,4 +26,4 @@ struct ScreenRect {
 ScreenRect PlaceFindDialog(const ScreenRect& screen, const ScreenRect& window, const ScreenRect& listing,
                            const ScreenRect& queue, int width, int height);
 
-}  // namespace velmarine
+}  // namespace velmarine::window

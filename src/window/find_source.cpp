@@ -17,7 +17,25 @@
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using archive::ArchiveDiskSource;
+using disk::DecodeEntryRecord;
+using disk::DirectoryEntry;
+using disk::DirectoryListing;
+using disk::DiskLoader;
+using disk::EntryRecord;
+using disk::LoadOutcome;
+using disk::MatchedName;
+using disk::ShownName;
+using io::Result;
+using io::Status;
+using text::CharacterSet;
+using text::ConvertListingLine;
+using text::Latin1ToUtf8;
+using text::LineRule;
+using text::NamePattern;
+namespace text_encoding = text::text_encoding;
 
 // The catalogue, opened for reading (never written).
 class CatalogueFindSource : public FindSource {
@@ -144,4 +162,4 @@ OpenedFindSource OpenFindSource(const std::string& catalogPath) {
   return {std::make_shared<CatalogueFindSource>(std::move(*opened)), {}};
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -10,7 +10,7 @@
 #include "io/status.h"
 #include "text/character_set.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // Whether a found entry's disk is still as it was catalogued.
 enum class FoundState { Current, Changed, Gone };
@@ -38,7 +38,7 @@ struct FoundEntries {
 // CountLimit.
 struct FindRequest {
   std::string Pattern;
-  CharacterSet Charset = CharacterSet::UpperCase;
+  text::CharacterSet Charset = text::CharacterSet::UpperCase;
   std::size_t Limit = 0;
   std::int64_t CountLimit = 0;
   // The queue's paths when the search was asked for (searched without a catalogue).
@@ -53,7 +53,7 @@ struct FindRequest {
 class FindSource {
  public:
   virtual ~FindSource() = default;
-  virtual Result<FoundEntries> Find(const FindRequest& request) = 0;
+  virtual io::Result<FoundEntries> Find(const FindRequest& request) = 0;
   virtual bool IsCatalogue() const = 0;
 };
 
@@ -67,4 +67,4 @@ struct OpenedFindSource {
 };
 OpenedFindSource OpenFindSource(const std::string& catalogPath);
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace velmarine::find_texts {
+namespace velmarine::window::find_texts {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string VanishedText(const std::string& path, bool catalogued) {
          "the catalogue up to date).";
 }
 
-}  // namespace velmarine::find_texts
+}  // namespace velmarine::window::find_texts

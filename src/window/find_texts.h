@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine::find_texts {
+namespace velmarine::window::find_texts {
 
 // Every text the Find dialog shows, in one place.
 
@@ -49,4 +49,4 @@ std::string GroupedNumber(std::int64_t number);
 inline constexpr std::string_view kQueueShownButton = "Queue these disks";
 std::string QueuedFoundText(std::size_t added, std::size_t queuedAlready);
 
-}  // namespace velmarine::find_texts
+}  // namespace velmarine::window::find_texts

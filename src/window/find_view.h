@@ -6,7 +6,7 @@
 
 #include "window/window_view.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // One row of the Find dialog's list, as shown.
 struct FindRow {
@@ -42,4 +42,4 @@ class FindView {
   virtual void Post(std::function<void()> task) = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

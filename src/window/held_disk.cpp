@@ -2,7 +2,13 @@
 
 #include <utility>
 
-namespace velmarine {
+namespace velmarine::window {
+
+using app::Application;
+using disk::LoadOutcome;
+using disk::NullDiskObserver;
+using exporting::kShownPictureInterval;
+using reading::PreparedDisk;
 
 HeldDisk::HeldDisk(Application& app, bool exportDraws)
     : app_(app),
@@ -45,4 +51,4 @@ void HeldDisk::Finished(const std::vector<std::string>& disks) {
   if (drawsAtEnd_ && !drawn_) drawn_ = app_.RenderListing();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -10,27 +10,27 @@
 #include "app/application.h"
 #include "export/export_loop.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // Keeps what the application holds in step with the disks an export takes:
 // the window hears of each as of a load (its title and hidden text), a view
 // that shows pictures is shown one at most about 30 a second
 // (kShownPictureInterval), and the last disk taken is held at the end, drawn
 // when the export draws or a view shows pictures.
-class HeldDisk : public ExportListener {
+class HeldDisk : public exporting::ExportListener {
  public:
-  HeldDisk(Application& app, bool exportDraws);
+  HeldDisk(app::Application& app, bool exportDraws);
 
   bool WantsHiddenText() const override { return hearsDisks_; }
   std::atomic<bool>* ListingWanted() override { return showsPictures_ ? &listingWanted_ : nullptr; }
-  void Took(std::size_t position, const std::string& path, PreparedDisk& disk) override;
+  void Took(std::size_t position, const std::string& path, reading::PreparedDisk& disk) override;
   // Loaded again only when the work stopped within a run, whose disks keep no listing.
   void Finished(const std::vector<std::string>& disks) override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  Application& app_;
+  app::Application& app_;
   bool hearsDisks_;
   bool showsPictures_;
   bool drawsAtEnd_;
@@ -42,4 +42,4 @@ class HeldDisk : public ExportListener {
   bool drawn_ = false;               // ListingBitmap shows it
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

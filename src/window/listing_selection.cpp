@@ -6,7 +6,12 @@
 #include "window/window_controller.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using disk::ShownEntry;
+using io::Result;
+using render::ListingGeometry;
+using render::ListingGeometryOf;
 
 namespace {
 
@@ -83,4 +88,4 @@ void WindowController::OpenSelectedEntry() {
   view_.OpenViewer(*file, app_.View);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

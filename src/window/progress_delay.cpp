@@ -1,6 +1,6 @@
 #include "window/progress_delay.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 bool ProgressDelay::DueNow() {
   if (!started_) return false;
@@ -10,4 +10,4 @@ bool ProgressDelay::DueNow() {
   return true;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-namespace velmarine {
+namespace velmarine::window {
 
 // When the progress dialog of long work shows: once the work has run half a
 // second, so that short work ends without a dialog flashing up.
@@ -31,4 +31,4 @@ class ProgressDelay {
   std::optional<std::chrono::steady_clock::time_point> started_;  // work runs and its dialog is not shown
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -5,7 +5,10 @@
 
 #include "io/path_parts.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using io::FolderOf;
+using queue::ProcessQueue;
 
 void QueueRowLabels::Refresh(const ProcessQueue& queue) {
   repeated_.clear();
@@ -23,4 +26,4 @@ std::string QueueRowLabels::Label(const ProcessQueue& queue, std::size_t row) co
   return text + " (" + FolderOf(queue.Path(row)) + ")";
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -6,7 +6,7 @@
 
 #include "queue/process_queue.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // What the queue list shows of each row. A row shows the queue's row text
 // (the disk's file name; its whole path after an import); when two rows show
@@ -17,12 +17,12 @@ namespace velmarine {
 class QueueRowLabels {
  public:
   // Reads the row texts again after the queue changed.
-  void Refresh(const ProcessQueue& queue);
-  std::string Label(const ProcessQueue& queue, std::size_t row) const;
-  static const std::string& ToolTip(const ProcessQueue& queue, std::size_t row) { return queue.Path(row); }
+  void Refresh(const queue::ProcessQueue& queue);
+  std::string Label(const queue::ProcessQueue& queue, std::size_t row) const;
+  static const std::string& ToolTip(const queue::ProcessQueue& queue, std::size_t row) { return queue.Path(row); }
 
  private:
   std::unordered_set<std::string> repeated_;  // row texts more than one row shows
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -8,7 +8,26 @@
 #include "render/listing_colours.h"
 #include "window/viewer_texts.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using exporting::ExtractForm;
+using exporting::HostExtension;
+using exporting::Pc64Header;
+using io::SafeFileWriter;
+using io::Status;
+using render::ColourScheme;
+using render::kBlackWhiteBackground;
+using render::kC64Background;
+using render::LayOutView;
+using render::Picture;
+using render::RenderViewRows;
+using render::Rgb;
+using render::ViewPictureWidth;
+using render::ViewSettings;
+using text::AutoView;
+using text::FileView;
+using text::FileViewText;
+using text::ViewOf;
 
 namespace {
 
@@ -121,4 +140,4 @@ Status SaveEntryFile(const EntryFile& file, const std::string& path) {
   return writer.Commit();
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -12,7 +12,7 @@
 #include "window/entry_file.h"
 #include "window/viewer_view.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // The rules of the file viewer, without the toolkit: which view shows first
 // and what each button does. The file shows in the C64 font in the main
@@ -24,25 +24,25 @@ class ViewerController {
   explicit ViewerController(ViewerView& view);
 
   // Shows a file in the view auto chooses (BASIC, text or hex).
-  void Open(EntryFile file, const ViewSettings& look);
+  void Open(EntryFile file, const render::ViewSettings& look);
   // The BASIC, Text and Hex buttons.
-  void ChooseView(FileView view);
+  void ChooseView(text::FileView view);
   // The main window's view options changed: the picture follows them.
-  void LookChanged(const ViewSettings& look);
+  void LookChanged(const render::ViewSettings& look);
   void Copy();
   void SaveAs();
   // Escape closes the viewer only.
   void Escape();
 
   // Rows first..first+count-1 of the picture, as a strip of its width.
-  Picture Rows(int first, int count);
+  render::Picture Rows(int first, int count);
   // The picture's background, which the window shows round it too.
-  Rgb Background() const;
+  render::Rgb Background() const;
 
   bool HasFile() const { return file_.has_value(); }
   const EntryFile& File() const { return *file_; }
-  FileView Shown() const { return shown_; }
-  const FileViewLines& Lines() const { return lines_; }
+  text::FileView Shown() const { return shown_; }
+  const text::FileViewLines& Lines() const { return lines_; }
   // The view as Unicode text, what Copy copies.
   std::string Text() const;
 
@@ -51,11 +51,11 @@ class ViewerController {
 
   ViewerView& view_;
   std::optional<EntryFile> file_;
-  ViewSettings look_;
-  FileView shown_ = FileView::Hex;
-  FileViewLines lines_;
-  ViewScreen screen_;
-  GlyphImages glyphs_ = LoadGlyphImages();  // its own: their scale never changes under the main window
+  render::ViewSettings look_;
+  text::FileView shown_ = text::FileView::Hex;
+  text::FileViewLines lines_;
+  render::ViewScreen screen_;
+  render::GlyphImages glyphs_ = render::LoadGlyphImages();  // its own: their scale never changes under the main window
 };
 
 // Whether a file name ends as a PC64 container does: ".P00", ".S01", ".R00"...
@@ -63,6 +63,6 @@ bool NamesPc64Container(const std::string& path);
 // Writes the file to path through the safe save: its bytes, after the PC64
 // header extract writes (its C64 name, a REL file's record length) when the
 // name ends as a container does and the type has one.
-Status SaveEntryFile(const EntryFile& file, const std::string& path);
+io::Status SaveEntryFile(const EntryFile& file, const std::string& path);
 
-}  // namespace velmarine
+}  // namespace velmarine::window

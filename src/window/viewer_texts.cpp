@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace velmarine::viewer_texts {
+namespace velmarine::window::viewer_texts {
 
 std::string TitleOf(const std::string& name) { return "\"" + name + "\" - File Viewer"; }
 
@@ -26,4 +26,4 @@ std::string SavePatterns(std::string_view rawExtension, std::string_view pc64Ext
   return patterns + "|PC64 file (*." + pc64 + ")|*." + pc64;
 }
 
-}  // namespace velmarine::viewer_texts
+}  // namespace velmarine::window::viewer_texts

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine::viewer_texts {
+namespace velmarine::window::viewer_texts {
 
 // Every text the file viewer shows.
 inline constexpr std::string_view kBasicButton = "BASIC";
@@ -33,4 +33,4 @@ std::string SizeText(std::size_t bytes, int blocks);
 // the type has one (the extensions differ).
 std::string SavePatterns(std::string_view rawExtension, std::string_view pc64Extension);
 
-}  // namespace velmarine::viewer_texts
+}  // namespace velmarine::window::viewer_texts

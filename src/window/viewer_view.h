@@ -5,7 +5,7 @@
 #include "text/file_view.h"
 #include "window/window_view.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // What the viewer shows of a file besides the file itself, worded.
 struct ViewerFacts {
@@ -28,7 +28,7 @@ class ViewerView {
   virtual void CloseViewer() = 0;
   virtual void ShowFacts(const ViewerFacts& facts) = 0;
   // Presses the button of the view shown, releasing the other two.
-  virtual void PressViewButton(FileView view) = 0;
+  virtual void PressViewButton(text::FileView view) = 0;
   // The view's picture is rows rows of rowHeight pixels, width pixels wide,
   // drawn by the controller's Rows as the window shows them; it replaces
   // what showed and starts at its top.
@@ -40,4 +40,4 @@ class ViewerView {
   virtual void ShowViewerMessage(const WindowMessage& message) = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::window {
 
 // The maker's web pages. The project has no pages of its own yet, so these
 // name reserved example hosts (placeholders; the README's "Contact" line lists
@@ -15,4 +15,4 @@ struct WebLinks {
   static constexpr std::string_view kDonationPage = "https://www.brindlecomb.example/donate/";
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::window {
 
 // The widgets of the main window, in creation order.
 enum class WidgetId {
@@ -54,4 +54,4 @@ enum class WidgetEventType {
   Other,        // a click, or anything else
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

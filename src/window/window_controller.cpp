@@ -20,7 +20,43 @@
 #include "window/window_texts.h"
 #include "window/work_scopes.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using disk::DescribeOutcome;
+using disk::IsDiskImageName;
+using disk::LoadOutcome;
+using disk::MentionsDiskImage;
+using disk::NullDiskObserver;
+using exporting::ExportKind;
+using io::FolderOf;
+using queue::AddDiskFile;
+using queue::AddOutcome;
+using queue::ArchiveScanOutcome;
+using queue::ArchivesInScan;
+using queue::ImportOutcome;
+using queue::ImportPathList;
+using queue::InputKind;
+using queue::InputOutcome;
+using queue::KindOfInput;
+using queue::ListInto;
+using queue::NullQueueObserver;
+using queue::QueueFill;
+using queue::QueueInput;
+using queue::QueueInputOptions;
+using queue::RepeatedDisks;
+using queue::ReportSkippedLines;
+using queue::ScanOutcome;
+using queue::SkippedLinesReport;
+using queue::SkipReason;
+using queue::UnlistedInputs;
+using render::ColourScheme;
+using render::ListingGeometry;
+using render::ListingGeometryOf;
+using render::NullViewObserver;
+using render::Picture;
+using render::ViewScale;
+using render::ViewSettings;
+using text::CharacterSet;
 
 namespace {
 
@@ -608,4 +644,4 @@ void WindowController::CountChanged(std::size_t count, QueueFill fill) {
                 fill == QueueFill::Importing ? window_texts::ImportQueueTitle(count) : window_texts::QueueTitle(count));
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

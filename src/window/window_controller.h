@@ -18,13 +18,13 @@
 #include "window/widget_id.h"
 #include "window/window_view.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // Every rule of the main window, without the toolkit: which widgets are
 // enabled and pressed, what each event does, which titles show. Owns the
 // program's state and the process queue; talks to the window only through
 // WindowView. The window forwards its events here and draws what it is told.
-class WindowController : private DiskObserver, private ViewObserver, private QueueObserver {
+class WindowController : private disk::DiskObserver, private render::ViewObserver, private queue::QueueObserver {
  public:
   explicit WindowController(WindowView& view);
   ~WindowController() override;
@@ -88,9 +88,9 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // The slot of the entry selected (or chosen in Find), -1 when none.
   int SelectedEntry() const { return markedSlot_; }
 
-  const Application& App() const { return app_; }
-  Application& App() { return app_; }
-  const ProcessQueue& Queue() const { return app_.Queue; }
+  const app::Application& App() const { return app_; }
+  app::Application& App() { return app_; }
+  const queue::ProcessQueue& Queue() const { return app_.Queue; }
   const std::string& BrowserDirectory() const { return browserDirectory_; }
   // True from a close request or "Quit" during long work until the program ends.
   bool EndPending() const { return endRequested_; }
@@ -111,8 +111,8 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   bool WorkCancelled();
   void EndProgramIfAsked();
   void ViewResized(int width, int height) override;
-  void BitmapReady(const Picture& bitmap) override;
-  void CountChanged(std::size_t count, QueueFill fill) override;
+  void BitmapReady(const render::Picture& bitmap) override;
+  void CountChanged(std::size_t count, queue::QueueFill fill) override;
 
   void Dispatch(WidgetId source, WidgetEventType type);
   void SyncExportButtons();
@@ -137,7 +137,7 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void OnViewToggle(WidgetId toggle);
   void QueueByDoubleClick();
   void AddSelectedDirectory();
-  void AddTree(const std::string& root, InputKind kind);
+  void AddTree(const std::string& root, queue::InputKind kind);
   void QueueDropped(const std::string& path);
   void ImportList();
   void RemoveCurrent();
@@ -146,13 +146,13 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   void ShowAbout();
   void OpenLink(std::string_view address);
   // The export a button starts, if it is an export button (window_exports.cpp, as the exports are).
-  static std::optional<ExportKind> ExportOfButton(WidgetId button);
-  void Export(ExportKind kind);
-  ExportReport RunExportWithProgress(ExportKind kind, const std::string& output, char separator,
-                                     std::size_t& disksHandled);
+  static std::optional<exporting::ExportKind> ExportOfButton(WidgetId button);
+  void Export(exporting::ExportKind kind);
+  exporting::ExportReport RunExportWithProgress(exporting::ExportKind kind, const std::string& output, char separator,
+                                                std::size_t& disksHandled);
 
   WindowView& view_;
-  Application app_;
+  app::Application app_;
   std::string browserDirectory_;
   std::string browserItemName_;
   bool handling_ = false;
@@ -168,10 +168,10 @@ class WindowController : private DiskObserver, private ViewObserver, private Que
   // The folder each kind of file was last chosen in since the start; the
   // requesters for that kind open there.
   std::string importListFolder_;
-  std::map<ExportKind, std::string> exportFolders_;
+  std::map<exporting::ExportKind, std::string> exportFolders_;
   // While a directory scan runs: the queue's length when it began.
   std::optional<std::size_t> scanStart_;
   ProgressDelay progressDelay_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

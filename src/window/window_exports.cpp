@@ -13,7 +13,21 @@
 #include "window/window_texts.h"
 #include "window/work_scopes.h"
 
-namespace velmarine {
+namespace velmarine::window {
+
+using exporting::ExportKind;
+using exporting::ExportKindRow;
+using exporting::ExportKinds;
+using exporting::ExportOutput;
+using exporting::ExportProgress;
+using exporting::ExportReport;
+using exporting::ExportRequest;
+using exporting::IndexOf;
+using exporting::kExportKindCount;
+using exporting::RunExportRequest;
+using exporting::SeparatorOfItem;
+using exporting::TextFileEncoding;
+using io::FolderOf;
 
 static_assert(kExportButtons.size() == kExportKindCount, "a button for each export");
 
@@ -80,4 +94,4 @@ ExportReport WindowController::RunExportWithProgress(ExportKind kind, const std:
   return report;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -3,7 +3,7 @@
 #include "window/web_links.h"
 #include "window/window_texts.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 FontFace FaceOf(WindowFont font) {
   switch (font) {
@@ -102,4 +102,4 @@ std::string_view WidgetName(WidgetId id) {
   return kNames[static_cast<std::size_t>(id)];
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -7,7 +7,7 @@
 
 #include "window/widget_id.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // How the main window looks, toolkit-free: the window adapter builds its
 // widgets from this table and the controller sets their states. The texts
@@ -80,4 +80,4 @@ inline constexpr std::array<WidgetId, 6> kViewToggles = {WidgetId::UpperSetButto
 inline constexpr std::array<WidgetId, 4> kExportButtons = {WidgetId::ExportPngButton, WidgetId::ExportTxtButton,
                                                            WidgetId::ExportCsvButton, WidgetId::ExportPdfButton};
 
-}  // namespace velmarine
+}  // namespace velmarine::window

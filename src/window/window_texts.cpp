@@ -4,7 +4,10 @@
 #include "queue/process_queue.h"
 #include "window/find_texts.h"
 
-namespace velmarine::window_texts {
+namespace velmarine::window::window_texts {
+
+using io::FileNamePart;
+using queue::ProcessQueue;
 
 namespace {
 
@@ -152,12 +155,12 @@ std::string ProgressCountText(std::size_t done, std::size_t total) {
   return std::to_string(done) + " of " + Count(total, "disk", "disks");
 }
 
-}  // namespace velmarine::window_texts
+}  // namespace velmarine::window::window_texts
 
-namespace velmarine {
+namespace velmarine::window {
 
 std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile) {
   return window_texts::FileExportedText("PDF", writtenDisks, outputFile);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmarine::window_texts {
+namespace velmarine::window::window_texts {
 
 // Every text the main window shows, in one place: the widgets' captions (in
 // the order the widgets are made), the titles the frames take, the file
@@ -151,12 +151,12 @@ inline constexpr std::string_view kScanProgressTitle = "Adding disks to the queu
 inline constexpr std::string_view kCancelButton = "Cancel";
 std::string ProgressCountText(std::size_t done, std::size_t total);
 
-}  // namespace velmarine::window_texts
+}  // namespace velmarine::window::window_texts
 
-namespace velmarine {
+namespace velmarine::window {
 
 // "<written> entries were exported to <outputFile> as a single PDF file" ("1 entry was").
 // Named from velmarine, as the export messages call it.
 std::string PdfCompletionText(std::size_t writtenDisks, const std::string& outputFile);
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -7,11 +7,13 @@
 
 #include "window/widget_id.h"
 
-namespace velmarine {
-
+namespace velmarine::render {
 class Picture;
-struct EntryFile;
 struct ViewSettings;
+}  // namespace velmarine::render
+
+namespace velmarine::window {
+struct EntryFile;
 
 // A message box: a title, the text, and optional details the user can unfold
 // (for instance the disks an export skipped, with the reasons).
@@ -87,7 +89,7 @@ class WindowView {
   // until DropListing, which comes before its pixels go away.
   virtual void ShowBlankPicture() = 0;
   virtual void DropListing(int newWidth, int newHeight) = 0;
-  virtual void ShowListing(const Picture& bitmap) = 0;
+  virtual void ShowListing(const render::Picture& bitmap) = 0;
   // Scrolls the listing to its top (a new disk is shown from its first line).
   virtual void ScrollListingToTop() = 0;
   // Marks a band of the listing (an entry found by Find), top and height in
@@ -98,8 +100,8 @@ class WindowView {
 
   // The file viewer beside the window: shows an entry's file in the view
   // options given, and follows them when they change while it shows.
-  virtual void OpenViewer(const EntryFile& file, const ViewSettings& look) = 0;
-  virtual void ViewerLookChanged(const ViewSettings& look) = 0;
+  virtual void OpenViewer(const EntryFile& file, const render::ViewSettings& look) = 0;
+  virtual void ViewerLookChanged(const render::ViewSettings& look) = 0;
 
   // Modal requesters; an empty result means the user cancelled.
   virtual void ShowMessage(const WindowMessage& message) = 0;
@@ -136,4 +138,4 @@ class WindowView {
   virtual void EndProgram() = 0;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

@@ -1,10 +1,10 @@
 #include "window/work_scopes.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 std::string WithSeparator(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
   return directory;
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::window

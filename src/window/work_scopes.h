@@ -7,7 +7,7 @@
 #include "window/progress_delay.h"
 #include "window/window_view.h"
 
-namespace velmarine {
+namespace velmarine::window {
 
 // A folder's path as the requesters and the browser take it: ending in '/'.
 std::string WithSeparator(std::string directory);
@@ -32,4 +32,4 @@ class ProgressScope {
   ProgressDelay& delay_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::window

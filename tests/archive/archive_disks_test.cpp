@@ -21,6 +21,12 @@
 #include "support/d64_builder.h"
 #include "text/screen_code_text.h"
 
+using namespace velmarine::archive;
+using namespace velmarine::disk;
+using namespace velmarine::io;
+using namespace velmarine::queue;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -11,6 +11,9 @@
 #include "support/d64_builder.h"
 #include "support/image_builders.h"
 
+using namespace velmarine::archive;
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

@@ -13,6 +13,9 @@
 #include "support/image_builders.h"
 #include "support/shown_names.h"
 
+using namespace velmarine::archive;
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

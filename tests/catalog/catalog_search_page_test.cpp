@@ -12,6 +12,9 @@
 #include "catalog/catalog_writer.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::io;
+
 namespace velmarine::catalog {
 namespace {
 

@@ -35,6 +35,8 @@
 #include "support/d64_builder.h"
 #include "support/image_builders.h"
 
+using namespace velmarine::io;
+
 namespace velmarine {
 namespace {
 

@@ -19,10 +19,12 @@
 #include "cli/command_line.h"
 #include "io/interrupt.h"
 
+using namespace velmarine::io;
+
 namespace {
 
-using velmarine::Status;
 using velmarine::cli::CatalogUpdateProbe;
+using velmarine::io::Status;
 
 // SIGINT and SIGTERM are held back while the hold runs and let in only while
 // it waits (ppoll swaps the mask in as it starts to wait), so a signal that
@@ -43,7 +45,7 @@ class InterruptsHeldBack {
 
   // Waits for `events` on fd, or a signal; false once a signal is noted.
   bool Wait(int fd, short events, short& got) const {
-    while (velmarine::NotedInterrupt() == 0) {
+    while (velmarine::io::NotedInterrupt() == 0) {
       pollfd wait{fd, events, 0};
       if (::ppoll(&wait, 1, nullptr, &before_) > 0) {
         got = wait.revents;

@@ -6,6 +6,8 @@
 #include "support/d64_builder.h"
 #include "support/png_file.h"
 
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

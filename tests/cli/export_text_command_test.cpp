@@ -10,6 +10,10 @@
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::exporting;
+using namespace velmarine::queue;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

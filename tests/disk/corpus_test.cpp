@@ -8,6 +8,9 @@
 #include "support/shown_names.h"
 #include "text/screen_code_text.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

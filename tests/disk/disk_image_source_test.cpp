@@ -8,6 +8,8 @@
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

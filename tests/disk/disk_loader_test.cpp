@@ -11,6 +11,9 @@
 #include "support/d64_builder.h"
 #include "support/shown_names.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -17,6 +17,10 @@
 #include "support/image_builders.h"
 #include "support/shown_names.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::render;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

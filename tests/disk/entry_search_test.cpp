@@ -8,6 +8,9 @@
 #include "disk/disk_loader.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

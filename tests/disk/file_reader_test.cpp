@@ -16,6 +16,8 @@
 #include "support/image_builders.h"
 #include "support/written_files.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

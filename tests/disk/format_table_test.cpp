@@ -17,6 +17,8 @@
 #include "disk/format_table.h"
 #include "disk/image_format.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

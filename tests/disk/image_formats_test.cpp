@@ -15,6 +15,8 @@
 #include "support/image_builders.h"
 #include "support/shown_names.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

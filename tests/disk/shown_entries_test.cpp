@@ -6,6 +6,9 @@
 
 #include "disk/directory_listing.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -8,6 +8,9 @@
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::reading;
+
 namespace velmarine {
 namespace {
 

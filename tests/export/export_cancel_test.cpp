@@ -11,6 +11,10 @@
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::exporting;
+using namespace velmarine::pdf;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

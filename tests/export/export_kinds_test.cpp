@@ -10,6 +10,8 @@
 #include "export/text_export.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::exporting;
+
 namespace velmarine {
 namespace {
 

@@ -23,6 +23,10 @@
 #include "support/d64_builder.h"
 #include "support/image_builders.h"
 
+using namespace velmarine::app;
+using namespace velmarine::exporting;
+using namespace velmarine::pdf;
+
 // The export loop loads and prepares disks on several threads and hands them
 // to the export in queue order: whatever the threads and the runs they take,
 // every export writes the same bytes and reports the same, disk by disk.

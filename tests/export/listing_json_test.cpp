@@ -15,6 +15,11 @@
 #include "text/screen_code_text.h"
 #include "text/text_encoding.h"
 
+using namespace velmarine::app;
+using namespace velmarine::disk;
+using namespace velmarine::exporting;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -27,6 +27,13 @@
 #include "support/file_size_limit.h"
 #include "support/png_file.h"
 
+using namespace velmarine::app;
+using namespace velmarine::disk;
+using namespace velmarine::exporting;
+using namespace velmarine::io;
+using namespace velmarine::pdf;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

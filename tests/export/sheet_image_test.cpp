@@ -7,6 +7,10 @@
 
 #include "render/png_writer.h"
 
+using namespace velmarine::exporting;
+using namespace velmarine::io;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

@@ -10,6 +10,11 @@
 #include "render/terminal_listing.h"
 #include "text/name_pattern.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::exporting;
+using namespace velmarine::render;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include "export/export_loop.h"
 
+using namespace velmarine::exporting;
+using namespace velmarine::reading;
+
 namespace velmarine::test {
 
 // Records the disks an export takes, as a window's listener hears of them.

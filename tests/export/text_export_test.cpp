@@ -16,6 +16,9 @@
 #include "support/file_size_limit.h"
 #include "support/image_builders.h"
 
+using namespace velmarine::app;
+using namespace velmarine::exporting;
+
 namespace velmarine {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "fuzz_require.h"
 #include "pdf/detail/image_parsers.h"
 
+using namespace velmarine::pdf;
+
 namespace velmarine::fuzz {
 
 // Every operator line ends in an operator this converter writes, after

@@ -6,6 +6,8 @@
 
 #include "disk/directory_listing.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine::fuzz {
 
 inline void CheckListing(const DirectoryListing& listing, std::size_t headerCodes, int mostEntries) {

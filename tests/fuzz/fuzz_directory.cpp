@@ -7,11 +7,13 @@
 
 #include "disk/directory_decoder.h"
 
+using namespace velmarine::disk;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmarine::DirectoryListing listing;
-  const velmarine::Track18Bytes image(std::span<const std::uint8_t>(data, size));
-  listing.HiddenText = velmarine::DecodeHiddenText(image);
-  velmarine::DecodeDirectory(image, listing);
+  velmarine::disk::DirectoryListing listing;
+  const velmarine::disk::Track18Bytes image(std::span<const std::uint8_t>(data, size));
+  listing.HiddenText = velmarine::disk::DecodeHiddenText(image);
+  velmarine::disk::DecodeDirectory(image, listing);
   // Blocks free has at most four digits (34 counts of at most 255).
   if (listing.HeaderLine.size() != 26 || listing.FooterLine.size() < 16 || listing.FooterLine.size() > 19) std::abort();
   // The chain reads each of track 18's 19 sectors at most once: at most 152 entries.

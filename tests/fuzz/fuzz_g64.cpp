@@ -11,20 +11,21 @@
 #include "fuzz_checks_listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmarine::ImageRegion region;
-  region.Reset(velmarine::ImageFormat::G64);
+  velmarine::disk::ImageRegion region;
+  region.Reset(velmarine::disk::ImageFormat::G64);
   // Fed in two pieces, as a stream from an archive arrives.
   const std::size_t half = size / 2;
   region.Take(0, std::span<const std::uint8_t>(data, half));
   region.Take(static_cast<std::int64_t>(half), std::span<const std::uint8_t>(data + half, size - half));
-  velmarine::DiskLoader loader;
-  velmarine::DirectoryListing listing;
-  const velmarine::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.g64", region, listing);
-  if (outcome != velmarine::LoadOutcome::Loaded) {
-    if (outcome != velmarine::NotOfFormat(velmarine::ImageFormat::G64) || listing.LastEntry != -1) std::abort();
+  velmarine::disk::DiskLoader loader;
+  velmarine::disk::DirectoryListing listing;
+  const velmarine::disk::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.g64", region, listing);
+  if (outcome != velmarine::disk::LoadOutcome::Loaded) {
+    if (outcome != velmarine::disk::NotOfFormat(velmarine::disk::ImageFormat::G64) || listing.LastEntry != -1)
+      std::abort();
     return 0;
   }
-  velmarine::fuzz::CheckListing(listing, 26, velmarine::DirectoryListing::kCapacity);
+  velmarine::fuzz::CheckListing(listing, 26, velmarine::disk::DirectoryListing::kCapacity);
   if (!listing.ReadError.empty()) {
     // "T/S: reason", T a track 1-42, S a sector.
     int track = -1;

@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  velmarine::ParsedImage image;
-  velmarine::fuzz::CheckResult(velmarine::ParseJpeg2000(bytes, image), image, bytes);
-  velmarine::ParsedImage detected;
-  velmarine::fuzz::CheckResult(velmarine::ParseImageBytes(bytes, detected), detected, bytes);
+  velmarine::pdf::ParsedImage image;
+  velmarine::fuzz::CheckResult(velmarine::pdf::ParseJpeg2000(bytes, image), image, bytes);
+  velmarine::pdf::ParsedImage detected;
+  velmarine::fuzz::CheckResult(velmarine::pdf::ParseImageBytes(bytes, detected), detected, bytes);
   return 0;
 }

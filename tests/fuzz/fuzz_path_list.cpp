@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(std::fwrite(data, 1, size, file) == size || size == 0);
   Require(std::fclose(file) == 0);
 
-  velmarine::ProcessQueue queue;
+  velmarine::queue::ProcessQueue queue;
   queue.Add("/earlier.d64", "earlier.d64");  // the import replaces the queue
-  const velmarine::ImportOutcome report = velmarine::ImportPathList(queue, ListFile());
+  const velmarine::queue::ImportOutcome report = velmarine::queue::ImportPathList(queue, ListFile());
   Require(report.ListRead.Ok() && !report.RefusedFull);
   Require(queue.Count() == report.Taken);
   std::size_t lineBreaks = 0;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < queue.Count(); ++i) {
     const std::string& path = queue.Path(i);
     Require(!path.empty() && path.find_first_of("\r\n") == std::string::npos);
-    Require(velmarine::text_encoding::IsValidUtf8(path) && velmarine::IsDiskImageName(path));
+    Require(velmarine::text::text_encoding::IsValidUtf8(path) && velmarine::disk::IsDiskImageName(path));
     Require(queue.Row(i) == path);
   }
   return 0;

@@ -10,14 +10,14 @@
 #include "fuzz_checks_listing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmarine::ImageRegion region;
-  region.Reset(velmarine::ImageFormat::T64);
+  velmarine::disk::ImageRegion region;
+  region.Reset(velmarine::disk::ImageFormat::T64);
   region.Take(0, std::span<const std::uint8_t>(data, size));
-  velmarine::DiskLoader loader;
-  velmarine::DirectoryListing listing;
-  const velmarine::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.t64", region, listing);
-  if (outcome != velmarine::LoadOutcome::Loaded) {
-    if (outcome != velmarine::NotOfFormat(velmarine::ImageFormat::T64)) std::abort();
+  velmarine::disk::DiskLoader loader;
+  velmarine::disk::DirectoryListing listing;
+  const velmarine::disk::LoadOutcome outcome = loader.LoadDiskFromRegion("fuzz.t64", region, listing);
+  if (outcome != velmarine::disk::LoadOutcome::Loaded) {
+    if (outcome != velmarine::disk::NotOfFormat(velmarine::disk::ImageFormat::T64)) std::abort();
     return 0;
   }
   velmarine::fuzz::CheckListing(listing, 28, 1024);

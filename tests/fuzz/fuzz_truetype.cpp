@@ -20,9 +20,9 @@ bool HasControlCharacter(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using velmarine::fuzz::Require;
-  velmarine::TrueTypeFont font;
+  velmarine::pdf::TrueTypeFont font;
   font.Program.assign(data, data + size);
-  velmarine::ParseTrueTypeTables(font);
+  velmarine::pdf::ParseTrueTypeTables(font);
   // Names end up in PDF names: no control characters.
   Require(!HasControlCharacter(font.FaceName) && !HasControlCharacter(font.FullName));
   if (!font.MetricsRead) {

@@ -12,6 +12,8 @@
 #include "io/live_temporary_files.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::io;
+
 namespace velmarine {
 namespace {
 

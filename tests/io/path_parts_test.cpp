@@ -2,6 +2,8 @@
 
 #include "io/path_parts.h"
 
+using namespace velmarine::io;
+
 namespace velmarine {
 namespace {
 

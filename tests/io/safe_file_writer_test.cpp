@@ -16,6 +16,8 @@
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
 
+using namespace velmarine::io;
+
 namespace velmarine {
 namespace {
 

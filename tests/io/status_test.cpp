@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+using namespace velmarine::io;
+
 namespace velmarine {
 namespace {
 

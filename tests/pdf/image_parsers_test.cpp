@@ -9,6 +9,8 @@
 
 #include "image_fixtures.h"
 
+using namespace velmarine::pdf;
+
 namespace velmarine {
 namespace {
 

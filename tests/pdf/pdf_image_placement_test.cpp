@@ -16,6 +16,10 @@
 #include "render/png_writer.h"
 #include "support/png_file.h"
 
+using namespace velmarine::io;
+using namespace velmarine::pdf;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

@@ -20,6 +20,9 @@
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
 
+using namespace velmarine::io;
+using namespace velmarine::pdf;
+
 namespace velmarine {
 namespace {
 

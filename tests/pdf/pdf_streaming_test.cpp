@@ -18,6 +18,10 @@
 #include "support/d64_builder.h"
 #include "support/file_size_limit.h"
 
+using namespace velmarine::io;
+using namespace velmarine::pdf;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

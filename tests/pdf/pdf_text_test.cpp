@@ -9,6 +9,8 @@
 #include "pdf/document.h"
 #include "pdf_file_checks.h"
 
+using namespace velmarine::pdf;
+
 namespace velmarine {
 namespace {
 

@@ -15,6 +15,8 @@
 
 #include "pdf_file_checks.h"
 
+using namespace velmarine::pdf;
+
 namespace velmarine {
 namespace {
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+using namespace velmarine::pdf;
+
 namespace velmarine {
 namespace {
 

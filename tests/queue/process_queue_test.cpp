@@ -15,6 +15,9 @@
 #include "support/d64_builder.h"
 #include "support/deep_folder.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::queue;
+
 namespace velmarine {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::queue;
+
 namespace velmarine {
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+using namespace velmarine::io;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

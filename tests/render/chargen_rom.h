@@ -8,6 +8,8 @@
 
 #include "render/picture.h"
 
+using namespace velmarine::render;
+
 namespace velmarine::test {
 
 // The C64 character ROM of the corpus (4096 bytes: upper-case set at 0,

@@ -9,6 +9,9 @@
 
 #include "render/chargen_rom.h"
 
+using namespace velmarine::render;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

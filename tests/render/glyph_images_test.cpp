@@ -7,6 +7,9 @@
 #include "render/chargen_rom.h"
 #include "resources/glyph_sheet_files.h"
 
+using namespace velmarine::io;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

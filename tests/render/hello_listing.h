@@ -4,6 +4,9 @@
 
 #include "disk/directory_listing.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+
 namespace velmarine::test {
 
 inline std::string Repeat(const std::string& piece, int times) {

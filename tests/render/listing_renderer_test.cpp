@@ -8,6 +8,10 @@
 #include "render/chargen_rom.h"
 #include "render/hello_listing.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::render;
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

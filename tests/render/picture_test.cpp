@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

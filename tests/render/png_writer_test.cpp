@@ -11,6 +11,9 @@
 #include "support/file_size_limit.h"
 #include "support/png_file.h"
 
+using namespace velmarine::io;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+using namespace velmarine::io;
+using namespace velmarine::render;
+
 namespace velmarine {
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace velmarine::render;
+
 namespace velmarine::test {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "render/picture.h"
 
+using namespace velmarine::render;
+
 namespace velmarine::test {
 
 // A PNG file as libpng reads it back.

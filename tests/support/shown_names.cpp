@@ -1,5 +1,8 @@
 #include "support/shown_names.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+
 namespace velmarine::test {
 
 std::vector<std::string> ShownNames(const DirectoryListing& listing) {

@@ -5,6 +5,8 @@
 
 #include "disk/directory_listing.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine::test {
 
 // The file names a listing shows, slot 0 to LastEntry, read back from the

@@ -9,6 +9,8 @@
 
 #include "support/json_reference.h"
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "text/screen_code_text.h"
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -26,6 +26,8 @@
 #include "text/screen_code_text.h"
 #include "text/screen_code_unicode.h"
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "text/terminal_text.h"
 #include "text/text_encoding.h"
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "text/latin1_text.h"
 #include "text/text_encoding.h"
 
+using namespace velmarine::text;
+
 namespace velmarine {
 namespace {
 

@@ -111,3 +111,6 @@ TEST(WindowLinks, EachPressOpensThePageAndTheWindowStaysUsable) {
 }  // namespace velmarine
 
 #include "event_pump_test.moc"
+
+using namespace velmarine::ui;
+using namespace velmarine::window;

@@ -17,6 +17,9 @@
 #include "ui/file_browser.h"
 #include "window/browser_places.h"
 
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

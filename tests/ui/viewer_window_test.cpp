@@ -25,6 +25,12 @@
 #include "ui/main_window.h"
 #include "ui/viewer_window.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::render;
+using namespace velmarine::text;
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "ui/main_window.h"
 
+using namespace velmarine::ui;
+
 namespace velmarine::test {
 
 // With the work held on the window's thread (in its progress hook): lets the

@@ -28,6 +28,10 @@
 #include "ui/progress_dialog.h"
 #include "wait_for_cancel.h"
 
+using namespace velmarine::queue;
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

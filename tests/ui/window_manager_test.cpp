@@ -30,6 +30,10 @@
 #include "ui/progress_dialog.h"
 #include "ui/viewer_window.h"
 
+using namespace velmarine::text;
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

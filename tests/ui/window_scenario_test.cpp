@@ -22,6 +22,11 @@
 #include "ui/main_window.h"
 #include "window/about_text.h"
 
+using namespace velmarine::app;
+using namespace velmarine::render;
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

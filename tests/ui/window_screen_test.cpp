@@ -36,6 +36,12 @@
 #include "ui/viewer_window.h"
 #include "wait_for_cancel.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::render;
+using namespace velmarine::text;
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::disk;
+
 namespace velmarine {
 namespace {
 

@@ -23,6 +23,9 @@
 #include "ui/listing_image_view.h"
 #include "ui/main_window.h"
 
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 
@@ -303,7 +306,7 @@ TEST(WindowFontsStandIn, EveryCaptionFitsItsWidget) {
   MainWindow window(nullptr, WindowFonts::Source::StandIn);
   ASSERT_TRUE(window.Fonts().IsStandIn());
   int shrunk = 0;
-  for (const WidgetLayout& layout : ::velmarine::WindowWidgets()) {
+  for (const WidgetLayout& layout : ::velmarine::window::WindowWidgets()) {
     QWidget* widget = window.Widget(layout.Id);
     const std::optional<Caption> caption = CaptionOf(widget);
     if (!caption || caption->text.isEmpty() || layout.Font == WindowFont::None) continue;
@@ -373,7 +376,7 @@ TEST(BrowserHeaderFits, InTahomaAndTheStandIn) {
 TEST(WindowFontsTahoma, KeepsTheLaidOutFaces) {
   MainWindow window;
   if (window.Fonts().IsStandIn()) GTEST_SKIP() << "the Tahoma-compatible font of fonts-wine is not installed";
-  for (const WidgetLayout& layout : ::velmarine::WindowWidgets()) {
+  for (const WidgetLayout& layout : ::velmarine::window::WindowWidgets()) {
     if (layout.Font == WindowFont::None) continue;
     EXPECT_EQ(window.Widget(layout.Id)->font().pixelSize(), window.Fonts().Of(layout.Font).pixelSize())
         << WidgetName(layout.Id);

@@ -15,6 +15,10 @@
 #include "text/name_order.h"
 #include "window/browser_places.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::text;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -17,6 +17,11 @@
 #include "window/export_messages.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::app;
+using namespace velmarine::exporting;
+using namespace velmarine::render;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

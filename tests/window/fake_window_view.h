@@ -13,6 +13,9 @@
 #include "window/window_layout.h"
 #include "window/window_view.h"
 
+using namespace velmarine::render;
+using namespace velmarine::window;
+
 namespace velmarine::test {
 
 // A window without a toolkit: records every widget state the controller sets

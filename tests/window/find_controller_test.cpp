@@ -23,6 +23,11 @@
 #include "window/find_texts.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::io;
+using namespace velmarine::render;
+using namespace velmarine::text;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

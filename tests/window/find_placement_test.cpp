@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

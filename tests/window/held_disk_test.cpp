@@ -10,6 +10,12 @@
 #include "export/text_export.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::app;
+using namespace velmarine::disk;
+using namespace velmarine::exporting;
+using namespace velmarine::render;
+using namespace velmarine::window;
+
 // What the window holds while an export runs and when it ends: the disks the
 // export takes reach the window through its listener, not through the export.
 namespace velmarine {

@@ -8,6 +8,9 @@
 #include "support/image_builders.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::disk;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -11,6 +11,10 @@
 #include "window/fake_window_view.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::render;
+using namespace velmarine::text;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+using namespace velmarine::queue;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "support/d64_builder.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

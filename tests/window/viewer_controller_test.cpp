@@ -10,6 +10,10 @@
 
 #include "support/d64_builder.h"
 
+using namespace velmarine::render;
+using namespace velmarine::text;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -18,6 +18,10 @@
 #include "window/web_links.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::render;
+using namespace velmarine::text;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

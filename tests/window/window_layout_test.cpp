@@ -6,6 +6,9 @@
 #include "export/export_kinds.h"
 #include "window/window_layout.h"
 
+using namespace velmarine::exporting;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "window/window_texts.h"
 
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "pdf/document.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // The tests' view into a PdfDocument: its state and the primitives the front
 // keeps private. Only the writer's own tests include this header (pdf/detail
@@ -85,4 +85,4 @@ class PdfInspection {
   static bool LoadImage(D& d, PdfImage& image) { return d.LoadImage(image); }
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // Bounds-checked reads of an image file's header fields: nullopt when the
 // field does not lie wholly inside the bytes.
@@ -37,4 +37,4 @@ inline std::optional<std::uint32_t> ReadLittleEndian32(std::span<const std::uint
          (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

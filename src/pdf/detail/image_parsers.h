@@ -7,7 +7,7 @@
 #include "pdf/pdf_buffer.h"
 #include "pdf/pdf_error.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // What the image parsers find in an image file: everything an image object
 // needs except its object number and resource index.
@@ -34,4 +34,4 @@ int ParseJpeg(std::span<const std::uint8_t> bytes, ParsedImage& image);
 int ParseJpeg2000(std::span<const std::uint8_t> bytes, ParsedImage& image);
 int ParseWmf(std::span<const std::uint8_t> bytes, ParsedImage& image);
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

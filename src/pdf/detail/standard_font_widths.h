@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // Advance widths of the standard PDF fonts in thousandths of the font size, one
 // per byte code. Helvetica and Times are in WinAnsiEncoding order, Symbol and
@@ -20,4 +20,4 @@ extern const std::array<std::int16_t, 256> kTimesBoldItalicWidths;
 extern const std::array<std::int16_t, 256> kSymbolWidths;
 extern const std::array<std::int16_t, 256> kZapfDingbatsWidths;
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // One of the fourteen standard PDF fonts with its built-in advance widths
 // (thousandths of the font size, per byte code).
@@ -18,4 +18,4 @@ struct StandardFont {
 // "TIMESBI", ...), in the fixed order of the table; nullptr for any other name.
 const StandardFont* FindStandardFont(std::string_view upperFamilyAndStyle);
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

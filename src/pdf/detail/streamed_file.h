@@ -8,7 +8,7 @@
 #include "io/safe_file_writer.h"
 #include "io/status.h"
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // The file a document is written into while it is built, and a scratch file
 // beside it that keeps image data out of memory until the data's place in the
@@ -38,23 +38,23 @@ class PdfStreamedFile {
   void WriteSpilled(std::int64_t position, std::int64_t length);
 
   // Completes the file and puts it in the target's place.
-  Status Commit();
+  io::Status Commit();
 
   // The first failure of storage met so far (a full device, a file too
   // large, no room in the quota) in the file or the scratch file: the file
   // cannot be completed where it stands. Ok while there is none.
-  const Status& StorageProblem() const { return storage_; }
+  const io::Status& StorageProblem() const { return storage_; }
 
  private:
   bool EnsureOpen();
   bool EnsureScratch();
-  void Fail(Status failure);
+  void Fail(io::Status failure);
 
   std::string target_;
-  SafeFileWriter file_;
+  io::SafeFileWriter file_;
   bool opened_ = false;
-  Status error_;
-  Status storage_;
+  io::Status error_;
+  io::Status storage_;
   std::int64_t written_ = 0;
   int scratch_ = -1;
   bool scratchTried_ = false;
@@ -62,4 +62,4 @@ class PdfStreamedFile {
   std::vector<std::uint8_t> copyBuffer_;
 };
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace velmarine {
+namespace velmarine::pdf {
 
 // A TrueType font program found on the system and the metrics a PDF needs.
 struct TrueTypeFont {
@@ -39,4 +39,4 @@ void ParseTrueTypeTables(TrueTypeFont& font);
 // ASCII85 encoding as a PDF stream wants it ("~>" at the end).
 std::vector<std::uint8_t> EncodeAscii85(std::span<const std::uint8_t> bytes);
 
-}  // namespace velmarine
+}  // namespace velmarine::pdf
