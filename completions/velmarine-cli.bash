@@ -64,7 +64,7 @@ _velmarine_cli() {
       catalog)
         case $subcommand in
           update) options="--db --archives --help" ;;
-          search) options="--db --type --charset --json --contains --help" ;;
+          search) options="--db --type --charset --json --contains --damaged --help" ;;
           dupes) options="--db --by --json --help" ;;
           stats) options="--db --help" ;;
         esac

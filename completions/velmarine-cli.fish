@@ -25,6 +25,7 @@ complete -c velmarine-cli -f -n "not __fish_seen_subcommand_from $commands" -a c
 complete -c velmarine-cli -f -n "__fish_seen_subcommand_from catalog; and not __fish_seen_subcommand_from update search dupes stats" -a 'update search dupes stats'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l db -r -d 'The catalogue file'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l contains -x -d 'Text anywhere in the name'
+complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l damaged -d 'Only entries of damaged disks'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from catalog" -l by -x -a 'content directory' -d 'What makes disks the same'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from cat" -l slot -x -d 'The entry in this slot'
 complete -c velmarine-cli -n "__fish_seen_subcommand_from cat" -l view -x -a 'auto basic text hex' -d 'Show the file as text'

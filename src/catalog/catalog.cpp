@@ -87,6 +87,14 @@ CREATE TABLE name_disks(
 INSERT INTO name_disks SELECT DISTINCT name_id, disk_id FROM entries ORDER BY name_id, disk_id;
 DROP TABLE entries;
 )sql",
+    // Each disk's health as `check` finds it, NULL until an update reads the
+    // disk (again): how many findings, and a bit for each kind found. The
+    // damaged disks by path, for a search of them alone.
+    R"sql(
+ALTER TABLE disks ADD COLUMN findings INTEGER;
+ALTER TABLE disks ADD COLUMN finding_kinds INTEGER;
+CREATE INDEX disks_damaged ON disks(path) WHERE findings > 0;
+)sql",
 };
 
 // velmarine_packed_entries(slot, type, blocks, name_id): an aggregate that
@@ -380,7 +388,8 @@ Result<Catalog> Catalog::Open(const std::string& path, Access access, const Upda
     if (created) ::unlink(path.c_str());  // only the empty file this call made
     return checked;
   }
-  return Catalog(std::move(claim), std::move(db), path, readOnly);
+  // One that cannot be written keeps its version; any other is this one's now.
+  return Catalog(std::move(claim), std::move(db), path, readOnly, created || !readOnly ? kSchemaVersion : version);
 }
 
 }  // namespace velmarine::catalog

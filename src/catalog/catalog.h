@@ -12,7 +12,9 @@ namespace velmarine::catalog {
 
 // The catalogue's schema version; older catalogues are migrated when opened,
 // newer ones are refused and left as they are.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
+// The first version that keeps each disk's health.
+inline constexpr int kHealthSchemaVersion = 4;
 // "VLMC" in the SQLite header: a file without it is not a catalogue.
 inline constexpr int kApplicationId = 0x564C4D43;
 
@@ -69,14 +71,18 @@ class Catalog {
   const std::string& Path() const { return path_; }
   // Opened to read only: the file or its folder cannot be written.
   bool ReadOnly() const { return readOnly_; }
+  // The schema version of the catalogue as opened: kSchemaVersion, or an
+  // older one read as it is (read only).
+  int Version() const { return version_; }
 
  private:
-  Catalog(UpdateClaim claim, Connection db, std::string path, bool readOnly)
-      : claim_(std::move(claim)), db_(std::move(db)), path_(std::move(path)), readOnly_(readOnly) {}
+  Catalog(UpdateClaim claim, Connection db, std::string path, bool readOnly, int version)
+      : claim_(std::move(claim)), db_(std::move(db)), path_(std::move(path)), readOnly_(readOnly), version_(version) {}
   UpdateClaim claim_;  // released after the connection is closed
   Connection db_;
   std::string path_;
   bool readOnly_ = false;
+  int version_ = kSchemaVersion;
 };
 
 // Whether a read of the catalogue at path opens it to read only: the file or

@@ -25,6 +25,8 @@ namespace velmarine::catalog {
 using disk::DecodeEntryRecord;
 using disk::EntryRecord;
 using disk::FileTypeOf;
+using disk::HealthKind;
+using disk::kHealthKinds;
 using io::Result;
 using io::Status;
 using text::CharacterSet;
@@ -233,7 +235,8 @@ struct MatchedDisk {
   std::string Path;
   std::string Archive;
   FileIdentity Identity;
-  bool Detailed = false;  // Archive and Identity read
+  bool Detailed = false;             // Archive and Identity read
+  std::optional<DiskHealth> Health;  // read by a search of damaged disks
   // Where the disk's state is looked at ahead of the hits, and its place there.
   StatesAhead* Ahead = nullptr;
   std::size_t Place = 0;
@@ -284,6 +287,12 @@ class StatesAhead {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+
+// A disk's health from its row's findings and finding_kinds at `column`.
+std::optional<DiskHealth> HealthAt(Statement& row, int column) {
+  if (row.IsNull(column)) return std::nullopt;
+  return DiskHealth{row.Integer(column), static_cast<std::uint32_t>(row.Integer(column + 1))};
+}
 
 class Searcher;
 
@@ -452,7 +461,9 @@ class Searcher {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::vector<MatchedDisk> disks(ids.size());
-    Statement rows(catalog_.Db(), "SELECT path, archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1");
+    Statement rows(catalog_.Db(), std::string("SELECT path, archive, holder_size, mtime_ns, inode") +
+                                      (query_.Damaged ? ", findings, finding_kinds" : "") +
+                                      " FROM disks WHERE id = ?1");
     for (std::size_t i = 0; i < ids.size(); ++i) {
       MatchedDisk& disk = disks[i];
       disk.Id = ids[i];
@@ -462,6 +473,7 @@ class Searcher {
         disk.Archive = rows.Text(1);
         disk.Identity = {rows.Integer(2), rows.Integer(3), static_cast<std::uint64_t>(rows.Integer(4))};
         disk.Detailed = true;
+        if (query_.Damaged) disk.Health = HealthAt(rows, 5);
       }
       if (rows.Failed()) return Failed();
       // A name's disk the table does not hold: a damaged page lost it.
@@ -470,6 +482,8 @@ class Searcher {
                                ", which is not there); it is left as it is");
       rows.Reset();
     }
+    if (query_.Damaged)
+      std::erase_if(disks, [](const MatchedDisk& disk) { return !disk.Health || !disk.Health->Damaged(); });
     std::sort(disks.begin(), disks.end(), [](const MatchedDisk& a, const MatchedDisk& b) { return a.Path < b.Path; });
     StatesAhead ahead(disks);
     for (std::size_t place = 0; place < disks.size(); ++place) {
@@ -491,18 +505,24 @@ class Searcher {
   }
 
   // Every disk in path order, its entries matched as it goes: the paths from
-  // their index alone, a disk's own row read only for a hit (Detailed).
+  // their index alone, a disk's own row read only for a hit (Detailed). The
+  // damaged disks come from their own index.
   Status WalkInPathOrder() {
     Statement rows(catalog_.Db(),
-                   "SELECT d.id, d.path, e.packed "
-                   "FROM disks d INDEXED BY sqlite_autoindex_disks_1 JOIN disk_entries e ON e.disk_id = d.id "
-                   "ORDER BY d.path");
+                   query_.Damaged
+                       ? "SELECT d.id, d.path, e.packed, d.findings, d.finding_kinds "
+                         "FROM disks d INDEXED BY disks_damaged JOIN disk_entries e ON e.disk_id = d.id "
+                         "WHERE d.findings > 0 ORDER BY d.path"
+                       : "SELECT d.id, d.path, e.packed "
+                         "FROM disks d INDEXED BY sqlite_autoindex_disks_1 JOIN disk_entries e ON e.disk_id = d.id "
+                         "ORDER BY d.path");
     if (!rows.Prepared()) return Failed();
     MatchedDisk disk;
     while (rows.Step()) {
       if (Cancelled()) return Cancellation();
       disk.Id = rows.Integer(0);
       disk.Path = rows.Text(1);
+      if (query_.Damaged) disk.Health = HealthAt(rows, 3);
       const bool go = VisitEntries(disk, rows.Blob(2));
       if (detailFailure_) return *detailFailure_;
       if (!go) break;
@@ -529,6 +549,10 @@ class Searcher {
 // firstRows: the entries wanted first (0: all alike), which the search
 // finds early whichever way it goes.
 Status Find(Catalog& catalog, const SearchQuery& query, const EntryVisit& visit, std::size_t firstRows = 0) {
+  if (query.Damaged && catalog.Version() < kHealthSchemaVersion)
+    return Status::Failure(catalog.Path() +
+                           " is a catalogue of an older Velmarine that cannot be written here: the health of its "
+                           "disks is not known until an update by this one reads them");
   if (Status s = catalog.Db().Execute("SAVEPOINT search"); !s)
     return Status::Failure(DescribeDatabaseError(catalog.Db(), catalog.Path()));
   Status found = Searcher(catalog, query, visit, firstRows).Run();
@@ -543,7 +567,10 @@ class HitMaker {
   const SearchHit& Make(const FoundEntry& found, bool check) {
     const MatchedDisk& disk = found.Disk;
     if (disk.Id != disk_ || (check && !checked_)) {
-      if (disk.Id != disk_) hit_.Path = disk.Path;
+      if (disk.Id != disk_) {
+        hit_.Path = disk.Path;
+        hit_.Health = disk.Health;
+      }
       disk_ = disk.Id;
       checked_ = check;
       if (check && disk.Ahead != nullptr) {
@@ -616,18 +643,22 @@ Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::
 }
 
 Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, DuplicateKey key) {
+  // A catalogue of an older Velmarine read as it is knows no disk's health.
+  const std::string health = catalog.Version() >= kHealthSchemaVersion ? ", findings, finding_kinds" : ", NULL, NULL";
   const std::string sql =
       key == DuplicateKey::Content
-          ? "SELECT content_hash, content_hash, path FROM disks WHERE content_hash IN (SELECT content_hash FROM disks "
-            "WHERE content_hash IS NOT NULL GROUP BY content_hash HAVING count(*) > 1) ORDER BY content_hash, path"
-          : "SELECT directory_hash, content_hash, path FROM disks WHERE directory_hash IN (SELECT directory_hash FROM "
-            "disks GROUP BY directory_hash HAVING count(DISTINCT content_hash) > 1) ORDER BY directory_hash, path";
+          ? "SELECT content_hash, content_hash, path" + health +
+                " FROM disks WHERE content_hash IN (SELECT content_hash FROM disks WHERE content_hash IS NOT NULL "
+                "GROUP BY content_hash HAVING count(*) > 1) ORDER BY content_hash, path"
+          : "SELECT directory_hash, content_hash, path" + health +
+                " FROM disks WHERE directory_hash IN (SELECT directory_hash FROM disks GROUP BY directory_hash "
+                "HAVING count(DISTINCT content_hash) > 1) ORDER BY directory_hash, path";
   Statement rows(catalog.Db(), sql);
   std::vector<DuplicateGroup> groups;
   while (rows.Step()) {
     const Hash128 group = HashFrom(rows.Blob(0));
     if (groups.empty() || groups.back().Key != group) groups.push_back({group, {}});
-    DuplicateDisk disk{std::string(rows.Text(2)), std::nullopt};
+    DuplicateDisk disk{std::string(rows.Text(2)), std::nullopt, HealthAt(rows, 3)};
     if (!rows.IsNull(1)) disk.Content = HashFrom(rows.Blob(1));
     groups.back().Disks.push_back(std::move(disk));
   }
@@ -663,6 +694,22 @@ Result<CatalogStats> StatsOf(Catalog& catalog) {
   Statement formats(db, "SELECT format, count(*) FROM disks GROUP BY format ORDER BY count(*) DESC, format");
   while (ok && formats.Step()) stats.Formats.emplace_back(std::string(formats.Text(0)), formats.Integer(1));
   if (ok && formats.Failed()) failure = DescribeDatabaseError(db, catalog.Path());
+  ok = ok && failure.empty();
+  // A catalogue of an older Velmarine read as it is knows no disk's health.
+  if (ok && catalog.Version() < kHealthSchemaVersion) stats.HealthUnknown = stats.Disks;
+  if (ok && catalog.Version() >= kHealthSchemaVersion) {
+    ok = count("SELECT count(*) FROM disks WHERE findings > 0", stats.Damaged) &&
+         count("SELECT count(*) FROM disks WHERE findings IS NULL", stats.HealthUnknown);
+    std::array<std::int64_t, kHealthKinds> byKind{};
+    Statement kinds(db, "SELECT finding_kinds, count(*) FROM disks WHERE findings > 0 GROUP BY finding_kinds");
+    while (ok && kinds.Step())
+      for (int kind = 0; kind < kHealthKinds; ++kind)
+        if ((kinds.Integer(0) >> kind & 1) != 0) byKind[static_cast<std::size_t>(kind)] += kinds.Integer(1);
+    if (ok && kinds.Failed()) failure = DescribeDatabaseError(db, catalog.Path());
+    for (int kind = 0; kind < kHealthKinds; ++kind)
+      if (byKind[static_cast<std::size_t>(kind)] > 0)
+        stats.DamagedBy.emplace_back(static_cast<HealthKind>(kind), byKind[static_cast<std::size_t>(kind)]);
+  }
   if (!failure.empty()) return Result<CatalogStats>::Failure(failure);
   for (const std::string& file : {catalog.Path(), catalog.Path() + "-wal"}) {
     struct stat info {};

@@ -11,6 +11,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/disk_record.h"
+#include "disk/disk_health.h"
 #include "disk/entry_search.h"
 
 namespace velmarine::catalog {
@@ -25,6 +26,8 @@ struct SearchQuery {
   bool Contains = false;
   std::optional<disk::FileType> Type;
   text::CharacterSet Charset = text::CharacterSet::UpperCase;  // the set the names are read in
+  // Only the entries of disks the last update of each found damaged.
+  bool Damaged = false;
   // Asked as the search goes (between names and between disks, not only at
   // hits); true ends it with kSearchCancelled, as when a newer search makes it moot.
   std::function<bool()> Cancelled;
@@ -37,6 +40,7 @@ struct SearchHit {
   int Slot = 0;
   disk::EntryRecord Record;
   DiskState State = DiskState::Current;
+  std::optional<DiskHealth> Health;  // the disk's, read by a search of damaged disks only
 };
 
 // The matching entries, ordered by path and slot, each disk's state checked
@@ -80,6 +84,7 @@ enum class DuplicateKey { Content, Directory };
 struct DuplicateDisk {
   std::string Path;
   std::optional<Hash128> Content;
+  std::optional<DiskHealth> Health;  // none when not known
 };
 struct DuplicateGroup {
   Hash128 Key{};
@@ -89,6 +94,11 @@ io::Result<std::vector<DuplicateGroup>> FindDuplicates(Catalog& catalog, Duplica
 
 struct CatalogStats {
   std::int64_t Disks = 0;
+  // As the last update of each disk found it: damaged, clean, not known (an
+  // older Velmarine's catalogue, until an update reads the disk again).
+  std::int64_t Damaged = 0;
+  std::int64_t HealthUnknown = 0;
+  std::vector<std::pair<disk::HealthKind, std::int64_t>> DamagedBy;  // kinds found, damaged disks with each
   std::int64_t Entries = 0;
   std::int64_t Names = 0;
   std::vector<std::pair<std::string, std::int64_t>> Formats;  // format, disks

@@ -78,7 +78,7 @@ class Updater {
   bool Catalogue(const std::string& path);
   bool FlushArchive();
   bool Written();
-  bool Store(DiskRecord& record, bool isNew);
+  bool Store(DiskRecord& record, bool isNew, bool recheck);
   bool Skip(const std::string& path, std::string_view reason);
   bool Declined(const std::string& path, LoadOutcome outcome, const std::optional<StoredDisk>& stored);
   bool RemoveVanished(const std::vector<std::string>& scannedRoots, bool archivesOpened);
@@ -100,6 +100,7 @@ class Updater {
   Holder pendingArchive_;
   std::vector<std::string> pendingInner_;
   std::unordered_set<std::string> pendingSet_;  // the same paths inside, to be asked
+  std::unordered_set<std::string> pendingRechecks_;  // of pendingInner_, those read again for their health
   std::optional<Holder> lastArchive_;
   std::unordered_set<std::string> archivesListed_;
   // The catalogued disks among the inputs, by id: a removal of the vanished
@@ -157,11 +158,12 @@ bool Updater::Written() {
   return true;
 }
 
-bool Updater::Store(DiskRecord& record, bool isNew) {
+bool Updater::Store(DiskRecord& record, bool isNew, bool recheck) {
   if (!writer_.InBatch() && !writer_.Begin()) return Fail();
   if (!writer_.Write(record, isNew)) return Fail();
   seen_.Add(writer_.LastWritten());
   ++report_.Read;
+  if (recheck) ++report_.Rechecked;
   return Written();
 }
 
@@ -212,7 +214,8 @@ bool Updater::Catalogue(const std::string& path) {
   const std::optional<StoredDisk> stored = Find(path);
   if (writer_.FindFailed()) return Fail();
   if (stored) seen_.Add(stored->Id);
-  if (stored && stored->Holder == holder->Identity) {
+  const bool unchanged = stored && stored->Holder == holder->Identity;
+  if (unchanged && stored->HealthKnown) {
     ++report_.Unchanged;
     return true;
   }
@@ -220,6 +223,7 @@ bool Updater::Catalogue(const std::string& path) {
     pendingArchive_ = *holder;
     pendingSet_.insert(holder->Inner);
     pendingInner_.push_back(holder->Inner);
+    if (unchanged) pendingRechecks_.insert(holder->Inner);
     return true;
   }
   const LoadOutcome outcome = reader_.ReadFile(path, record_);
@@ -227,7 +231,7 @@ bool Updater::Catalogue(const std::string& path) {
   record_.Path = path;
   record_.Archive.clear();
   record_.Holder = holder->Identity;
-  return Store(record_, !stored);
+  return Store(record_, !stored, unchanged);
 }
 
 // Reads the disks waiting in one archive, in one pass.
@@ -235,6 +239,8 @@ bool Updater::FlushArchive() {
   std::vector<std::string> wanted;
   wanted.swap(pendingInner_);
   pendingSet_.clear();
+  std::unordered_set<std::string> rechecks;
+  rechecks.swap(pendingRechecks_);
   const Holder archive = pendingArchive_;
   bool ok = true;
   std::string error;
@@ -252,7 +258,7 @@ bool Updater::FlushArchive() {
     record.Path = path;
     record.Archive = archive.Archive;
     record.Holder = archive.Identity;
-    return ok = Store(record, false);
+    return ok = Store(record, false, rechecks.contains(read.Inner));
   });
   return ok;
 }

@@ -39,8 +39,9 @@ struct UpdateInputs {
 };
 
 struct UpdateReport {
-  std::size_t Read = 0;       // new or changed, read and written
-  std::size_t Unchanged = 0;  // size, modification time and inode as catalogued: not read
+  std::size_t Read = 0;       // new or changed (or of a health not known), read and written
+  std::size_t Rechecked = 0;  // of Read, unchanged disks read again because their health was not known
+  std::size_t Unchanged = 0;  // size, modification time and inode as catalogued (health known): not read
   std::size_t Removed = 0;    // no longer there under a scanned root
   std::size_t Skipped = 0;    // could not be read (the observer heard why)
   std::size_t Committed = 0;  // of Read + Removed, the changes committed
@@ -54,7 +55,8 @@ inline constexpr std::size_t kDisksPerBatch = 1000;
 
 // Brings the catalogue up to date with the disks: a disk whose file is
 // unchanged is not read; new and changed ones are read whole (content hash,
-// directory hash, header, hidden text, entries).
+// directory hash, header, hidden text, entries, health), and so are unchanged
+// ones whose health is not known (catalogued by an older Velmarine).
 UpdateReport UpdateCatalog(Catalog& catalog, const UpdateInputs& inputs, UpdateObserver& observer);
 
 class Updater;

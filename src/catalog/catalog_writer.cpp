@@ -35,16 +35,17 @@ std::size_t CatalogWriter::RawNameHash::operator()(const std::array<std::uint8_t
 
 CatalogWriter::CatalogWriter(Catalog& catalog)
     : db_(catalog.Db()),
-      find_(db_, "SELECT id, holder_size, mtime_ns, inode FROM disks WHERE path = ?1"),
+      find_(db_, "SELECT id, holder_size, mtime_ns, inode, findings IS NOT NULL FROM disks WHERE path = ?1"),
       upsert_(db_, "INSERT INTO disks(path, archive, format, size, mtime_ns, inode, holder_size, content_hash, "
-                   "directory_hash, header_name, header_id, hidden_text, blocks_free) "
-                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) "
+                   "directory_hash, header_name, header_id, hidden_text, blocks_free, findings, finding_kinds) "
+                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) "
                    "ON CONFLICT(path) DO UPDATE SET archive = excluded.archive, format = excluded.format, "
                    "size = excluded.size, mtime_ns = excluded.mtime_ns, inode = excluded.inode, "
                    "holder_size = excluded.holder_size, content_hash = excluded.content_hash, "
                    "directory_hash = excluded.directory_hash, header_name = excluded.header_name, "
                    "header_id = excluded.header_id, hidden_text = excluded.hidden_text, "
-                   "blocks_free = excluded.blocks_free RETURNING id"),
+                   "blocks_free = excluded.blocks_free, findings = excluded.findings, "
+                   "finding_kinds = excluded.finding_kinds RETURNING id"),
       oldEntries_(db_, "SELECT packed FROM disk_entries WHERE disk_id = ?1"),
       deleteEntries_(db_, "DELETE FROM disk_entries WHERE disk_id = ?1"),
       deleteNameDisk_(db_, "DELETE FROM name_disks WHERE name_id = ?1 AND disk_id = ?2"),
@@ -59,7 +60,8 @@ std::optional<StoredDisk> CatalogWriter::Find(const std::string& path) {
   std::optional<StoredDisk> found;
   if (find_.Step())
     found = StoredDisk{find_.Integer(0),
-                       {find_.Integer(1), find_.Integer(2), static_cast<std::uint64_t>(find_.Integer(3))}};
+                       {find_.Integer(1), find_.Integer(2), static_cast<std::uint64_t>(find_.Integer(3))},
+                       find_.Integer(4) != 0};
   findFailed_ = !found && find_.Failed();
   find_.Reset();
   return found;
@@ -111,6 +113,11 @@ bool CatalogWriter::Write(const DiskRecord& r, bool isNew) {
   }
   upsert_.BindBlob(9, r.Directory).BindBlob(10, r.Header.NameBytes).BindBlob(11, r.Header.IdBytes);
   upsert_.Bind(12, r.HiddenText).Bind(13, static_cast<std::int64_t>(r.BlocksFree));
+  if (r.Health) {
+    upsert_.Bind(14, r.Health->Findings).Bind(15, static_cast<std::int64_t>(r.Health->Kinds));
+  } else {
+    upsert_.BindNull(14).BindNull(15);
+  }
   const bool stepped = upsert_.Step();
   const std::int64_t id = stepped ? upsert_.Integer(0) : 0;
   // The statement must finish before the next one writes.

@@ -18,6 +18,7 @@ namespace velmarine::catalog {
 struct StoredDisk {
   std::int64_t Id = 0;
   FileIdentity Holder;
+  bool HealthKnown = false;  // false for a disk an older Velmarine catalogued
 };
 
 // Writes disks into the catalogue in batches, each one transaction. A disk's

@@ -13,7 +13,9 @@
 
 #include "archive/archive_reader.h"
 #include "disk/d64_layout.h"
+#include "disk/disk_health.h"
 #include "disk/file_descriptor.h"
+#include "disk/file_reader.h"
 #include "disk/image_format.h"
 #include "disk/image_region.h"
 
@@ -22,17 +24,20 @@ namespace velmarine::catalog {
 using archive::ArchiveMember;
 using archive::ArchiveReader;
 using archive::LoadOutcomeOf;
+using disk::CheckDiskHealth;
 using disk::CheckImageSize;
 using disk::DirectoryListing;
-using disk::DiskLoader;
+using disk::DiskFileReader;
 using disk::FileDescriptor;
 using disk::FormatName;
 using disk::FormatOfFile;
 using disk::FormatToRead;
+using disk::HealthFinding;
 using disk::ImageFormat;
 using disk::ImageRegion;
 using disk::LoadOutcome;
 using disk::LongestImageSize;
+using disk::RegionWindows;
 
 namespace {
 
@@ -51,10 +56,10 @@ constexpr std::int64_t kLongestHashedMember = 16 * 1024 * 1024;
 
 }  // namespace
 
+// The disk is read once, into the file reader's region: its listing, its
+// health and its hash come from those bytes.
 struct DiskReader::State {
-  DiskLoader Loader;
-  ImageRegion Region;
-  DirectoryListing Listing;
+  DiskFileReader Reader;
   std::vector<std::uint8_t> Buffer = std::vector<std::uint8_t>(kReadBlock);
   XXH3_state_t Hash{};
 };
@@ -73,11 +78,12 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
   // The format as every load takes it: by name, else by size or signature.
   const ImageFormat format = FormatOfFile(path, fd.get(), info.st_size);
   if (const LoadOutcome fits = CheckImageSize(format, info.st_size); fits != LoadOutcome::Loaded) return fits;
-  s.Region.Reset(format);
-  XXH3_128bits_reset(&s.Hash);
   // A file longer than any image of its format (a sparse file of gigabytes)
   // is read only as far as such an image goes, as a load reads it, and not hashed.
   const std::int64_t end = std::min<std::int64_t>(info.st_size, LongestImageSize(format));
+  ImageRegion& region = s.Reader.RegionToFill();
+  region.Reset(format, RegionWindows::EveryByte, end);
+  XXH3_128bits_reset(&s.Hash);
   std::int64_t offset = 0;
   while (offset < end) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - offset, kReadBlock));
@@ -86,32 +92,39 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
     if (n < 0) return LoadOutcome::Unreadable;
     if (n == 0) break;
     const std::span<const std::uint8_t> bytes(s.Buffer.data(), static_cast<std::size_t>(n));
-    s.Region.Take(offset, bytes);
+    region.Take(offset, bytes);
     XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
     offset += n;
   }
   const bool whole = offset == info.st_size;
-  if (!whole) s.Region.SetImageSize(std::max(s.Region.ImageSize(), static_cast<std::int64_t>(info.st_size)));
+  if (!whole) region.SetImageSize(std::max(region.ImageSize(), static_cast<std::int64_t>(info.st_size)));
   return Finish(path, whole, record);
 }
 
 LoadOutcome DiskReader::Finish(const std::string& path, bool hashedWhole, DiskRecord& record) {
   State& s = *state_;
-  const LoadOutcome outcome = s.Loader.LoadDiskFromRegion(path, s.Region, s.Listing);
+  const LoadOutcome outcome = s.Reader.OpenFilled(path);
   if (outcome != LoadOutcome::Loaded) return outcome;
-  record.Format = FormatColumn(s.Region.Format());
-  record.Size = s.Region.ImageSize();
+  const DirectoryListing& listing = s.Reader.Listing();
+  record.Format = FormatColumn(s.Reader.Format());
+  record.Size = s.Reader.ImageSize();
   record.Content.reset();
   if (hashedWhole) {
     Hash128 hash{};
     XXH128_canonicalFromHash(reinterpret_cast<XXH128_canonical_t*>(hash.data()), XXH3_128bits_digest(&s.Hash));
     record.Content = hash;
   }
-  record.Directory = DirectoryHashOf(s.Listing);
-  record.Header = s.Listing.Header;
-  record.HiddenText = s.Listing.HiddenText;
-  record.BlocksFree = s.Listing.BlocksFree;
-  record.Entries = ShownEntriesOf(s.Listing);
+  record.Directory = DirectoryHashOf(listing);
+  record.Header = listing.Header;
+  record.HiddenText = listing.HiddenText;
+  record.BlocksFree = listing.BlocksFree;
+  record.Entries = ShownEntriesOf(listing);
+  DiskHealth health;
+  for (const HealthFinding& finding : CheckDiskHealth(s.Reader)) {
+    ++health.Findings;
+    health.Kinds |= std::uint32_t{1} << static_cast<unsigned>(finding.Kind);
+  }
+  record.Health = health;
   return LoadOutcome::Loaded;
 }
 
@@ -123,19 +136,20 @@ bool DiskReader::ReadArchive(const std::string& archive, const std::vector<std::
   ArchiveMember member;
   while (!left.empty() && reader.Next(member)) {
     if (!member.RegularFile || left.erase(member.Path) == 0) continue;
-    s.Region.Reset(FormatToRead(member.Path));
+    ImageRegion& region = s.Reader.RegionToFill();
+    region.Reset(FormatToRead(member.Path), RegionWindows::EveryByte);
     XXH3_128bits_reset(&s.Hash);
     // The hash covers the image only when its blocks come in order without a gap.
     std::int64_t next = 0;
     bool whole = true;
-    const LoadOutcome read = LoadOutcomeOf(
-        reader.ReadMember(member, s.Region, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    const LoadOutcome read =
+        LoadOutcomeOf(reader.ReadMember(member, region, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
           if (offset != next) whole = false;
           XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
           next = offset + static_cast<std::int64_t>(bytes.size());
         }));
     // The reader skips what lies past the longest image it takes.
-    whole = whole && next == s.Region.ImageSize() && next <= kLongestHashedMember;
+    whole = whole && next == region.ImageSize() && next <= kLongestHashedMember;
     current_.Path = archive + "/" + member.Path;
     const LoadOutcome outcome = read == LoadOutcome::Loaded ? Finish(current_.Path, whole, current_) : read;
     if (!done({member.Path, outcome})) return !reader.Failed();

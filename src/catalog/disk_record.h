@@ -29,6 +29,15 @@ struct CataloguedEntry {
   disk::EntryRecord Record;
 };
 
+// A disk's health as `check` finds it: how many findings, and which kinds
+// (bit n for the HealthKind of value n).
+struct DiskHealth {
+  std::int64_t Findings = 0;
+  std::uint32_t Kinds = 0;
+  bool Damaged() const { return Findings > 0; }
+  bool operator==(const DiskHealth&) const = default;
+};
+
 // Everything the catalogue keeps of one disk.
 struct DiskRecord {
   std::string Path;
@@ -42,6 +51,7 @@ struct DiskRecord {
   std::string HiddenText;
   int BlocksFree = 0;
   std::vector<CataloguedEntry> Entries;
+  std::optional<DiskHealth> Health;  // none when not known
 };
 
 // The hash of a listing as the catalogue groups directories: the header's

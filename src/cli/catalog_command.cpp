@@ -22,6 +22,7 @@
 #include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "disk/directory_decoder.h"
+#include "disk/disk_health.h"
 #include "disk/entry_search.h"
 #include "export/listing_text.h"
 #include "io/interrupt.h"
@@ -34,6 +35,9 @@ namespace velmarine::cli {
 using archive::IsArchiveName;
 using disk::DecodeEntryRecord;
 using disk::DirectoryEntry;
+using disk::HealthKind;
+using disk::HealthKindName;
+using disk::kHealthKinds;
 using io::NotedInterrupt;
 using io::NoteInterrupts;
 using io::Result;
@@ -56,6 +60,7 @@ struct CatalogOptions {
   std::string Type;
   std::string Charset = "upper";
   bool Json = false;
+  bool Damaged = false;
   std::string By = "content";
 };
 
@@ -193,6 +198,9 @@ int RunUpdate(const CatalogOptions& options, CatalogUpdateProbe* probe) {
   PrintMessage("catalogue ", opened->Path(), ": ", report.Read, " read, ", report.Unchanged, " unchanged, ",
                report.Removed, " removed, ", report.Skipped, " skipped; ", report.DisksInCatalogue,
                " disks catalogued");
+  if (report.Rechecked > 0)
+    PrintMessage("of the disks read, ", report.Rechecked,
+                 " were unchanged but catalogued by an older Velmarine, which kept no health of them");
   const bool cutShort = report.Interrupted || !report.Error.empty();
   if (!report.Error.empty()) PrintMessage(report.Error);
   if (cutShort)
@@ -213,13 +221,28 @@ const char* StateName(catalog::DiskState state) {
   return "current";
 }
 
+// A disk's health as the catalogue keeps it: "health" (damaged, clean or
+// unknown) and, when known, "findings" (how many) and "findingKinds" (their
+// names, as `check --json` gives them).
+void AddHealthFields(nlohmann::json& line, const std::optional<catalog::DiskHealth>& health) {
+  line["health"] = !health ? "unknown" : health->Damaged() ? "damaged" : "clean";
+  if (!health) return;
+  line["findings"] = health->Findings;
+  nlohmann::json kinds = nlohmann::json::array();
+  for (int kind = 0; kind < kHealthKinds; ++kind)
+    if ((health->Kinds >> kind & 1) != 0) kinds.push_back(HealthKindName(static_cast<HealthKind>(kind)));
+  line["findingKinds"] = std::move(kinds);
+}
+
 // As `find` prints an entry; a disk that changed or went since it was
-// catalogued is marked so at the end of its line.
+// catalogued is marked so at the end of its line. A search of damaged disks
+// gives each disk's health in JSON too.
 void AppendHit(std::string& text, const catalog::SearchHit& hit, CharacterSet characterSet, bool json) {
   const DirectoryEntry entry = DecodeEntryRecord(hit.Record);
   if (json) {
     nlohmann::json line = FoundEntryJson(hit.Path, entry, hit.Slot, characterSet);
     line["state"] = StateName(hit.State);
+    if (hit.Health) AddHealthFields(line, hit.Health);
     AppendJsonLine(text, line);
     return;
   }
@@ -238,6 +261,7 @@ int RunSearch(const CatalogOptions& options) {
   query.Text = query.Contains ? options.Contains : options.Pattern;
   query.Type = FileTypeNamed(options.Type);
   query.Charset = options.Charset == "lower" ? CharacterSet::LowerCase : CharacterSet::UpperCase;
+  query.Damaged = options.Damaged;
   // Lines go out as they are found, in batches of up to 64 KB, and at least
   // every 20 ms: the first line comes at once, and a reader that stops early
   // (a closed pipe) leaves the disks of the lines it never took unchecked.
@@ -284,6 +308,7 @@ int RunDupes(const CatalogOptions& options) {
         nlohmann::json entry = nlohmann::json::object();
         AddPathFields(entry, disk.Path);
         entry["content"] = disk.Content ? catalog::HexOf(*disk.Content) : "";
+        AddHealthFields(entry, disk.Health);
         disks.push_back(std::move(entry));
       }
       std::string line;
@@ -321,6 +346,19 @@ int RunStats(const CatalogOptions& options) {
             << " of the same directory with different bytes\n"
             << "size: " << stats->FileBytes << " bytes";
   if (stats->Disks > 0) std::cout << " (" << stats->FileBytes / stats->Disks << " a disk)";
+  std::cout << "\nhealth: " << stats->Damaged << " damaged";
+  if (!stats->DamagedBy.empty()) {
+    std::cout << " (";
+    const char* separator = "";
+    for (const auto& [kind, disks] : stats->DamagedBy) {
+      std::cout << separator << disks << " " << HealthKindName(kind);
+      separator = ", ";
+    }
+    std::cout << ")";
+  }
+  std::cout << ", " << stats->Disks - stats->Damaged - stats->HealthUnknown << " clean";
+  if (stats->HealthUnknown > 0)
+    std::cout << ", " << stats->HealthUnknown << " not known until an update reads them again";
   std::cout << "\n";
   return FlushStandardOutput() ? 0 : 1;
 }
@@ -355,6 +393,9 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe
       ->check(CLI::IsMember({"upper", "lower"}));
   cmd->add_flag("--json", search->Json, "One JSON object per entry (JSON Lines)");
   cmd->add_option("--contains", search->Contains, "Entries whose name holds this text anywhere (either case)");
+  cmd->add_flag("--damaged", search->Damaged,
+                "Only entries of disks the last update found damaged, as check finds them (JSON: with their "
+                "findings)");
   cmd->add_option("PATTERN", search->Pattern,
                   "File name with the 1541's wildcards: * matches the rest of the name, ? any one character; "
                   "letters match either case");
@@ -369,7 +410,9 @@ void AddCatalogCommand(CLI::App& app, int& exitStatus, CatalogUpdateProbe* probe
   cmd->callback([dupes, &exitStatus] { exitStatus = RunDupes(*dupes); });
 
   auto stats = std::make_shared<CatalogOptions>();
-  cmd = catalog->add_subcommand("stats", "Print how many disks, entries and duplicates the catalogue holds");
+  cmd =
+      catalog->add_subcommand("stats", "Print how many disks, entries and duplicates the catalogue holds, and how many "
+                                       "disks are damaged");
   AddDatabaseOption(cmd, *stats);
   cmd->callback([stats, &exitStatus] { exitStatus = RunStats(*stats); });
 }

@@ -9,7 +9,8 @@
 
 namespace velmarine::disk {
 
-// What a drive's VALIDATE would find wrong with a disk.
+// What a drive's VALIDATE would find wrong with a disk. The catalogue keeps
+// the kinds a disk has as bits by these values: a new kind goes at the end.
 enum class HealthKind : std::uint8_t {
   FileBlockFree,        // a block a file (or the directory) uses is free in the BAM
   AllocatedToNothing,   // blocks the BAM marks used that no file and not the directory use
@@ -21,6 +22,7 @@ enum class HealthKind : std::uint8_t {
   UnclosedFile,         // a file never closed ("*"): VALIDATE scratches it
   FreeCountDisagrees,   // a track's free count is not what its bitmap marks
 };
+inline constexpr int kHealthKinds = static_cast<int>(HealthKind::FreeCountDisagrees) + 1;
 
 // "file-block-free", "allocated-to-nothing", ...: the kind's name in JSON.
 std::string_view HealthKindName(HealthKind kind);

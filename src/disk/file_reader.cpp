@@ -137,6 +137,14 @@ LoadOutcome DiskFileReader::OpenBytes(const std::string& path, std::span<const s
   return Finish(path);
 }
 
+ImageRegion& DiskFileReader::RegionToFill() {
+  sectors_.reset();
+  listedBlocks_.reset();
+  return region_;
+}
+
+LoadOutcome DiskFileReader::OpenFilled(const std::string& path) { return Finish(path); }
+
 LoadOutcome DiskFileReader::Finish(const std::string& path) {
   const LoadOutcome outcome = loader_.LoadDiskFromRegion(path, region_, listing_);
   if (outcome != LoadOutcome::Loaded) {

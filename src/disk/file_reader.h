@@ -81,6 +81,12 @@ class DiskFileReader {
   // A disk from bytes in memory, in the format its name claims (else by size
   // or signature, as for a file).
   LoadOutcome OpenBytes(const std::string& path, std::span<const std::uint8_t> image);
+  // A disk whose bytes the caller reads into the region RegionToFill() hands
+  // out (Reset for the image first, keeping every byte the files need), then
+  // opens with OpenFilled: a caller that reads the image for its own ends
+  // (a hash of every byte) reads it once.
+  ImageRegion& RegionToFill();
+  LoadOutcome OpenFilled(const std::string& path);
 
   const DirectoryListing& Listing() const { return listing_; }
   ImageFormat Format() const { return region_.Format(); }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -719,6 +720,10 @@ const OlderSchema kOlderSchemas[] = {
     {"Version2", 2, "CREATE INDEX entries_by_name ON entries(name_id, disk_id, slot, type, blocks);"},
 };
 
+// Takes the disks' health out of a catalogue: the disks table of the versions before 4.
+constexpr const char* kWithoutHealth =
+    "DROP INDEX disks_damaged; ALTER TABLE disks DROP COLUMN findings; ALTER TABLE disks DROP COLUMN finding_kinds; ";
+
 void BackToSchema(const std::string& path, const OlderSchema& older) {
   sqlite3* handle = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
@@ -746,8 +751,8 @@ void BackToSchema(const std::string& path, const OlderSchema& older) {
   }
   sqlite3_finalize(disks);
   sqlite3_finalize(insert);
-  run(std::string(older.nameIndex) + "DROP TABLE disk_entries; DROP TABLE name_disks; PRAGMA user_version = " +
-      std::to_string(older.version) + "; COMMIT;");
+  run(std::string(older.nameIndex) + "DROP TABLE disk_entries; DROP TABLE name_disks; " + kWithoutHealth +
+      "PRAGMA user_version = " + std::to_string(older.version) + "; COMMIT;");
   sqlite3_close(handle);
 }
 
@@ -784,6 +789,8 @@ TEST_P(OlderCatalogue, IsMigratedOnFirstOpenAndAnswersAsBefore) {
     return stats.substr(begin, stats.find("size:") - begin);
   };
   EXPECT_EQ(counts(Catalog("stats --db " + Quoted(db)).out), counts(statsBefore));
+  // Unchanged, but read again once: the older catalogue kept no disk's health.
+  EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{6, 0, 0, 0}));
   EXPECT_EQ(SummaryOf(Update(Quoted(games)).err), (Counts{0, 6, 0, 0}));
   // A disk with other names now, and one gone: their old names leave the index.
   WriteBytes(games + "/bolo.d64", GameDisk("ZORK"));
@@ -1301,6 +1308,238 @@ TEST_P(ListAndCatalogue, AgreeOnTheFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ListAndCatalogue, ::testing::ValuesIn(kFormats),
                          [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+// ---- health
+
+// Where a block of a 35-track D64 lies in the image.
+std::size_t BlockAt(int track, int sector) {
+  std::size_t offset = 0;
+  for (int t = 1; t < track; ++t) offset += t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+  return (offset + static_cast<std::size_t>(sector)) * 256;
+}
+
+// A disk the drive's VALIDATE finds clean: NAME (PRG, 17/0 then 17/1) and
+// "NAME DATA" (SEQ, 19/0), the BAM marking exactly the directory's and the
+// files' blocks used; `damage` then does its harm.
+std::vector<std::uint8_t> HealthDisk(const std::string& name,
+                                     const std::function<void(std::vector<std::uint8_t>&)>& damage = {}) {
+  D64Builder image;
+  image.DiskName(name).Entry(1, 0, 0x82, name, 2).Entry(1, 1, 0x81, name + " DATA", 1);
+  const std::size_t second = D64Builder::SectorOffset(1) + 32;
+  image.At(second + 3) = 19;
+  image.At(second + 4) = 0;
+  image.At(BlockAt(17, 0)) = 17;
+  image.At(BlockAt(17, 0) + 1) = 1;
+  image.At(BlockAt(17, 1) + 1) = 0xFF;
+  image.At(BlockAt(19, 0) + 1) = 0x10;
+  const std::vector<std::pair<int, int>> used = {{18, 0}, {18, 1}, {17, 0}, {17, 1}, {19, 0}};
+  for (int track = 1; track <= 35; ++track) {
+    const int sectors = track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
+    std::uint32_t bits = 0;
+    int free = 0;
+    for (int sector = 0; sector < sectors; ++sector) {
+      if (std::find(used.begin(), used.end(), std::pair{track, sector}) != used.end()) continue;
+      bits |= 1u << sector;
+      ++free;
+    }
+    const std::size_t bam = D64Builder::SectorOffset(0) + 4 * static_cast<std::size_t>(track);
+    image.At(bam) = static_cast<std::uint8_t>(free);
+    for (int i = 0; i < 3; ++i) image.At(bam + 1 + static_cast<std::size_t>(i)) = (bits >> (8 * i)) & 0xFF;
+  }
+  std::vector<std::uint8_t> bytes = image.Bytes();
+  if (damage) damage(bytes);
+  return bytes;
+}
+
+// The disks of a collection with something wrong with some: a chain that
+// leads off the disk, two files sharing a block, a clean disk, and a disk
+// with a broken chain inside a zip (read as the archive streams it).
+struct HealthCollection {
+  std::string clean, broken, shared, zipped;
+};
+
+HealthCollection WriteHealthCollection(const std::string& games) {
+  HealthCollection c{games + "/clean.d64", games + "/broken.d64", games + "/shared.d64", games + "/pack.zip/inner.d64"};
+  // The first block links off the disk; the block it linked to is free again.
+  const auto offTheDisk = [](std::vector<std::uint8_t>& bytes) {
+    bytes[BlockAt(17, 0)] = 40;
+    const std::size_t bam17 = D64Builder::SectorOffset(0) + 4 * 17;
+    bytes[bam17] += 1;
+    bytes[bam17 + 1] |= 2;
+  };
+  WriteBytes(c.clean, HealthDisk("CLEAN"));
+  WriteBytes(c.broken, HealthDisk("BROKEN", offTheDisk));
+  WriteBytes(c.shared, HealthDisk("SHARED", [](std::vector<std::uint8_t>& bytes) {
+               // The SEQ file starts on the PRG file's last block; its own block is free again.
+               const std::size_t second = D64Builder::SectorOffset(1) + 32;
+               bytes[second + 3] = 17;
+               bytes[second + 4] = 1;
+               const std::size_t bam19 = D64Builder::SectorOffset(0) + 4 * 19;
+               bytes[bam19] += 1;
+               bytes[bam19 + 1] |= 1;
+             }));
+  test::WriteArchive(games + "/pack.zip", test::ArchiveKind::Zip,
+                     Members({{"inner.d64", HealthDisk("INNER", offTheDisk)}}));
+  return c;
+}
+
+// What `check --json` finds on a disk: how many findings, and their kinds in
+// the order the catalogue names them (sorted by the kind's value).
+std::pair<std::size_t, std::vector<std::string>> CheckedHealth(const std::string& disk) {
+  const test::CliResult checked = RunCli({.Args = {"check", "--json", disk}});
+  static const std::vector<std::string> kOrder = {"file-block-free", "allocated-to-nothing", "shared-block",
+                                                  "broken-chain",    "looping-chain",        "block-count",
+                                                  "read-error",      "unclosed-file",        "free-count"};
+  std::vector<std::string> kinds;
+  std::size_t findings = 0;
+  for (const std::string& line : Lines(checked.out)) {
+    ++findings;
+    kinds.push_back(nlohmann::json::parse(line)["finding"]);
+  }
+  std::vector<std::string> ordered;
+  for (const std::string& kind : kOrder)
+    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) ordered.push_back(kind);
+  return {findings, ordered};
+}
+
+class CatalogHealth : public CatalogTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(games);
+    disks = WriteHealthCollection(games);
+  }
+  HealthCollection disks;
+};
+
+// The update records each disk's health as check finds it: stats counts the
+// damaged disks by kind, and --damaged lists exactly their entries, alone or
+// with the other filters, in both ways a search runs (a name's disks taken
+// from the name index, and every disk walked for '*').
+TEST_F(CatalogHealth, StatsCountAndSearchListTheDamagedDisks) {
+  ASSERT_EQ(CheckedHealth(disks.clean).first, 0u) << RunCli("check " + Quoted(disks.clean)).out;
+  ASSERT_EQ(CheckedHealth(disks.broken).second, std::vector<std::string>{"broken-chain"});
+  ASSERT_EQ(CheckedHealth(disks.shared).second, std::vector<std::string>{"shared-block"});
+  const test::CliResult updated = Update(Quoted(games));
+  ASSERT_EQ(updated.status, 0) << updated.err;
+
+  const test::CliResult stats = Catalog("stats --db " + Quoted(db));
+  EXPECT_NE(stats.out.find("\nhealth: 3 damaged (1 shared-block, 2 broken-chain), 1 clean\n"), std::string::npos)
+      << stats.out;
+
+  const std::vector<std::string> damaged = {disks.broken, disks.zipped, disks.shared};
+  struct Filter {
+    std::string args;
+    std::vector<std::string> disks;  // whose lines --damaged keeps, in path order
+  };
+  const std::vector<Filter> filters = {{"'*'", damaged},
+                                       {"--type seq '*'", damaged},
+                                       {"'BROKEN'", {disks.broken}},
+                                       {"'CLEAN*'", {}},
+                                       {"--contains DATA", damaged},
+                                       {"--charset lower 'shared*'", {disks.shared}},
+                                       {"'?NNER*'", {disks.zipped}}};
+  for (const Filter& filter : filters) {
+    const test::CliResult all = Search(filter.args);
+    std::string expected;
+    for (const std::string& line : Lines(all.out))
+      if (std::any_of(filter.disks.begin(), filter.disks.end(),
+                      [&](const std::string& disk) { return line.starts_with(disk + ": "); }))
+        expected += line + "\n";
+    const test::CliResult only = Search("--damaged " + filter.args);
+    EXPECT_EQ(only.out, expected) << filter.args;
+    EXPECT_EQ(only.status, expected.empty() ? 1 : 0) << filter.args << ": " << only.err;
+  }
+
+  // In JSON each line carries its disk's health as check finds it.
+  const test::CliResult json = Search("--json --damaged '*'");
+  std::vector<std::string> paths;
+  for (const std::string& line : Lines(json.out)) {
+    const nlohmann::json hit = nlohmann::json::parse(line);
+    paths.push_back(hit["path"]);
+    const auto [findings, kinds] = CheckedHealth(hit["path"]);
+    EXPECT_EQ(hit["health"], "damaged") << line;
+    EXPECT_EQ(hit["findings"], findings) << line;
+    EXPECT_EQ(hit["findingKinds"], kinds) << line;
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{disks.broken, disks.broken, disks.zipped, disks.zipped, disks.shared,
+                                             disks.shared}));
+  // A search without --damaged prints what it printed before the catalogue kept any health.
+  EXPECT_EQ(Search("--json '*'").out.find("\"health\":"), std::string::npos);
+}
+
+// dupes --json gives each disk's health beside its content.
+TEST_F(CatalogHealth, DupesJsonDescribesEachDisksHealth) {
+  fs::copy_file(disks.shared, games + "/shared-copy.d64");
+  fs::copy_file(disks.clean, games + "/clean-copy.d64");
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  const test::CliResult dupes = Catalog("dupes --json --db " + Quoted(db));
+  ASSERT_EQ(dupes.status, 0) << dupes.err;
+  std::map<std::string, std::string> health;
+  for (const std::string& line : Lines(dupes.out)) {
+    const nlohmann::json group = nlohmann::json::parse(line);
+    for (const nlohmann::json& disk : group["disks"]) {
+      health[fs::path(disk["path"].get<std::string>()).filename()] = disk["health"];
+      const auto [findings, kinds] = CheckedHealth(disk["path"]);
+      EXPECT_EQ(disk["findings"], findings) << line;
+      EXPECT_EQ(disk["findingKinds"], kinds) << line;
+    }
+  }
+  EXPECT_EQ(health, (std::map<std::string, std::string>{{"clean-copy.d64", "clean"},
+                                                        {"clean.d64", "clean"},
+                                                        {"shared-copy.d64", "damaged"},
+                                                        {"shared.d64", "damaged"}}));
+}
+
+// A catalogue of the schema before each disk's health was kept is brought
+// up to this one's when first opened (by a search, which prints the same
+// bytes as before); its disks' health is not known until the next update
+// reads them again, unchanged or not, in files and in archives alike.
+TEST_F(CatalogHealth, AnOlderCatalogueLearnsItsDisksHealthAtTheNextUpdate) {
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  const std::vector<std::string> searches = {"'*'", "--json '*'", "--contains DATA", "'BROKEN'", "--type seq 'S*'"};
+  std::vector<std::string> before;
+  for (const std::string& args : searches) before.push_back(Search(args).out);
+  const std::string damagedBefore = Search("--damaged '*'").out;
+  const std::string statsBefore = Catalog("stats --db " + Quoted(db)).out;
+  ASSERT_FALSE(damagedBefore.empty());
+
+  RunSql(db, std::string("BEGIN; ") + kWithoutHealth + "PRAGMA user_version = 3; COMMIT;");
+  ASSERT_EQ(CountIn(db, "PRAGMA user_version"), 3);
+  ASSERT_EQ(CountIn(db, "SELECT count(*) FROM pragma_table_info('disks') WHERE name LIKE 'finding%'"), 0);
+  ASSERT_EQ(IntegrityOf(db), "ok");
+
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    const test::CliResult searched = Search(searches[i]);
+    EXPECT_EQ(searched.status, 0) << searches[i] << ": " << searched.err;
+    EXPECT_EQ(searched.out, before[i]) << searches[i];
+  }
+  EXPECT_EQ(CountIn(db, "PRAGMA user_version"), catalog::kSchemaVersion);
+  EXPECT_EQ(CountIn(db, "SELECT count(*) FROM disks WHERE findings IS NULL AND finding_kinds IS NULL"), 4);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+  EXPECT_NE(Catalog("stats --db " + Quoted(db))
+                .out.find("\nhealth: 0 damaged, 0 clean, 4 not known until an update "
+                          "reads them again\n"),
+            std::string::npos);
+  const test::CliResult unknown = Search("--damaged '*'");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+
+  const test::CliResult again = Update(Quoted(games));
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(SummaryOf(again.err), (Counts{4, 0, 0, 0})) << again.err;
+  EXPECT_NE(again.err.find("of the disks read, 4 were unchanged but catalogued by an older Velmarine"),
+            std::string::npos)
+      << again.err;
+  // The same figures (the file's size aside).
+  const auto figures = [](const std::string& stats) { return std::regex_replace(stats, std::regex("size: .*\n"), ""); };
+  EXPECT_EQ(figures(Catalog("stats --db " + Quoted(db)).out), figures(statsBefore));
+  EXPECT_EQ(Search("--damaged '*'").out, damagedBefore);
+  for (std::size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(Search(searches[i]).out, before[i]) << searches[i];
+  const test::CliResult third = Update(Quoted(games));
+  EXPECT_EQ(SummaryOf(third.err), (Counts{0, 4, 0, 0})) << third.err;
+  EXPECT_EQ(third.err.find("older Velmarine"), std::string::npos) << third.err;
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
 
 }  // namespace
 }  // namespace velmarine
