@@ -23,6 +23,7 @@ namespace velmarine::catalog {
 
 using archive::ArchiveMember;
 using archive::ArchiveReader;
+using archive::ArchiveTypeOf;
 using archive::LoadOutcomeOf;
 using disk::CheckDiskHealth;
 using disk::CheckImageSize;

@@ -38,11 +38,13 @@ using disk::DirectoryEntry;
 using disk::HealthKind;
 using disk::HealthKindName;
 using disk::kHealthKinds;
-using io::NotedInterrupt;
 using io::NoteInterrupts;
+using io::NotedInterrupt;
 using io::Result;
 using io::Status;
+using queue::DiskSink;
 using queue::ProcessQueue;
+using queue::QueueObserver;
 using text::CharacterSet;
 using text::TerminalSafe;
 

@@ -11,8 +11,11 @@
 namespace velmarine::cli {
 
 using archive::ArchiveDiskName;
+using archive::PathClaims;
 using queue::ArchiveScanOutcome;
 using queue::ArchivesInScan;
+using queue::ClassifyInputs;
+using queue::DiskSink;
 using queue::ImportOutcome;
 using queue::InputKind;
 using queue::InputOutcome;
@@ -20,6 +23,7 @@ using queue::KindsOfInputs;
 using queue::ProcessQueue;
 using queue::QueueInput;
 using queue::QueueInputOptions;
+using queue::QueueObserver;
 using queue::ScanOutcome;
 using queue::SkippedLinesReport;
 using queue::UnlistedInputs;

@@ -24,6 +24,7 @@
 
 namespace velmarine::cli {
 
+using archive::PathClaims;
 using exporting::CsvSeparator;
 using exporting::ExportKind;
 using exporting::ExportKindRow;
@@ -33,9 +34,6 @@ using exporting::ExportProgress;
 using exporting::ExportReport;
 using exporting::ExportRequest;
 using exporting::IndexOf;
-using exporting::kCsvSeparators;
-using exporting::kExportKindCount;
-using exporting::kStandardOutputName;
 using exporting::ReadErrorText;
 using exporting::RunExportRequest;
 using exporting::ShownOutputName;
@@ -43,9 +41,13 @@ using exporting::SkippedDiskText;
 using exporting::TextFileEncoding;
 using exporting::ToolFailureLine;
 using exporting::ToolSummaryLine;
+using exporting::kCsvSeparators;
+using exporting::kExportKindCount;
+using exporting::kStandardOutputName;
 using io::CheckNameLength;
 using io::SaveDestination;
 using io::Status;
+using queue::ClassifyInputs;
 using queue::NamesOnlyDiskFiles;
 using queue::ProcessQueue;
 using render::ViewSettings;

@@ -21,10 +21,12 @@
 
 namespace velmarine::cli {
 
+using archive::PathClaims;
 using disk::DirectoryListing;
 using exporting::AppendListingJsonLine;
 using exporting::AppendRegularTextBlock;
 using exporting::TextForm;
+using queue::ClassifyInputs;
 using queue::NamesOnlyDiskFiles;
 using queue::ProcessQueue;
 using reading::WorkerThreads;

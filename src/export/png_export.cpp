@@ -26,10 +26,13 @@ using reading::PreparedDisk;
 using reading::PreparedRun;
 using reading::PreparedShortfall;
 using render::GlyphImages;
+using render::GlyphIndexes;
+using render::PalettePicture;
 using render::Picture;
 using render::PngEncoder;
 using render::PngLayout;
 using render::RenderListing;
+using render::RenderListingIndexes;
 using render::ViewSettings;
 
 namespace {

@@ -8,7 +8,6 @@
 
 namespace velmarine::pdf {
 
-using exporting::IndexOf;
 using io::Status;
 
 namespace {

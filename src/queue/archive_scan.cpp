@@ -14,6 +14,7 @@ namespace velmarine::queue {
 using archive::ArchiveDiskName;
 using archive::ArchiveMember;
 using archive::ArchiveMembers;
+using archive::ArchiveType;
 using archive::LinkWithoutTargetText;
 using archive::ReadArchiveMembers;
 using disk::IsDiskImageName;

@@ -8,9 +8,11 @@
 #include "io/status.h"
 #include "queue/process_queue.h"
 
-namespace velmarine::queue {
-
+namespace velmarine::archive {
 enum class ArchiveType : std::uint8_t;
+}  // namespace velmarine::archive
+
+namespace velmarine::queue {
 
 // Adds the disks inside an archive: its members named as disk images
 // (IsDiskImageName: the format table's extensions, any case) of
@@ -35,7 +37,7 @@ struct ArchiveScanOutcome {
 };
 // The archive is read as the type its name claims (ArchiveType), which the
 // caller has from classifying the path once.
-ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, archive::ArchiveType type,
+ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, velmarine::archive::ArchiveType type,
                               QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::queue

@@ -18,6 +18,7 @@ using archive::ArchiveType;
 using archive::ClassifyPath;
 using archive::PathClaims;
 using disk::IsDiskImageName;
+using io::Status;
 using text::ListedBefore;
 
 namespace {

@@ -23,6 +23,8 @@ namespace text_encoding = text::text_encoding;
 using archive::ArchiveDiskName;
 using archive::ArchiveMember;
 using archive::ArchiveMembers;
+using archive::ArchiveType;
+using archive::ArchiveTypeOf;
 using archive::IsArchiveName;
 using archive::LinkWithoutTargetText;
 using archive::ReadArchiveMembers;

@@ -17,6 +17,7 @@ using archive::PathClaims;
 using archive::SplitArchiveDiskPath;
 using disk::DescribeOutcome;
 using disk::LoadOutcome;
+using io::Status;
 
 namespace {
 
@@ -96,7 +97,7 @@ InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kin
                     observer);
 }
 
-InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const PathClaims& claims,
+InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kind, const PathClaims& claims,
                         const QueueInputOptions& options, QueueObserver& observer) {
   InputOutcome outcome;
   outcome.Kind = kind;

@@ -70,7 +70,7 @@ struct QueueInputOptions {
 // queued (File for the kinds queued as one disk, Folder, Archive or List).
 struct InputOutcome {
   InputKind Kind = InputKind::Missing;
-  Status PassedOver;  // an unlisted input left out: why, a SkipReason (Ok when it was not)
+  io::Status PassedOver;  // an unlisted input left out: why, a SkipReason (Ok when it was not)
   AddOutcome File;
   ScanOutcome Folder;
   ArchiveScanOutcome Archive;
@@ -87,7 +87,7 @@ InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kin
                         const QueueInputOptions& options = {}, QueueObserver& observer = NullQueueObserver());
 // The same for an input whose text was classified already (ClassifyInputs):
 // an archive is read as the type its claims say.
-InputOutcome QueueInput(ProcessQueue& queue, const std::string& input, InputKind kind, const archive::PathClaims& claims,
+InputOutcome QueueInput(DiskSink& queue, const std::string& input, InputKind kind, const archive::PathClaims& claims,
                         const QueueInputOptions& options = {}, QueueObserver& observer = NullQueueObserver());
 
 }  // namespace velmarine::queue

@@ -15,7 +15,6 @@
 
 namespace velmarine::render {
 
-using exporting::IndexOf;
 using io::SaveFile;
 using io::Status;
 

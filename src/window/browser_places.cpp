@@ -18,6 +18,7 @@ namespace velmarine::window {
 
 using archive::ArchiveMember;
 using archive::ArchiveMembers;
+using archive::ArchiveTypeOf;
 using archive::IsArchiveName;
 using archive::ReadArchiveMembers;
 using disk::EndsWithFormatExtension;

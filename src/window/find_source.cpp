@@ -19,6 +19,7 @@
 
 namespace velmarine::window {
 
+namespace text_encoding = text::text_encoding;
 using archive::ArchiveDiskSource;
 using disk::DecodeEntryRecord;
 using disk::DirectoryEntry;
@@ -30,12 +31,13 @@ using disk::MatchedName;
 using disk::ShownName;
 using io::Result;
 using io::Status;
+using reading::DiskFindings;
+using reading::FindInDisks;
 using text::CharacterSet;
 using text::ConvertListingLine;
 using text::Latin1ToUtf8;
 using text::LineRule;
 using text::NamePattern;
-namespace text_encoding = text::text_encoding;
 
 // The catalogue, opened for reading (never written).
 class CatalogueFindSource : public FindSource {
