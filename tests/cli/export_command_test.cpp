@@ -19,7 +19,12 @@
 #include "support/pdf_objects.h"
 #include "support/png_file.h"
 
+using namespace velmarine::app;
+using namespace velmarine::disk;
+using namespace velmarine::exporting;
+using namespace velmarine::io;
 using namespace velmarine::render;
+using namespace velmarine::text;
 
 namespace velmarine {
 namespace {

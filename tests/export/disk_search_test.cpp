@@ -9,7 +9,9 @@
 #include "support/archive_builder.h"
 #include "support/d64_builder.h"
 
+using namespace velmarine::disk;
 using namespace velmarine::reading;
+using namespace velmarine::text;
 
 namespace velmarine {
 namespace {

@@ -11,6 +11,9 @@
 #include "ui/main_window.h"
 #include "window/web_links.h"
 
+using namespace velmarine::ui;
+using namespace velmarine::window;
+
 namespace velmarine {
 namespace {
 
@@ -112,5 +115,3 @@ TEST(WindowLinks, EachPressOpensThePageAndTheWindowStaysUsable) {
 
 #include "event_pump_test.moc"
 
-using namespace velmarine::ui;
-using namespace velmarine::window;

@@ -25,6 +25,7 @@
 #include "window/find_texts.h"
 #include "window/window_controller.h"
 
+using namespace velmarine::disk;
 using namespace velmarine::io;
 using namespace velmarine::render;
 using namespace velmarine::text;

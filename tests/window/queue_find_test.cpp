@@ -15,7 +15,9 @@
 #include "support/d64_builder.h"
 #include "window/find_source.h"
 
+using namespace velmarine::io;
 using namespace velmarine::queue;
+using namespace velmarine::text;
 using namespace velmarine::window;
 
 namespace velmarine {
@@ -115,7 +117,7 @@ TEST_P(OneSearchTest, TheDialogsRowsOverTheQueueAreFindsLines) {
   const OpenedFindSource opened = OpenFindSource(Disks().File("no-catalogue.sqlite"));
   ASSERT_FALSE(opened.Source->IsCatalogue());
   const Result<FoundEntries> shown =
-      opened.Source->Find({c.pattern, c.charset, 1000, 10000, queue.Snapshot(), [] { return false; }});
+      opened.Source->Find({c.pattern, c.charset, 1000, 10000, queue.Snapshot(), [] { return false; }, {}});
   ASSERT_TRUE(shown) << shown.Error;
   std::vector<Found> rows;
   for (const FoundEntry& entry : shown->Shown)
@@ -139,11 +141,16 @@ TEST(QueueFindSourceTest, StopsASearchTypedOver) {
   for (const std::string& input : Disks().Inputs()) (void)QueueInput(queue, input, KindOfInput(input));
   const OpenedFindSource opened = OpenFindSource(Disks().File("no-catalogue.sqlite"));
   int asked = 0;
-  const Result<FoundEntries> stopped =
-      opened.Source->Find({"*", CharacterSet::UpperCase, 1000, 10000, queue.Snapshot(), [&] {
-                             ++asked;
-                             return true;
-                           }});
+  const Result<FoundEntries> stopped = opened.Source->Find({"*",
+                                                            CharacterSet::UpperCase,
+                                                            1000,
+                                                            10000,
+                                                            queue.Snapshot(),
+                                                            [&] {
+                                                              ++asked;
+                                                              return true;
+                                                            },
+                                                            {}});
   EXPECT_FALSE(stopped);
   EXPECT_EQ(stopped.Error, "the search was cancelled");
   EXPECT_EQ(asked, 1) << "asked once, at the first disk";
@@ -155,10 +162,10 @@ TEST(QueueFindSourceTest, CountsUpToTheLimitAndShowsTheFirstRows) {
   for (const std::string& input : Disks().Inputs()) (void)QueueInput(queue, input, KindOfInput(input));
   const OpenedFindSource opened = OpenFindSource(Disks().File("no-catalogue.sqlite"));
   const Result<FoundEntries> all =
-      opened.Source->Find({"*", CharacterSet::UpperCase, 1000, 10000, queue.Snapshot(), [] { return false; }});
+      opened.Source->Find({"*", CharacterSet::UpperCase, 1000, 10000, queue.Snapshot(), [] { return false; }, {}});
   ASSERT_TRUE(all) << all.Error;
   const Result<FoundEntries> some =
-      opened.Source->Find({"*", CharacterSet::UpperCase, 2, 5, queue.Snapshot(), [] { return false; }});
+      opened.Source->Find({"*", CharacterSet::UpperCase, 2, 5, queue.Snapshot(), [] { return false; }, {}});
   ASSERT_TRUE(some) << some.Error;
   EXPECT_EQ(some->Total, 5);
   EXPECT_TRUE(some->TotalIsLowerBound);
