@@ -64,6 +64,7 @@ class MainWindow : public QWidget, public WindowView {
   void SetListingRowHeight(int pixels) override;
   void OpenViewer(const EntryFile& file, const ViewSettings& look) override;
   void ViewerLookChanged(const ViewSettings& look) override;
+  void CloseViewer() override;
   void ShowMessage(const WindowMessage& message) override;
   bool Ask(const WindowQuestion& question) override;
   std::size_t Choose(const WindowChoice& choice) override;
