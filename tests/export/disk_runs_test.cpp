@@ -85,7 +85,7 @@ class FilesPreparer : public DiskPreparer {
   }
   void PrepareFiles(const std::string&, DiskFileReader& files, PreparedRun& run, PreparedDisk&) override {
     if (run.First == throwAt_) throw std::runtime_error("failed");
-    run.Text += static_cast<char>(files.Read(0).Bytes.at(2));
+    run.Text += static_cast<char>(files.Read(0).Bytes.at(0));
   }
   void InOrder(PreparedRun& run) override {
     inOrder_.push_back(run.First);

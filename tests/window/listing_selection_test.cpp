@@ -156,7 +156,7 @@ TEST_F(ListingSelectionTest, TheViewerClosesWhenTheWindowShowsAnotherDisk) {
     view.selected = name;
     controller.HandleWidgetEvent(WidgetId::FileBrowser, WidgetEventType::Change);
   };
-  for (const std::string& next : {"other.d64", "broken.d64"}) {
+  for (const char* next : {"other.d64", "broken.d64"}) {
     show("select.d64");
     controller.HandleListingClick(50, RowY(0), true);
     ASSERT_TRUE(view.viewerOpen);
