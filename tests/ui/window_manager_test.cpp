@@ -391,7 +391,17 @@ TEST(WindowViewer, ARealClickOnAnotherQueueRowClosesTheViewer) {
   ASSERT_TRUE(viewer->Controller().HasFile());
   EXPECT_EQ(viewer->Controller().File().DiskPath, first);
 
-  ClickAt(rowAt(1));
+  // A point of the second row the viewer does not cover, once the window manager has placed it.
+  const auto uncovered = [&]() -> std::optional<QPoint> {
+    const QRect row = queue->visualRect(queue->model()->index(1, 0));
+    for (int x = row.left() + 2; x < row.right(); x += 4) {
+      const QPoint at = queue->viewport()->mapToGlobal(QPoint(x, row.center().y()));
+      if (!viewer->frameGeometry().contains(at)) return at;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return uncovered().has_value(); }, kWaitMs)) << "the viewer covers the row";
+  ClickAt(*uncovered());
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().App().CurrentDiskPath == second; }, kWaitMs))
       << "the click on the second row did not show its disk";
   EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->isHidden(); }, kWaitMs))
