@@ -18,7 +18,8 @@ namespace velmarine {
 namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel does (ELOOP)
-constexpr std::size_t kBufferSize = 64 * 1024;
+// As a stdio stream buffers on most file systems: a full device shows after a few kilobytes.
+constexpr std::size_t kBufferSize = 4096;
 
 std::string Reason(std::string_view what, const std::string& path, int error) {
   return std::string(what) + " " + path + ": " + std::strerror(error);
