@@ -141,6 +141,7 @@ struct QuietWindow : WindowView {
   void SetListingRowHeight(int) override {}
   void OpenViewer(const EntryFile&, const ViewSettings&) override {}
   void ViewerLookChanged(const ViewSettings&) override {}
+  void CloseViewer() override {}
   void ShowMessage(const WindowMessage&) override {}
   bool Ask(const WindowQuestion&) override { return false; }
   std::string AskOpenFile(const FileRequest&) override { return {}; }

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -7,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/archive_disk_source.h"
 #include "cli/command_inputs.h"
 #include "cli/commands.h"
 #include "cli/found_entries.h"
@@ -17,6 +17,7 @@
 #include "export/file_extract.h"
 #include "io/path_parts.h"
 #include "queue/process_queue.h"
+#include "reading/disk_runs.h"
 #include "render/view_settings.h"
 #include "text/name_pattern.h"
 
@@ -55,12 +56,20 @@ struct ExtractOptions {
   bool Archives = false;
 };
 
-// What the run did, for its summary.
-struct ExtractTally {
-  std::size_t Disks = 0;
-  std::size_t Written = 0;
-  std::size_t Skipped = 0;
-  bool Incomplete = false;  // a disk or a file that could not be read whole, or a save that failed
+constexpr std::size_t kDisksPerRun = 16;
+
+// What the threads share: the disks' folders, named in the disks' order, and
+// the counts for the summary.
+struct ExtractRun {
+  explicit ExtractRun(const ExtractOptions& options) : Options(options) {}
+  const ExtractOptions& Options;
+  CharacterSet Charset = CharacterSet::UpperCase;
+  std::string To;                           // ends in '/'
+  std::unordered_set<std::string> Folders;  // touched by InOrder alone, one run at a time
+  std::atomic<std::size_t> Written{0};
+  std::atomic<std::size_t> Skipped{0};
+  // A disk or a file that could not be read whole, or a save that failed.
+  std::atomic<bool> Incomplete{false};
 };
 
 bool Exists(const std::string& path) {
@@ -87,63 +96,137 @@ std::string FreeName(const std::string& folder, const std::string& name, std::st
   return candidate;
 }
 
-void Skip(ExtractTally& tally, const std::string& disk, const std::string& file, std::string_view why) {
-  ++tally.Skipped;
-  PrintMessage(disk, ": \"", file, "\": skipped: ", why);
+// Messages of a disk are kept in its run's text, each ended by a 0 byte (a
+// path may hold any other), and printed in the disks' order.
+template <typename... Parts>
+void AddMessage(std::string& text, const Parts&... parts) {
+  (text.append(parts), ...);
+  text.push_back('\0');
 }
 
-void ExtractDisk(const std::string& disk, DiskFileReader& reader, const ExtractOptions& options,
-                 CharacterSet characterSet, const std::string& folder, ExtractTally& tally) {
-  const ExtractForm form = options.Pc64 ? ExtractForm::Pc64 : ExtractForm::Raw;
-  std::unordered_set<std::string> used;
-  bool folderMade = false;
-  for (const int slot :
-       FindEntries(reader.Listing(), NamePattern(options.Name), FileTypeNamed(options.Type), characterSet)) {
-    const DirectoryEntry& entry = reader.Listing().Entries[static_cast<std::size_t>(slot)];
-    const std::string shown = MatchedName(entry, characterSet);
-    const FileRead file = reader.Read(slot);
-    if (file.Stop == FileStop::Empty) {
-      Skip(tally, disk, shown, "no data (an entry of 0 blocks)");
-      continue;
-    }
-    if (!file.IsWhole()) {
-      // A scratched file whose blocks went to others is no damage: the disk was used.
-      if (entry.Record.TypeByte != 0) tally.Incomplete = true;
-      Skip(tally, disk, shown, file.Reason() + " (" + std::to_string(file.Bytes.size()) + " bytes read)");
-      continue;
-    }
-    if (!folderMade) {
-      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-        PrintMessage(disk, ": cannot create ", folder, ": ", std::strerror(errno));
-        tally.Incomplete = true;
-        return;
+// Reads the files of each disk on a worker thread, and writes them there once
+// the disk's folder is named: in the disks' order, one run at a time.
+class ExtractPreparer : public DiskPreparer {
+ public:
+  explicit ExtractPreparer(ExtractRun& run) : run_(run) {}
+
+  void Prepare(const std::string&, const DirectoryListing&, PreparedRun&, PreparedDisk&) override {}
+
+  void PrepareFiles(const std::string&, DiskFileReader& reader, PreparedRun& run, PreparedDisk& disk) override {
+    const std::size_t index = static_cast<std::size_t>(&disk - run.Disks.data());
+    if (disks_.size() < run.Disks.size()) disks_.resize(run.Disks.size());
+    DiskFiles& files = disks_[index];
+    files = DiskFiles();
+    const ExtractOptions& options = run_.Options;
+    for (const int slot :
+         FindEntries(reader.Listing(), NamePattern(options.Name), FileTypeNamed(options.Type), run_.Charset)) {
+      const DirectoryEntry& entry = reader.Listing().Entries[static_cast<std::size_t>(slot)];
+      FileToWrite file;
+      file.Shown = MatchedName(entry, run_.Charset);
+      file.Entry = entry;
+      file.Read = reader.Read(slot);
+      if (file.Read.Stop == FileStop::Empty) {
+        file.Skip = "no data (an entry of 0 blocks)";
+      } else if (!file.Read.IsWhole()) {
+        // A scratched file whose blocks went to others is no damage: the disk was used.
+        file.Damaged = entry.Record.TypeByte != 0;
+        file.Skip = file.Read.Reason() + " (" + std::to_string(file.Read.Bytes.size()) + " bytes read)";
+        file.Read.Bytes.clear();
       }
-      folderMade = true;
+      files.Files.push_back(std::move(file));
     }
-    const std::string name = FreeName(folder + "/", HostFileName(entry, characterSet),
-                                      HostExtension(entry.Record.TypeByte, form), used, false);
-    const std::string target = folder + "/" + name;
-    // Only what the user named is ever replaced: a file there already stays.
-    if (Exists(target)) {
-      Skip(tally, disk, shown, target + " exists already; not replaced");
-      continue;
-    }
-    if (const Status saved = SaveExtractedFile(target, entry.Record, file, form, SaveTarget::FolderEntry); !saved) {
-      PrintMessage(saved.Error);
-      tally.Incomplete = true;
-      ++tally.Skipped;
-      continue;
-    }
-    ++tally.Written;
   }
-}
+
+  // A folder named after the disk file; a name something else has there already is numbered past.
+  void InOrder(PreparedRun& run) override {
+    for (std::size_t i = 0; i < run.Disks.size(); ++i) {
+      if (run.Disks[i].Declined()) continue;
+      disks_[i].Folder =
+          run_.To + FreeName(run_.To, std::string(FileNamePart(DiskPath(run, i))), "", run_.Folders, true);
+    }
+  }
+
+  void Complete(PreparedRun& run) override {
+    run.Text.clear();
+    for (std::size_t i = 0; i < run.Disks.size(); ++i) {
+      if (!run.Disks[i].Declined()) Write(DiskPath(run, i), disks_[i], run.Text);
+      disks_[i] = DiskFiles();
+      run.Disks[i].TextEnd = run.Text.size();
+    }
+  }
+
+  // The path of the run's disk i: the preparer sees it first, and keeps it.
+  void Remember(const std::vector<std::string>& disks) { list_ = &disks; }
+
+ private:
+  struct FileToWrite {
+    std::string Shown;  // its name as matched, Latin-1
+    DirectoryEntry Entry;
+    FileRead Read;
+    std::string Skip;  // why it is not written; empty when it is
+    bool Damaged = false;
+  };
+  struct DiskFiles {
+    std::string Folder;
+    std::vector<FileToWrite> Files;
+  };
+
+  const std::string& DiskPath(const PreparedRun& run, std::size_t i) const { return (*list_)[run.First + i]; }
+
+  void Write(const std::string& disk, DiskFiles& files, std::string& text) {
+    const ExtractForm form = run_.Options.Pc64 ? ExtractForm::Pc64 : ExtractForm::Raw;
+    std::unordered_set<std::string> used;
+    bool folderMade = false;
+    for (FileToWrite& file : files.Files) {
+      if (!file.Skip.empty()) {
+        if (file.Damaged) run_.Incomplete = true;
+        Skip(text, disk, file.Shown, file.Skip);
+        continue;
+      }
+      if (!folderMade) {
+        if (::mkdir(files.Folder.c_str(), 0777) != 0 && errno != EEXIST) {
+          AddMessage(text, disk, ": cannot create ", files.Folder, ": ", std::strerror(errno));
+          run_.Incomplete = true;
+          return;
+        }
+        folderMade = true;
+      }
+      const std::string name = FreeName(files.Folder + "/", HostFileName(file.Entry, run_.Charset),
+                                        HostExtension(file.Entry.Record.TypeByte, form), used, false);
+      const std::string target = files.Folder + "/" + name;
+      // Only what the user named is ever replaced: the file system makes the name only where nothing has it.
+      if (const Status saved = SaveExtractedFile(target, file.Entry.Record, file.Read, form, SaveTarget::NewEntry);
+          !saved) {
+        if (saved.SystemError == EEXIST) {
+          Skip(text, disk, file.Shown, target + " exists already; not replaced");
+          continue;
+        }
+        AddMessage(text, saved.Error);
+        run_.Incomplete = true;
+        ++run_.Skipped;
+        continue;
+      }
+      ++run_.Written;
+    }
+  }
+
+  void Skip(std::string& text, const std::string& disk, const std::string& file, const std::string& why) {
+    ++run_.Skipped;
+    AddMessage(text, disk, ": \"", file, "\": skipped: ", why);
+  }
+
+  ExtractRun& run_;
+  const std::vector<std::string>* list_ = nullptr;
+  std::vector<DiskFiles> disks_;  // the run's, by their place in it
+};
 
 int RunExtract(const ExtractOptions& options) {
   ProcessQueue queue;
-  ExtractTally tally;
-  tally.Incomplete = !QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
+  ExtractRun run(options);
+  run.Incomplete = !QueueInputs(options.Inputs, queue, {.OpenArchivesInFolders = options.Archives});
   ViewSettings view;
   if (options.Charset == "lower") view.UseLowerCaseSet();
+  run.Charset = view.Charset;
   if (::mkdir(options.To.c_str(), 0777) != 0 && errno != EEXIST) {
     PrintMessage("cannot create ", options.To, ": ", std::strerror(errno));
     return 1;
@@ -152,24 +235,39 @@ int RunExtract(const ExtractOptions& options) {
     PrintMessage(options.To, ": not a directory");
     return 1;
   }
-  const std::string to = options.To.back() == '/' ? options.To : options.To + "/";
-  ArchiveDiskSource archives;
-  DiskFileReader reader;
-  std::unordered_set<std::string> folders;
-  for (const std::string& disk : queue.Paths()) {
-    if (const LoadOutcome outcome = reader.Open(disk, &archives); outcome != LoadOutcome::Loaded) {
-      PrintMessage(disk, ": ", DescribeOutcome(outcome));
-      tally.Incomplete = true;
-      continue;
-    }
-    ++tally.Disks;
-    // A folder named after the disk file; a name something else has there already is numbered past.
-    const std::string folder = to + FreeName(to, std::string(FileNamePart(disk)), "", folders, true);
-    ExtractDisk(disk, reader, options, view.Charset, folder, tally);
-  }
-  PrintMessage("extract: ", tally.Written, tally.Written == 1 ? " file" : " files", " written from ", tally.Disks,
-               tally.Disks == 1 ? " disk" : " disks", " to ", options.To, "; ", tally.Skipped, " skipped");
-  return tally.Incomplete ? 1 : 0;
+  run.To = options.To.back() == '/' ? options.To : options.To + "/";
+  const std::vector<std::string>& disks = queue.Paths();
+  std::size_t loaded = 0;
+  // A few disks a run: their files are held from their reading to their writing.
+  LoadInOrder(
+      disks, {.DisksPerRun = kDisksPerRun, .WholeImages = true},
+      [&] {
+        auto preparer = std::make_unique<ExtractPreparer>(run);
+        preparer->Remember(disks);
+        return preparer;
+      },
+      [&](PreparedRun& prepared) {
+        for (std::size_t i = 0; i < prepared.Disks.size(); ++i) {
+          const PreparedDisk& disk = prepared.Disks[i];
+          if (disk.Declined()) {
+            PrintMessage(disks[prepared.First + i], ": ", disk.Outcome.Error);
+            run.Incomplete = true;
+            continue;
+          }
+          ++loaded;
+          std::string_view messages = prepared.TextOf(i);
+          while (!messages.empty()) {
+            const std::size_t end = messages.find('\0');
+            PrintMessage(messages.substr(0, end));
+            messages.remove_prefix(end + 1);
+          }
+        }
+        return true;
+      });
+  const std::size_t written = run.Written;
+  PrintMessage("extract: ", written, written == 1 ? " file" : " files", " written from ", loaded,
+               loaded == 1 ? " disk" : " disks", " to ", options.To, "; ", run.Skipped.load(), " skipped");
+  return run.Incomplete ? 1 : 0;
 }
 
 }  // namespace

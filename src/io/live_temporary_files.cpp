@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <string>
 #include <string_view>
 
 namespace velmarine::io {
@@ -58,6 +59,29 @@ NewTemporaryFile CreateTemporaryFileIn(const std::string& folder, mode_t mode) {
   }
   file.Path.clear();
   return file;
+}
+
+int LinkDescriptor(int fd, const std::string& path) {
+  // Through the descriptor's /proc link, as open(2) shows; by the descriptor
+  // itself where /proc is missing (which asks for CAP_DAC_READ_SEARCH).
+  const std::string byPath = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, byPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+LinkedTemporaryName LinkTemporaryName(int fd, const std::string& folder) {
+  LinkedTemporaryName name;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name.Path = TemporaryNameIn(folder);
+    name.Registration = std::make_unique<LiveTemporaryFile>(name.Path);
+    name.Error = LinkDescriptor(fd, name.Path);
+    if (name.Error == 0) return name;
+    name.Registration.reset();
+    if (name.Error != EEXIST) break;
+  }
+  name.Path.clear();
+  return name;
 }
 
 LiveTemporaryFile::LiveTemporaryFile(const std::string& path) {

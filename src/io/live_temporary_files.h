@@ -35,6 +35,19 @@ struct NewTemporaryFile {
 // (never an existing file), with the given permissions less the umask.
 NewTemporaryFile CreateTemporaryFileIn(const std::string& folder, mode_t mode = 0666);
 
+// Gives the file open as fd (a nameless one, O_TMPFILE) the name path, only
+// where no file has it. 0, or the system's reason (EEXIST when taken).
+int LinkDescriptor(int fd, const std::string& path);
+
+// A file open as fd linked under a fresh temporary name in a folder,
+// registered before the name exists.
+struct LinkedTemporaryName {
+  int Error = 0;     // the system's reason when no name could be made
+  std::string Path;  // "<folder>/.vlmrn-XXXXXX"
+  std::unique_ptr<LiveTemporaryFile> Registration;
+};
+LinkedTemporaryName LinkTemporaryName(int fd, const std::string& folder);
+
 // The prefix of every temporary file name the program makes.
 inline constexpr const char* kTemporaryNamePrefix = ".vlmrn-";
 

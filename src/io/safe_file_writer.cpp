@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "io/path_parts.h"
@@ -17,6 +18,8 @@ namespace velmarine::io {
 namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel does (ELOOP)
+// As a stdio stream buffers on most file systems: a full device shows after a few kilobytes.
+constexpr std::size_t kBufferSize = 4096;
 
 std::string Reason(std::string_view what, const std::string& path, int error) {
   return std::string(what) + " " + path + ": " + std::strerror(error);
@@ -80,11 +83,36 @@ void SafeFileWriter::Fail(std::string_view what, int error) {
 }
 
 void SafeFileWriter::Discard() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-  if (!inPlace_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  buffer_.clear();
+  // A nameless file goes with its descriptor.
+  if (!inPlace_ && !nameless_ && !temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  nameless_ = false;
   registration_.reset();
+}
+
+int SafeFileWriter::OpenTemporary(mode_t keptMode, bool keepMode) {
+  const std::string folder = FolderOf(destination_);
+  if (temporaries_ == TemporaryFiles::Nameless) {
+    // Any refusal (a file system or kernel without such files among them) leaves the named way to try and report.
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      nameless_ = true;
+      if (keepMode) ::fchmod(fd, keptMode);
+      return fd;
+    }
+  }
+  NewTemporaryFile created = CreateTemporaryFileIn(folder);
+  if (created.Descriptor < 0) {
+    Fail("cannot create", created.Error);
+    return -1;
+  }
+  temporary_ = std::move(created.Path);
+  registration_ = std::move(created.Registration);
+  if (keepMode) ::fchmod(created.Descriptor, keptMode);
+  return created.Descriptor;
 }
 
 Status SafeFileWriter::Open(const std::string& target, SaveTarget kind) {
@@ -92,6 +120,7 @@ Status SafeFileWriter::Open(const std::string& target, SaveTarget kind) {
   target_ = target;
   error_.clear();
   systemError_ = 0;
+  kind_ = kind;
   inPlace_ = false;
   replacesLink_ = false;
   if (target.empty()) return Status::Failure("cannot create a file without a name");
@@ -99,7 +128,9 @@ Status SafeFileWriter::Open(const std::string& target, SaveTarget kind) {
   std::string destination = target;
   struct stat existing {};
   bool keepMode = false;  // a replaced regular file keeps its permissions
-  if (kind == SaveTarget::FolderEntry) {
+  if (kind == SaveTarget::NewEntry) {
+    // Whatever is there stays: the file system refuses the name at Commit.
+  } else if (kind == SaveTarget::FolderEntry) {
     // The entry itself, never what a link there names.
     if (::lstat(target.c_str(), &existing) == 0) {
       if (S_ISDIR(existing.st_mode)) {
@@ -138,34 +169,42 @@ Status SafeFileWriter::Open(const std::string& target, SaveTarget kind) {
     }
     temporary_ = target;
   } else {
-    if (Status fits = CheckNameLength(destination); !fits) {
+    // A new entry's name too long is refused as it is made: its work is done before it is saved.
+    if (Status fits = kind == SaveTarget::NewEntry ? Status() : CheckNameLength(destination); !fits) {
       Fail("cannot create", fits.SystemError);
       return Problem();
     }
-    NewTemporaryFile created = CreateTemporaryFileIn(FolderOf(destination));
-    if (created.Descriptor < 0) {
-      Fail("cannot create", created.Error);
-      return Problem();
-    }
-    fd = created.Descriptor;
-    temporary_ = std::move(created.Path);
-    registration_ = std::move(created.Registration);
-    if (keepMode) ::fchmod(fd, existing.st_mode & 07777);
     destination_ = destination;
+    fd = OpenTemporary(existing.st_mode & 07777, keepMode);
+    if (fd < 0) return Problem();
   }
-  file_ = ::fdopen(fd, "wb");
-  if (file_ == nullptr) {
-    Fail("cannot write", errno);
-    ::close(fd);
-    Discard();
-    return Problem();
-  }
+  descriptor_ = fd;
   return {};
 }
 
+void SafeFileWriter::WriteOut(std::string_view bytes) {
+  while (!bytes.empty() && !Failed()) {
+    const ssize_t wrote = ::write(descriptor_, bytes.data(), bytes.size());
+    if (wrote >= 0)
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    else if (errno != EINTR)
+      Fail("cannot write", errno);
+  }
+}
+
+void SafeFileWriter::Flush() {
+  WriteOut(std::string_view(buffer_.data(), buffer_.size()));
+  buffer_.clear();
+}
+
 void SafeFileWriter::Write(std::string_view bytes) {
-  if (file_ == nullptr || Failed() || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("cannot write", errno);
+  if (descriptor_ < 0 || Failed() || bytes.empty()) return;
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  // Big pieces go out as they are.
+  if (bytes.size() >= kBufferSize)
+    WriteOut(bytes);
+  else
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
 void SafeFileWriter::Write(std::span<const std::uint8_t> bytes) {
@@ -173,25 +212,62 @@ void SafeFileWriter::Write(std::span<const std::uint8_t> bytes) {
 }
 
 Status SafeFileWriter::Commit() {
-  if (file_ == nullptr) {
+  if (descriptor_ < 0) {
     if (error_.empty()) error_ = "cannot write " + target_ + ": not open";
     Discard();
     return Problem();
   }
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) Fail("cannot write", errno);
-  const int closed = std::fclose(file_);
+  Flush();
+  bool madeName = false;  // the destination is a name this save made where none was
+  if (!Failed() && nameless_) {
+    // The kernel makes the name only where none is: nothing there is replaced, even for a moment.
+    const int error = LinkDescriptor(descriptor_, destination_);
+    madeName = error == 0;
+    if (error == EEXIST && kind_ != SaveTarget::NewEntry) {
+      // Taken: the file gets a temporary name beside it, renamed over it below.
+      LinkedTemporaryName named = LinkTemporaryName(descriptor_, FolderOf(destination_));
+      if (named.Error != 0) Fail("cannot replace", named.Error);
+      temporary_ = std::move(named.Path);
+      registration_ = std::move(named.Registration);
+      nameless_ = false;
+    } else if (error != 0) {
+      Fail(error == EEXIST ? "cannot create" : "cannot replace", error);
+    }
+  }
+  const int closed = ::close(descriptor_);
   const int closeError = errno;
-  file_ = nullptr;
-  if (closed != 0) Fail("cannot write", closeError);
-  if (!Failed() && !inPlace_ && std::rename(temporary_.c_str(), destination_.c_str()) != 0)
-    Fail("cannot replace", errno);
+  descriptor_ = -1;
+  if (closed != 0 && !Failed()) {
+    Fail("cannot write", closeError);
+    if (madeName) ::unlink(destination_.c_str());  // its bytes may not all have reached the file
+  }
+  if (!Failed() && !inPlace_ && !madeName) {
+    if (const int error = NameNamed(); error != 0) Fail(error == EEXIST ? "cannot create" : "cannot replace", error);
+  }
   if (Failed()) {
     Discard();
     return Problem();
   }
+  nameless_ = false;
   temporary_.clear();
   registration_.reset();
   return {};
+}
+
+int SafeFileWriter::NameNamed() {
+  if (kind_ != SaveTarget::NewEntry) return std::rename(temporary_.c_str(), destination_.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a second link is made only where no name is.
+  if (::link(temporary_.c_str(), destination_.c_str()) == 0) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  // Nor links: the one way left looks before it renames.
+  if (Exists(destination_)) return EEXIST;
+  return std::rename(temporary_.c_str(), destination_.c_str()) == 0 ? 0 : errno;
 }
 
 Status SaveFile(const std::string& target, std::span<const std::uint8_t> bytes) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive/archive_disk_source.h"
+#include "disk/file_reader.h"
 
 namespace velmarine::reading {
 
@@ -54,6 +55,11 @@ class ThreadReader {
     PreparedDisk* lastLoaded = nullptr;
     for (std::size_t i = first; i < end && !stopping.load(std::memory_order_relaxed); ++i) {
       PreparedDisk& disk = run.Disks[i - first];
+      if (options.WholeImages) {
+        PrepareWhole(disks[i], run, disk);
+        disk.TextEnd = run.Text.size();
+        continue;
+      }
       const LoadOutcome loaded = loader_->LoadDisk(disks[i], listing_);
       disk.File = loader_->LastFile();
       if (loaded != LoadOutcome::Loaded) {
@@ -75,7 +81,21 @@ class ThreadReader {
     if (options.KeepLastListing && lastLoaded != nullptr && !lastLoaded->Listing) Keep(*lastLoaded);
   }
 
+  DiskPreparer& Preparer() { return *preparer_; }
+
  private:
+  void PrepareWhole(const std::string& path, PreparedRun& run, PreparedDisk& disk) {
+    if (!files_) files_ = std::make_unique<DiskFileReader>();
+    const LoadOutcome loaded = files_->Open(path, archives_);
+    if (loaded != LoadOutcome::Loaded) {
+      disk.Outcome = Status::Failure(loaded, std::string(DescribeOutcome(loaded)));
+      return;
+    }
+    preparer_->PrepareFiles(path, *files_, run, disk);
+    if (disk.Outcome.Ok() && !files_->Listing().ReadError.empty())
+      disk.Outcome = Status::Failure(PreparedShortfall::DirectoryCut, files_->Listing().ReadError);
+  }
+
   // Hands the listing just loaded to the disk; the loader fills a fresh one next.
   void Keep(PreparedDisk& disk) {
     disk.Listing = std::make_unique<DirectoryListing>();
@@ -88,6 +108,7 @@ class ThreadReader {
   ArchiveDiskSource* archives_ = nullptr;
   std::size_t passesBefore_ = 0;
   DirectoryListing listing_;
+  std::unique_ptr<DiskFileReader> files_;  // for whole images
   std::unique_ptr<DiskPreparer> preparer_;
 };
 
@@ -99,6 +120,10 @@ struct RunSlot {
 };
 
 }  // namespace
+
+void DiskPreparer::PrepareFiles(const std::string& path, DiskFileReader& files, PreparedRun& run, PreparedDisk& disk) {
+  Prepare(path, files.Listing(), run, disk);
+}
 
 Status NotDrawn() { return Status::Failure(PreparedShortfall::NotDrawn, "could not be drawn"); }
 
@@ -120,6 +145,8 @@ DiskRunsDone LoadInOrder(const std::vector<std::string>& disks, const DiskRunOpt
     for (std::size_t r = 0; r < runs && done.Completed; ++r) {
       PreparedRun run;
       reader.Prepare(disks, r, options, never, run);
+      reader.Preparer().InOrder(run);
+      reader.Preparer().Complete(run);
       done.Completed = take(run);
     }
     done.ArchivePasses = reader.Passes();
@@ -139,6 +166,7 @@ DiskRunsDone LoadInOrder(const std::vector<std::string>& disks, const DiskRunOpt
   std::vector<RunSlot> slots(ahead);
   std::size_t nextRun = 0;
   std::size_t taken = 0;
+  std::size_t inOrderTurn = 0;  // the run whose InOrder is next
   bool stop = false;
   std::atomic<bool> stopping{false};
 
@@ -156,6 +184,30 @@ DiskRunsDone LoadInOrder(const std::vector<std::string>& disks, const DiskRunOpt
         reader.Prepare(disks, r, options, stopping, result.Run);
       } catch (...) {
         result.Error = std::current_exception();
+      }
+      // The runs pass InOrder one at a time in their order; a run that failed passes it by.
+      bool going = false;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || inOrderTurn == r; });
+        going = !stop && !result.Error && !stopping.load();
+        if (going) {
+          try {
+            reader.Preparer().InOrder(result.Run);
+          } catch (...) {
+            result.Error = std::current_exception();
+            going = false;
+          }
+        }
+        if (inOrderTurn == r) ++inOrderTurn;
+      }
+      changed.notify_all();
+      if (going) {
+        try {
+          reader.Preparer().Complete(result.Run);
+        } catch (...) {
+          result.Error = std::current_exception();
+        }
       }
       {
         std::lock_guard lock(mutex);

@@ -19,6 +19,10 @@ namespace velmarine::archive {
 class ArchiveDiskSource;
 }  // namespace velmarine::archive
 
+namespace velmarine::disk {
+class DiskFileReader;
+}  // namespace velmarine::disk
+
 namespace velmarine::reading {
 
 // Threads for work that shares out disks or inputs: one a processor, and no
@@ -85,6 +89,16 @@ class DiskPreparer {
   // fills what else disk needs.
   virtual void Prepare(const std::string& path, const disk::DirectoryListing& listing, PreparedRun& run,
                        PreparedDisk& disk) = 0;
+  // With DiskRunOptions::WholeImages: the disk read whole, its files there
+  // to read. By default it is prepared as its listing is.
+  virtual void PrepareFiles(const std::string& path, disk::DiskFileReader& files, PreparedRun& run, PreparedDisk& disk);
+  // Once a run's disks are prepared, on the thread that prepared them: first
+  // InOrder, for one run at a time in the list's order (what depends on the
+  // disks before, such as names taken), then Complete, alongside the other
+  // threads (what takes long, such as writing files). Neither is called for
+  // a run the work stopped in.
+  virtual void InOrder(PreparedRun&) {}
+  virtual void Complete(PreparedRun&) {}
 };
 
 struct DiskRunOptions {
@@ -96,6 +110,7 @@ struct DiskRunOptions {
   // threads each have their own.
   disk::DiskLoader* Loader = nullptr;
   archive::ArchiveDiskSource* Archives = nullptr;
+  bool WholeImages = false;      // each disk is read whole and prepared by PrepareFiles (no LoadDisk, no File)
   bool KeepHiddenText = false;   // each loaded disk keeps its hidden text
   bool KeepLastListing = false;  // the last disk of a run that loaded keeps its listing
   // When set, the next disk a thread loads keeps its listing and resets it.

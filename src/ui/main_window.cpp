@@ -446,6 +446,10 @@ void MainWindow::ViewerLookChanged(const ViewSettings& look) {
   if (viewer_ != nullptr) viewer_->Controller().LookChanged(look);
 }
 
+void MainWindow::CloseViewer() {
+  if (viewer_ != nullptr) viewer_->Controller().Close();
+}
+
 void MainWindow::SetListingRowHeight(int pixels) {
   // A wheel step scrolls the desktop's number of lines (three by default) of this height.
   static_cast<QScrollArea*>(Widget(WidgetId::ViewScrollArea))->verticalScrollBar()->setSingleStep(pixels);

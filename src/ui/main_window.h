@@ -64,6 +64,7 @@ class MainWindow : public QWidget, public window::WindowView {
   void SetListingRowHeight(int pixels) override;
   void OpenViewer(const window::EntryFile& file, const render::ViewSettings& look) override;
   void ViewerLookChanged(const render::ViewSettings& look) override;
+  void CloseViewer() override;
   void ShowMessage(const window::WindowMessage& message) override;
   bool Ask(const window::WindowQuestion& question) override;
   std::size_t Choose(const window::WindowChoice& choice) override;

@@ -85,6 +85,7 @@ void WindowController::OpenSelectedEntry() {
                        {}});
     return;
   }
+  viewerDisk_ = app_.CurrentDiskPath;
   view_.OpenViewer(*file, app_.View);
 }
 

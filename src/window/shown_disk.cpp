@@ -38,6 +38,7 @@ void WindowController::PressTogglesOfView() {
 // queue and what the exports take stay as they were, and the view toggles
 // are disabled, having nothing to draw.
 void WindowController::ShowDisk(const std::string& path) {
+  CloseViewerUnlessItShows(path);
   const LoadOutcome outcome = app_.LoadDiskAt(path);
   markedSlot_ = pendingMark_ && pendingMark_->Path == path ? pendingMark_->Slot : -1;
   pendingMark_.reset();
@@ -70,7 +71,14 @@ void WindowController::MarkEntryRow() {
   view_.MarkListingRow(geometry.CellY(markedSlot_ + 1), geometry.CellSize);
 }
 
+void WindowController::CloseViewerUnlessItShows(const std::string& disk) {
+  if (viewerDisk_.empty() || viewerDisk_ == disk) return;
+  viewerDisk_.clear();
+  view_.CloseViewer();
+}
+
 void WindowController::ShowNoDisk() {
+  CloseViewerUnlessItShows({});
   markedSlot_ = -1;
   MarkEntryRow();
   app_.CurrentDiskPath.clear();

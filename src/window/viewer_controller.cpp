@@ -123,6 +123,13 @@ void ViewerController::SaveAs() {
 
 void ViewerController::Escape() { view_.CloseViewer(); }
 
+void ViewerController::Close() {
+  file_.reset();
+  lines_ = {};
+  screen_ = {};
+  view_.CloseViewer();
+}
+
 bool NamesPc64Container(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.size() - dot != 4 || path.find('/', dot) != std::string::npos) return false;

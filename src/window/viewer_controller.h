@@ -33,6 +33,8 @@ class ViewerController {
   void SaveAs();
   // Escape closes the viewer only.
   void Escape();
+  // Closes the viewer and lets its file go: the main window shows another disk.
+  void Close();
 
   // Rows first..first+count-1 of the picture, as a strip of its width.
   render::Picture Rows(int first, int count);

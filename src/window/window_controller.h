@@ -124,6 +124,9 @@ class WindowController : private disk::DiskObserver, private render::ViewObserve
   // frame title with the reason, over a blank view.
   void ShowDisk(const std::string& path);
   void ShowNoDisk();
+  // A file of one disk must not show beside another's listing: the viewer
+  // closes when the window shows a disk other than the one its file is on.
+  void CloseViewerUnlessItShows(const std::string& disk);
   // Marks the row of the entry in markedSlot_ (none when negative) at the view's scale.
   void MarkEntryRow();
   // The slots of the shown listing's entries, in order: the rows that can be selected.
@@ -164,7 +167,9 @@ class WindowController : private disk::DiskObserver, private render::ViewObserve
     int Slot = -1;
   };
   std::optional<EntryToMark> pendingMark_;
-  int markedSlot_ = -1;  // the view is blank under the reason a disk cannot be shown
+  int markedSlot_ = -1;
+  // The disk whose file the viewer was last opened on; the viewer closes when another is shown.
+  std::string viewerDisk_;  // the view is blank under the reason a disk cannot be shown
   // The folder each kind of file was last chosen in since the start; the
   // requesters for that kind open there.
   std::string importListFolder_;

@@ -102,6 +102,8 @@ class WindowView {
   // options given, and follows them when they change while it shows.
   virtual void OpenViewer(const EntryFile& file, const render::ViewSettings& look) = 0;
   virtual void ViewerLookChanged(const render::ViewSettings& look) = 0;
+  // Closes the viewer and lets its file go (nothing happens when it is not open).
+  virtual void CloseViewer() = 0;
 
   // Modal requesters; an empty result means the user cancelled.
   virtual void ShowMessage(const WindowMessage& message) = 0;

@@ -268,6 +268,86 @@ TEST_F(InsideCommandsTest, ExtractNumbersDiskFoldersPastRepeatsAndTheDiskItself)
   EXPECT_EQ(FileBytes(dir.File("a/game.d64")), disk.Bytes()) << "the disk itself was touched";
 }
 
+// Many disks of one name, read and written several runs at a time on the
+// worker threads: each loaded disk's folder is numbered in the list's order
+// (a disk that does not load takes no number, a file of a folder's name is
+// numbered past), and every message comes in the disks' order, each disk's in
+// its entries' order, as from one thread.
+TEST_F(InsideCommandsTest, ExtractOfManyDisksNamesAndReportsThemInTheirOrder) {
+  constexpr int kDisks = 70;
+  std::vector<std::string> args = {"extract", "--to", dir.File("out")};
+  std::vector<bool> loads;
+  for (int i = 0; i < kDisks; ++i) {
+    std::filesystem::create_directories(dir.File("in/" + std::to_string(i)));
+    const std::string path = dir.File("in/" + std::to_string(i) + "/game.d64");
+    args.push_back(path);
+    loads.push_back(i % 9 != 4);
+    if (!loads.back()) {
+      test::WriteBytes(std::vector<std::uint8_t>(100, 0), path);
+      continue;
+    }
+    test::D64Builder disk;
+    disk.Entry(1, 0, 0x82, "ONE", 1);
+    disk.At(BlockOffset(17, 0) + 1) = 2;
+    disk.At(BlockOffset(17, 0) + 2) = static_cast<std::uint8_t>(i);
+    disk.Entry(1, 1, 0x82, "ART", 0);  // listing art: no blocks, no chain
+    disk.At(91392 + 256 + 32 + 3) = 0;
+    disk.At(91392 + 256 + 32 + 4) = 0;
+    if (i % 5 == 0) {
+      disk.Entry(1, 2, 0x82, "BAD", 1);  // its link leads off the disk
+      disk.At(91392 + 256 + 64 + 4) = 1;
+      disk.At(BlockOffset(17, 1)) = 99;
+    }
+    disk.WriteTo(path);
+  }
+  std::filesystem::create_directories(dir.File("out"));
+  std::ofstream(dir.File("out/game.d64 (3)")) << "not a folder";
+  const test::CliResult extract = RunCli({.Args = args});
+  EXPECT_EQ(extract.status, 1) << extract.err;
+
+  // The reasons as the tool words them, from their first lines.
+  const auto reasonAfter = [&](const std::string& prefix) {
+    const std::size_t at = extract.err.find(prefix);
+    return at == std::string::npos
+               ? std::string()
+               : extract.err.substr(at + prefix.size(), extract.err.find('\n', at) - at - prefix.size());
+  };
+  const std::string declined = reasonAfter(args[3 + 4] + ": ");
+  const std::string bad = reasonAfter(args[3] + ": \"BAD\": skipped: ");
+  ASSERT_FALSE(declined.empty()) << extract.err;
+  ASSERT_FALSE(bad.empty()) << extract.err;
+  std::string expected;
+  int folder = 1;
+  int written = 0;
+  int skipped = 0;
+  int loaded = 0;
+  for (int i = 0; i < kDisks; ++i) {
+    const std::string& path = args[3 + static_cast<std::size_t>(i)];
+    if (!loads[static_cast<std::size_t>(i)]) {
+      expected += path + ": " + declined + "\n";
+      continue;
+    }
+    ++loaded;
+    if (folder == 3) ++folder;  // "game.d64 (3)" is a file
+    const std::string name = folder == 1 ? "game.d64" : "game.d64 (" + std::to_string(folder) + ")";
+    ++folder;
+    EXPECT_EQ(FileBytes(dir.File("out/" + name + "/ONE.prg")),
+              (std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)}))
+        << name << " holds another disk's file";
+    ++written;
+    expected += path + ": \"ART\": skipped: no data (an entry of 0 blocks)\n";
+    ++skipped;
+    if (i % 5 == 0) {
+      expected += path + ": \"BAD\": skipped: " + bad + "\n";
+      ++skipped;
+    }
+  }
+  expected += "extract: " + std::to_string(written) + " files written from " + std::to_string(loaded) + " disks to " +
+              dir.File("out") + "; " + std::to_string(skipped) + " skipped\n";
+  EXPECT_EQ(extract.err, expected);
+  EXPECT_EQ(AsString(FileBytes(dir.File("out/game.d64 (3)"))), "not a folder");
+}
+
 TEST_F(InsideCommandsTest, CatSaysWhenNothingMatches) {
   const std::string path = test::D64Builder().Files(3).WriteTo(dir.File("three.d64"));
   const test::CliResult none = RunCli({.Args = {"cat", path, "NOTHING*"}});

@@ -34,6 +34,19 @@ pid_t StartCli(const std::vector<std::string>& args) {
   ::_exit(127);
 }
 
+// Whether the child writes a file in folder: a temporary file there, or a
+// nameless one it holds open (its descriptor's link reads "folder/#... (deleted)").
+bool WritesIn(pid_t child, const std::string& folder) {
+  if (!test::TemporaryFilesIn(folder).empty()) return true;
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(child) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target.starts_with(folder + "/#") && target.ends_with("(deleted)")) return true;
+  }
+  return false;
+}
+
 class InterruptTest : public ::testing::TestWithParam<int> {
  protected:
   test::TempDir dir{"cli-interrupt"};
@@ -55,9 +68,9 @@ TEST_P(InterruptTest, RemovesTemporaryFilesKeepsEarlierOutputsAndExitsWithTheSig
 
   // Wait until the export is writing.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (test::TemporaryFilesIn(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+  while (!WritesIn(child, dir.path()) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  const bool writing = !test::TemporaryFilesIn(dir.path()).empty();
+  const bool writing = WritesIn(child, dir.path());
   ::kill(child, signalNumber);
   int raw = 0;
   ASSERT_EQ(::waitpid(child, &raw, 0), child);

@@ -39,8 +39,8 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-Status Save(const std::string& path, std::string_view text) {
-  SafeFileWriter writer;
+Status Save(const std::string& path, std::string_view text, TemporaryFiles temporaries = TemporaryFiles::Nameless) {
+  SafeFileWriter writer(temporaries);
   if (Status opened = writer.Open(path); !opened) return opened;
   writer.Write(text);
   return writer.Commit();
@@ -52,28 +52,90 @@ mode_t ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-TEST(SafeFileWriter, WritesBesideTheTargetUnderAShortNameAndRenames) {
+// Every rule holds both ways a file is written before it has its name: a
+// nameless file, and the named temporary file of a file system without those.
+class SafeFileWriterTest : public ::testing::TestWithParam<TemporaryFiles> {
+ protected:
+  SafeFileWriter Writer() const { return SafeFileWriter(GetParam()); }
+  Status Save(const std::string& path, std::string_view text) const { return velmarine::Save(path, text, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SafeFileWriterTest,
+                         ::testing::Values(TemporaryFiles::Nameless, TemporaryFiles::Named),
+                         [](const ::testing::TestParamInfo<TemporaryFiles>& info) {
+                           return info.param == TemporaryFiles::Nameless ? "Nameless" : "Named";
+                         });
+
+// A nameless file shows in no folder until it is whole; a named temporary
+// file is short, whatever the target's name: a name at the file system's
+// limit leaves no room for a suffix.
+TEST_P(SafeFileWriterTest, WritesBesideTheTargetUnseenOrUnderAShortNameAndNamesItWhole) {
   test::TempDir dir("safe-writer-rename");
-  // A name at the file system's limit leaves no room for a suffix: the temporary name does not grow with it.
   for (const std::string& name : {std::string("out.txt"), std::string(255, 'n')}) {
     const std::string path = dir.File(name);
-    SafeFileWriter writer;
+    SafeFileWriter writer = Writer();
     ASSERT_TRUE(writer.Open(path).Ok());
     const std::string temporary = writer.TemporaryPath();
-    EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(dir.path()));
-    EXPECT_EQ(fs::path(temporary).filename().string().substr(0, 7), ".vlmrn-");
-    EXPECT_EQ(fs::path(temporary).filename().string().size(), 13u);
+    if (GetParam() == TemporaryFiles::Nameless) {
+      EXPECT_TRUE(writer.Nameless()) << "this file system has nameless files";
+      EXPECT_TRUE(temporary.empty());
+      EXPECT_TRUE(FilesIn(dir.path()).empty()) << "a nameless file shows in no folder";
+    } else {
+      EXPECT_FALSE(writer.Nameless());
+      EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(dir.path()));
+      EXPECT_EQ(fs::path(temporary).filename().string().substr(0, 7), ".vlmrn-");
+      EXPECT_EQ(fs::path(temporary).filename().string().size(), 13u);
+    }
     writer.Write(std::string_view("first line\r\n"));
     EXPECT_FALSE(fs::exists(path)) << "the target appears only when complete";
     ASSERT_TRUE(writer.Commit().Ok());
     EXPECT_EQ(ReadFile(path), "first line\r\n");
-    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{name});
     fs::remove(path);
   }
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 
-TEST(SafeFileWriter, AFailedSaveKeepsTheEarlierFileAndLeavesNothingPartial) {
+// A new file the program names: the name is made only where nothing has it,
+// decided as the name is made (a name taken after Open is kept too), and
+// whatever has it stays as it was, a link's file included.
+TEST_P(SafeFileWriterTest, ANewEntryNeverReplacesWhatHasItsName) {
+  test::TempDir dir("safe-writer-new-entry");
+  WriteFile(dir.File("victim.txt"), "the user's file");
+  fs::create_directory(dir.File("out"));
+  WriteFile(dir.File("out/file.prg"), "earlier");
+  fs::create_symlink("../victim.txt", dir.File("out/link.prg"));
+  fs::create_symlink("nowhere", dir.File("out/dangling.prg"));
+  fs::create_directory(dir.File("out/folder.prg"));
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  for (const char* name : {"file.prg", "link.prg", "dangling.prg", "folder.prg", "late.prg", "new.prg"}) {
+    const std::string target = dir.File("out/") + name;
+    SafeFileWriter writer = Writer();
+    ASSERT_TRUE(writer.Open(target, SaveTarget::NewEntry).Ok()) << name;
+    writer.Write(std::string_view("extracted"));
+    if (std::string(name) == "late.prg") WriteFile(target, "came meanwhile");
+    const Status saved = writer.Commit();
+    if (std::string(name) == "new.prg") {
+      ASSERT_TRUE(saved.Ok()) << saved.Error;
+      EXPECT_EQ(ReadFile(target), "extracted");
+      EXPECT_EQ(ModeOf(target), 0666u & ~mask);
+      continue;
+    }
+    EXPECT_EQ(saved.SystemError, EEXIST) << name << ": " << saved.Error;
+    EXPECT_EQ(saved.Error, "cannot create " + target + ": " + std::strerror(EEXIST));
+  }
+  EXPECT_EQ(ReadFile(dir.File("out/file.prg")), "earlier");
+  EXPECT_EQ(ReadFile(dir.File("out/late.prg")), "came meanwhile");
+  EXPECT_EQ(ReadFile(dir.File("victim.txt")), "the user's file");
+  EXPECT_EQ(fs::read_symlink(dir.File("out/link.prg")), fs::path("../victim.txt"));
+  EXPECT_EQ(fs::read_symlink(dir.File("out/dangling.prg")), fs::path("nowhere"));
+  EXPECT_TRUE(fs::is_directory(dir.File("out/folder.prg")));
+  EXPECT_EQ(FilesIn(dir.File("out")),
+            (std::vector<std::string>{"dangling.prg", "file.prg", "folder.prg", "late.prg", "link.prg", "new.prg"}));
+}
+
+TEST_P(SafeFileWriterTest, AFailedSaveKeepsTheEarlierFileAndLeavesNothingPartial) {
   test::TempDir dir("safe-writer-keep");
   const std::string path = dir.File(std::string(250, 'k'));
   WriteFile(path, "earlier");
@@ -87,11 +149,11 @@ TEST(SafeFileWriter, AFailedSaveKeepsTheEarlierFileAndLeavesNothingPartial) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{fs::path(path).filename().string()});
 }
 
-TEST(SafeFileWriter, AWriterDroppedWithoutCommitChangesNothing) {
+TEST_P(SafeFileWriterTest, AWriterDroppedWithoutCommitChangesNothing) {
   test::TempDir dir("safe-writer-drop");
   WriteFile(dir.File("kept.csv"), "earlier");
   {
-    SafeFileWriter writer;
+    SafeFileWriter writer = Writer();
     ASSERT_TRUE(writer.Open(dir.File("kept.csv")).Ok());
     writer.Write(std::string_view("half"));
   }
@@ -99,7 +161,7 @@ TEST(SafeFileWriter, AWriterDroppedWithoutCommitChangesNothing) {
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"kept.csv"});
 }
 
-TEST(SafeFileWriter, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
+TEST_P(SafeFileWriterTest, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
   test::TempDir dir("safe-writer-mode");
   WriteFile(dir.File("private.txt"), "old");
   ::chmod(dir.File("private.txt").c_str(), 0640);
@@ -112,7 +174,7 @@ TEST(SafeFileWriter, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) 
   EXPECT_EQ(ModeOf(dir.File("fresh.txt")), 0666u & ~mask);
 }
 
-TEST(SafeFileWriter, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+TEST_P(SafeFileWriterTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
   test::TempDir dir("safe-writer-link");
   fs::create_directory(dir.File("real"));
   WriteFile(dir.File("real/list.txt"), "old");
@@ -126,15 +188,15 @@ TEST(SafeFileWriter, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
 // A link the user named is written through to the file the chain of links
 // finally names, each link read from its own folder; the temporary file goes
 // beside that file, and every link stays.
-TEST(SafeFileWriter, AChainOfRelativeLinksIsWrittenThroughToItsLastFile) {
+TEST_P(SafeFileWriterTest, AChainOfRelativeLinksIsWrittenThroughToItsLastFile) {
   test::TempDir dir("safe-writer-link-chain");
   fs::create_directories(dir.File("a/b"));
   WriteFile(dir.File("a/b/final.txt"), "old");
   fs::create_symlink("b/final.txt", dir.File("a/second"));
   fs::create_symlink("a/second", dir.File("first"));
-  SafeFileWriter writer;
+  SafeFileWriter writer = Writer();
   ASSERT_TRUE(writer.Open(dir.File("first")).Ok());
-  EXPECT_EQ(fs::path(writer.TemporaryPath()).parent_path(), fs::path(dir.File("a/b")));
+  if (!writer.Nameless()) EXPECT_EQ(fs::path(writer.TemporaryPath()).parent_path(), fs::path(dir.File("a/b")));
   writer.Write(std::string_view("new"));
   ASSERT_TRUE(writer.Commit().Ok());
   EXPECT_EQ(fs::read_symlink(dir.File("first")), fs::path("a/second"));
@@ -147,7 +209,7 @@ TEST(SafeFileWriter, AChainOfRelativeLinksIsWrittenThroughToItsLastFile) {
 // the link stays; a link into a place where no file can be made (a closed
 // descriptor's /proc link, as /dev/stdout is with standard output closed)
 // fails, and the link is never renamed over.
-TEST(SafeFileWriter, ALinkToNoFileIsNeverRenamedOver) {
+TEST_P(SafeFileWriterTest, ALinkToNoFileIsNeverRenamedOver) {
   test::TempDir dir("safe-writer-dangling");
   fs::create_directory(dir.File("real"));
   fs::create_symlink("real/new.txt", dir.File("to-new"));
@@ -171,7 +233,7 @@ TEST(SafeFileWriter, ALinkToNoFileIsNeverRenamedOver) {
 // A pipe, directly or through a link, is written in place: its reader gets
 // the bytes and the pipe stays a pipe. The reader is open first, so the
 // writer's open does not wait.
-TEST(SafeFileWriter, APipeIsWrittenInPlaceAlsoThroughALink) {
+TEST_P(SafeFileWriterTest, APipeIsWrittenInPlaceAlsoThroughALink) {
   test::TempDir dir("safe-writer-fifo");
   ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
   fs::create_symlink("pipe", dir.File("link"));
@@ -193,7 +255,7 @@ TEST(SafeFileWriter, APipeIsWrittenInPlaceAlsoThroughALink) {
 
 // A file the program names in a folder it fills: whatever is there is
 // replaced, a link and a pipe included, and never what a link names.
-TEST(SafeFileWriter, AFolderEntryIsReplacedAndALinkThereIsNeverFollowed) {
+TEST_P(SafeFileWriterTest, AFolderEntryIsReplacedAndALinkThereIsNeverFollowed) {
   test::TempDir dir("safe-writer-entry");
   WriteFile(dir.File("victim.txt"), "the user's file");
   fs::create_directory(dir.File("shared"));
@@ -202,7 +264,7 @@ TEST(SafeFileWriter, AFolderEntryIsReplacedAndALinkThereIsNeverFollowed) {
   WriteFile(dir.File("shared/plain.png"), "earlier");
   fs::create_directory(dir.File("shared/folder.png"));
   for (const char* name : {"link.png", "pipe.png", "plain.png"}) {
-    SafeFileWriter writer;
+    SafeFileWriter writer = Writer();
     ASSERT_TRUE(writer.Open(dir.File("shared/") + name, SaveTarget::FolderEntry).Ok()) << name;
     EXPECT_EQ(writer.ReplacesLink(), std::string(name) == "link.png") << name;
     writer.Write(std::string_view("picture"));
@@ -211,19 +273,19 @@ TEST(SafeFileWriter, AFolderEntryIsReplacedAndALinkThereIsNeverFollowed) {
     EXPECT_EQ(ReadFile(dir.File("shared/") + name), "picture") << name;
   }
   EXPECT_EQ(ReadFile(dir.File("victim.txt")), "the user's file");
-  SafeFileWriter writer;
+  SafeFileWriter writer = Writer();
   EXPECT_EQ(writer.Open(dir.File("shared/folder.png"), SaveTarget::FolderEntry).SystemError, EISDIR);
   EXPECT_EQ(FilesIn(dir.File("shared")), (std::vector<std::string>{"folder.png", "link.png", "pipe.png", "plain.png"}));
 }
 
 // A name longer than its folder takes fails when the save begins, before
 // anything is written, also when a link leads to it.
-TEST(SafeFileWriter, ANameTooLongForItsFolderFailsAtOpen) {
+TEST_P(SafeFileWriterTest, ANameTooLongForItsFolderFailsAtOpen) {
   test::TempDir dir("safe-writer-name-max");
   const std::string tooLong = dir.File(std::string(256, 'n'));
   fs::create_symlink(tooLong, dir.File("link"));
   for (const std::string& target : {tooLong, dir.File("link")}) {
-    SafeFileWriter writer;
+    SafeFileWriter writer = Writer();
     const Status opened = writer.Open(target);
     EXPECT_EQ(opened.SystemError, ENAMETOOLONG) << opened.Error;
     EXPECT_NE(opened.Error.find(std::strerror(ENAMETOOLONG)), std::string::npos) << opened.Error;
@@ -243,7 +305,7 @@ TEST(SafeFileWriter, DevicesAreWrittenInPlaceAndAFailureIsReported) {
   EXPECT_TRUE(fs::exists("/dev/full")) << "a device is never removed";
 }
 
-TEST(SafeFileWriter, FailuresToBeginNameTheTargetAndTheReason) {
+TEST_P(SafeFileWriterTest, FailuresToBeginNameTheTargetAndTheReason) {
   test::TempDir dir("safe-writer-begin");
   const Status missing = Save(dir.File("no-such-dir/out.txt"), "x");
   EXPECT_NE(missing.Error.find("cannot create " + dir.File("no-such-dir/out.txt")), std::string::npos) << missing.Error;
@@ -278,18 +340,19 @@ TEST(Status, StorageFailuresAreThoseOfTheDeviceOrFolder) {
     EXPECT_FALSE(Status::Failure("x", error).StorageFailed()) << error;
 }
 
-TEST(LiveTemporaryFiles, AnInterruptRemovesTheFilesBeingWritten) {
+// An interrupt (what the signal handler does) removes a named temporary file;
+// a nameless one has no name to remove and goes with the program.
+TEST_P(SafeFileWriterTest, AnInterruptLeavesNothingButTheEarlierFile) {
   test::TempDir dir("safe-writer-interrupt");
   WriteFile(dir.File("out.pdf"), "earlier");
-  SafeFileWriter writer;
+  SafeFileWriter writer = Writer();
   ASSERT_TRUE(writer.Open(dir.File("out.pdf")).Ok());
   writer.Write(std::string_view("partial"));
-  ASSERT_TRUE(fs::exists(writer.TemporaryPath()));
-  RemoveLiveTemporaryFiles();  // what the signal handler does
-  EXPECT_FALSE(fs::exists(writer.TemporaryPath()));
-  EXPECT_EQ(ReadFile(dir.File("out.pdf")), "earlier");
-  EXPECT_FALSE(writer.Commit().Ok()) << "the removed file cannot become the target";
+  RemoveLiveTemporaryFiles();
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"out.pdf"});
+  EXPECT_EQ(ReadFile(dir.File("out.pdf")), "earlier");
+  if (GetParam() == TemporaryFiles::Named)
+    EXPECT_FALSE(writer.Commit().Ok()) << "the removed file cannot become the target";
 }
 
 // A temporary file is in the register from before it exists until it is

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -354,6 +355,62 @@ TEST(WindowViewer, ARealDoubleClickOnARowOpensTheViewerAndEscapeClosesItOnly) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isHidden(); }, kWaitMs)) << "Escape did not close the viewer";
   QTest::qWait(200);  // anything else Escape might do would have happened by now
   EXPECT_FALSE(ended) << "Escape in the viewer ended the program";
+  EXPECT_TRUE(window.isVisible());
+}
+
+// Real clicks: a double click opens a file of the first disk, then a click on
+// the second disk's queue row shows that disk, and the viewer, which would
+// show a file of a disk no longer shown, closes.
+TEST(WindowViewer, ARealClickOnAnotherQueueRowClosesTheViewer) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run under Xvfb)";
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+  test::TempDir dir("window-viewer-other-disk");
+  test::D64Builder builder;
+  builder.DiskName("VIEWER").Files(3);
+  test::PutOneBlockFile(builder, 1, 1, test::HelloBasicProgram());
+  const std::string first = builder.WriteTo(dir.File("first.d64"));
+  const std::string second = test::D64Builder().DiskName("OTHER").Files(2).WriteTo(dir.File("second.d64"));
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().top() < window.geometry().top(); }, kWaitMs))
+      << "no window manager frames the window";
+  window.Controller().HandleDrop({first, second});
+  ASSERT_EQ(window.Controller().Queue().Count(), 2U);
+  auto* queue = static_cast<QListView*>(window.Widget(W::QueueList));
+  const auto rowAt = [&](int row) {
+    return queue->viewport()->mapToGlobal(queue->visualRect(queue->model()->index(row, 0)).center());
+  };
+  ClickAt(rowAt(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().App().CurrentDiskPath == first; }, kWaitMs))
+      << "the click on the first row did not show its disk";
+  QTest::qWait(100);  // painted
+
+  const QPoint entry = window.ImageView()->mapToGlobal(QPoint(60, 4 + 2 * 8 + 4));
+  XdoTool({"mousemove", QString::number(entry.x()), QString::number(entry.y()), "click", "--repeat", "2", "--delay",
+           "80", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Viewer() != nullptr && window.Viewer()->isVisible(); }, kWaitMs))
+      << "the viewer did not open";
+  ViewerWindow* viewer = window.Viewer();
+  ASSERT_TRUE(viewer->Controller().HasFile());
+  EXPECT_EQ(viewer->Controller().File().DiskPath, first);
+
+  // A point of the second row the viewer does not cover, once the window manager has placed it.
+  const auto uncovered = [&]() -> std::optional<QPoint> {
+    const QRect row = queue->visualRect(queue->model()->index(1, 0));
+    for (int x = row.left() + 2; x < row.right(); x += 4) {
+      const QPoint at = queue->viewport()->mapToGlobal(QPoint(x, row.center().y()));
+      if (!viewer->frameGeometry().contains(at)) return at;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return uncovered().has_value(); }, kWaitMs)) << "the viewer covers the row";
+  ClickAt(*uncovered());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Controller().App().CurrentDiskPath == second; }, kWaitMs))
+      << "the click on the second row did not show its disk";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->isHidden(); }, kWaitMs))
+      << "the viewer still shows a file of the disk no longer shown";
+  EXPECT_FALSE(viewer->Controller().HasFile());
   EXPECT_TRUE(window.isVisible());
 }
 

@@ -130,8 +130,12 @@ struct FakeWindowView : WindowView {
   void OpenViewer(const EntryFile& file, const ViewSettings& look) override {
     viewed.push_back(file);
     viewerLook = look;
+    viewerOpen = true;
   }
   void ViewerLookChanged(const ViewSettings& look) override { viewerLook = look; }
+  // Whether the viewer shows (opened and not closed since).
+  bool viewerOpen = false;
+  void CloseViewer() override { viewerOpen = false; }
   std::string AskOpenFile(const FileRequest& request) override {
     fileRequests.push_back(request);
     return openFileAnswer;

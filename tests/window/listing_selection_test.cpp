@@ -7,6 +7,7 @@
 
 #include "support/d64_builder.h"
 #include "support/file_blocks.h"
+#include "support/image_builders.h"
 #include "window/entry_file.h"
 #include "window/fake_window_view.h"
 #include "window/window_controller.h"
@@ -147,6 +148,34 @@ TEST_F(ListingSelectionTest, AnotherDiskShownClearsTheSelection) {
   // A row past the new disk's entries selects nothing.
   controller.HandleListingClick(50, RowY(3), false);
   EXPECT_EQ(controller.SelectedEntry(), -1);
+}
+
+// The viewer shows a file of the disk the window shows, or nothing: it stays
+// while that disk shows (shown again too), and closes when another disk, a
+// disk that cannot be shown, or no disk takes its place.
+TEST_F(ListingSelectionTest, TheViewerClosesWhenTheWindowShowsAnotherDisk) {
+  test::D64Builder().DiskName("OTHER").Files(2).WriteTo(dir.File("other.d64"));
+  test::WriteBytes(Bytes(100, 0), dir.File("broken.d64"));
+  const auto show = [&](const std::string& name) {
+    view.selected = name;
+    controller.HandleWidgetEvent(WidgetId::FileBrowser, WidgetEventType::Change);
+  };
+  for (const char* next : {"other.d64", "broken.d64"}) {
+    show("select.d64");
+    controller.HandleListingClick(50, RowY(0), true);
+    ASSERT_TRUE(view.viewerOpen);
+    show("select.d64");
+    EXPECT_TRUE(view.viewerOpen) << "the same disk shown again keeps its file in view";
+    show(next);
+    EXPECT_FALSE(view.viewerOpen) << next;
+  }
+  // The queue emptied: no disk shows.
+  show("select.d64");
+  controller.HandleListingClick(50, RowY(1), true);
+  ASSERT_TRUE(view.viewerOpen);
+  controller.HandleWidgetEvent(WidgetId::RemoveAllButton);
+  EXPECT_TRUE(controller.App().CurrentDiskPath.empty());
+  EXPECT_FALSE(view.viewerOpen);
 }
 
 }  // namespace
