@@ -15,6 +15,7 @@ namespace velmarine::reading {
 using archive::ArchiveDiskSource;
 using disk::DescribeOutcome;
 using disk::DirectoryListing;
+using disk::DiskFileReader;
 using disk::DiskLoader;
 using disk::LoadOutcome;
 using io::Status;

@@ -196,7 +196,9 @@ TEST_P(SafeFileWriterTest, AChainOfRelativeLinksIsWrittenThroughToItsLastFile) {
   fs::create_symlink("a/second", dir.File("first"));
   SafeFileWriter writer = Writer();
   ASSERT_TRUE(writer.Open(dir.File("first")).Ok());
-  if (!writer.Nameless()) EXPECT_EQ(fs::path(writer.TemporaryPath()).parent_path(), fs::path(dir.File("a/b")));
+  if (!writer.Nameless()) {
+    EXPECT_EQ(fs::path(writer.TemporaryPath()).parent_path(), fs::path(dir.File("a/b")));
+  }
   writer.Write(std::string_view("new"));
   ASSERT_TRUE(writer.Commit().Ok());
   EXPECT_EQ(fs::read_symlink(dir.File("first")), fs::path("a/second"));
@@ -351,8 +353,9 @@ TEST_P(SafeFileWriterTest, AnInterruptLeavesNothingButTheEarlierFile) {
   RemoveLiveTemporaryFiles();
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"out.pdf"});
   EXPECT_EQ(ReadFile(dir.File("out.pdf")), "earlier");
-  if (GetParam() == TemporaryFiles::Named)
+  if (GetParam() == TemporaryFiles::Named) {
     EXPECT_FALSE(writer.Commit().Ok()) << "the removed file cannot become the target";
+  }
 }
 
 // A temporary file is in the register from before it exists until it is
