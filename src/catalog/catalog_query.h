@@ -75,8 +75,9 @@ struct SearchPage {
 // pageFound, when given, is handed the page as soon as an entry beyond it is
 // found (Total then the page's size, a lower bound), so that it can be shown
 // while the rest are counted.
-io::Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit, std::int64_t countLimit,
-                               const std::function<void(const SearchPage&)>& pageFound = {});
+io::Result<SearchPage> SearchFirst(Catalog& catalog, const SearchQuery& query, std::size_t limit,
+                                   std::int64_t countLimit,
+                                   const std::function<void(const SearchPage&)>& pageFound = {});
 
 // Groups of disks: identical bytes (by content), or identical directories
 // with different bytes (by directory); largest groups first.

@@ -99,7 +99,7 @@ class Updater {
   // The archive whose disks wait to be read in one pass, and the last archive met.
   Holder pendingArchive_;
   std::vector<std::string> pendingInner_;
-  std::unordered_set<std::string> pendingSet_;  // the same paths inside, to be asked
+  std::unordered_set<std::string> pendingSet_;       // the same paths inside, to be asked
   std::unordered_set<std::string> pendingRechecks_;  // of pendingInner_, those read again for their health
   std::optional<Holder> lastArchive_;
   std::unordered_set<std::string> archivesListed_;

@@ -21,8 +21,7 @@ using disk::IsDiskImageName;
 using io::FileNamePart;
 using io::Result;
 
-ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, ArchiveType type,
-                              QueueObserver& observer) {
+ArchiveScanOutcome AddArchive(DiskSink& queue, const std::string& archive, ArchiveType type, QueueObserver& observer) {
   ArchiveScanOutcome outcome;
   const Result<ArchiveMembers> contents = ReadArchiveMembers(archive, type);
   if (!contents) {

@@ -33,7 +33,7 @@ enum class ArchivesInScan { Skipped, Opened };
 struct ScanOutcome {
   struct UnreadablePath {
     std::string Path;  // a folder, or an entry of one
-    io::Status Why;        // a SkipReason: SystemError with the system's message and error, ArchiveUnreadable,
+    io::Status Why;    // a SkipReason: SystemError with the system's message and error, ArchiveUnreadable,
                        // or NotOfItsFormat for a disk inside that cannot be read (AddArchive's PassedOver)
   };
   std::size_t Added = 0;

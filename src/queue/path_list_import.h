@@ -14,7 +14,7 @@ namespace velmarine::queue {
 struct SkippedListLine {
   std::size_t Number = 0;       // 1 for the first line of the file
   std::string Text;             // the line as read, in UTF-8
-  io::Status Why;                   // a SkipReason: "not found", "no disk image extension", "ends in a blank", ...
+  io::Status Why;               // a SkipReason: "not found", "no disk image extension", "ends in a blank", ...
   bool NamesDiskImage = false;  // the line names a disk image (MentionsDiskImage): the user meant it to be taken
 };
 

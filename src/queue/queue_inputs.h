@@ -52,8 +52,9 @@ InputKind KindOfInput(const std::string& input, const archive::PathClaims& claim
 // lookUpDiskFileNames a name NamesDiskFile takes is taken as a DiskFile
 // unlooked-up; the caller then has to treat a disk that turns out to be a
 // folder, which a lookup would have scanned.
-std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs, const std::vector<archive::PathClaims>& claims,
-                                     bool lookUpDiskFileNames, unsigned threads);
+std::vector<InputKind> KindsOfInputs(const std::vector<std::string>& inputs,
+                                     const std::vector<archive::PathClaims>& claims, bool lookUpDiskFileNames,
+                                     unsigned threads);
 
 // What becomes of an input the file browser would not list: OtherFile, NotRegular, Missing.
 enum class UnlistedInputs {

@@ -44,7 +44,8 @@ bool RenderListing(const std::string& currentDiskPath, const disk::DirectoryList
 // images' colours, the background first, and the picture counts the colours
 // its cells use. Returns false while currentDiskPath is empty, and when the
 // glyph images hold more than 256 colours (RenderListing draws them then).
-bool RenderListingIndexes(const std::string& currentDiskPath, const disk::DirectoryListing& listing, const ViewSettings& view,
-                          GlyphImages& glyphs, GlyphIndexes& indexes, PalettePicture& picture);
+bool RenderListingIndexes(const std::string& currentDiskPath, const disk::DirectoryListing& listing,
+                          const ViewSettings& view, GlyphImages& glyphs, GlyphIndexes& indexes,
+                          PalettePicture& picture);
 
 }  // namespace velmarine::render

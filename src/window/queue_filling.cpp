@@ -36,8 +36,8 @@ using queue::QueueInputOptions;
 using queue::RepeatedDisks;
 using queue::ReportSkippedLines;
 using queue::ScanOutcome;
-using queue::SkipReason;
 using queue::SkippedLinesReport;
+using queue::SkipReason;
 using queue::UnlistedInputs;
 
 namespace {

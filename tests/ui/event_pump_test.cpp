@@ -114,4 +114,3 @@ TEST(WindowLinks, EachPressOpensThePageAndTheWindowStaysUsable) {
 }  // namespace velmarine
 
 #include "event_pump_test.moc"
-
