@@ -17,7 +17,8 @@ namespace velmarine::pdf {
 using io::Status;
 namespace text_encoding = text::text_encoding;
 
-using namespace text_encoding;
+using text_encoding::ToUpperAscii;
+using text_encoding::TrimBlanks;
 
 namespace {
 

@@ -17,7 +17,10 @@ using io::SaveFile;
 using io::Status;
 namespace text_encoding = text::text_encoding;
 
-using namespace text_encoding;
+using text_encoding::IsAscii;
+using text_encoding::TrimBlanks;
+using text_encoding::Utf8ToUtf16;
+using text_encoding::Utf8ToWindows1252;
 
 namespace {
 

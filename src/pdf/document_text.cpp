@@ -11,7 +11,10 @@ namespace velmarine::pdf {
 
 namespace text_encoding = text::text_encoding;
 
-using namespace text_encoding;
+using text_encoding::ToUpperAscii;
+using text_encoding::TrimBlanks;
+using text_encoding::Utf8ToUtf16;
+using text_encoding::Utf8ToWindows1252;
 
 namespace {
 
