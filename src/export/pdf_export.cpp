@@ -1,5 +1,6 @@
 #include "export/pdf_export.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -87,11 +88,17 @@ struct SheetInFlight {
 // Stores full sheets on worker threads, each with one encoder (its
 // compressor and buffers), and hands them back in the order they came, so
 // the pages, and the file, come out as when each sheet is stored at once. A
-// ring of a few sheets in flight keeps memory flat for any number of sheets:
+// ring of four sheets in flight keeps memory flat for any number of sheets:
 // the sheet after them is composed only once the oldest is placed.
 class SheetStores {
  public:
-  explicit SheetStores(std::size_t threads) : slots_(2 * threads) {
+  // Sheets in flight: enough to keep a few processors busy while the next
+  // sheet is composed, and the same on every machine, so the disk an export
+  // stops at does not depend on the processors.
+  static constexpr std::size_t kInFlight = 4;
+
+  explicit SheetStores(std::size_t threads) : slots_(kInFlight) {
+    threads = std::clamp<std::size_t>(threads, 1, kInFlight);
     for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
   ~SheetStores() {
@@ -121,11 +128,6 @@ class SheetStores {
     changed_.notify_all();
   }
 
-  // Whether the oldest sheet in flight is stored (Empty() must be false).
-  bool OldestStored() {
-    std::lock_guard lock(mutex_);
-    return slots_[placed_ % slots_.size()].Done;
-  }
   // The oldest sheet in flight once it is stored (Empty() must be false).
   SheetInFlight& Oldest() {
     SheetInFlight& oldest = slots_[placed_ % slots_.size()];
@@ -290,11 +292,10 @@ class PdfExportSink : public ExportSink {
     }
     if (sheets_->Current().Sheet.IsFullFor(copy.Height())) {
       Submit(true);
-      // Sheets stored by now go to their pages, so the file grows as they are made.
-      while (!sheets_->Empty() && (sheets_->Full() || sheets_->OldestStored())) {
-        PlaceOldest(report);
-        if (!report.Error.empty()) return;  // the export stops here
-      }
+      // The oldest sheet goes to its page when its slot is wanted, whatever
+      // the threads' speed, so an export that stops, stops at the same disk.
+      if (sheets_->Full()) PlaceOldest(report);
+      if (!report.Error.empty()) return;  // the export stops here
     }
     SheetInFlight& sheet = sheets_->Current();
     sheet.Sheet.Add(copy, FileNamePart(path), &captionFont_);
