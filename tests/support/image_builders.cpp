@@ -393,4 +393,17 @@ void WriteDirectorySector(std::vector<std::uint8_t>& image, std::size_t at, std:
   }
 }
 
+void WriteSearchedDisks(const std::string& folder) {
+  D64Builder()
+      .Entry(1, 0, 0x82, "SIMON", 10)
+      .Entry(1, 1, 0x82, "ELITE", 30)
+      .Entry(1, 2, 0x81, "SIMS", 2)
+      .WriteTo(folder + "/plain.d64");
+  D64Builder().Size(5000).WriteTo(folder + "/small.d64");
+  D64Builder cut;
+  cut.Entry(1, 0, 0x82, "SIMPLE", 4).SectorLink(1, 18, 4).Entry(4, 0, 0x82, "SIMLOST", 3).Size(175531);
+  cut.At(D64Builder::kImageSize + 357 + 4) = 0x05;
+  cut.WriteTo(folder + "/cut.d64");
+}
+
 }  // namespace velmarine::test

@@ -139,4 +139,10 @@ std::string WriteBytes(const std::vector<std::uint8_t>& bytes, const std::string
 void WriteDirectorySector(std::vector<std::uint8_t>& image, std::size_t at, std::uint8_t linkTrack,
                           std::uint8_t linkSector, int first);
 
+// Three disks a search meets, written into folder:
+//   plain.d64   SIMON, ELITE, SIMS
+//   small.d64   too small to be a disk
+//   cut.d64     SIMPLE in 18/1, which leads to 18/4, whose error byte says it did not read
+void WriteSearchedDisks(const std::string& folder);
+
 }  // namespace velmarine::test

@@ -13,6 +13,7 @@
 #include "support/archive_builder.h"
 #include "support/cli_runner.h"
 #include "support/d64_builder.h"
+#include "support/image_builders.h"
 #include "window/find_source.h"
 
 using namespace velmarine::io;
@@ -48,16 +49,7 @@ void PrintTo(const Found& f, std::ostream* os) {
 class SearchedDisks {
  public:
   SearchedDisks() {
-    test::D64Builder()
-        .Entry(1, 0, 0x82, "SIMON", 10)
-        .Entry(1, 1, 0x82, "ELITE", 30)
-        .Entry(1, 2, 0x81, "SIMS", 2)
-        .WriteTo(File("plain.d64"));
-    test::D64Builder().Size(5000).WriteTo(File("small.d64"));
-    test::D64Builder cut;
-    cut.Entry(1, 0, 0x82, "SIMPLE", 4).SectorLink(1, 18, 4).Entry(4, 0, 0x82, "SIMLOST", 3).Size(175531);
-    cut.At(test::D64Builder::kImageSize + 357 + 4) = 0x05;
-    cut.WriteTo(File("cut.d64"));
+    test::WriteSearchedDisks(dir_.path());
     test::WriteArchive(
         File("games.zip"), test::ArchiveKind::Zip,
         {{"b.d64", test::D64Builder().Entry(1, 0, 0x83, "ZORK", 5).Entry(1, 1, 0x82, "SIMBA", 4).Bytes()},
