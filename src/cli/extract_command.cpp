@@ -23,15 +23,12 @@
 
 namespace velmarine::cli {
 
-using archive::ArchiveDiskSource;
-using disk::DescribeOutcome;
 using disk::DirectoryEntry;
 using disk::DirectoryListing;
 using disk::DiskFileReader;
 using disk::FileRead;
 using disk::FileStop;
 using disk::FindEntries;
-using disk::LoadOutcome;
 using disk::MatchedName;
 using exporting::ExtractForm;
 using exporting::HostExtension;
@@ -42,7 +39,6 @@ using io::SaveTarget;
 using io::Status;
 using queue::ProcessQueue;
 using reading::DiskPreparer;
-using reading::DiskRunOptions;
 using reading::LoadInOrder;
 using reading::PreparedDisk;
 using reading::PreparedRun;

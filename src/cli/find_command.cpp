@@ -20,15 +20,11 @@
 namespace velmarine::cli {
 
 using disk::DirectoryEntry;
-using disk::DirectoryListing;
-using disk::FileType;
-using disk::FindEntries;
 using disk::LoadOutcome;
 using queue::ProcessQueue;
 using reading::DiskFindings;
 using reading::FindInDisks;
 using reading::FoundEntryWriter;
-using reading::WorkerThreads;
 using render::ViewSettings;
 using text::CharacterSet;
 using text::NamePattern;

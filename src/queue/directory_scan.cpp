@@ -17,7 +17,6 @@ namespace velmarine::queue {
 using archive::ArchiveType;
 using archive::ClassifyPath;
 using archive::PathClaims;
-using disk::IsDiskImageName;
 using io::Status;
 using text::ListedBefore;
 

@@ -25,7 +25,6 @@ using archive::ArchiveMember;
 using archive::ArchiveMembers;
 using archive::ArchiveType;
 using archive::ArchiveTypeOf;
-using archive::IsArchiveName;
 using archive::LinkWithoutTargetText;
 using archive::ReadArchiveMembers;
 using archive::SplitArchiveDiskPath;

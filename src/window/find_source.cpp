@@ -20,14 +20,9 @@
 namespace velmarine::window {
 
 namespace text_encoding = text::text_encoding;
-using archive::ArchiveDiskSource;
 using disk::DecodeEntryRecord;
 using disk::DirectoryEntry;
-using disk::DirectoryListing;
-using disk::DiskLoader;
 using disk::EntryRecord;
-using disk::LoadOutcome;
-using disk::MatchedName;
 using disk::ShownName;
 using io::Result;
 using io::Status;
