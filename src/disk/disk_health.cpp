@@ -129,8 +129,7 @@ class BamReader {
 
 class HealthWalk {
  public:
-  HealthWalk(DiskFileReader& reader, std::vector<HealthFinding>& findings)
-      : reader_(reader), findings_(findings), owner_(256 * 256, kNobody) {}
+  HealthWalk(DiskFileReader& reader, std::vector<HealthFinding>& findings) : reader_(reader), findings_(findings) {}
 
   void Run() {
     ClaimSystemBlocks();
@@ -155,7 +154,9 @@ class HealthWalk {
  private:
   // Takes a block for its owner; a second owner is a shared block.
   void Claim(int owner, BlockAddress block) {
-    int& held = owner_[Key(block.Track, block.Sector)];
+    const std::size_t key = Key(block.Track, block.Sector);
+    if (key >= owner_.size()) owner_.resize(key + 1, kNobody);
+    int& held = owner_[key];
     if (held == kNobody) {
       held = owner;
       return;
@@ -271,7 +272,8 @@ class HealthWalk {
       std::vector<BlockAddress> unowned;
       for (int s = 0; s < t.Sectors; ++s) {
         const BlockAddress block{static_cast<std::uint8_t>(t.Track), static_cast<std::uint8_t>(s)};
-        const int owner = owner_[Key(t.Track, s)];
+        const std::size_t key = Key(t.Track, s);
+        const int owner = key < owner_.size() ? owner_[key] : kNobody;
         const bool free = ((t.FreeBits >> s) & 1) != 0;
         if (owner != kNobody && free) freeButUsed[owner].push_back(block);
         if (owner == kNobody && !free) unowned.push_back(block);
@@ -290,6 +292,8 @@ class HealthWalk {
 
   DiskFileReader& reader_;
   std::vector<HealthFinding>& findings_;
+  // Each block's owner by Key, as far as the highest block claimed: a disk's
+  // blocks, not every track and sector a link could name.
   std::vector<int> owner_;
 };
 
