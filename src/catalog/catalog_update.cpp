@@ -1,6 +1,7 @@
 #include "catalog/catalog_update.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "archive/archive_name.h"
 #include "catalog/catalog_writer.h"
 #include "catalog/disk_reader.h"
+#include "catalog/read_ahead.h"
 
 namespace velmarine::catalog {
 
@@ -76,6 +78,9 @@ class Updater {
   std::optional<Holder> HolderOf(const std::string& path);
   std::optional<StoredDisk> Find(const std::string& path);
   bool Catalogue(const std::string& path);
+  bool ReadFileAhead(const std::string& path, const std::optional<StoredDisk>& stored, const Holder& holder);
+  bool StoreOldestRead();
+  bool StoreReadsAhead();
   bool FlushArchive();
   bool Written();
   bool Store(DiskRecord& record, bool isNew, bool recheck);
@@ -110,6 +115,14 @@ class Updater {
   std::unordered_set<std::string> skipped_;
   // The last look-up Taken made, kept for the Take of the same path after it.
   std::optional<std::pair<std::string, std::optional<StoredDisk>>> lookedUp_;
+  // The disk files being read ahead of their writing, and what the update
+  // knew of each when it gave it, in the same order.
+  struct WaitingRead {
+    std::optional<StoredDisk> Stored;
+    FileIdentity Holder;
+  };
+  ReadAhead readAhead_;
+  std::deque<WaitingRead> waiting_;
 };
 
 std::optional<Holder> Updater::HolderOf(const std::string& path) {
@@ -178,7 +191,7 @@ std::optional<StoredDisk> Updater::Find(const std::string& path) {
 }
 
 bool Updater::Taken(const std::string& path) {
-  if (skipped_.contains(path)) return true;
+  if (skipped_.contains(path) || readAhead_.Holds(path)) return true;
   const std::string& archive = pendingArchive_.Archive;
   if (!pendingSet_.empty() && path.size() > archive.size() && path.starts_with(archive) &&
       path[archive.size()] == '/' && pendingSet_.contains(path.substr(archive.size() + 1)))
@@ -201,9 +214,12 @@ bool Updater::Take(const std::string& path) {
 }
 
 bool Updater::Catalogue(const std::string& path) {
+  // A disk given again while it is read is known once it is written.
+  if (readAhead_.Holds(path) && !StoreReadsAhead()) return false;
   const std::optional<Holder> holder = HolderOf(path);
   if (!holder) {
     // Not a regular file, nor in an archive that is one: the loader's reason.
+    if (!StoreReadsAhead()) return false;
     const LoadOutcome why = reader_.ReadFile(path, record_);
     const std::optional<StoredDisk> stored = Find(path);
     if (writer_.FindFailed()) return Fail();
@@ -226,16 +242,46 @@ bool Updater::Catalogue(const std::string& path) {
     if (unchanged) pendingRechecks_.insert(holder->Inner);
     return true;
   }
-  const LoadOutcome outcome = reader_.ReadFile(path, record_);
-  if (outcome != LoadOutcome::Loaded) return Declined(path, outcome, stored);
-  record_.Path = path;
-  record_.Archive.clear();
-  record_.Holder = holder->Identity;
-  return Store(record_, !stored, unchanged);
+  return ReadFileAhead(path, stored, *holder);
+}
+
+// Gives a disk file to be read ahead, writing the oldest read first when
+// the read-ahead is full: the disks are written in the order taken.
+bool Updater::ReadFileAhead(const std::string& path, const std::optional<StoredDisk>& stored, const Holder& holder) {
+  if (readAhead_.Full() && !StoreOldestRead()) return false;
+  readAhead_.Give(path);
+  waiting_.push_back({stored, holder.Identity});
+  return true;
+}
+
+bool Updater::StoreOldestRead() {
+  ReadAhead::Read& read = readAhead_.Oldest();
+  const WaitingRead waiting = std::move(waiting_.front());
+  waiting_.pop_front();
+  bool ok = true;
+  if (read.Outcome != LoadOutcome::Loaded) {
+    ok = Declined(read.Path, read.Outcome, waiting.Stored);
+  } else {
+    const bool unchanged = waiting.Stored && waiting.Stored->Holder == waiting.Holder;
+    read.Record.Path = read.Path;
+    read.Record.Archive.clear();
+    read.Record.Holder = waiting.Holder;
+    ok = Store(read.Record, !waiting.Stored, unchanged);
+  }
+  readAhead_.DropOldest();
+  return ok;
+}
+
+// Writes every disk read ahead, before the update does anything else.
+bool Updater::StoreReadsAhead() {
+  while (!readAhead_.Empty())
+    if (!StoreOldestRead()) return false;
+  return true;
 }
 
 // Reads the disks waiting in one archive, in one pass.
 bool Updater::FlushArchive() {
+  if (!StoreReadsAhead()) return false;
   std::vector<std::string> wanted;
   wanted.swap(pendingInner_);
   pendingSet_.clear();
@@ -294,7 +340,7 @@ bool Updater::RemoveVanished(const std::vector<std::string>& scannedRoots, bool 
 }
 
 UpdateReport Updater::Finish(const std::vector<std::string>& scannedRoots, bool archivesOpened, std::size_t total) {
-  bool ok = ok_;
+  bool ok = ok_ && StoreReadsAhead();
   if (ok && !pendingInner_.empty()) ok = FlushArchive();
   if (ok) ok = RemoveVanished(scannedRoots, archivesOpened);
   if (ok && (report_.Read > 0 || report_.Removed > 0)) {

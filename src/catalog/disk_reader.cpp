@@ -61,7 +61,6 @@ constexpr std::int64_t kLongestHashedMember = 16 * 1024 * 1024;
 // health and its hash come from those bytes.
 struct DiskReader::State {
   DiskFileReader Reader;
-  std::vector<std::uint8_t> Buffer = std::vector<std::uint8_t>(kReadBlock);
   XXH3_state_t Hash{};
 };
 
@@ -85,20 +84,24 @@ LoadOutcome DiskReader::ReadFile(const std::string& path, DiskRecord& record) {
   ImageRegion& region = s.Reader.RegionToFill();
   region.Reset(format, RegionWindows::EveryByte, end);
   XXH3_128bits_reset(&s.Hash);
+  // Read straight into the region, which keeps every byte up to end.
+  const std::span<std::uint8_t> into = region.MutableRange(0, end);
+  if (static_cast<std::int64_t>(into.size()) != end) return LoadOutcome::Unreadable;
   std::int64_t offset = 0;
   while (offset < end) {
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - offset, kReadBlock));
-    const ssize_t n = ::pread(fd.get(), s.Buffer.data(), want, static_cast<off_t>(offset));
+    const std::span<std::uint8_t> block = into.subspan(static_cast<std::size_t>(offset), want);
+    const ssize_t n = ::pread(fd.get(), block.data(), block.size(), static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return LoadOutcome::Unreadable;
     if (n == 0) break;
-    const std::span<const std::uint8_t> bytes(s.Buffer.data(), static_cast<std::size_t>(n));
-    region.Take(offset, bytes);
-    XXH3_128bits_update(&s.Hash, bytes.data(), bytes.size());
+    XXH3_128bits_update(&s.Hash, block.data(), static_cast<std::size_t>(n));
     offset += n;
   }
   const bool whole = offset == info.st_size;
-  if (!whole) region.SetImageSize(std::max(region.ImageSize(), static_cast<std::int64_t>(info.st_size)));
+  // A file read only in part (longer than any image of its format, or cut
+  // while read) has the size its file says.
+  region.SetImageSize(std::max(offset, static_cast<std::int64_t>(info.st_size)));
   return Finish(path, whole, record);
 }
 

@@ -183,7 +183,7 @@ class HealthWalk {
     }
     if (reader_.Format() == ImageFormat::D71)  // the second side's BAM
       Claim(kSystem, {static_cast<std::uint8_t>(d71::kSecondSideDirectoryTrack), 0});
-    const FileRead directory = reader_.ReadChain(track, d81 ? d81::kFirstDirectorySector : 1, -1);
+    const FileRead directory = reader_.ChainBlocks(track, d81 ? d81::kFirstDirectorySector : 1, -1);
     ClaimChain(kSystem, directory);  // a sector it cannot read is the listing's read error
   }
 
@@ -200,17 +200,17 @@ class HealthWalk {
   }
 
   void CheckFile(int slot, const EntryRecord& record) {
-    const FileRead chain = reader_.ReadChain(record.FirstTrack, record.FirstSector, -1);
+    const FileRead chain = reader_.ChainBlocks(record.FirstTrack, record.FirstSector, -1);
     ClaimChain(slot, chain);
     std::size_t blocks = chain.Chain.size();
     if (IsGeosFile(record)) {
-      const FileRead info = reader_.ReadChain(record.SideTrack, record.SideSector, 1);
+      const FileRead info = reader_.ChainBlocks(record.SideTrack, record.SideSector, 1);
       ClaimChain(slot, info);
       blocks += info.Chain.size();
       if (IsGeosVlir(record) && chain.IsWhole()) blocks += ClaimRecords(slot, chain.Chain.front());
     }
     if ((record.TypeByte & kTypeBits) == kRelType && record.SideTrack != 0) {
-      const FileRead side = reader_.ReadChain(record.SideTrack, record.SideSector, -1);
+      const FileRead side = reader_.ChainBlocks(record.SideTrack, record.SideSector, -1);
       ClaimChain(slot, side);
       blocks += side.Chain.size();
       Report(slot, side, "side sectors: ");
@@ -240,7 +240,7 @@ class HealthWalk {
         if (links[at + 1] == 0) continue;  // an empty record
         break;
       }
-      const FileRead record = reader_.ReadChain(links[at], links[at + 1], -1);
+      const FileRead record = reader_.ChainBlocks(links[at], links[at + 1], -1);
       ClaimChain(slot, record);
       blocks += record.Chain.size();
       Report(slot, record, "record " + std::to_string((at - d64::kBlockData) / 2) + ": ");

@@ -160,10 +160,22 @@ LoadOutcome DiskFileReader::Finish(const std::string& path) {
 }
 
 FileRead DiskFileReader::ReadChain(int track, int sector, int mostBlocks) {
+  return WalkChain(track, sector, mostBlocks, true);
+}
+
+FileRead DiskFileReader::ChainBlocks(int track, int sector, int mostBlocks) {
+  return WalkChain(track, sector, mostBlocks, false);
+}
+
+FileRead DiskFileReader::WalkChain(int track, int sector, int mostBlocks, bool keepBytes) {
   FileRead file;
   if (!sectors_) return file;
   DiskSectors& disk = *sectors_;
-  std::bitset<256 * 256> visited;
+  if (walkMarks_.empty()) walkMarks_.resize(256 * 256);
+  if (++walk_ == 0) {  // the numbers came round: every old mark cleared once
+    std::fill(walkMarks_.begin(), walkMarks_.end(), std::uint16_t{0});
+    walk_ = 1;
+  }
   file.Where = {static_cast<std::uint8_t>(track), static_cast<std::uint8_t>(sector)};
   if (track == 0 || !disk.Has(track, sector)) {
     file.Stop = FileStop::NoFirstBlock;
@@ -171,7 +183,8 @@ FileRead DiskFileReader::ReadChain(int track, int sector, int mostBlocks) {
   }
   for (;;) {
     file.Where = {static_cast<std::uint8_t>(track), static_cast<std::uint8_t>(sector)};
-    if (visited.test(BlockKey(track, sector))) {
+    std::uint16_t& mark = walkMarks_[BlockKey(track, sector)];
+    if (mark == walk_) {
       file.Stop = FileStop::Loop;
       return file;
     }
@@ -179,7 +192,7 @@ FileRead DiskFileReader::ReadChain(int track, int sector, int mostBlocks) {
       file.Stop = FileStop::PastBlockCount;
       return file;
     }
-    visited.set(BlockKey(track, sector));
+    mark = walk_;
     SectorRead read = SectorRead::Good;
     const std::uint8_t* block = disk.Read(track, sector, read);
     if (block == nullptr) {
@@ -197,10 +210,10 @@ FileRead DiskFileReader::ReadChain(int track, int sector, int mostBlocks) {
         file.Stop = FileStop::BadLastBlock;
         return file;
       }
-      file.Bytes.insert(file.Bytes.end(), block + d64::kBlockData, block + nextSector + 1);
+      if (keepBytes) file.Bytes.insert(file.Bytes.end(), block + d64::kBlockData, block + nextSector + 1);
       return file;
     }
-    file.Bytes.insert(file.Bytes.end(), block + d64::kBlockData, block + d64::kSectorSize);
+    if (keepBytes) file.Bytes.insert(file.Bytes.end(), block + d64::kBlockData, block + d64::kSectorSize);
     if (!disk.Has(nextTrack, nextSector)) {
       file.Where = {static_cast<std::uint8_t>(nextTrack), static_cast<std::uint8_t>(nextSector)};
       file.Stop = FileStop::LinkOutsideDisk;
@@ -254,9 +267,9 @@ bool DiskFileReader::HeldByListedFile(BlockAddress block) {
     for (int slot = 0; slot < Count(); ++slot) {
       const EntryRecord& record = listing_.Entries[static_cast<std::size_t>(slot)].Record;
       if ((record.TypeByte & kClosed) == 0 || ListsNoFile(record)) continue;
-      for (const BlockAddress b : ReadChain(record.FirstTrack, record.FirstSector, -1).Chain)
+      for (const BlockAddress b : ChainBlocks(record.FirstTrack, record.FirstSector, -1).Chain)
         listedBlocks_->set(BlockKey(b.Track, b.Sector));
-      for (const BlockAddress b : ReadChain(record.SideTrack, record.SideSector, -1).Chain)
+      for (const BlockAddress b : ChainBlocks(record.SideTrack, record.SideSector, -1).Chain)
         if ((record.TypeByte & kTypeBits) == kRelType) listedBlocks_->set(BlockKey(b.Track, b.Sector));
     }
   }
@@ -279,7 +292,7 @@ FileRead DiskFileReader::Read(int slot) {
   const bool rel = (record.TypeByte & kTypeBits) == kRelType;
   int sideBlocks = 0;
   if (rel && record.SideTrack != 0)
-    sideBlocks = static_cast<int>(ReadChain(record.SideTrack, record.SideSector, -1).Chain.size());
+    sideBlocks = static_cast<int>(ChainBlocks(record.SideTrack, record.SideSector, -1).Chain.size());
   if (IsGeosVlir(record)) {
     FileRead index = ReadChain(record.FirstTrack, record.FirstSector, 1);
     if (index.IsWhole()) index.Stop = FileStop::GeosRecords;

@@ -103,8 +103,12 @@ class DiskFileReader {
   // The blocks a chain from (track, sector) covers, read as a file is; for
   // chains an entry does not start (a REL file's side sectors).
   FileRead ReadChain(int track, int sector, int mostBlocks);
+  // The same walk with the chain's bytes left uncopied (Bytes stays empty):
+  // for a look at where a chain goes and where it stops.
+  FileRead ChainBlocks(int track, int sector, int mostBlocks);
 
  private:
+  FileRead WalkChain(int track, int sector, int mostBlocks, bool keepBytes);
   LoadOutcome Finish(const std::string& path);
   FileRead ReadTapeSlot(const EntryRecord& record) const;
   // Whether a block belongs to a file the directory lists as closed.
@@ -115,6 +119,10 @@ class DiskFileReader {
   DiskLoader loader_;
   std::unique_ptr<DiskSectors> sectors_;
   std::unique_ptr<std::bitset<256 * 256>> listedBlocks_;  // made once a scratched file is read
+  // The blocks a walk has passed: those whose mark is the walk's own number,
+  // so that a walk starts without clearing a mark for every block.
+  std::vector<std::uint16_t> walkMarks_;
+  std::uint16_t walk_ = 0;
 };
 
 // The blocks a directory counts for its chain: a REL file's side sectors and

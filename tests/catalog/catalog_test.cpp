@@ -284,6 +284,59 @@ TEST_P(OverlappingInputs, EachDiskIsTakenOnce) {
 INSTANTIATE_TEST_SUITE_P(Inputs, OverlappingInputs, ::testing::ValuesIn(kOverlapCases),
                          [](const ::testing::TestParamInfo<OverlapCase>& info) { return info.param.name; });
 
+// The disks are read ahead of their writing, a few at a time, and written
+// in the order taken: a list of many more disks than are read at once, in
+// no sorted order, with disks that cannot be read, an archive and a line
+// repeated at once among them, gives each disk its id in the list's order,
+// says why each was skipped in that order, and reads the repeated disk once.
+TEST_F(CatalogTest, WritesTheDisksInTheOrderTaken) {
+  std::ofstream list(dir.File("list.txt"));
+  std::vector<std::string> written;
+  std::vector<std::string> skipped;
+  for (int i = 0; i < 90; ++i) {
+    const int n = (i * 37) % 90;
+    // A tape image without its signature is queued and then declined.
+    const std::string path = games + "/d" + std::to_string(n) + (n % 7 == 3 ? ".t64" : ".d64");
+    list << path << "\n";
+    if (n % 7 == 3) {
+      WriteBytes(path, std::vector<std::uint8_t>(1000, 0));
+      skipped.push_back("skipped " + path + ": ");
+    } else {
+      WriteBytes(path, GameDisk("G" + std::to_string(n)));
+      written.push_back(path);
+    }
+    if (i == 30) list << path << "\n";  // again at once, while it may still be read
+    if (i == 60) {
+      test::WriteArchive(games + "/pack.zip", test::ArchiveKind::Zip,
+                         Members({{"b.d64", GameDisk("BETA")}, {"a.d64", GameDisk("ALPHA")}}));
+      list << games << "/pack.zip\n";
+      written.push_back(games + "/pack.zip/b.d64");
+      written.push_back(games + "/pack.zip/a.d64");
+    }
+  }
+  list.close();
+  const test::CliResult update = Update(Quoted("@" + dir.File("list.txt")));
+  EXPECT_EQ(SummaryOf(update.err), (Counts{static_cast<int>(written.size()), 1, 0, static_cast<int>(skipped.size())}))
+      << update.err;
+
+  std::vector<std::string> byId;
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(handle, "SELECT path FROM disks ORDER BY id", -1, &statement, nullptr), SQLITE_OK);
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    byId.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  sqlite3_finalize(statement);
+  sqlite3_close(handle);
+  EXPECT_EQ(byId, written);
+
+  std::vector<std::string> said;
+  for (const std::string& line : Lines(update.err))
+    if (line.starts_with("skipped ")) said.push_back(line.substr(0, line.find(": ") + 2));
+  EXPECT_EQ(said, skipped);
+  EXPECT_EQ(IntegrityOf(db), "ok");
+}
+
 // Only the folders scanned lose their vanished disks.
 TEST_F(CatalogTest, RemovesOnlyUnderTheFoldersScanned) {
   const std::string other = dir.File("other");
