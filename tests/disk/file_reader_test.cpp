@@ -292,6 +292,33 @@ class ChainWriter {
   test::D64Builder& disk_;
 };
 
+// A walk of the blocks alone stops where a read stops, without the bytes;
+// one reader walks chain after chain (more walks than its marks count
+// before they come round) and still tells a loop from a chain that only
+// passes blocks an earlier walk passed.
+TEST(ChainBlocksTest, StopsAsAReadStopsOverManyWalks) {
+  test::D64Builder disk;
+  ChainWriter chain(disk);
+  chain.Write({{17, 0}, {17, 10}, {17, 20}}, HostBytes(700, 3, false));
+  chain.Write({{19, 0}, {19, 5}}, HostBytes(400, 4, false));
+  disk.At(At({19, 5})) = 19;  // the second chain's last block links back to its first
+  disk.At(At({19, 5}) + 1) = 0;
+  DiskFileReader reader;
+  ASSERT_EQ(reader.OpenBytes("walks.d64", disk.Bytes()), LoadOutcome::Loaded);
+  const FileRead whole = reader.ReadChain(17, 0, -1);
+  ASSERT_EQ(whole.Stop, FileStop::Whole);
+  ASSERT_EQ(whole.Bytes.size(), 700u);
+  for (int walk = 0; walk < 70000; ++walk) {
+    const FileRead blocks = reader.ChainBlocks(17, 0, -1);
+    ASSERT_EQ(blocks.Stop, FileStop::Whole) << "walk " << walk;
+    ASSERT_EQ(blocks.Chain, whole.Chain) << "walk " << walk;
+    ASSERT_TRUE(blocks.Bytes.empty());
+    const FileRead looped = reader.ChainBlocks(19, 0, -1);
+    ASSERT_EQ(looped.Stop, FileStop::Loop) << "walk " << walk;
+    ASSERT_EQ(looped.Chain.size(), 2u) << "walk " << walk;
+  }
+}
+
 TEST(RelFileTest, ReadsItsDataAndReportsItsRecordLength) {
   test::D64Builder disk;
   ChainWriter chain(disk);
