@@ -293,9 +293,10 @@ class ChainWriter {
 };
 
 // A walk of the blocks alone stops where a read stops, without the bytes;
-// one reader walks chain after chain (more walks than its marks count
-// before they come round) and still tells a loop from a chain that only
-// passes blocks an earlier walk passed.
+// one reader walks chain after chain, more walks than its marks count
+// before they come round, and still tells a loop from a chain that passes
+// blocks an earlier walk passed (the third chain is walked first and again
+// after 65,534 others).
 TEST(ChainBlocksTest, StopsAsAReadStopsOverManyWalks) {
   test::D64Builder disk;
   ChainWriter chain(disk);
@@ -303,19 +304,32 @@ TEST(ChainBlocksTest, StopsAsAReadStopsOverManyWalks) {
   chain.Write({{19, 0}, {19, 5}}, HostBytes(400, 4, false));
   disk.At(At({19, 5})) = 19;  // the second chain's last block links back to its first
   disk.At(At({19, 5}) + 1) = 0;
+  chain.Write({{20, 0}, {20, 3}}, HostBytes(300, 5, false));
+  DiskFileReader read;
+  ASSERT_EQ(read.OpenBytes("walks.d64", disk.Bytes()), LoadOutcome::Loaded);
+  const FileRead first = read.ReadChain(17, 0, -1);
+  const FileRead third = read.ReadChain(20, 0, -1);
+  ASSERT_EQ(first.Stop, FileStop::Whole);
+  ASSERT_EQ(first.Bytes.size(), 700u);
+  ASSERT_EQ(third.Stop, FileStop::Whole);
+
   DiskFileReader reader;
   ASSERT_EQ(reader.OpenBytes("walks.d64", disk.Bytes()), LoadOutcome::Loaded);
-  const FileRead whole = reader.ReadChain(17, 0, -1);
-  ASSERT_EQ(whole.Stop, FileStop::Whole);
-  ASSERT_EQ(whole.Bytes.size(), 700u);
-  for (int walk = 0; walk < 70000; ++walk) {
-    const FileRead blocks = reader.ChainBlocks(17, 0, -1);
-    ASSERT_EQ(blocks.Stop, FileStop::Whole) << "walk " << walk;
-    ASSERT_EQ(blocks.Chain, whole.Chain) << "walk " << walk;
-    ASSERT_TRUE(blocks.Bytes.empty());
-    const FileRead looped = reader.ChainBlocks(19, 0, -1);
-    ASSERT_EQ(looped.Stop, FileStop::Loop) << "walk " << walk;
-    ASSERT_EQ(looped.Chain.size(), 2u) << "walk " << walk;
+  for (int walk = 0; walk < 140000; ++walk) {
+    if (walk % 65535 == 0) {
+      const FileRead blocks = reader.ChainBlocks(20, 0, -1);
+      ASSERT_EQ(blocks.Stop, FileStop::Whole) << "walk " << walk;
+      ASSERT_EQ(blocks.Chain, third.Chain) << "walk " << walk;
+    } else if (walk % 2 == 0) {
+      const FileRead blocks = reader.ChainBlocks(17, 0, -1);
+      ASSERT_EQ(blocks.Stop, FileStop::Whole) << "walk " << walk;
+      ASSERT_EQ(blocks.Chain, first.Chain) << "walk " << walk;
+      ASSERT_TRUE(blocks.Bytes.empty());
+    } else {
+      const FileRead looped = reader.ChainBlocks(19, 0, -1);
+      ASSERT_EQ(looped.Stop, FileStop::Loop) << "walk " << walk;
+      ASSERT_EQ(looped.Chain.size(), 2u) << "walk " << walk;
+    }
   }
 }
 
