@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/disk_reader.h"
@@ -16,7 +17,9 @@ namespace {
 // that the catalogue's writes are the slower side).
 unsigned ReadingThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1; }
 
-constexpr std::size_t kPlacesPerThread = 8;
+// Enough disks read ahead to keep the readers busy while a batch commits
+// (tens of milliseconds), a few kilobytes each.
+constexpr std::size_t kPlacesPerThread = 512;
 
 }  // namespace
 
@@ -72,7 +75,9 @@ struct ReadAhead::Shared {
   bool Stopping = false;
   unsigned Idle = 0;             // workers waiting for a disk
   bool OldestWaitedFor = false;  // the writer waits for the oldest read
-  DiskReader WritersReader;      // used by the writing thread only
+  // Used by the writing thread only: its own reader, and the paths given and not yet taken.
+  DiskReader WritersReader;
+  std::unordered_multiset<std::string> Held;
   std::vector<std::jthread> Threads;
 };
 
@@ -105,6 +110,7 @@ void ReadAhead::Give(const std::string& path) {
     const std::scoped_lock lock(s.Mutex);
     Shared::Place& place = s.At(s.Given++);
     place.Done.Path = path;
+    s.Held.insert(path);
     place.Finished = false;
     place.Failure = nullptr;
     if (s.Idle == 0) return;
@@ -112,12 +118,7 @@ void ReadAhead::Give(const std::string& path) {
   s.WorkGiven.notify_one();
 }
 
-bool ReadAhead::Holds(const std::string& path) const {
-  const std::scoped_lock lock(shared_->Mutex);
-  for (std::size_t i = shared_->Taken; i < shared_->Given; ++i)
-    if (shared_->At(i).Done.Path == path) return true;
-  return false;
-}
+bool ReadAhead::Holds(const std::string& path) const { return shared_->Held.contains(path); }
 
 ReadAhead::Read& ReadAhead::Oldest() {
   Shared& s = *shared_;
@@ -141,8 +142,11 @@ ReadAhead::Read& ReadAhead::Oldest() {
 }
 
 void ReadAhead::DropOldest() {
-  const std::scoped_lock lock(shared_->Mutex);
-  shared_->At(shared_->Taken++).Finished = false;
+  Shared& s = *shared_;
+  const std::scoped_lock lock(s.Mutex);
+  Shared::Place& place = s.At(s.Taken++);
+  s.Held.erase(s.Held.find(place.Done.Path));
+  place.Finished = false;
 }
 
 }  // namespace velmarine::catalog
