@@ -1,7 +1,5 @@
 #include "pdf/pdf_image_stream.h"
 
-#include <isa-l/igzip_lib.h>
-
 #include <array>
 #include <new>
 #include <utility>
@@ -9,14 +7,9 @@
 namespace velmarine::pdf {
 
 using io::Status;
+using io::ZlibDeflater;
 
 namespace {
-
-// Sheets are flat areas of a few colours, and the fastest level of ISA-L's
-// deflate makes them in a fraction of the time other compressors take at
-// their fastest, for a few bytes more.
-constexpr int kLevel = 1;
-constexpr std::size_t kLevelBuffer = ISAL_DEF_LVL1_DEFAULT;
 
 constexpr std::size_t kMostColours = 256;
 // The compressor counts bytes in 32 bits; a stream's length is a 32-bit number in the document too.
@@ -111,12 +104,7 @@ std::size_t PackRows(std::vector<std::uint8_t>& indices, std::size_t width, std:
 
 }  // namespace
 
-struct PdfImageEncoder::Compressor {
-  isal_zstream Stream{};
-  std::vector<std::uint8_t> LevelBuffer = std::vector<std::uint8_t>(kLevelBuffer);
-};
-
-PdfImageEncoder::PdfImageEncoder() : compressor_(std::make_unique<Compressor>()) {}
+PdfImageEncoder::PdfImageEncoder() : deflater_(std::make_unique<ZlibDeflater>()) {}
 PdfImageEncoder::~PdfImageEncoder() = default;
 
 Status PdfImageEncoder::Encode(std::span<const std::uint8_t> rgb, int width, int height, PdfImageStream& image) {
@@ -143,32 +131,12 @@ Status PdfImageEncoder::Encode(std::span<const std::uint8_t> rgb, int width, int
       image.BitsPerComponent = 8;
     }
 
-    // The compressor writes into the encoder's own buffer, grown to the
-    // largest room needed so far and kept: fresh (zeroed) room for each
-    // picture would cost more page faults than the compressing.
-    const std::size_t room = rows.size() + rows.size() / 8 + 4096;
-    if (compressed_.size() < room) compressed_.resize(room);
-    for (;;) {
-      isal_zstream& stream = compressor_->Stream;
-      isal_deflate_stateless_init(&stream);
-      stream.level = kLevel;
-      stream.level_buf = compressor_->LevelBuffer.data();
-      stream.level_buf_size = static_cast<std::uint32_t>(compressor_->LevelBuffer.size());
-      stream.gzip_flag = IGZIP_ZLIB;
-      stream.end_of_stream = 1;
-      stream.flush = NO_FLUSH;
-      stream.next_in = const_cast<std::uint8_t*>(rows.data());  // the library reads it only
-      stream.avail_in = static_cast<std::uint32_t>(rows.size());
-      stream.next_out = compressed_.data();
-      stream.avail_out = static_cast<std::uint32_t>(compressed_.size());
-      const int result = isal_deflate_stateless(&stream);
-      if (result == COMP_OK) {
-        image.Data.assign(compressed_.data(), compressed_.data() + stream.total_out);
-        return {};
-      }
-      if (result != STATELESS_OVERFLOW) return Status::Failure("cannot store the picture: the compressor failed");
-      compressed_.resize(2 * compressed_.size());
-    }
+    // Sheets are flat areas of a few colours: the deflater's fast level
+    // makes them in a fraction of the time other compressors take.
+    if (Status compressed = deflater_->Compress(rows); !compressed)
+      return Status::Failure("cannot store the picture: " + compressed.Error);
+    image.Data.assign(deflater_->Stream().begin(), deflater_->Stream().end());
+    return {};
   } catch (const std::bad_alloc&) {
     image.Data.clear();
     image.Palette.clear();

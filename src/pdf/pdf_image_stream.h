@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/status.h"
+#include "io/zlib_deflater.h"
 
 namespace velmarine::pdf {
 
@@ -43,10 +44,8 @@ class PdfImageEncoder {
   io::Status Encode(std::span<const std::uint8_t> rgb, int width, int height, PdfImageStream& image);
 
  private:
-  struct Compressor;
-  std::unique_ptr<Compressor> compressor_;
-  std::vector<std::uint8_t> rows_;        // the packed rows
-  std::vector<std::uint8_t> compressed_;  // the compressor's output, as large as the largest bound so far
+  std::unique_ptr<io::ZlibDeflater> deflater_;
+  std::vector<std::uint8_t> rows_;  // the packed rows
 };
 
 }  // namespace velmarine::pdf

@@ -8,32 +8,37 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "io/safe_file_writer.h"
+#include "io/zlib_deflater.h"
 
 namespace velmarine::render {
 
 using io::SaveFile;
 using io::Status;
+using io::ZlibDeflater;
 
 namespace {
 
 // The pixel data are compressed with libdeflate, which gives zlib's format at
-// a fraction of zlib's time (compressing was most of the PDF export's work);
-// the file around them is a handful of chunks.
+// a fraction of zlib's time; the file around them is a handful of chunks.
 //
-// Listings and sheets are flat areas of a few colours whose glyph rows repeat
-// along a line: unfiltered rows compress better than filtered ones. RGB
-// pictures get a light level; palette rows are a third of the size or less,
-// and a higher level pays off there.
+// Pictures are flat areas of a few colours whose glyph rows repeat along a
+// line: unfiltered rows compress better than filtered ones. RGB pictures
+// get a light level; palette rows are a third of the size or less, and a
+// higher level pays off there.
+//
+// Listings drawn as palette indexes, the pictures an export makes by the
+// thousand, go through the fast deflater instead: at 1X in about half the
+// time of libdeflate's level 4 for files about 30 % larger, at 2X in about
+// a third for files about 60 % larger (libdeflate's higher levels find the
+// longer matches its doubled columns make); at 1X still a sixth of the size
+// of the 24-bit pictures exports first made.
 constexpr int kRgbLevel = 1;
 constexpr int kPaletteLevel = 5;
-// Listings drawn as palette indexes: level 4 costs a fifth less than 5 for
-// files 3 % larger at 1X (at 2X, with repeated rows stored as repeats, 15 %
-// smaller than the 24-bit pictures' palette files at level 5).
-constexpr int kListingLevel = 4;
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kColourTypeRgb = 2;
@@ -267,12 +272,23 @@ libdeflate_compressor* CompressorFor(Compressor& compressor, int level) {
   return compressor.get();
 }
 
-// The PNG file image of rows (each a filter byte and the row's pixels): an RGB
-// picture's without indexed, a palette picture's with it. compressed is a
-// work buffer.
-Status WriteFile(int width, int height, const IndexedPicture* indexed, libdeflate_compressor* compressor,
-                 const std::vector<std::uint8_t>& rows, std::vector<std::uint8_t>& compressedRoom,
-                 std::vector<std::uint8_t>& bytes) {
+// Compresses rows (each a filter byte and the row's pixels) into the
+// encoder's own buffer, grown to the bound once and kept: a picture's bound
+// of fresh (zeroed) memory would cost more page faults than the compressing.
+Status Deflate(libdeflate_compressor* compressor, const std::vector<std::uint8_t>& rows,
+               std::vector<std::uint8_t>& room, std::span<const std::uint8_t>& compressed) {
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+  if (room.size() < bound) room.resize(bound);
+  const std::size_t size = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), room.data(), room.size());
+  if (size == 0) return Status::Failure("cannot encode the picture: the compressor found no room");
+  compressed = std::span<const std::uint8_t>(room.data(), size);
+  return {};
+}
+
+// The PNG file image around the compressed rows: an RGB picture's without
+// indexed, a palette picture's with it.
+void WriteFile(int width, int height, const IndexedPicture* indexed, std::span<const std::uint8_t> compressed,
+               std::vector<std::uint8_t>& bytes) {
   std::array<std::uint8_t, 13> header{};
   for (std::size_t i = 0; i < 4; ++i) {
     header[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
@@ -280,26 +296,15 @@ Status WriteFile(int width, int height, const IndexedPicture* indexed, libdeflat
   }
   header[8] = static_cast<std::uint8_t>(indexed ? indexed->BitDepth : 8);
   header[9] = indexed ? kColourTypePalette : kColourTypeRgb;
-  // Compression, filter and interlace methods 0: deflate, adaptive filtering (here none), no interlace.
-
-  // The compressor writes into the encoder's own buffer, grown to the
-  // bound once and kept: a picture's bound of fresh (zeroed) memory would
-  // cost more page faults than the compressing. The file gets only what the
-  // compressor made.
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-  if (compressedRoom.size() < bound) compressedRoom.resize(bound);
-  const std::size_t compressed =
-      libdeflate_zlib_compress(compressor, rows.data(), rows.size(), compressedRoom.data(), compressedRoom.size());
-  if (compressed == 0) return Status::Failure("cannot encode the picture: the compressor found no room");
+  // Compression, filter and interlace methods 0: deflate, adaptive filtering, no interlace.
 
   const std::size_t paletteBytes = indexed ? indexed->Palette.size() : 0;
-  bytes.reserve(kSignature.size() + 25 + 12 + paletteBytes + 12 + compressed + 12);
+  bytes.reserve(kSignature.size() + 25 + 12 + paletteBytes + 12 + compressed.size() + 12);
   bytes.insert(bytes.end(), kSignature.begin(), kSignature.end());
   AppendChunk(bytes, "IHDR", header.data(), header.size());
   if (indexed) AppendChunk(bytes, "PLTE", indexed->Palette.data(), paletteBytes);
-  AppendChunk(bytes, "IDAT", compressedRoom.data(), compressed);
+  AppendChunk(bytes, "IDAT", compressed.data(), compressed.size());
   AppendChunk(bytes, "IEND", nullptr, 0);
-  return {};
 }
 
 }  // namespace
@@ -307,7 +312,7 @@ Status WriteFile(int width, int height, const IndexedPicture* indexed, libdeflat
 struct PngEncoder::Compressors {
   Compressor Rgb;
   Compressor Palette;
-  Compressor Listing;
+  ZlibDeflater Listing;
 };
 
 PngEncoder::PngEncoder() : compressors_(std::make_unique<Compressors>()) {}
@@ -327,8 +332,10 @@ Status PngEncoder::Encode(const Picture& picture, PngLayout layout, std::vector<
     if (!useIndices) RgbRows(picture, rows_);
     libdeflate_compressor* compressor =
         useIndices ? CompressorFor(compressors_->Palette, kPaletteLevel) : CompressorFor(compressors_->Rgb, kRgbLevel);
-    return WriteFile(picture.Width(), picture.Height(), useIndices ? &indexed : nullptr, compressor, rows_, compressed_,
-                     bytes);
+    std::span<const std::uint8_t> compressed;
+    if (Status deflated = Deflate(compressor, rows_, compressed_, compressed); !deflated) return deflated;
+    WriteFile(picture.Width(), picture.Height(), useIndices ? &indexed : nullptr, compressed, bytes);
+    return {};
   } catch (const std::bad_alloc&) {
     bytes.clear();
     return Status::Failure("cannot encode the picture: out of memory");
@@ -341,8 +348,10 @@ Status PngEncoder::Encode(const PalettePicture& picture, std::vector<std::uint8_
   try {
     IndexedPicture indexed;
     UsedColourRows(picture, indexed, rows_);
-    return WriteFile(picture.Width(), picture.Height(), &indexed, CompressorFor(compressors_->Listing, kListingLevel),
-                     rows_, compressed_, bytes);
+    if (Status deflated = compressors_->Listing.Compress(rows_); !deflated)
+      return Status::Failure("cannot encode the picture: " + deflated.Error);
+    WriteFile(picture.Width(), picture.Height(), &indexed, compressors_->Listing.Stream(), bytes);
+    return {};
   } catch (const std::bad_alloc&) {
     bytes.clear();
     return Status::Failure("cannot encode the picture: out of memory");
