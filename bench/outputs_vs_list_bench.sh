@@ -21,17 +21,19 @@ cli=$(realpath "$cli")  # the runs start in the disks' folder
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mapfile -t disks < <(ls "$corpus"/*.d64 | sort)
-mkdir -p "$work/disks" "$work/png"
+mkdir -p "$work/disks"
 for n in $(seq 0 9999); do ln "${disks[$((n % ${#disks[@]}))]}" "$work/disks/disk$n.d64"; done
 cd "$work/disks"
 
-# The best wall time of the command over the runs (after one run to warm up), in seconds.
+# The best wall time of the command over the runs (after one run to warm up),
+# in seconds. The output is read through a pipe, as a terminal or a program
+# reads it: written to /dev/null, `list`'s output would cost it nothing.
 best() {
   local best_time="" start end took
-  "$@" > /dev/null || { echo "failed: $*" >&2; exit 1; }
+  "$@" | wc -c > /dev/null || { echo "failed: $*" >&2; exit 1; }
   for _ in $(seq "$runs"); do
     start=$(date +%s.%N)
-    "$@" > /dev/null || { echo "failed: $*" >&2; exit 1; }
+    "$@" | wc -c > /dev/null || { echo "failed: $*" >&2; exit 1; }
     end=$(date +%s.%N)
     took=$(echo "$end - $start" | bc -l)
     if [ -z "$best_time" ] || (( $(echo "$took < $best_time" | bc -l) )); then best_time=$took; fi
@@ -39,8 +41,14 @@ best() {
   echo "$best_time"
 }
 
-# The export's closing summary goes to standard error: left out.
-png() { rm -rf "$work/png"; mkdir "$work/png"; "$cli" export --png "$work/png" --scale "$1" ./*.d64 2> /dev/null; }
+# The export's closing summary goes to standard error: left out. Each run
+# writes into a folder of its own, so that no run pays for removing the
+# pictures of the one before.
+png() {
+  local into
+  into=$(mktemp -d "$work/png.XXXXXX")
+  "$cli" export --png "$into" --scale "$1" ./*.d64 2> /dev/null
+}
 
 list=$(best "$cli" list ./*.d64)
 json=$(best "$cli" list --json ./*.d64)
