@@ -1,7 +1,9 @@
 #include "render/picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace velmarine::render {
 
@@ -161,23 +163,39 @@ Picture Picture::ResizedNearest(int width, int height) const {
 Picture Picture::ResizedSmooth(int width, int height) const {
   Picture out(width, height);
   if (out.Empty() || Empty()) return Empty() ? Picture() : out;
+  // Each output pixel blends its four source neighbours: with the rows above
+  // and below blended first, column by column (v = top * (256 - wy) +
+  // bottom * wy, at most 255 * 256), it is (left v * (256 - wx) + right v *
+  // wx + 32768) >> 16, the same sum as blending each row's pair first. The
+  // rows' blend runs along whole rows, which the compiler does many at a time.
   const std::vector<Sample> xs = BilinearSamples(width_, width);
   const std::vector<Sample> ys = BilinearSamples(height_, height);
+  const std::size_t sourceChannels = Stride();
+  const std::size_t channels = 3 * static_cast<std::size_t>(width);
+  std::vector<std::uint32_t> lefts(channels);
+  std::vector<std::uint32_t> rights(channels);
+  std::vector<std::uint32_t> weights(channels);
+  for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+    const Sample sx = xs[x];
+    for (std::size_t c = 0; c < 3; ++c) {
+      lefts[3 * x + c] = static_cast<std::uint32_t>(3 * sx.Index + static_cast<int>(c));
+      rights[3 * x + c] = static_cast<std::uint32_t>(3 * std::min(sx.Index + 1, width_ - 1) + static_cast<int>(c));
+      weights[3 * x + c] = static_cast<std::uint32_t>(sx.Weight);
+    }
+  }
+  std::vector<std::uint16_t> columns(sourceChannels);
   for (int y = 0; y < height; ++y) {
     const Sample sy = ys[static_cast<std::size_t>(y)];
     const std::uint8_t* top = Row(sy.Index);
     const std::uint8_t* bottom = Row(std::min(sy.Index + 1, height_ - 1));
+    const auto below = static_cast<std::uint16_t>(sy.Weight);
+    const auto above = static_cast<std::uint16_t>(256 - sy.Weight);
+    for (std::size_t i = 0; i < sourceChannels; ++i)
+      columns[i] = static_cast<std::uint16_t>(top[i] * above + bottom[i] * below);
     std::uint8_t* target = out.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const Sample sx = xs[static_cast<std::size_t>(x)];
-      const int left = 3 * sx.Index;
-      const int right = 3 * std::min(sx.Index + 1, width_ - 1);
-      for (int c = 0; c < 3; ++c) {
-        const int upper = top[left + c] * (256 - sx.Weight) + top[right + c] * sx.Weight;
-        const int lower = bottom[left + c] * (256 - sx.Weight) + bottom[right + c] * sx.Weight;
-        target[3 * x + c] = static_cast<std::uint8_t>((upper * (256 - sy.Weight) + lower * sy.Weight + 32768) >> 16);
-      }
-    }
+    for (std::size_t i = 0; i < channels; ++i)
+      target[i] = static_cast<std::uint8_t>(
+          (columns[lefts[i]] * (256 - weights[i]) + columns[rights[i]] * weights[i] + 32768) >> 16);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 using namespace velmarine::render;
 
@@ -193,6 +194,55 @@ TEST(Picture, SmoothResizeKeepsFlatAreasAndSameSize) {
   const Picture small = flat.ResizedSmooth(228, 2730);
   EXPECT_EQ(small.Height(), 2730);
   EXPECT_EQ(CountOf(small, kBlue), 228 * 2730);
+}
+
+// The smooth resize, pixel by pixel as the sleeves' listings were first
+// resized: each output pixel's centre mapped onto the source's, its four
+// neighbours blended in 1/256 steps, the sum rounded once.
+Rgb SmoothPixel(const Picture& source, int width, int height, int x, int y) {
+  const auto sample = [](int from, int to, int i) {
+    const long long numerator = (2LL * i + 1) * from - to;
+    const long long position = numerator <= 0 ? 0 : numerator * 256 / (2LL * to);
+    const int index = static_cast<int>(position >> 8);
+    if (index >= from - 1) return std::pair<int, int>{from - 1, 0};
+    return std::pair<int, int>{index, static_cast<int>(position & 255)};
+  };
+  const auto [sx, wx] = sample(source.Width(), width, x);
+  const auto [sy, wy] = sample(source.Height(), height, y);
+  const Rgb a = source.Pixel(sx, sy);
+  const Rgb b = source.Pixel(std::min(sx + 1, source.Width() - 1), sy);
+  const Rgb c = source.Pixel(sx, std::min(sy + 1, source.Height() - 1));
+  const Rgb d = source.Pixel(std::min(sx + 1, source.Width() - 1), std::min(sy + 1, source.Height() - 1));
+  const auto blend = [&](int pa, int pb, int pc, int pd) {
+    const int upper = pa * (256 - wx) + pb * wx;
+    const int lower = pc * (256 - wx) + pd * wx;
+    return static_cast<std::uint8_t>((upper * (256 - wy) + lower * wy + 32768) >> 16);
+  };
+  return {blend(a.R, b.R, c.R, d.R), blend(a.G, b.G, c.G, d.G), blend(a.B, b.B, c.B, d.B)};
+}
+
+// Every pixel of a smooth resize, shrunk and grown on each axis from pictures
+// of every colour, as the pixel-by-pixel blend gives it.
+TEST(Picture, SmoothResizeGivesEachPixelItsFourNeighboursBlend) {
+  std::srand(11);
+  const std::pair<int, int> sizes[][2] = {{{228, 400}, {168, 340}}, {{228, 700}, {138, 340}}, {{5, 3}, {17, 11}},
+                                          {{1, 1}, {3, 2}},         {{9, 1}, {4, 1}},         {{1, 9}, {1, 20}},
+                                          {{37, 23}, {37, 9}},      {{64, 64}, {63, 65}}};
+  for (const auto& [from, to] : sizes) {
+    Picture source(from.first, from.second);
+    for (int y = 0; y < source.Height(); ++y)
+      for (int x = 0; x < source.Width(); ++x)
+        source.SetPixel(x, y,
+                        {static_cast<std::uint8_t>(std::rand()), static_cast<std::uint8_t>(std::rand()),
+                         static_cast<std::uint8_t>(std::rand())});
+    const Picture resized = source.ResizedSmooth(to.first, to.second);
+    ASSERT_EQ(resized.Width(), to.first);
+    ASSERT_EQ(resized.Height(), to.second);
+    for (int y = 0; y < to.second; ++y)
+      for (int x = 0; x < to.first; ++x)
+        ASSERT_EQ(resized.Pixel(x, y), SmoothPixel(source, to.first, to.second, x, y))
+            << from.first << "x" << from.second << " to " << to.first << "x" << to.second << " at " << x << "," << y;
+  }
 }
 
 }  // namespace
