@@ -16,6 +16,7 @@
 namespace velmarine::exporting {
 
 using disk::DirectoryListing;
+using io::FileHoldsBytes;
 using io::FileNamePart;
 using io::SafeFileWriter;
 using io::SaveTarget;
@@ -123,6 +124,10 @@ class PngExportSink : public ExportSink {
   Status Save(const PreparedDisk& disk, const std::string& pngPath, bool& replacedLink) {
     if (disk.Outcome.Is(PreparedShortfall::NotMade))
       return Status::Failure("cannot save " + pngPath + ": " + disk.Outcome.Error);
+    // A picture the folder holds already, byte for byte, is left as it is:
+    // an export over its earlier pictures writes only those that changed
+    // (replacing a file costs the file system far more than writing a new one).
+    if (FileHoldsBytes(pngPath, disk.Bytes)) return {};
     SafeFileWriter file;
     if (Status opened = file.Open(pngPath, SaveTarget::FolderEntry); !opened) return opened;
     file.Write(disk.Bytes);

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "io/path_parts.h"
 
@@ -288,6 +290,29 @@ Status CheckCanSave(const std::string& target) {
   }
   SafeFileWriter writer;
   return writer.Open(target);  // dropped unused: the temporary file goes again
+}
+
+bool FileHoldsBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+      static_cast<std::uint64_t>(named.st_size) != bytes.size())
+    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat opened {};
+  bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+              S_ISREG(opened.st_mode);
+  // One byte more than expected is asked for: a file that grew is no match.
+  std::vector<std::uint8_t> held(bytes.size() + 1);
+  std::size_t got = 0;
+  while (same && got < held.size()) {
+    const ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return same && got == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin());
 }
 
 }  // namespace velmarine::io

@@ -116,6 +116,11 @@ class SafeFileWriter {
 // Writes all bytes to target through a SafeFileWriter.
 Status SaveFile(const std::string& target, std::span<const std::uint8_t> bytes);
 
+// Whether path names a regular file of its own (not a link) that holds
+// exactly bytes: a save of them there would change nothing, and an export
+// over its earlier files may leave such a file as it is.
+bool FileHoldsBytes(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // Whether a save to target can begin, tried before long work that ends in
 // one: the name is checked against its folder's NAME_MAX and the temporary
 // file is created beside the file a save would replace and removed again. A

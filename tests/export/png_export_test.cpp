@@ -2,6 +2,8 @@
 #include "app/application.h"
 #include "export/taken_disks.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
@@ -221,6 +223,47 @@ TEST(ExportPngImages, ALinkInTheFolderIsReplacedNeverFollowed) {
   EXPECT_FALSE(fs::is_symlink(dir.File("pv/s.d64.png")));
   EXPECT_TRUE(test::ReadPngFile(dir.File("pv/s.d64.png")).Error.empty());
   EXPECT_EQ(result.ReplacedLinks, std::vector<std::string>{dir.File("pv/s.d64.png")});
+}
+
+// An export over its earlier pictures leaves a picture that holds the same
+// bytes as it is (the same file, not written again) and replaces the rest:
+// one whose bytes differ, and a link even to a file of the same bytes.
+TEST(ExportPngImages, APictureAlreadyThereByteForByteIsLeftAsItIs) {
+  test::TempDir dir("png-export-again");
+  fs::create_directories(dir.File("out"));
+  std::vector<std::string> disks;
+  for (const char* name : {"same", "changed", "linked"})
+    disks.push_back(test::D64Builder().DiskName(name).Files(3).WriteTo(dir.File(std::string(name) + ".d64")));
+  Application app;
+  ASSERT_TRUE(ExportPngImages(app.View, disks, dir.File("out")).Complete());
+  const std::string same = dir.File("out/same.d64.png");
+  const std::string changed = dir.File("out/changed.d64.png");
+  const std::string linked = dir.File("out/linked.d64.png");
+  const std::string picture = test::ReadFileBytes(linked);
+  std::ofstream(dir.File("copy.png"), std::ios::binary) << picture;
+  fs::remove(linked);
+  fs::create_symlink("../copy.png", linked);
+  std::string edited = test::ReadFileBytes(changed);
+  edited.back() ^= 1;
+  std::ofstream(changed, std::ios::binary) << edited;
+  struct stat before {};
+  ASSERT_EQ(::stat(same.c_str(), &before), 0);
+  const fs::file_time_type sameTime = fs::last_write_time(same);
+
+  const ExportReport again = ExportPngImages(app.View, disks, dir.File("out"));
+  ASSERT_TRUE(again.Complete()) << again.Error;
+  EXPECT_EQ(again.WrittenFiles, (std::vector<std::string>{same, changed, linked}));
+  struct stat after {};
+  ASSERT_EQ(::stat(same.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the unchanged picture was written again";
+  EXPECT_EQ(fs::last_write_time(same), sameTime);
+  for (std::size_t i = 0; i < disks.size(); ++i) {
+    const std::string png = dir.File("out/" + fs::path(disks[i]).filename().string() + ".png");
+    EXPECT_EQ(test::ReadPngFile(png).Image, RenderedAlone(disks[i], app.View)) << png;
+  }
+  EXPECT_FALSE(fs::is_symlink(linked));
+  EXPECT_EQ(again.ReplacedLinks, std::vector<std::string>{linked});
+  EXPECT_EQ(test::ReadFileBytes(dir.File("copy.png")), picture);
 }
 
 TEST(ExportPngImages, NeedsAnExistingDirectory) {
