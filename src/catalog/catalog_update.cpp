@@ -255,6 +255,12 @@ bool Updater::ReadFileAhead(const std::string& path, const std::optional<StoredD
 }
 
 bool Updater::StoreOldestRead() {
+  // The disks are written after they are taken: an interrupt stops the
+  // writing at the next disk, as it stops the taking.
+  if (observer_.StopRequested()) {
+    report_.Interrupted = true;
+    return false;
+  }
   ReadAhead::Read& read = readAhead_.Oldest();
   const WaitingRead waiting = std::move(waiting_.front());
   waiting_.pop_front();
