@@ -71,9 +71,11 @@ class CatalogUpdate {
   CatalogUpdate(const CatalogUpdate&) = delete;
   CatalogUpdate& operator=(const CatalogUpdate&) = delete;
 
-  // Catalogues the next disk (a disk inside an archive may wait for the
-  // archive's next disks, to be read in one pass with them). False once the
-  // update has stopped: interrupted, or the catalogue could not be written.
+  // Catalogues the next disk: a disk file is read on another thread ahead of
+  // its writing, a disk inside an archive waits for the archive's next disks,
+  // to be read in one pass with them; the disks are written in the order
+  // taken. False once the update has stopped: interrupted, or the catalogue
+  // could not be written.
   bool Take(const std::string& path);
   // Whether path was taken already by this update.
   bool Taken(const std::string& path);
