@@ -262,7 +262,7 @@ bool Updater::StoreOldestRead() {
     return false;
   }
   ReadAhead::Read& read = readAhead_.Oldest();
-  const WaitingRead waiting = std::move(waiting_.front());
+  const WaitingRead waiting = waiting_.front();
   waiting_.pop_front();
   bool ok = true;
   if (read.Outcome != LoadOutcome::Loaded) {
