@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "text/base64.h"
 #include "text/json_text.h"
@@ -32,8 +33,30 @@ void AppendNumber(std::string& out, Number number) {
   out.append(digits.data(), end);
 }
 
-// A screen code's digits at the end of to; returns the new end.
+// The digits of each code a byte holds, ready to be stored four bytes at once.
+struct CodeDigits {
+  std::array<char, 4> Text{};
+  std::uint8_t Length = 0;
+};
+constexpr std::array<CodeDigits, 256> kCodeDigits = [] {
+  std::array<CodeDigits, 256> all{};
+  for (int code = 0; code < 256; ++code) {
+    CodeDigits& digits = all[static_cast<std::size_t>(code)];
+    if (code >= 100) digits.Text[digits.Length++] = static_cast<char>('0' + code / 100);
+    if (code >= 10) digits.Text[digits.Length++] = static_cast<char>('0' + code / 10 % 10);
+    digits.Text[digits.Length++] = static_cast<char>('0' + code % 10);
+  }
+  return all;
+}();
+
+// A screen code's digits at the end of to, which has room for five; returns
+// the new end.
 char* PutCode(char* to, std::uint16_t code) {
+  if (code < kCodeDigits.size()) {
+    const CodeDigits& digits = kCodeDigits[code];
+    std::memcpy(to, digits.Text.data(), digits.Text.size());
+    return to + digits.Length;
+  }
   if (code >= 10000) *to++ = static_cast<char>('0' + code / 10000);
   if (code >= 1000) *to++ = static_cast<char>('0' + code / 1000 % 10);
   if (code >= 100) *to++ = static_cast<char>('0' + code / 100 % 10);
@@ -56,9 +79,10 @@ void AppendLine(std::string& out, const ListingLine& line, LineRule rule, Charac
   to = std::copy(kText.begin(), kText.end(), to);
   out.resize(static_cast<std::size_t>(to - out.data()));
   // The text as the text exports convert it (ISO 8859-1), in UTF-8, without a string of its own.
-  std::array<char, kMaxListingLineText> latin1{};
+  // Left unfilled: only the bytes written are read.
+  std::array<char, kMaxListingLineText> latin1;
   const std::size_t length = WriteListingLineText(latin1.data(), line, rule, characterSet);
-  std::array<char, 2 * kMaxListingLineText> utf8{};
+  std::array<char, 2 * kMaxListingLineText> utf8;
   std::size_t size = 0;
   for (std::size_t i = 0; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(latin1[i]);
