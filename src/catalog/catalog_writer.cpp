@@ -27,6 +27,14 @@ namespace {
 
 constexpr std::size_t kNamesRemembered = 1 << 16;
 
+// The insert of kNameDisksAtOnce name index rows.
+std::string ManyNameDisksSql() {
+  std::string sql = "INSERT OR IGNORE INTO name_disks(name_id, disk_id) VALUES";
+  for (std::size_t i = 0; i < CatalogWriter::kNameDisksAtOnce; ++i)
+    sql += (i == 0 ? "(?" : ",(?") + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
+  return sql;
+}
+
 }  // namespace
 
 std::size_t CatalogWriter::RawNameHash::operator()(const std::array<std::uint8_t, 16>& raw) const noexcept {
@@ -51,6 +59,7 @@ CatalogWriter::CatalogWriter(Catalog& catalog)
       deleteNameDisk_(db_, "DELETE FROM name_disks WHERE name_id = ?1 AND disk_id = ?2"),
       insertEntries_(db_, "INSERT INTO disk_entries(disk_id, packed) VALUES(?1, ?2)"),
       insertNameDisk_(db_, "INSERT OR IGNORE INTO name_disks(name_id, disk_id) VALUES(?1, ?2)"),
+      insertNameDisks_(db_, ManyNameDisksSql()),
       findName_(db_, "SELECT id FROM names WHERE raw = ?1"),
       insertName_(db_, "INSERT INTO names(raw, upper, lower, key_upper, key_lower) VALUES(?1, ?2, ?3, ?4, ?5)"),
       deleteDisk_(db_, "DELETE FROM disks WHERE id = ?1") {}
@@ -163,8 +172,18 @@ bool CatalogWriter::ForgetEntries(std::int64_t id) {
 bool CatalogWriter::WriteNameDisks() {
   std::sort(nameDisks_.begin(), nameDisks_.end());
   nameDisks_.erase(std::unique(nameDisks_.begin(), nameDisks_.end()), nameDisks_.end());
-  for (const auto& [name, disk] : nameDisks_)
-    if (!insertNameDisk_.Bind(1, name).Bind(2, disk).Run()) return false;
+  // Most rows go kNameDisksAtOnce to a statement: a statement's run costs
+  // more than the rows it puts in the index.
+  std::size_t at = 0;
+  for (; at + kNameDisksAtOnce <= nameDisks_.size(); at += kNameDisksAtOnce) {
+    for (std::size_t i = 0; i < kNameDisksAtOnce; ++i) {
+      const auto parameter = static_cast<int>(2 * i);
+      insertNameDisks_.Bind(parameter + 1, nameDisks_[at + i].first).Bind(parameter + 2, nameDisks_[at + i].second);
+    }
+    if (!insertNameDisks_.Run()) return false;
+  }
+  for (; at < nameDisks_.size(); ++at)
+    if (!insertNameDisk_.Bind(1, nameDisks_[at].first).Bind(2, nameDisks_[at].second).Run()) return false;
   nameDisks_.clear();
   return true;
 }

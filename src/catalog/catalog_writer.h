@@ -26,6 +26,9 @@ struct StoredDisk {
 // written in the index's order when it commits.
 class CatalogWriter {
  public:
+  // The name index rows one statement writes at a commit.
+  static constexpr std::size_t kNameDisksAtOnce = 64;
+
   explicit CatalogWriter(Catalog& catalog);
 
   // The disk catalogued at path; none when there is none, or when the
@@ -54,8 +57,8 @@ class CatalogWriter {
   bool WriteNameDisks();
 
   Connection& db_;
-  Statement find_, upsert_, oldEntries_, deleteEntries_, deleteNameDisk_, insertEntries_, insertNameDisk_, findName_,
-      insertName_, deleteDisk_;
+  Statement find_, upsert_, oldEntries_, deleteEntries_, deleteNameDisk_, insertEntries_, insertNameDisk_,
+      insertNameDisks_, findName_, insertName_, deleteDisk_;
   std::string packed_;
   std::vector<std::pair<std::int64_t, std::int64_t>> nameDisks_;  // name id, disk id: written at the commit
   struct RawNameHash {

@@ -334,6 +334,10 @@ TEST_F(CatalogTest, WritesTheDisksInTheOrderTaken) {
   for (const std::string& line : Lines(update.err))
     if (line.starts_with("skipped ")) said.push_back(line.substr(0, line.find(": ") + 2));
   EXPECT_EQ(said, skipped);
+  // Every name is found on every disk of it (the name index's rows go in
+  // many at a time): each game's two names, and NOTES on every disk.
+  EXPECT_EQ(Lines(Search("'G*'").out).size(), 2 * (written.size() - 2));
+  EXPECT_EQ(Lines(Search("NOTES").out).size(), written.size());
   EXPECT_EQ(IntegrityOf(db), "ok");
 }
 
