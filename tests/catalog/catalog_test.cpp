@@ -341,6 +341,20 @@ TEST_F(CatalogTest, WritesTheDisksInTheOrderTaken) {
   EXPECT_EQ(IntegrityOf(db), "ok");
 }
 
+// A disk the name index names and the disks' table lost (a damaged page)
+// is said to be damage, whichever way the search reads the named disks:
+// from the index of exact names and prefixes, or name by name.
+TEST_F(CatalogTest, ANamedDiskTheTableLostIsDamage) {
+  ASSERT_EQ(Update(Quoted(games)).status, 0);
+  RunSql(db, "DELETE FROM disks WHERE path LIKE '%/exile.d64'");
+  for (const std::string query : {"EXILE", "'EX*'", "--contains XIL"}) {
+    const test::CliResult r = Search(query);
+    EXPECT_NE(r.status, 0) << query;
+    EXPECT_NE(r.err.find("is damaged (entries of disk "), std::string::npos) << query << ": " << r.err;
+  }
+  EXPECT_EQ(Search("ELITE").status, 0);
+}
+
 // Only the folders scanned lose their vanished disks.
 TEST_F(CatalogTest, RemovesOnlyUnderTheFoldersScanned) {
   const std::string other = dir.File("other");
