@@ -237,10 +237,6 @@ struct MatchedDisk {
   FileIdentity Identity;
   bool Detailed = false;             // Archive and Identity read
   std::optional<DiskHealth> Health;  // read by a search of damaged disks
-  // The disk's entries that match, packed, when they were read with its row
-  // (HitsRead); else they are read from its entries when it is visited.
-  std::string Hits;
-  bool HitsRead = false;
   // Where the disk's state is looked at ahead of the hits, and its place there.
   StatesAhead* Ahead = nullptr;
   std::size_t Place = 0;
@@ -328,9 +324,6 @@ std::array<bool, 256> TypesWanted(const SearchQuery& query) {
 // least 16), at most this many; a query whose names lie on more disks walks
 // all the disks in path order instead, which streams.
 constexpr std::size_t kGatheredDisks = 65536;
-// The matching entries kept with the gathered disks' rows, at most: past
-// them a disk's entries are read again when it is visited.
-constexpr std::size_t kKeptHitBytes = std::size_t{4} << 20;
 
 // One search over one snapshot of the catalogue: the entries found, in the
 // order of path and slot, handed to the visit as they are found.
@@ -441,7 +434,6 @@ class Searcher {
     }
     if (names.Failed()) return Failed();
     names_.MatchExactly(ids);
-    namesFromTheIndex_ = ids;
     Statement diskIds(catalog_.Db(), "SELECT disk_id FROM name_disks WHERE name_id = ?1");
     for (std::size_t i = 0; i < ids.size() && disks.size() <= gatherLimit_; ++i) {
       if (Cancelled()) return Cancellation();
@@ -464,106 +456,32 @@ class Searcher {
     return true;
   }
 
-  // Keeps the disk's matching entries of packed in its Hits, while the hits
-  // kept stay within their budget.
-  void KeepHits(MatchedDisk& disk, std::span<const std::uint8_t> packed) {
-    const PackedEntries entries(packed);
-    for (std::size_t i = 0; i < entries.Count(); ++i) {
-      const PackedEntry entry = entries[i];
-      if (wanted_[entry.Type] && names_.Matches(entry.NameId)) AppendPackedEntry(disk.Hits, entry);
-    }
-    keptHitBytes_ += disk.Hits.size();
-    disk.HitsRead = keptHitBytes_ <= kKeptHitBytes;
-    if (!disk.HitsRead) std::string().swap(disk.Hits);
-  }
-
-  // Hands over the entries kept as a disk's hits; false when the visit stopped.
-  bool VisitHits(const MatchedDisk& disk) {
-    const PackedEntries hits(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(disk.Hits.data()), disk.Hits.size()));
-    for (std::size_t i = 0; i < hits.Count(); ++i)
-      if (!visit_(FoundEntry{disk, hits[i], *this})) return false;
-    return true;
-  }
-
-  // The columns a gathered disk is read with, after any before them: its
-  // row's and its entries'.
-  std::string GatheredColumns() const {
-    return std::string("d.path, d.archive, d.holder_size, d.mtime_ns, d.inode, e.packed") +
-           (query_.Damaged ? ", d.findings, d.finding_kinds" : "");
-  }
-
-  // Fills disk from its row read with GatheredColumns from column `first` on.
-  void TakeRow(Statement& row, int first, MatchedDisk& disk) {
-    disk.Path = row.Text(first);
-    disk.Archive = row.Text(first + 1);
-    disk.Identity = {row.Integer(first + 2), row.Integer(first + 3),
-                     static_cast<std::uint64_t>(row.Integer(first + 4))};
-    disk.Detailed = true;
-    if (query_.Damaged) disk.Health = HealthAt(row, first + 6);
-    // A damaged disk's hits are kept only for a disk that stays.
-    if (!query_.Damaged || (disk.Health && disk.Health->Damaged())) KeepHits(disk, row.Blob(first + 5));
-  }
-
-  // The gathered disks' rows and entries: name by name where the names came
-  // from their index (one pass over each name's disks, as the tables keep
-  // them), else disk by disk in the order of their ids.
-  Status ReadGathered(const std::vector<std::int64_t>& ids, std::vector<MatchedDisk>& disks) {
-    disks.clear();
-    disks.reserve(ids.size());
-    if (!namesFromTheIndex_.empty()) {
-      Statement rows(catalog_.Db(), "SELECT d.id, " + GatheredColumns() +
-                                        " FROM name_disks n JOIN disks d ON d.id = n.disk_id"
-                                        " LEFT JOIN disk_entries e ON e.disk_id = d.id WHERE n.name_id = ?1");
-      for (const std::int64_t name : namesFromTheIndex_) {
-        if (Cancelled()) return Cancellation();
-        rows.Bind(1, name);
-        while (rows.Step()) {
-          if ((disks.size() & 1023) == 0 && Cancelled()) return Cancellation();
-          MatchedDisk& disk = disks.emplace_back();
-          disk.Id = rows.Integer(0);
-          TakeRow(rows, 1, disk);
-          if (names_.Failed()) return Failed();
-        }
-        if (rows.Failed()) return Failed();
-        rows.Reset();
-      }
-      std::sort(disks.begin(), disks.end(), [](const MatchedDisk& a, const MatchedDisk& b) { return a.Id < b.Id; });
-      disks.erase(std::unique(disks.begin(), disks.end(),
-                              [](const MatchedDisk& a, const MatchedDisk& b) { return a.Id == b.Id; }),
-                  disks.end());
-    } else {
-      Statement rows(catalog_.Db(), "SELECT " + GatheredColumns() +
-                                        " FROM disks d LEFT JOIN disk_entries e ON e.disk_id = d.id WHERE d.id = ?1");
-      for (std::size_t i = 0; i < ids.size(); ++i) {
-        if ((i & 1023) == 0 && Cancelled()) return Cancellation();
-        rows.Bind(1, ids[i]);
-        if (rows.Step()) {
-          MatchedDisk& disk = disks.emplace_back();
-          disk.Id = ids[i];
-          TakeRow(rows, 0, disk);
-        }
-        if (rows.Failed() || names_.Failed()) return Failed();
-        rows.Reset();
-      }
-    }
-    // A name's disk the table does not hold: a damaged page lost it.
-    if (disks.size() != ids.size()) {
-      std::size_t at = 0;
-      while (at < disks.size() && disks[at].Id == ids[at]) ++at;
-      return Status::Failure(catalog_.Path() + " is damaged (entries of disk " + std::to_string(ids[at]) +
-                             ", which is not there); it is left as it is");
-    }
-    return {};
-  }
-
-  // The gathered disks by path, each disk's row and entries read once, the
-  // hits kept for the visit.
+  // The gathered disks by path, each disk's row and entries read once.
   Status VisitGathered(std::vector<std::int64_t>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::vector<MatchedDisk> disks;
-    if (Status read = ReadGathered(ids, disks); !read) return read;
+    std::vector<MatchedDisk> disks(ids.size());
+    Statement rows(catalog_.Db(), std::string("SELECT path, archive, holder_size, mtime_ns, inode") +
+                                      (query_.Damaged ? ", findings, finding_kinds" : "") +
+                                      " FROM disks WHERE id = ?1");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      MatchedDisk& disk = disks[i];
+      disk.Id = ids[i];
+      rows.Bind(1, disk.Id);
+      if (rows.Step()) {
+        disk.Path = rows.Text(0);
+        disk.Archive = rows.Text(1);
+        disk.Identity = {rows.Integer(2), rows.Integer(3), static_cast<std::uint64_t>(rows.Integer(4))};
+        disk.Detailed = true;
+        if (query_.Damaged) disk.Health = HealthAt(rows, 5);
+      }
+      if (rows.Failed()) return Failed();
+      // A name's disk the table does not hold: a damaged page lost it.
+      if (disk.Path.empty())
+        return Status::Failure(catalog_.Path() + " is damaged (entries of disk " + std::to_string(disk.Id) +
+                               ", which is not there); it is left as it is");
+      rows.Reset();
+    }
     if (query_.Damaged)
       std::erase_if(disks, [](const MatchedDisk& disk) { return !disk.Health || !disk.Health->Damaged(); });
     std::sort(disks.begin(), disks.end(), [](const MatchedDisk& a, const MatchedDisk& b) { return a.Path < b.Path; });
@@ -576,10 +494,6 @@ class Searcher {
     Statement entries(catalog_.Db(), "SELECT packed FROM disk_entries WHERE disk_id = ?1");
     for (const MatchedDisk& disk : disks) {
       if (Cancelled()) return Cancellation();
-      if (disk.HitsRead) {
-        if (!VisitHits(disk)) break;
-        continue;
-      }
       entries.Bind(1, disk.Id);
       const bool found = entries.Step();
       const bool go = !found || VisitEntries(disk, entries.Blob(0));
@@ -625,8 +539,6 @@ class Searcher {
   std::array<bool, 256> wanted_;
   std::size_t firstRows_ = 0;
   std::size_t gatherLimit_ = kGatheredDisks;
-  std::size_t keptHitBytes_ = 0;
-  std::vector<std::int64_t> namesFromTheIndex_;  // the names the index gave, when it answered
   Statement detailRow_{catalog_.Db(), "SELECT archive, holder_size, mtime_ns, inode FROM disks WHERE id = ?1"};
   MatchedDisk detailed_;
   std::optional<Status> detailFailure_;
