@@ -65,36 +65,59 @@ char* PutCode(char* to, std::uint16_t code) {
   return to;
 }
 
+// A character of ISO 8859-1 as a JSON string holds it, in UTF-8: itself,
+// its two UTF-8 bytes, or its escape (controls, C1 controls, quote and
+// backslash), exactly as AppendJsonString writes it.
+struct JsonCharacter {
+  std::array<char, 8> Text{};
+  std::uint8_t Length = 0;
+};
+
+std::array<JsonCharacter, 256> JsonCharacters() {
+  std::array<JsonCharacter, 256> all{};
+  for (std::size_t byte = 0; byte < all.size(); ++byte) {
+    std::string utf8;
+    if (byte < 0x80) {
+      utf8 += static_cast<char>(byte);
+    } else {
+      utf8 += static_cast<char>(0xC0 | byte >> 6);
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    std::string quoted;
+    AppendJsonString(quoted, utf8);
+    const std::string_view text = std::string_view(quoted).substr(1, quoted.size() - 2);
+    std::copy(text.begin(), text.end(), all[byte].Text.begin());
+    all[byte].Length = static_cast<std::uint8_t>(text.size());
+  }
+  return all;
+}
+
 void AppendLine(std::string& out, const ListingLine& line, LineRule rule, CharacterSet characterSet) {
-  // The codes go into the output in one piece: a line has at most a few dozen.
+  // The text as the text exports convert it (ISO 8859-1). Left unfilled:
+  // only the bytes written are read.
+  std::array<char, kMaxListingLineText> latin1;
+  const std::size_t length = WriteListingLineText(latin1.data(), line, rule, characterSet);
+  static const std::array<JsonCharacter, 256> kJson = JsonCharacters();
+  // The codes and the text go into the output in one piece, each character
+  // as a JSON string holds it in UTF-8: a line has at most a few dozen.
   constexpr std::string_view kCodes = R"({"codes":[)";
-  constexpr std::string_view kText = R"(],"text":)";
+  constexpr std::string_view kText = R"(],"text":")";
   const std::size_t at = out.size();
-  out.resize(at + kCodes.size() + 6 * line.size() + kText.size());
+  out.resize(at + kCodes.size() + 6 * line.size() + kText.size() + JsonCharacter{}.Text.size() * length + 2);
   char* to = std::copy(kCodes.begin(), kCodes.end(), out.data() + at);
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (i > 0) *to++ = ',';
     to = PutCode(to, line[i]);
   }
   to = std::copy(kText.begin(), kText.end(), to);
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  // The text as the text exports convert it (ISO 8859-1), in UTF-8, without a string of its own.
-  // Left unfilled: only the bytes written are read.
-  std::array<char, kMaxListingLineText> latin1;
-  const std::size_t length = WriteListingLineText(latin1.data(), line, rule, characterSet);
-  std::array<char, 2 * kMaxListingLineText> utf8;
-  std::size_t size = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(latin1[i]);
-    if (byte < 0x80) {
-      utf8[size++] = static_cast<char>(byte);
-    } else {
-      utf8[size++] = static_cast<char>(0xC0 | byte >> 6);
-      utf8[size++] = static_cast<char>(0x80 | (byte & 0x3F));
-    }
+    const JsonCharacter& character = kJson[static_cast<unsigned char>(latin1[i])];
+    std::memcpy(to, character.Text.data(), character.Text.size());
+    to += character.Length;
   }
-  AppendJsonString(out, std::string_view(utf8.data(), size));
-  out += '}';
+  *to++ = '"';
+  *to++ = '}';
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace
