@@ -8,15 +8,19 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
-#include <utility>
 
+#include "io/palette_pixels.h"
 #include "io/safe_file_writer.h"
 #include "io/zlib_deflater.h"
 
 namespace velmarine::render {
 
+using io::IndexBits;
+using io::IndexColours;
+using io::PackIndexRow;
 using io::SaveFile;
 using io::Status;
 using io::ZlibDeflater;
@@ -54,32 +58,6 @@ struct IndexedPicture {
   std::size_t RowBytes = 0;
 };
 
-// A small open-addressing map from 24-bit colours to palette indices.
-class ColourIndex {
- public:
-  // The colour's index, adding it; -1 once a 257th colour turns up.
-  int IndexOf(std::uint32_t rgb, std::vector<std::uint8_t>& palette) {
-    std::size_t slot = (rgb * 2654435761u) >> (32 - kBits);
-    while (keys_[slot] != 0) {
-      if (keys_[slot] == rgb + 1) return indices_[slot];
-      slot = (slot + 1) & (kSlots - 1);
-    }
-    const std::size_t count = palette.size() / 3;
-    if (count == 256) return -1;
-    keys_[slot] = rgb + 1;
-    indices_[slot] = static_cast<std::uint8_t>(count);
-    palette.insert(palette.end(), {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                                   static_cast<std::uint8_t>(rgb)});
-    return indices_[slot];
-  }
-
- private:
-  static constexpr int kBits = 10;
-  static constexpr std::size_t kSlots = std::size_t{1} << kBits;  // at most a quarter full
-  std::array<std::uint32_t, kSlots> keys_{};                      // colour + 1; 0 = free
-  std::array<std::uint8_t, kSlots> indices_{};
-};
-
 // Fills rows with the picture's filtered rows (a filter byte, then the row)
 // as palette indices; false when the picture has more than 256 colours.
 // indices is a work buffer.
@@ -87,58 +65,16 @@ bool IndexedRows(const Picture& picture, IndexedPicture& indexed, std::vector<st
                  std::vector<std::uint8_t>& rows) {
   const auto width = static_cast<std::size_t>(picture.Width());
   const auto height = static_cast<std::size_t>(picture.Height());
-  indices.resize(width * height);
-  ColourIndex index;
-  // The last two colours met, with their indices: a listing's glyphs switch
-  // between two colours all along a line, and these answer without the map.
-  std::uint32_t previous = 0xFFFFFFFF;  // no colour
-  std::uint32_t other = 0xFFFFFFFF;
-  int previousIndex = 0;
-  int otherIndex = 0;
-  const std::uint8_t* pixel = picture.Data();
-  std::uint8_t* out = indices.data();
-  for (std::size_t i = 0; i < indices.size(); ++i, pixel += 3) {
-    const std::uint32_t rgb = (std::uint32_t{pixel[0]} << 16) | (std::uint32_t{pixel[1]} << 8) | pixel[2];
-    if (rgb != previous) {
-      std::swap(previous, other);
-      std::swap(previousIndex, otherIndex);
-      if (rgb != previous) {
-        previousIndex = index.IndexOf(rgb, indexed.Palette);
-        if (previousIndex < 0) return false;
-        previous = rgb;
-      }
-    }
-    out[i] = static_cast<std::uint8_t>(previousIndex);
-  }
-
-  const std::size_t colours = indexed.Palette.size() / 3;
-  indexed.BitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
-  const auto depth = static_cast<std::size_t>(indexed.BitDepth);
+  if (!IndexColours(std::span<const std::uint8_t>(picture.Data(), 3 * width * height), indices, indexed.Palette))
+    return false;
+  const std::size_t depth = IndexBits(indexed.Palette.size() / 3);
+  indexed.BitDepth = static_cast<int>(depth);
   indexed.RowBytes = (width * depth + 7) / 8;
   rows.resize((1 + indexed.RowBytes) * height);  // every byte is written below
   for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* from = indices.data() + y * width;
     std::uint8_t* to = rows.data() + y * (1 + indexed.RowBytes);
     *to++ = kNoFilter;
-    if (depth == 8) {
-      std::copy(from, from + width, to);
-      continue;
-    }
-    // Pixels fill each byte from its high bits down.
-    const std::size_t firstShift = 8 - depth;
-    std::size_t shift = firstShift;
-    std::uint8_t packed = 0;
-    for (std::size_t x = 0; x < width; ++x) {
-      packed = static_cast<std::uint8_t>(packed | from[x] << shift);
-      if (shift == 0) {
-        *to++ = packed;
-        packed = 0;
-        shift = firstShift;
-      } else {
-        shift -= depth;
-      }
-    }
-    if (shift != firstShift) *to = packed;
+    PackIndexRow(indices.data() + y * width, width, depth, to);
   }
   return true;
 }
@@ -312,7 +248,7 @@ void WriteFile(int width, int height, const IndexedPicture* indexed, std::span<c
 struct PngEncoder::Compressors {
   Compressor Rgb;
   Compressor Palette;
-  ZlibDeflater Listing;
+  std::optional<ZlibDeflater> Listing;  // made when first needed
 };
 
 PngEncoder::PngEncoder() : compressors_(std::make_unique<Compressors>()) {}
@@ -348,9 +284,11 @@ Status PngEncoder::Encode(const PalettePicture& picture, std::vector<std::uint8_
   try {
     IndexedPicture indexed;
     UsedColourRows(picture, indexed, rows_);
-    if (Status deflated = compressors_->Listing.Compress(rows_); !deflated)
+    std::optional<ZlibDeflater>& deflater = compressors_->Listing;
+    if (!deflater) deflater.emplace();
+    if (Status deflated = deflater->Compress(rows_); !deflated)
       return Status::Failure("cannot encode the picture: " + deflated.Error);
-    WriteFile(picture.Width(), picture.Height(), &indexed, compressors_->Listing.Stream(), bytes);
+    WriteFile(picture.Width(), picture.Height(), &indexed, deflater->Stream(), bytes);
     return {};
   } catch (const std::bad_alloc&) {
     bytes.clear();
